@@ -1,0 +1,267 @@
+#include "link/CommandSet.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace
+{
+constexpr int kPointRequestBytes = 28; // 17 defined, the rest zero filler
+constexpr int kPointDataBytes = 17;    // index and four floats
+constexpr int kParamsBytes = 28;
+constexpr int kLiveBytes = 24;
+constexpr int kCommand0Bytes = 12;   // through the device id; older gauges stop here
+constexpr int kCommand0TailEnd = 15; // identity tail in bytes 12..14
+constexpr int kCommand13Bytes = 21;
+constexpr int kFinalAssemblyBytes = 3;
+
+void PutFloats(std::uint8_t* out, std::initializer_list<float> values)
+{
+    for (float v : values)
+    {
+        FloatToBytes(v, out);
+        out += 4;
+    }
+}
+
+void GetFloats(const std::uint8_t* in, std::initializer_list<float*> targets)
+{
+    for (float* t : targets)
+    {
+        *t = FloatFromBytes(in);
+        in += 4;
+    }
+}
+
+// The 50 wire bytes of the calibration block: 46 bytes of fields and their CRC.
+void EncodeCalibrationBlock(const CalibrationBlock& b, std::uint8_t* out)
+{
+    out[0] = b.pointCount;
+    out[1] = b.header1;
+    out[2] = b.header2;
+    out[3] = b.calibDay;
+    out[4] = b.calibMonth;
+    out[5] = b.calibYear;
+    PutFloats(out + 6, {b.maxDiscrepancy, b.blockReserved, b.K0, b.K1, b.K2, b.K3, b.K4,
+                        b.auxValue0, b.auxValue1, b.auxValue2});
+    UInt32ToBytesLsbFirst(BlockCrc(out, kCalibrationBlockBytes), out + kCalibrationBlockBytes);
+}
+
+CalibrationBlock DecodeCalibrationBlock(const std::uint8_t* in)
+{
+    CalibrationBlock b;
+    b.pointCount = in[0];
+    b.header1 = in[1];
+    b.header2 = in[2];
+    b.calibDay = in[3];
+    b.calibMonth = in[4];
+    b.calibYear = in[5];
+    GetFloats(in + 6, {&b.maxDiscrepancy, &b.blockReserved, &b.K0, &b.K1, &b.K2, &b.K3, &b.K4,
+                       &b.auxValue0, &b.auxValue1, &b.auxValue2});
+    return b;
+}
+
+void PutParams(const DeviceParams& p, std::uint8_t* out)
+{
+    PutFloats(out, {p.displacerDiameter, p.displacerMass, p.displacerLength, p.liquidDensity,
+                    p.gasDensity, p.level0Weight, p.level100Weight});
+}
+
+void GetParams(const std::uint8_t* in, DeviceParams& p)
+{
+    GetFloats(in, {&p.displacerDiameter, &p.displacerMass, &p.displacerLength, &p.liquidDensity,
+                   &p.gasDensity, &p.level0Weight, &p.level100Weight});
+}
+
+void DecodeIdentity(const std::uint8_t* data, int dataLength, DeviceIdentity& id)
+{
+    id.manufacturerId = data[1];
+    id.deviceType = data[2];
+    id.requestPreambles = std::min<std::uint8_t>(data[3], kMaxRequestPreambles);
+    id.universalRev = data[4];
+    id.deviceRev = data[5];
+    id.softwareRev = data[6];
+    id.hardwareRev = data[7];
+    id.deviceFlags = data[8];
+    std::memcpy(id.deviceId, data + 9, 3);
+    if (dataLength >= kCommand0TailEnd)
+        std::memcpy(id.identityTail, data + 12, 3);
+}
+
+// Trims white space as the message field is trimmed before it is sent.
+std::string Trimmed(const std::string& text)
+{
+    constexpr const char* kWhiteSpace = " \t\n\v\f\r";
+    const auto first = text.find_first_not_of(kWhiteSpace);
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(kWhiteSpace);
+    return text.substr(first, last - first + 1);
+}
+
+// One 8-bit character per UTF-8 code point: ASCII as itself, anything else as '?'. A byte
+// that does not start a well-formed sequence also counts as one character.
+std::string ToEightBit(const std::string& utf8)
+{
+    std::string out;
+    std::size_t i = 0;
+    while (i < utf8.size())
+    {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        if (lead < 0x80)
+        {
+            out.push_back(static_cast<char>(lead));
+            ++i;
+            continue;
+        }
+        std::size_t length = 1;
+        if (lead >= 0xC2 && lead <= 0xDF)
+            length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            length = 3;
+        else if (lead >= 0xF0 && lead <= 0xF4)
+            length = 4;
+        std::size_t taken = 1;
+        while (taken < length && i + taken < utf8.size() &&
+               (static_cast<unsigned char>(utf8[i + taken]) & 0xC0) == 0x80)
+            ++taken;
+        i += (taken == length) ? length : 1;
+        out.push_back('?');
+    }
+    return out;
+}
+} // namespace
+
+int MinimumReplyLength(std::uint8_t command)
+{
+    switch (command)
+    {
+    case HartCommand::ReadUniqueIdentifier:
+        return kCommand0Bytes;
+    case HartCommand::ReadMessage:
+        return kMessageBytes;
+    case HartCommand::ReadTagDescriptorDate:
+        return kCommand13Bytes;
+    case HartCommand::ReadFinalAssemblyNumber:
+        return kFinalAssemblyBytes;
+    case HartCommand::ReadLiveReadings:
+        return kLiveBytes;
+    case HartCommand::ReadCalibrationBlock:
+        return kCalibrationBlockWireBytes;
+    case HartCommand::ReadCalibrationPoint:
+        return kPointDataBytes;
+    case HartCommand::ReadDeviceParams:
+        return kParamsBytes;
+    default:
+        return 0;
+    }
+}
+
+int BuildRequest(const DeviceImage& image, std::uint8_t command, std::int32_t index,
+                 std::uint8_t* destination, std::uint8_t pollingAddress)
+{
+    switch (command)
+    {
+    case HartCommand::WritePollingAddress:
+        destination[0] = pollingAddress;
+        return 1;
+    case HartCommand::WriteMessage:
+        std::memcpy(destination, image.message, kMessageBytes);
+        return kMessageBytes;
+    case HartCommand::WriteCalibrationBlock:
+        EncodeCalibrationBlock(image.calibration, destination);
+        return kCalibrationBlockWireBytes;
+    case HartCommand::WriteCalibrationPoint:
+    {
+        std::memset(destination, 0, kPointRequestBytes);
+        destination[0] = static_cast<std::uint8_t>(index);
+        // An index the image does not hold sends a zero point rather than reading past it.
+        if (index >= 0 && index < kPointCapacity)
+        {
+            const DevicePoint& p = image.points[index];
+            PutFloats(destination + 1, {p.strainCode, p.tempCode, p.weight, p.pointReserved});
+        }
+        return kPointRequestBytes;
+    }
+    case HartCommand::ReadCalibrationPoint:
+        destination[0] = static_cast<std::uint8_t>(index);
+        return 1;
+    case HartCommand::WriteDeviceParams:
+        PutParams(image.params, destination);
+        return kParamsBytes;
+    default:
+        return 0;
+    }
+}
+
+int DecodeResponse(DeviceImage& image, CommandQueue& queue, std::uint8_t command,
+                   const std::uint8_t* data, int dataLength)
+{
+    constexpr int kAccepted = 0;
+    constexpr int kRefused = 1;
+    std::lock_guard lock(queue.linkLock);
+
+    // A cut-short reply would otherwise be read from bytes an earlier frame left behind.
+    if (dataLength < MinimumReplyLength(command))
+        return kRefused;
+
+    switch (command)
+    {
+    case HartCommand::ReadUniqueIdentifier:
+        DecodeIdentity(data, dataLength, image.identity);
+        break;
+    case HartCommand::ReadMessage:
+        std::memcpy(image.message, data, kMessageBytes);
+        break;
+    case HartCommand::ReadTagDescriptorDate:
+        std::memcpy(image.tag, data, kTagBytes);
+        std::memcpy(image.descriptor, data + kTagBytes, kDescriptorBytes);
+        image.date = HartDate{data[18], data[19], data[20]};
+        break;
+    case HartCommand::ReadFinalAssemblyNumber:
+        // Sent most significant byte first; held least significant first.
+        image.finalAssemblyNumber[0] = data[2];
+        image.finalAssemblyNumber[1] = data[1];
+        image.finalAssemblyNumber[2] = data[0];
+        break;
+    case HartCommand::ReadLiveReadings:
+    {
+        LiveReadings& l = image.live;
+        GetFloats(data, {&l.strainCode, &l.tempCode, &l.liveValue3, &l.liveValue4, &l.temperature,
+                         &l.liveValue6});
+        break;
+    }
+    case HartCommand::ReadCalibrationBlock:
+        if (BlockCrc(data, kCalibrationBlockBytes) !=
+            UInt32FromBytesLsbFirst(data + kCalibrationBlockBytes))
+            return kRefused;
+        image.calibration = DecodeCalibrationBlock(data);
+        break;
+    case HartCommand::ReadCalibrationPoint:
+    {
+        // The point goes where the reply says, not where the request asked.
+        const int j = data[0];
+        if (j >= kPointCapacity)
+            return kRefused;
+        DevicePoint& p = image.points[j];
+        GetFloats(data + 1, {&p.strainCode, &p.tempCode, &p.weight, &p.pointReserved});
+        break;
+    }
+    case HartCommand::ReadDeviceParams:
+        GetParams(data, image.params);
+        break;
+    default:
+        break;
+    }
+    queue.CompleteHead(command);
+    return kAccepted;
+}
+
+void WriteMessage(DeviceImage& image, CommandQueue& queue, const std::string& utf8Text)
+{
+    std::string text = ToEightBit(Trimmed(utf8Text));
+    text.resize(kMessageChars, ' ');
+    std::lock_guard lock(queue.linkLock);
+    PackAscii(text.data(), kMessageBytes, image.message);
+    queue.Enqueue(HartCommand::WriteMessage, -1);
+}

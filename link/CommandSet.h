@@ -1,0 +1,56 @@
+#pragma once
+
+// The request and reply data layouts of every command the program sends, and what an
+// accepted reply stores into the device image.
+
+#include "link/CommandQueue.h"
+#include "link/DeviceImage.h"
+
+#include <cstdint>
+#include <string>
+
+// Command numbers: HART universal commands and the gauge's own.
+namespace HartCommand
+{
+constexpr std::uint8_t ReadUniqueIdentifier = 0;
+constexpr std::uint8_t WritePollingAddress = 6;
+constexpr std::uint8_t ReadMessage = 12;
+constexpr std::uint8_t ReadTagDescriptorDate = 13;
+constexpr std::uint8_t ReadTransducerInfo = 14;
+constexpr std::uint8_t ReadDeviceInfo = 15;
+constexpr std::uint8_t ReadFinalAssemblyNumber = 16;
+constexpr std::uint8_t WriteMessage = 17;
+constexpr std::uint8_t ReadLiveReadings = 151;
+constexpr std::uint8_t WriteCalibrationBlock = 152;
+constexpr std::uint8_t ReadCalibrationBlock = 153;
+constexpr std::uint8_t WriteCalibrationPoint = 154;
+constexpr std::uint8_t ReadCalibrationPoint = 155;
+constexpr std::uint8_t WriteDeviceParams = 158;
+constexpr std::uint8_t ReadDeviceParams = 159;
+constexpr std::uint8_t BeginPointWrites = 160;
+} // namespace HartCommand
+
+// Largest request data: the calibration block with its CRC.
+constexpr int kMaxRequestDataBytes = 50;
+
+// Fills the request data of the command into destination (room for kMaxRequestDataBytes)
+// and returns the byte count: 1 for 6 and 155, 24 for 17, 50 for 152, 28 for 154 and 158,
+// 0 for every other command. pollingAddress is the data byte of command 6. index selects
+// the point of 154/155. The caller holds linkLock while the image is read.
+int BuildRequest(const DeviceImage& image, std::uint8_t command, std::int32_t index,
+                 std::uint8_t* destination, std::uint8_t pollingAddress = 0);
+
+// Decodes the data of a reply (dataLength bytes after the two status bytes) into the image.
+// Returns 0 when accepted (the queue head is completed when its command matches) and 1 when
+// refused: data shorter than the command's layout, a block CRC mismatch (153) or a point
+// index of 40 or more (155). A refused reply stores nothing and leaves the head in place.
+// Takes linkLock for its whole duration.
+int DecodeResponse(DeviceImage& image, CommandQueue& queue, std::uint8_t command,
+                   const std::uint8_t* data, int dataLength);
+
+// Trims the text, pads or cuts it to 32 characters, packs it into the image's message and
+// queues command 17. Each non-ASCII code point becomes one '?'.
+void WriteMessage(DeviceImage& image, CommandQueue& queue, const std::string& utf8Text);
+
+// Shortest reply data the decoder accepts for a command (0 when it reads nothing).
+int MinimumReplyLength(std::uint8_t command);
