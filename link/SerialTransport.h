@@ -1,0 +1,106 @@
+#pragma once
+
+// The byte channel to the HART modem: opens and configures the serial device, writes whole
+// frames, waits for received characters with a time limit, hands over what the driver holds,
+// discards buffered data and closes the port. The only code that touches termios and the
+// serial ioctls.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+enum class WaitOutcome
+{
+    Character,   // at least one received byte is waiting
+    TimedOut,    // nothing arrived in time; both driver queues have been purged
+    NoCharacter, // the wait ended without a received byte (nothing to read)
+    Woken,       // Wake() was called; stays so until ClearWake()
+    PortLost,    // the device hung up, was unplugged or the port is not open
+};
+
+struct serial_rs485;
+
+// Line error kinds as bits; the first kind set (in this order) picks the text reported.
+namespace LineError
+{
+constexpr unsigned InputOverflow = 0x0001;
+constexpr unsigned Overrun = 0x0002;
+constexpr unsigned Parity = 0x0004;
+constexpr unsigned Frame = 0x0008;
+constexpr unsigned Break = 0x0010;
+} // namespace LineError
+
+// The technician-facing text for a set of line error bits; "" when no bit is set.
+std::string LineErrorText(unsigned errorBits);
+
+class SerialTransport
+{
+public:
+    using ErrorSink = std::function<void(const std::string& text)>;
+
+    static constexpr int kMaxReadBytes = 100; // size of the link's receive buffer
+    static constexpr int kReplyWaitMs = 2200; // the link's wait for a reply
+    static constexpr unsigned kBaudRate = 1200;
+
+    SerialTransport();
+    ~SerialTransport();
+    SerialTransport(const SerialTransport&) = delete;
+    SerialTransport& operator=(const SerialTransport&) = delete;
+
+    // Classified line-error texts go here (the link logs them). Set before OpenPort; called on
+    // the thread that calls WaitForCharacter/ReadAvailable.
+    void SetErrorSink(ErrorSink sink);
+
+    // Opens the device exclusively and sets 1200 baud, 8 data bits, odd parity, 1 stop bit,
+    // raw, no flow control, DTR on, RTS off. On failure the port is closed again and
+    // LastError() says why.
+    bool OpenPort(const std::string& devicePath);
+    std::string LastError() const;
+    bool IsOpen() const;
+
+    // Writes the whole frame with RTS raised, and returns when the driver has sent it out.
+    // A failed write loses the frame (the reply time-out leads to a retry).
+    void WriteFrame(const std::uint8_t* bytes, int length);
+
+    // Waits up to timeoutMs for a received byte. TimedOut also purges both queues.
+    WaitOutcome WaitForCharacter(int timeoutMs);
+
+    // Copies 0..kMaxReadBytes bytes that the driver already holds; never blocks.
+    // Returns -1 when the port is lost (hang-up, unplugged, not open).
+    int ReadAvailable(std::uint8_t* buffer);
+
+    void PurgeAll();
+    void ClosePort();
+
+    // From any thread: the current or next WaitForCharacter returns Woken at once.
+    void Wake();
+    void ClearWake();
+
+private:
+    struct LineCounters
+    {
+        std::uint64_t inputOverflow = 0, overrun = 0, parity = 0, frame = 0, brk = 0;
+    };
+
+    void SetLastError(std::string text);
+    bool FailOpen(std::string text);
+    bool ReadLineCounters(LineCounters& counters) const;
+    void ReportLineErrors();
+    void SetRts(bool on);
+    void ReleasePort();
+
+    std::atomic<int> fd_{-1};
+    int wakeFd_ = -1; // eventfd; lives as long as the object so Wake() is always safe
+    std::string devicePath_;
+    bool driverRtsToggle_ = false; // the driver's RS-485 mode raises RTS while sending
+    bool modemLines_ = false;      // the device lets us set DTR/RTS (ptys do not)
+    bool haveCounters_ = false;    // the driver keeps line error counters (ptys do not)
+    LineCounters counters_;
+    std::unique_ptr<serial_rs485> savedRs485_; // driver's RS-485 settings before we changed them
+    ErrorSink errorSink_;
+    mutable std::mutex errorLock_;
+    std::string lastError_;
+};
