@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "chart/AutoAxis.h"
+
+// The whole control: background, titles and the layout that sizes the plot to its labels.
+class CAutoPanel : public CAutoAxis
+{
+public:
+    gdi::COLORREF m_titleColor = gdi::RGB(0, 0, 255);
+    gdi::COLORREF m_backColor = gdi::RGB(255, 255, 255);
+    gdi::COLORREF m_presetBack[3] = {gdi::RGB(255, 255, 255), gdi::RGB(254, 252, 230),
+                                     gdi::RGB(255, 220, 220)};
+    int m_titleGap = 2;
+    int m_edgeGap = 1;
+    bool m_doubleBuffer = true;
+    std::string m_xTitle; // UTF-8, under the x axis, right-aligned
+    std::string m_yTitle; // UTF-8, beside the y axis, reading upwards
+    gdi::LOGFONT m_titleFont = gdi::PointFont("Times New Roman", 100);
+
+    struct TitleSizes
+    {
+        int yThickness = 0; // height of the rotated y title, 0 when there is none
+        int xHeight = 0;    // height of the x title, 0 when there is none
+    };
+    TitleSizes DrawTitles(DrawDevice& dc, const gdi::RECT& r);
+
+    // Draws the whole control into client rectangle c of dc.
+    void Draw(DrawDevice& dc, const gdi::RECT& c);
+};
