@@ -1,0 +1,242 @@
+#include "app/Logger.h"
+
+#include "app/NumberText.h"
+#include "dorvane_version.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constinit std::atomic<CLogger*> installedLog{nullptr};
+
+constexpr std::size_t kScanBlockBytes = 64 * 1024;
+constexpr std::size_t kCopyBlockBytes = 1024 * 1024;
+
+// Closes a C stream when leaving scope; fclose's result is checked explicitly where it counts.
+struct FileCloser
+{
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+FileHandle OpenFile(const std::string& path, const char* mode)
+{
+    return FileHandle(std::fopen(path.c_str(), mode));
+}
+
+std::tm LocalNow()
+{
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+// Position of the first byte to keep: just after the last line feed at or before cut, or cut
+// itself when there is none. Nullopt on a read error.
+std::optional<std::uint64_t> KeepStart(std::FILE* in, std::uint64_t length, std::uint64_t cut)
+{
+    std::vector<char> block(kScanBlockBytes);
+    std::uint64_t end = std::min(cut + 1, length); // the byte at cut is examined too
+    while (end > 0)
+    {
+        const std::uint64_t begin = end > block.size() ? end - block.size() : 0;
+        const std::size_t count = static_cast<std::size_t>(end - begin);
+        if (fseeko(in, static_cast<off_t>(begin), SEEK_SET) != 0 ||
+            std::fread(block.data(), 1, count, in) != count)
+            return std::nullopt;
+        for (std::size_t i = count; i > 0; --i)
+            if (block[i - 1] == '\n')
+                return begin + i;
+        end = begin;
+    }
+    return cut;
+}
+
+bool CopyTail(std::FILE* in, std::FILE* out, std::uint64_t keepBytes)
+{
+    if (fseeko(in, 0, SEEK_END) != 0)
+        return false;
+    const off_t size = ftello(in);
+    if (size < 0)
+        return false;
+    const std::uint64_t length = static_cast<std::uint64_t>(size);
+    const std::uint64_t cut = length > keepBytes ? length - keepBytes : 0;
+    const auto start = KeepStart(in, length, cut);
+    if (!start || fseeko(in, static_cast<off_t>(*start), SEEK_SET) != 0)
+        return false;
+
+    std::vector<char> block(kCopyBlockBytes);
+    for (;;)
+    {
+        const std::size_t got = std::fread(block.data(), 1, block.size(), in);
+        if (got > 0 && std::fwrite(block.data(), 1, got, out) != got)
+            return false;
+        if (got < block.size())
+            return std::ferror(in) == 0;
+    }
+}
+
+} // namespace
+
+CLogger::CLogger(LogTrimLimits limits) : limits_(limits) {}
+
+CLogger::~CLogger()
+{
+    WriteText(kLogStopMessage);
+    {
+        std::lock_guard guard(lock_);
+        logPath_.clear();
+    }
+    CLogger* self = this;
+    installedLog.compare_exchange_strong(self, nullptr);
+}
+
+void CLogger::Start(const std::string& documentsFolder, const FolderErrorReport& reportFolderError)
+{
+    const fs::path folder = fs::path(documentsFolder) / kLogFolderName;
+    std::error_code error;
+    bool haveFolder = !documentsFolder.empty() && fs::is_directory(folder, error);
+    if (!haveFolder && !documentsFolder.empty())
+    {
+        fs::create_directories(folder, error); // also creates a missing documents folder
+        haveFolder = fs::is_directory(folder, error);
+    }
+    if (!haveFolder && reportFolderError)
+        reportFolderError(FormatCLocale(kLogFolderErrorMessage, folder.string().c_str()));
+
+    if (!documentsFolder.empty())
+    {
+        // Set even when the folder is missing: appends then fail and drop their entries.
+        std::lock_guard guard(lock_);
+        logPath_ = (folder / kLogFileName).string();
+    }
+    Write(kLogStartMessage, GetProgramVersion().c_str());
+}
+
+void CLogger::Write(const char* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    const std::string message = FormatCLocaleV(format, arguments);
+    va_end(arguments);
+    WriteText(message);
+}
+
+void CLogger::WriteText(std::string_view message)
+{
+    // Message and time stamp are made before the lock is taken, so a slow disk holds up
+    // other writers as little as possible.
+    Append(FormatEntry(LocalNow(), message));
+}
+
+std::string CLogger::LogPath() const
+{
+    std::lock_guard guard(lock_);
+    return logPath_;
+}
+
+std::string CLogger::FormatEntry(const std::tm& localTime, std::string_view message)
+{
+    std::string entry = FormatCLocale("\r\n%02d.%02d.%04d %02d:%02d:%02d ", localTime.tm_mday,
+                                      localTime.tm_mon + 1, localTime.tm_year + 1900,
+                                      localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
+    entry.append(message);
+    return entry;
+}
+
+void CLogger::Append(const std::string& entry)
+{
+    std::lock_guard guard(lock_);
+    if (logPath_.empty())
+        return;
+    off_t length = -1;
+    {
+        FileHandle file = OpenFile(logPath_, "ab");
+        if (!file)
+            return; // the entry is lost, as any entry that cannot be written
+        if (std::fwrite(entry.data(), 1, entry.size(), file.get()) != entry.size() ||
+            std::fflush(file.get()) != 0)
+            return;
+        length = ftello(file.get());
+    }
+    if (length >= 0 && static_cast<std::uint64_t>(length) > limits_.trimAbove)
+        Trim();
+}
+
+// Runs under the lock. Whatever fails, the old content stays in the log file (or is moved
+// back there): a failed trim only leaves the file long, and the next append tries again.
+void CLogger::Trim()
+{
+    const std::string tempPath = logPath_ + "1";
+    std::error_code error;
+
+    // A leftover of an interrupted trim goes first; if it cannot, nothing is touched.
+    if (fs::exists(fs::symlink_status(tempPath, error)))
+    {
+        fs::remove(tempPath, error);
+        if (error)
+            return;
+    }
+    fs::rename(logPath_, tempPath, error);
+    if (error)
+        return;
+
+    const auto putBack = [&]
+    {
+        std::error_code ignored;
+        fs::rename(tempPath, logPath_, ignored);
+    };
+
+    bool copied = false;
+    {
+        FileHandle out = OpenFile(logPath_, "wb");
+        if (!out)
+        {
+            putBack();
+            return;
+        }
+        FileHandle in = OpenFile(tempPath, "rb");
+        if (in)
+        {
+            copied = CopyTail(in.get(), out.get(), limits_.keepBytes);
+            copied = std::fclose(out.release()) == 0 && copied;
+        }
+    }
+    if (!copied)
+    {
+        putBack(); // replaces the partial new file
+        return;
+    }
+    fs::remove(tempPath, error);
+}
+
+void InstallLog(CLogger* log)
+{
+    installedLog.store(log);
+}
+
+CLogger& theLog()
+{
+    if (CLogger* log = installedLog.load())
+        return *log;
+    // Never destroyed, so a late caller during process exit still finds an idle logger.
+    static CLogger* const idle = new CLogger;
+    return *idle;
+}
+
+std::string GetProgramVersion()
+{
+    return std::to_string(DORVANE_VERSION_MAJOR) + "." + std::to_string(DORVANE_VERSION_MINOR);
+}

@@ -1,0 +1,130 @@
+#include "app/NumberText.h"
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <locale.h>
+#include <vector>
+
+namespace
+{
+
+locale_t CLocaleHandle()
+{
+    // Created once and kept for the life of the process; newlocale on "C" cannot fail in
+    // practice, and a null handle would only make the scope below a no-op.
+    static const locale_t handle = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return handle;
+}
+
+// Switches the calling thread to the "C" conventions for the lifetime of the object.
+class ThreadCLocale
+{
+public:
+    ThreadCLocale()
+    {
+        if (CLocaleHandle() != nullptr)
+            previous_ = uselocale(CLocaleHandle());
+    }
+    ~ThreadCLocale()
+    {
+        if (previous_ != nullptr)
+            uselocale(previous_);
+    }
+    ThreadCLocale(const ThreadCLocale&) = delete;
+    ThreadCLocale& operator=(const ThreadCLocale&) = delete;
+
+private:
+    locale_t previous_ = nullptr;
+};
+
+bool IsCSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+} // namespace
+
+std::string FormatCLocaleV(const char* format, std::va_list arguments)
+{
+    ThreadCLocale cLocale;
+    char small[256];
+    std::va_list copy;
+    va_copy(copy, arguments);
+    const int needed = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (needed < 0)
+        return {};
+    if (static_cast<std::size_t>(needed) < sizeof small)
+        return std::string(small, static_cast<std::size_t>(needed));
+    std::vector<char> large(static_cast<std::size_t>(needed) + 1);
+    std::vsnprintf(large.data(), large.size(), format, arguments);
+    return std::string(large.data(), static_cast<std::size_t>(needed));
+}
+
+std::string FormatCLocale(const char* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::string text = FormatCLocaleV(format, arguments);
+    va_end(arguments);
+    return text;
+}
+
+std::string FormatFixed6(double value)
+{
+    return FormatCLocale("%f", value);
+}
+
+std::optional<double> ParseLeadingReal(std::string_view text)
+{
+    // A null character ends the text, as it ends a stored string.
+    if (const auto zero = text.find('\0'); zero != std::string_view::npos)
+        text = text.substr(0, zero);
+
+    std::size_t start = 0;
+    while (start < text.size() && IsCSpace(text[start]))
+        ++start;
+    const std::string rest(text.substr(start));
+
+    // strtod would also read hexadecimal ("0x10" as 16); these texts are decimal, so such a
+    // text is read as its leading zero only.
+    const std::size_t sign = (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) ? 1 : 0;
+    if (rest.size() > sign + 1 && rest[sign] == '0' &&
+        (rest[sign + 1] == 'x' || rest[sign + 1] == 'X'))
+        return rest[0] == '-' ? -0.0 : 0.0;
+
+    ThreadCLocale cLocale;
+    const char* begin = rest.c_str();
+    char* end = nullptr;
+    const double value = std::strtod(begin, &end);
+    if (end == begin)
+        return std::nullopt;
+    return value;
+}
+
+double ParseLeadingRealOrZero(std::string_view text)
+{
+    return ParseLeadingReal(text).value_or(0.0);
+}
+
+std::optional<std::int32_t> ParseInt32Text(std::string_view text)
+{
+    while (!text.empty() && IsCSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsCSpace(text.back()))
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty() || text.front() == '+')
+        return std::nullopt;
+
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    if (value < INT32_MIN || value > static_cast<std::int64_t>(UINT32_MAX))
+        return std::nullopt;
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdarg>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Numbers in the program's own text formats ("%f" settings, log entries, reports) must read
+// and write the same whatever the user's locale is: Qt adopts the user's locale at start-up,
+// and a Russian one would turn the decimal point into a comma for printf and strtod.
+
+// printf-style formatting with the "C" conventions for this call only (other threads keep
+// theirs).
+std::string FormatCLocale(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatCLocaleV(const char* format, std::va_list arguments)
+    __attribute__((format(printf, 1, 0)));
+
+// The "%f" text of a value: six digits after a point, no grouping, no exponent.
+std::string FormatFixed6(double value);
+
+// The longest leading decimal real of the text with the "C" conventions: leading white
+// space skipped, optional sign, point as decimal separator, optional exponent (also
+// "inf"/"nan" as strtod takes them). Parsing stops at the first character that cannot
+// continue the number, and at a null character. No numeric prefix gives nullopt.
+std::optional<double> ParseLeadingReal(std::string_view text);
+
+// As ParseLeadingReal, with 0.0 for text that holds no numeric prefix.
+double ParseLeadingRealOrZero(std::string_view text);
+
+// A whole-text 32-bit integer: optional surrounding white space, optional sign, decimal
+// digits only. Values up to 4294967295 are taken as the unsigned reading of the same 32 bits.
+std::optional<std::int32_t> ParseInt32Text(std::string_view text);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <string_view>
+
+// Per-user settings in an INI file (the XDG config folder). Each call opens the file, does its
+// one access and closes it again, so nothing is held between calls and every write is on disk
+// when the call returns. Write failures are reported by the result and ignored by callers:
+// the run-time value stays in effect.
+class SettingsStore
+{
+public:
+    // "Halmic"/"DorvaneWin": port, polling address and the calibration settings.
+    static SettingsStore ProgramSettings();
+    // "Kalvost"/<executable's name>: the per-application profile (progress window position).
+    static SettingsStore ApplicationProfile();
+
+    // A store in the given INI file (tests use a temporary one).
+    explicit SettingsStore(QString iniFilePath);
+
+    const QString& FilePath() const { return filePath_; }
+
+    // 0 when the value is absent or is not a whole 32-bit number.
+    std::int32_t ReadSettingInt(std::string_view name) const;
+    bool WriteSettingInt(std::string_view name, std::int32_t value) const;
+
+    // Reals are kept as "%f" text. Absent, empty or non-text values give defaultValue; text
+    // without a leading number gives 0.0; otherwise its longest leading number ("C" rules,
+    // so "2,5" reads as 2).
+    double ReadSettingReal(std::string_view name, double defaultValue) const;
+    bool WriteSettingReal(std::string_view name, double value) const;
+
+    // Integers in a section (group) of the store, as in the per-application profile.
+    int GetProfileInt(std::string_view section, std::string_view entry, int defaultValue) const;
+    bool WriteProfileInt(std::string_view section, std::string_view entry, int value) const;
+
+private:
+    QString filePath_;
+};
+
+inline constexpr const char* kSettingsOrganisation = "Halmic";
+inline constexpr const char* kSettingsApplication = "DorvaneWin";
+inline constexpr const char* kProfileOrganisation = "Kalvost";
+
+inline constexpr const char* kComPortValue = "ComPort";
+inline constexpr const char* kShortAddressValue = "ShortAddress";
+inline constexpr const char* kSigmaMultValue = "sigma_mult";
+inline constexpr const char* kGradLevelValueFormat = "grad_level_%d";
+
+// The progress window's position in the per-application profile; -1 when absent.
+inline constexpr const char* kProgressSection = "Settings";
+inline constexpr const char* kProgressXEntry = "X";
+inline constexpr const char* kProgressYEntry = "Y";
