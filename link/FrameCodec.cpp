@@ -1,0 +1,103 @@
+#include "link/FrameCodec.h"
+
+#include "link/Encodings.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr const char* kSentFormat = "Отправка (%2d) --> %s";
+constexpr const char* kSentIndexedFormat = "Отправка (%2d:%2d) --> %s";
+constexpr const char* kReceivedFormat = "Получено (%2d) <-- %s [OK]";
+constexpr const char* kRefusedFormat = "Ошибка (%2d) <-- %s [OK]";
+constexpr const char* kCheckByteFailureFormat = "Сбой КС  (%2d) <-- %s [сбой КС]";
+
+std::string Format(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int needed = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string text;
+    if (needed > 0)
+    {
+        std::vector<char> buffer(static_cast<std::size_t>(needed) + 1);
+        std::vsnprintf(buffer.data(), buffer.size(), format, args);
+        text.assign(buffer.data(), static_cast<std::size_t>(needed));
+    }
+    va_end(args);
+    return text;
+}
+} // namespace
+
+namespace FrameCodec
+{
+int EncodeRequest(std::uint8_t* out, int preambleCount, std::uint8_t command,
+                  std::uint8_t pollingAddress, const std::uint8_t* longAddress,
+                  const std::uint8_t* data, int dataLength)
+{
+    if (preambleCount < 0)
+        preambleCount = 0;
+    if (preambleCount > kMaxPreamblesSent)
+        preambleCount = kMaxPreamblesSent;
+    int n = 0;
+    std::memset(out, 0xFF, static_cast<std::size_t>(preambleCount));
+    n = preambleCount;
+    const int start = n;
+    if (command == 0)
+    {
+        out[n++] = kShortRequestDelimiter;
+        out[n++] = static_cast<std::uint8_t>(pollingAddress | kPrimaryMasterBit);
+    }
+    else
+    {
+        out[n++] = kLongRequestDelimiter;
+        std::memcpy(out + n, longAddress, kLongAddressLength);
+        n += kLongAddressLength;
+    }
+    out[n++] = command;
+    out[n++] = static_cast<std::uint8_t>(dataLength);
+    if (dataLength > 0)
+        std::memcpy(out + n, data, static_cast<std::size_t>(dataLength));
+    n += dataLength;
+    out[n] = CheckByte(out + start, n - start);
+    ++n;
+    return n;
+}
+
+std::string HexDump(const std::uint8_t* bytes, int count)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string dump;
+    dump.reserve(static_cast<std::size_t>(count) * 3);
+    for (int i = 0; i < count; ++i)
+    {
+        dump += kDigits[bytes[i] >> 4];
+        dump += kDigits[bytes[i] & 0x0F];
+        dump += ' ';
+    }
+    return dump;
+}
+
+std::string SentLine(std::uint8_t command, std::int32_t index, const std::string& dump)
+{
+    if (index < 0)
+        return Format(kSentFormat, command, dump.c_str());
+    return Format(kSentIndexedFormat, command, static_cast<int>(index), dump.c_str());
+}
+
+std::string ReceivedLine(std::uint8_t command, bool accepted, const std::string& dump)
+{
+    return Format(accepted ? kReceivedFormat : kRefusedFormat, command, dump.c_str());
+}
+
+std::string CheckByteFailureLine(std::uint8_t command, const std::string& dump)
+{
+    return Format(kCheckByteFailureFormat, command, dump.c_str());
+}
+} // namespace FrameCodec

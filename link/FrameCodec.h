@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The envelope of one request and the event-log lines of the frames on the line.
+namespace FrameCodec
+{
+constexpr int kTransmitBufferSize = 100;
+constexpr std::uint8_t kShortRequestDelimiter = 0x02;
+constexpr std::uint8_t kLongRequestDelimiter = 0x82;
+constexpr std::uint8_t kPrimaryMasterBit = 0x80;
+constexpr int kLongAddressLength = 5;
+// The largest request (50 data bytes, long address) still fits the transmit buffer
+// with this many preambles; a gauge asking for more gets this many.
+constexpr int kMaxPreamblesSent = 41;
+
+// Builds a request frame into out (kTransmitBufferSize bytes): preambleCount 0xFF bytes,
+// the delimiter (short frame for command 0, long for every other), the address, the
+// command, the byte count, the data and the XOR check byte. Returns the frame length.
+int EncodeRequest(std::uint8_t* out, int preambleCount, std::uint8_t command,
+                  std::uint8_t pollingAddress, const std::uint8_t* longAddress,
+                  const std::uint8_t* data, int dataLength);
+
+// "%02x " for every byte: two lower-case digits and one blank each.
+std::string HexDump(const std::uint8_t* bytes, int count);
+
+// "Отправка (%2d) --> %s" for an entry without index, "Отправка (%2d:%2d) --> %s" with one.
+std::string SentLine(std::uint8_t command, std::int32_t index, const std::string& dump);
+// "Получено (%2d) <-- %s [OK]" (accepted) or "Ошибка (%2d) <-- %s [OK]" (refused by the decoder).
+std::string ReceivedLine(std::uint8_t command, bool accepted, const std::string& dump);
+// "Сбой КС  (%2d) <-- %s [сбой КС]": the check byte did not match.
+std::string CheckByteFailureLine(std::uint8_t command, const std::string& dump);
+} // namespace FrameCodec
