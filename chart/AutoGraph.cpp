@@ -1,1 +1,316 @@
 #include "chart/AutoGraph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+double CAutoGraph::ReadX(const CAutoGraph& g, int i)
+{
+    return g.m_pX[i];
+}
+double CAutoGraph::GenerateX(const CAutoGraph& g, int i)
+{
+    return g.m_xStart + i * g.m_xStep;
+}
+double CAutoGraph::ReadLogX(const CAutoGraph& g, int i)
+{
+    return std::log10(g.m_pX[i]);
+}
+double CAutoGraph::GenerateLogX(const CAutoGraph& g, int i)
+{
+    return std::log10(g.m_xStart + i * g.m_xStep);
+}
+double CAutoGraph::ReadY(const CAutoGraph& g, int i)
+{
+    return g.m_pY[i];
+}
+double CAutoGraph::GenerateY(const CAutoGraph& g, int i)
+{
+    return g.m_yStart + i * g.m_yStep;
+}
+double CAutoGraph::ReadLogY(const CAutoGraph& g, int i)
+{
+    return std::log10(g.m_pY[i]);
+}
+double CAutoGraph::GenerateLogY(const CAutoGraph& g, int i)
+{
+    return std::log10(g.m_yStart + i * g.m_yStep);
+}
+
+void CAutoGraph::UpdateAccessors() noexcept
+{
+    BindMapping();
+    if (m_flags & kLogX)
+        m_getX = m_pX ? &ReadLogX : &GenerateLogX;
+    else
+        m_getX = m_pX ? &ReadX : &GenerateX;
+    if (m_flags & kLogY)
+        m_getY = m_pY ? &ReadLogY : &GenerateLogY;
+    else
+        m_getY = m_pY ? &ReadY : &GenerateY;
+    m_autoX = true;
+    m_autoY = true;
+}
+
+void CAutoGraph::DrawMarkers()
+{
+    if (m_markerStyle == kMarkerNone || !m_pDC)
+        return;
+    if (m_markerStyle == kMarkerBands)
+    {
+        DrawBands();
+        return;
+    }
+    DrawDevice& dc = *m_pDC;
+    const int s = m_markerSize;
+    for (int i = 0; i < m_count; ++i)
+    {
+        const double x = X(i);
+        const double y = Y(i);
+        const int cx = Column(x, y);
+        const int cy = Row(x, y);
+        if (!gdi::PtInRect(m_rect, gdi::POINT{cx, cy}))
+            continue;
+        switch (m_markerStyle)
+        {
+        case kMarkerCircle:
+            dc.Ellipse(cx - s, cy - s, cx + s + 1, cy + s + 1);
+            break;
+        case kMarkerDiagonalCross:
+            dc.MoveTo(cx - s, cy - s);
+            dc.LineTo(cx + s + 1, cy + s + 1);
+            dc.MoveTo(cx + s, cy - s);
+            dc.LineTo(cx - s - 1, cy + s + 1);
+            break;
+        case kMarkerUprightCross:
+            dc.MoveTo(cx, cy - s);
+            dc.LineTo(cx, cy + s + 1);
+            dc.MoveTo(cx - s, cy);
+            dc.LineTo(cx + s + 1, cy);
+            break;
+        case kMarkerSquare:
+            dc.Rectangle(cx - s, cy - s, cx + s + 1, cy + s + 1);
+            break;
+        case kMarkerArrow:
+        {
+            dc.Ellipse(cx - s, cy - s, cx + s + 1, cy + s + 1);
+            if (!m_pPartner)
+                break;
+            // The partner's values through this series' readers and mapping.
+            const double partnerX = m_getX(*m_pPartner, i);
+            const double partnerY = m_getY(*m_pPartner, i);
+            const int px = Column(partnerX, partnerY);
+            const int py = Row(partnerX, partnerY);
+            const int dy = std::abs(py - cy);
+            if (dy < s)
+                break;
+            const int k = py < cy ? 1 : -1;
+            dc.MoveTo(cx, cy - k * s);
+            dc.LineTo(px, py);
+            if (dy >= 4 * s)
+            {
+                dc.MoveTo(px, py);
+                dc.LineTo(px - 2, py + 3 * k * s);
+                dc.MoveTo(px, py);
+                dc.LineTo(px + 2, py + 3 * k * s);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void CAutoGraph::DrawBands()
+{
+    DrawDevice& dc = *m_pDC;
+    const gdi::RECT& r = m_rect;
+    const gdi::PEN oldPen = dc.SelectPen(gdi::kNullPen);
+    const gdi::BRUSH oldBrush = dc.SelectBrush(gdi::kNullBrush);
+
+    struct Span
+    {
+        int a;
+        int b;
+    };
+    std::vector<Span> shown;
+    for (int i = 0; i < m_count; ++i)
+    {
+        // Both ends of a band are x values.
+        const int a = CartesianColumn(*this, X(i), 0.0);
+        const int b = CartesianColumn(*this, Y(i), 0.0);
+        if (!((a > r.left || b > r.left) && (a < r.right || b < r.right)))
+            continue;
+        const int kind = m_pKinds ? m_pKinds[i] : -1;
+        const gdi::COLORREF color = kind == 0   ? kBandColor0
+                                    : kind == 1 ? kBandColor1
+                                                : kBandColorOther;
+        dc.SelectBrush(gdi::SolidBrush(color));
+        const Span span{std::max(a, r.left), std::min(b, r.right)};
+        dc.Rectangle(span.a, r.bottom + 1, span.b, r.top);
+        shown.push_back(span);
+    }
+
+    dc.SelectBrush(gdi::SolidBrush(kBandOverlapColor));
+    for (std::size_t i = 0; i < shown.size(); ++i)
+    {
+        for (std::size_t j = i + 1; j < shown.size(); ++j)
+        {
+            const Span& p = shown[i];
+            const Span& q = shown[j];
+            if (p.a < q.a && q.a < p.b)
+                dc.Rectangle(q.a, r.bottom + 1, std::min(p.b, q.b), r.top);
+            else if (q.a < p.a && p.a < q.b)
+                dc.Rectangle(p.a, r.bottom + 1, std::min(p.b, q.b), r.top);
+        }
+    }
+
+    dc.SelectBrush(oldBrush);
+    dc.SelectPen(oldPen);
+}
+
+void CAutoGraph::DrawPolyline()
+{
+    if (m_count < 1)
+        return;
+    MoveToData(X(0), Y(0));
+    for (int i = 1; i < m_count; ++i)
+        LineToData(X(i), Y(i));
+}
+
+void CAutoGraph::DrawSmooth()
+{
+    if (m_count < 4)
+    {
+        DrawPolyline();
+        return;
+    }
+    // A piece needs at least one step; a zero count would divide by zero.
+    const int n = std::max(1, m_segments);
+
+    // The explicit form y(x) needs strictly monotonic x.
+    const double d = X(1) - X(0);
+    bool parametric = d == 0;
+    for (int k = 1; !parametric && k <= m_count - 2; ++k)
+        parametric = (X(k + 1) - X(k)) * d <= 0;
+
+    if (parametric)
+        DrawSmoothParametric(n);
+    else
+        DrawSmoothExplicit(n);
+}
+
+namespace
+{
+struct Vec
+{
+    double x;
+    double y;
+};
+Vec operator+(Vec a, Vec b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+Vec operator-(Vec a, Vec b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+Vec operator*(double k, Vec a)
+{
+    return {k * a.x, k * a.y};
+}
+Vec operator/(Vec a, double k)
+{
+    return {a.x / k, a.y / k};
+}
+} // namespace
+
+void CAutoGraph::DrawSmoothParametric(int n)
+{
+    for (int i = 1; i <= m_count - 3; ++i)
+    {
+        const Vec P0{X(i - 1), Y(i - 1)};
+        const Vec P1{X(i), Y(i)};
+        const Vec P2{X(i + 1), Y(i + 1)};
+        const Vec P3{X(i + 2), Y(i + 2)};
+        const Vec U = 2.0 * P2 - (3.0 * P1 + P3) / 2.0;
+        const Vec W = (P1 + P3) / 2.0 - P2;
+
+        if (i == 1)
+        {
+            // Parabola through the first three points, from P0 up to P1.
+            MoveToData(P0.x, P0.y);
+            const Vec slope = (P2 - P0) / 2.0;
+            const Vec curve = (P0 + P2) / 2.0 - P1;
+            for (int j = 0; j < n; ++j)
+            {
+                const double t = static_cast<double>(j) / n - 1.0;
+                const Vec v = P1 + t * slope + (t * t) * curve;
+                LineToData(v.x, v.y);
+            }
+        }
+        const Vec cubic = (P3 - 3.0 * P2 + 3.0 * P1 - P0) / 2.0;
+        for (int j = 0; j < n; ++j)
+        {
+            const double t = static_cast<double>(j) / n;
+            const Vec v = P1 + t * U + (t * t) * W + (t * (t - 1) * (t - 1)) * cubic;
+            LineToData(v.x, v.y);
+        }
+        if (i == m_count - 3)
+        {
+            // Parabola through the last three points, from P2 to P3.
+            for (int j = 0; j <= n; ++j)
+            {
+                const double t = 1.0 + static_cast<double>(j) / n;
+                const Vec v = P1 + t * U + (t * t) * W;
+                LineToData(v.x, v.y);
+            }
+        }
+    }
+}
+
+void CAutoGraph::DrawSmoothExplicit(int n)
+{
+    for (int i = 1; i <= m_count - 3; ++i)
+    {
+        const double x0 = X(i - 1), y0 = Y(i - 1);
+        const double x1 = X(i), y1 = Y(i);
+        const double x2 = X(i + 1), y2 = Y(i + 1);
+        const double x3 = X(i + 2), y3 = Y(i + 2);
+        const double d01 = x1 - x0;
+        const double d12 = x2 - x1;
+        const double d23 = x3 - x2;
+        const double s = (y2 - y1) / d12;
+        const double A = (d01 * (y2 - y1) - (y1 - y0) * d12) / (d12 * d01 * (x2 - x0));
+        const double B = ((y3 - y2) * d12 - d23 * (y2 - y1)) / (d23 * d12 * (x3 - x1));
+        const double g = s - A * d12;
+        const double q = (y3 - y2) / d23 - B * d23;
+        const double E = (q - s - A * d12) / (d12 * d12);
+
+        if (i == 1)
+        {
+            MoveToData(x0, y0);
+            for (int j = 0; j < n; ++j)
+            {
+                const double xv = x0 + j * d01 / n;
+                LineToData(xv, y1 + (xv - x1) * (g + A * (xv - x1)));
+            }
+        }
+        for (int j = 0; j < n; ++j)
+        {
+            const double xv = x1 + j * d12 / n;
+            const double t = xv - x1;
+            LineToData(xv, y1 + t * (s + A * (xv - x2) * (1 + E * t * t)));
+        }
+        if (i == m_count - 3)
+        {
+            for (int j = 0; j <= n; ++j)
+            {
+                const double xv = x2 + j * d23 / n;
+                LineToData(xv, y2 + (xv - x2) * (q + B * (xv - x2)));
+            }
+        }
+    }
+}
