@@ -1,0 +1,489 @@
+#include "chart/qt/QtDrawDevice.h"
+
+#include <QFontInfo>
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <span>
+#include <utility>
+
+namespace
+{
+// Pixel runs (on, off, on, ...) of the styled one-pixel pens, as the screen driver draws them.
+constexpr std::array<int, 2> kDash{18, 6};
+constexpr std::array<int, 2> kDot{3, 3};
+constexpr std::array<int, 4> kDashDot{9, 6, 3, 6};
+constexpr std::array<int, 6> kDashDotDot{9, 3, 3, 3, 3, 3};
+
+std::span<const int> DashRuns(int style)
+{
+    switch (style)
+    {
+    case gdi::PS_DASH:
+        return kDash;
+    case gdi::PS_DOT:
+        return kDot;
+    case gdi::PS_DASHDOT:
+        return kDashDot;
+    case gdi::PS_DASHDOTDOT:
+        return kDashDotDot;
+    default:
+        return {};
+    }
+}
+
+int PatternLength(std::span<const int> runs)
+{
+    int n = 0;
+    for (int r : runs)
+        n += r;
+    return n;
+}
+
+// Whether the pixel at this phase of the pattern is drawn.
+bool DashOn(std::span<const int> runs, int phase)
+{
+    bool on = true;
+    for (int r : runs)
+    {
+        if (phase < r)
+            return on;
+        phase -= r;
+        on = !on;
+    }
+    return on;
+}
+
+// Pens wider than one pixel are always solid, as GDI makes them from CreatePen.
+bool IsThin(const gdi::PEN& pen)
+{
+    return pen.width <= 1;
+}
+
+QRect NormalisedBox(int left, int top, int right, int bottom)
+{
+    if (left > right)
+        std::swap(left, right);
+    if (top > bottom)
+        std::swap(top, bottom);
+    // QRect's right and bottom are inclusive.
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+} // namespace
+
+QtDrawDevice::QtDrawDevice(QImage& target) : m_image(&target)
+{
+    Begin();
+}
+
+QtDrawDevice::QtDrawDevice(int width, int height)
+    : m_own(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32), m_image(&m_own)
+{
+    m_own.fill(Qt::white);
+    Begin();
+}
+
+QtDrawDevice::~QtDrawDevice()
+{
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
+void QtDrawDevice::Begin()
+{
+    if (m_image->isNull())
+        return;
+    // The painter detaches the image; the pixel pointer must be taken after that so that the
+    // direct writes of thin lines land in the same buffer the painter draws on.
+    m_painter.begin(m_image);
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+    m_bits = m_image->bits();
+    m_bytesPerLine = m_image->bytesPerLine();
+    m_qfont = MakeFont(m_font);
+    m_painter.setFont(m_qfont);
+}
+
+QColor QtDrawDevice::ToQColor(gdi::COLORREF color)
+{
+    return QColor(gdi::GetRValue(color), gdi::GetGValue(color), gdi::GetBValue(color));
+}
+
+QFont QtDrawDevice::MakeFont(const gdi::LOGFONT& font)
+{
+    QFont f;
+    if (font.faceName.empty())
+    {
+        f.setFamily(QStringLiteral("Sans Serif"));
+        f.setStyleHint(QFont::SansSerif);
+    }
+    else
+    {
+        const QString face = QString::fromStdString(font.faceName);
+        f.setFamily(face);
+        if (face.contains(QStringLiteral("Times"), Qt::CaseInsensitive) ||
+            face.contains(QStringLiteral("Serif"), Qt::CaseInsensitive))
+            f.setStyleHint(QFont::Serif);
+        else if (face.contains(QStringLiteral("Courier"), Qt::CaseInsensitive) ||
+                 face.contains(QStringLiteral("Mono"), Qt::CaseInsensitive))
+            f.setStyleHint(QFont::Monospace);
+        else
+            f.setStyleHint(QFont::SansSerif);
+    }
+    if (font.height < 0)
+    {
+        f.setPixelSize(-font.height);
+    }
+    else if (font.height > 0)
+    {
+        // Cell height: scale the em size so that ascent + descent comes to the asked height.
+        f.setPixelSize(font.height);
+        const double cell = QFontMetricsF(f).height();
+        if (cell > 0)
+            f.setPixelSize(
+                std::max(1, static_cast<int>(std::lround(font.height * font.height / cell))));
+    }
+    else
+    {
+        f.setPixelSize(13); // the system's default text size on a 96 dpi screen
+    }
+    if (font.weight > 0)
+        f.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight, 1, 1000)));
+    else
+        f.setWeight(QFont::Normal);
+    f.setItalic(font.italic);
+    f.setUnderline(font.underline);
+    f.setStrikeOut(font.strikeOut);
+    return f;
+}
+
+gdi::PEN QtDrawDevice::SelectPen(const gdi::PEN& pen)
+{
+    return std::exchange(m_pen, pen);
+}
+
+gdi::BRUSH QtDrawDevice::SelectBrush(const gdi::BRUSH& brush)
+{
+    return std::exchange(m_brush, brush);
+}
+
+gdi::LOGFONT QtDrawDevice::SelectFont(const gdi::LOGFONT& font)
+{
+    // The escapement only turns the text; the face, size and style make the font.
+    gdi::LOGFONT a = font, b = m_font;
+    a.escapement = b.escapement = 0;
+    a.orientation = b.orientation = 0;
+    if (!(a == b))
+    {
+        m_qfont = MakeFont(font);
+        m_metrics.reset();
+        if (Active())
+            m_painter.setFont(m_qfont);
+    }
+    return std::exchange(m_font, font);
+}
+
+gdi::COLORREF QtDrawDevice::SetTextColor(gdi::COLORREF color)
+{
+    return std::exchange(m_textColor, color);
+}
+
+unsigned QtDrawDevice::SetTextAlign(unsigned align)
+{
+    return std::exchange(m_textAlign, align);
+}
+
+int QtDrawDevice::SetBkMode(int mode)
+{
+    return std::exchange(m_bkMode, mode);
+}
+
+void QtDrawDevice::MoveTo(int x, int y)
+{
+    m_pos = {x, y};
+    m_dashPhase = 0;
+}
+
+void QtDrawDevice::LineTo(int x, int y)
+{
+    if (Active() && m_pen.style != gdi::PS_NULL)
+    {
+        if (IsThin(m_pen))
+        {
+            ThinLine(m_pos.x, m_pos.y, x, y);
+        }
+        else
+        {
+            m_painter.setPen(QtPen());
+            m_painter.drawLine(m_pos.x, m_pos.y, x, y);
+        }
+    }
+    m_pos = {x, y};
+}
+
+void QtDrawDevice::PutPixel(int x, int y, QRgb rgb)
+{
+    if (x < 0 || y < 0 || x >= m_image->width() || y >= m_image->height())
+        return;
+    reinterpret_cast<QRgb*>(m_bits + y * m_bytesPerLine)[x] = rgb;
+}
+
+// Bresenham from (x0, y0) towards (x1, y1), leaving out the end pixel. Only the steps whose
+// major coordinate lies on the image are walked, so a long line costs no more than the image.
+void QtDrawDevice::ThinLine(int x0, int y0, int x1, int y1)
+{
+    const QRgb rgb = ToQColor(m_pen.color).rgb();
+    const std::span<const int> runs = DashRuns(m_pen.style);
+    const int period = PatternLength(runs);
+
+    const bool xMajor =
+        std::abs(static_cast<long long>(x1) - x0) >= std::abs(static_cast<long long>(y1) - y0);
+    // Work in (major, minor) coordinates.
+    const long long m0 = xMajor ? x0 : y0, m1 = xMajor ? x1 : y1;
+    const long long n0 = xMajor ? y0 : x0, n1 = xMajor ? y1 : x1;
+    const long long dm = std::abs(m1 - m0), dn = std::abs(n1 - n0);
+    const int sm = m0 < m1 ? 1 : -1, sn = n0 < n1 ? 1 : -1;
+    const long long size = xMajor ? m_image->width() : m_image->height();
+    const long long steps = dm;
+    if (steps == 0)
+        return;
+
+    // Steps k = 0 .. steps - 1 whose major coordinate m0 + sm * k lies in [0, size).
+    long long kFirst = 0, kLast = steps - 1;
+    if (sm > 0)
+    {
+        kFirst = std::max(kFirst, -m0);
+        kLast = std::min(kLast, size - 1 - m0);
+    }
+    else
+    {
+        kFirst = std::max(kFirst, m0 - (size - 1));
+        kLast = std::min(kLast, m0);
+    }
+    if (kFirst > kLast)
+    {
+        if (period != 0)
+            m_dashPhase = static_cast<int>((m_dashPhase + steps) % period);
+        return;
+    }
+
+    // State after kFirst steps: the minor coordinate has moved c times, c the number of times
+    // the error term dm / 2 - k * dn went below zero.
+    // (A 128-bit product: both factors may come near 2^32.)
+    const __int128 e0 = dm / 2;
+    const __int128 walked = static_cast<__int128>(kFirst) * dn;
+    const __int128 c = walked > e0 ? (walked - e0 + dm - 1) / dm : 0;
+    long long err = static_cast<long long>(e0 - walked + c * dm);
+    long long m = m0 + sm * kFirst;
+    long long n = n0 + sn * static_cast<long long>(c);
+    int phase = period != 0 ? static_cast<int>((m_dashPhase + kFirst) % period) : 0;
+    for (long long k = kFirst; k <= kLast; ++k)
+    {
+        if (period == 0 || DashOn(runs, phase))
+        {
+            if (n >= 0 && n < (xMajor ? m_image->height() : m_image->width()))
+                PutPixel(static_cast<int>(xMajor ? m : n), static_cast<int>(xMajor ? n : m), rgb);
+        }
+        if (period != 0)
+            phase = (phase + 1) % period;
+        m += sm;
+        err -= dn;
+        if (err < 0)
+        {
+            n += sn;
+            err += dm;
+        }
+    }
+    if (period != 0)
+        m_dashPhase = static_cast<int>((m_dashPhase + steps) % period);
+}
+
+QPen QtDrawDevice::QtPen() const
+{
+    if (m_pen.style == gdi::PS_NULL)
+        return QPen(Qt::NoPen);
+    QPen pen(ToQColor(m_pen.color));
+    if (IsThin(m_pen))
+    {
+        pen.setWidth(1);
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+        const std::span<const int> runs = DashRuns(m_pen.style);
+        if (!runs.empty())
+        {
+            QList<qreal> pattern;
+            for (int r : runs)
+                pattern.append(r);
+            pen.setDashPattern(pattern);
+        }
+    }
+    else
+    {
+        pen.setWidth(m_pen.width);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+    }
+    return pen;
+}
+
+void QtDrawDevice::Rectangle(int left, int top, int right, int bottom)
+{
+    if (!Active())
+        return;
+    const QRect box = NormalisedBox(left, top, right, bottom);
+    if (box.isEmpty())
+        return;
+    if (m_pen.style == gdi::PS_NULL)
+    {
+        if (!m_brush.null)
+            m_painter.fillRect(box.adjusted(0, 0, -1, -1), ToQColor(m_brush.color));
+        return;
+    }
+    if (!m_brush.null)
+        m_painter.fillRect(box, ToQColor(m_brush.color));
+    if (IsThin(m_pen) && m_pen.style == gdi::PS_SOLID)
+    {
+        // The outline on the box's border pixels, each once.
+        const QRgb rgb = ToQColor(m_pen.color).rgb();
+        for (int x = box.left(); x <= box.right(); ++x)
+        {
+            PutPixel(x, box.top(), rgb);
+            if (box.bottom() != box.top())
+                PutPixel(x, box.bottom(), rgb);
+        }
+        for (int y = box.top() + 1; y < box.bottom(); ++y)
+        {
+            PutPixel(box.left(), y, rgb);
+            if (box.right() != box.left())
+                PutPixel(box.right(), y, rgb);
+        }
+        return;
+    }
+    m_painter.setPen(QtPen());
+    m_painter.setBrush(Qt::NoBrush);
+    // A QRect outline with a one-pixel pen covers width + 1 columns.
+    m_painter.drawRect(box.adjusted(0, 0, -1, -1));
+}
+
+void QtDrawDevice::Ellipse(int left, int top, int right, int bottom)
+{
+    if (!Active())
+        return;
+    const QRect box = NormalisedBox(left, top, right, bottom);
+    if (box.isEmpty())
+        return;
+    const QBrush brush = m_brush.null ? QBrush(Qt::NoBrush) : QBrush(ToQColor(m_brush.color));
+    if (m_pen.style == gdi::PS_NULL)
+    {
+        m_painter.setPen(Qt::NoPen);
+        m_painter.setBrush(brush);
+        m_painter.drawEllipse(box.adjusted(0, 0, -1, -1));
+        return;
+    }
+    m_painter.setPen(QtPen());
+    m_painter.setBrush(brush);
+    // With a one-pixel pen the QRect outline spans width + 1 pixels: right - left in all.
+    m_painter.drawEllipse(box.adjusted(0, 0, -1, -1));
+}
+
+void QtDrawDevice::FillSolidRect(const gdi::RECT& r, gdi::COLORREF color)
+{
+    if (!Active() || r.right <= r.left || r.bottom <= r.top)
+        return;
+    m_painter.fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), ToQColor(color));
+}
+
+const QFontMetrics& QtDrawDevice::Metrics() const
+{
+    if (!m_metrics)
+        m_metrics.emplace(m_qfont);
+    return *m_metrics;
+}
+
+void QtDrawDevice::TextOut(int x, int y, std::string_view text)
+{
+    if (!Active() || text.empty())
+        return;
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QFontMetrics& fm = Metrics();
+    const int width = fm.horizontalAdvance(s);
+
+    // Reference point to the left end of the baseline, in the text's own frame.
+    int bx = 0;
+    switch (m_textAlign & gdi::TA_HORZ_MASK)
+    {
+    case gdi::TA_RIGHT:
+        bx = -width;
+        break;
+    case gdi::TA_CENTER:
+        bx = -width / 2;
+        break;
+    default:
+        break;
+    }
+    int by = 0;
+    switch (m_textAlign & gdi::TA_VERT_MASK)
+    {
+    case gdi::TA_BOTTOM:
+        by = -fm.descent();
+        break;
+    case gdi::TA_BASELINE:
+        break;
+    default:
+        by = fm.ascent();
+        break;
+    }
+
+    m_painter.save();
+    m_painter.translate(x, y);
+    if (m_font.escapement != 0)
+        m_painter.rotate(-m_font.escapement / 10.0); // counter-clockwise on screen
+    if (m_bkMode == gdi::OPAQUE)
+        m_painter.fillRect(QRect(bx, by - fm.ascent(), width, fm.height()), Qt::white);
+    m_painter.setPen(ToQColor(m_textColor));
+    m_painter.drawText(QPoint(bx, by), s);
+    m_painter.restore();
+}
+
+gdi::TEXTMETRIC QtDrawDevice::GetTextMetrics() const
+{
+    const QFontMetrics& fm = Metrics();
+    gdi::TEXTMETRIC tm;
+    tm.tmHeight = fm.height();
+    tm.tmAscent = fm.ascent();
+    tm.tmDescent = fm.descent();
+    tm.tmAveCharWidth = fm.averageCharWidth();
+    return tm;
+}
+
+gdi::SIZE QtDrawDevice::GetTextExtent(std::string_view text) const
+{
+    const QFontMetrics& fm = Metrics();
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return gdi::SIZE{fm.horizontalAdvance(s), fm.height()};
+}
+
+std::unique_ptr<DrawDevice> QtDrawDevice::CreateCompatible(int width, int height) const
+{
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    auto device = std::make_unique<QtDrawDevice>(width, height);
+    if (!device->Active())
+        return nullptr;
+    return device;
+}
+
+void QtDrawDevice::BitBlt(int x, int y, int width, int height, const DrawDevice& source, int sx,
+                          int sy)
+{
+    const auto* src = dynamic_cast<const QtDrawDevice*>(&source);
+    if (!Active() || src == nullptr || width <= 0 || height <= 0)
+        return;
+    m_painter.save();
+    m_painter.setCompositionMode(QPainter::CompositionMode_Source);
+    m_painter.drawImage(QPoint(x, y), src->Image(), QRect(sx, sy, width, height));
+    m_painter.restore();
+}

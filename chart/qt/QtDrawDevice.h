@@ -1,0 +1,83 @@
+#pragma once
+
+#include "chart/DrawDevice.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+#include <memory>
+#include <optional>
+
+// The chart's drawing device on Qt: a QPainter (antialiasing off) on a QImage, keeping GDI's
+// conventions as DrawDevice declares them. Thin lines are rasterised here so that the end pixel
+// is left out whatever the direction of the line (QPainter's flat cap leaves out the pixel with
+// the larger coordinate instead).
+class QtDrawDevice final : public DrawDevice
+{
+public:
+    // Draws on an image that belongs to the caller and must outlive the device.
+    explicit QtDrawDevice(QImage& target);
+    // Draws on an image of its own (the off-screen device), filled white.
+    QtDrawDevice(int width, int height);
+    ~QtDrawDevice() override;
+
+    QtDrawDevice(const QtDrawDevice&) = delete;
+    QtDrawDevice& operator=(const QtDrawDevice&) = delete;
+
+    const QImage& Image() const { return *m_image; }
+
+    gdi::PEN SelectPen(const gdi::PEN& pen) override;
+    gdi::BRUSH SelectBrush(const gdi::BRUSH& brush) override;
+    gdi::LOGFONT SelectFont(const gdi::LOGFONT& font) override;
+    gdi::COLORREF SetTextColor(gdi::COLORREF color) override;
+    unsigned SetTextAlign(unsigned align) override;
+    int SetBkMode(int mode) override;
+
+    void MoveTo(int x, int y) override;
+    void LineTo(int x, int y) override;
+    gdi::POINT GetCurrentPosition() const override { return m_pos; }
+    void Rectangle(int left, int top, int right, int bottom) override;
+    void Ellipse(int left, int top, int right, int bottom) override;
+    void FillSolidRect(const gdi::RECT& r, gdi::COLORREF color) override;
+
+    void TextOut(int x, int y, std::string_view text) override;
+    gdi::TEXTMETRIC GetTextMetrics() const override;
+    gdi::SIZE GetTextExtent(std::string_view text) const override;
+
+    std::unique_ptr<DrawDevice> CreateCompatible(int width, int height) const override;
+    void BitBlt(int x, int y, int width, int height, const DrawDevice& source, int sx,
+                int sy) override;
+
+    // A QFont for a GDI font description: an empty face gives the default sans font, a negative
+    // height is the character (em) height in pixels, a positive one the cell height.
+    static QFont MakeFont(const gdi::LOGFONT& font);
+    static QColor ToQColor(gdi::COLORREF color);
+
+private:
+    void Begin();
+    bool Active() const { return m_painter.isActive(); }
+    void ThinLine(int x0, int y0, int x1, int y1);
+    void PutPixel(int x, int y, QRgb rgb);
+    QPen QtPen() const;
+    const QFontMetrics& Metrics() const;
+
+    QImage m_own;
+    QImage* m_image;
+    QPainter m_painter;
+    uchar* m_bits = nullptr;
+    qsizetype m_bytesPerLine = 0;
+
+    gdi::PEN m_pen{};
+    gdi::BRUSH m_brush{};
+    gdi::LOGFONT m_font{};
+    QFont m_qfont;
+    mutable std::optional<QFontMetrics> m_metrics;
+    gdi::COLORREF m_textColor = gdi::RGB(0, 0, 0);
+    unsigned m_textAlign = gdi::TA_LEFT | gdi::TA_TOP;
+    int m_bkMode = gdi::OPAQUE;
+    gdi::POINT m_pos{};
+    // Position in the dash pattern of a styled thin pen; consecutive LineTo calls continue it.
+    int m_dashPhase = 0;
+};
