@@ -9,6 +9,8 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <system_error>
 #include <termios.h>
 #include <unistd.h>
@@ -54,6 +56,31 @@ template <typename Call> auto Retry(Call call)
         result = call();
     } while (result < 0 && errno == EINTR);
     return result;
+}
+
+// Unix98 pseudo-terminal slaves (major numbers 136..143) have no UART: the kernel keeps them at
+// 8 bits without parity whatever is asked.
+bool IsPseudoTerminal(int fd)
+{
+    struct stat info
+    {
+    };
+    if (fstat(fd, &info) < 0 || !S_ISCHR(info.st_mode))
+        return false;
+    const unsigned major = ::major(info.st_rdev);
+    return major >= 136 && major <= 143;
+}
+
+// The settings the gauge's line cannot do without.
+bool LineSettingsHold(const termios& t, bool pseudoTerminal)
+{
+    const bool raw = !(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) && !(t.c_oflag & OPOST) &&
+                     !(t.c_iflag & (IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP));
+    const bool frame =
+        (t.c_cflag & CSIZE) == CS8 && !(t.c_cflag & (CSTOPB | CRTSCTS)) && (t.c_cflag & CREAD);
+    const bool parity =
+        pseudoTerminal || ((t.c_cflag & PARENB) && (t.c_cflag & PARODD) && (t.c_iflag & INPCK));
+    return raw && frame && parity && cfgetispeed(&t) == B1200 && cfgetospeed(&t) == B1200;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -182,8 +209,14 @@ bool SerialTransport::OpenPort(const std::string& devicePath)
     settings.c_cc[VTIME] = 0;
     if (cfsetispeed(&settings, B1200) < 0 || cfsetospeed(&settings, B1200) < 0)
         return FailOpen(where + "скорость 1200 бод не поддерживается");
-    if (Retry([&] { return tcsetattr(fd, TCSANOW, &settings); }) < 0)
+    // EINVAL can mean only that some request was not taken (a pseudo-terminal refuses parity
+    // when nothing else changes), so what counts is what the driver holds afterwards.
+    if (Retry([&] { return tcsetattr(fd, TCSANOW, &settings); }) < 0 && errno != EINVAL)
         return FailOpen(where + "не удаётся задать параметры линии: " + ErrnoText(errno));
+    termios applied{};
+    if (tcgetattr(fd, &applied) < 0 || !LineSettingsHold(applied, IsPseudoTerminal(fd)))
+        return FailOpen(where +
+                        "не принимает параметры линии 1200 бод, 8 бит, нечётность, 1 стоп-бит");
 
     // RTS carries the modem's transmit carrier: on only while sending. The driver's RS-485
     // mode does that exactly when the last stop bit is out; where the driver has no such mode

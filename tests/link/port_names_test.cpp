@@ -1,0 +1,75 @@
+#include "link/PortNames.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace
+{
+
+struct NumberAndPath
+{
+    std::uint32_t number;
+    const char* path;
+};
+
+// Both ways: every row must map number -> path and path -> number.
+const NumberAndPath kRule[] = {
+    {1, "/dev/ttyS0"},      {2, "/dev/ttyS1"},        {1000, "/dev/ttyS999"},
+    {1001, "/dev/ttyUSB0"}, {1004, "/dev/ttyUSB3"},   {2000, "/dev/ttyUSB999"},
+    {2001, "/dev/ttyACM0"}, {2011, "/dev/ttyACM10"},  {3001, "/dev/ttyAMA0"},
+    {4001, "/dev/rfcomm0"}, {5000, "/dev/rfcomm999"},
+};
+
+TEST(PortNames, RuleHoldsBothWays)
+{
+    for (const auto& row : kRule)
+    {
+        EXPECT_EQ(DevicePathForPortNumber(row.number), row.path) << row.number;
+        EXPECT_EQ(PortNumberForDevicePath(row.path), row.number) << row.path;
+    }
+}
+
+TEST(PortNames, NumbersWithoutDevice)
+{
+    for (std::uint32_t number : {0u, 5001u, 9999u, 0x7FFFFFFFu, 0xFFFFFFFFu})
+        EXPECT_EQ(DevicePathForPortNumber(number), "") << number;
+}
+
+TEST(PortNames, PathsWithoutNumber)
+{
+    for (const char* path :
+         {"", "/dev/pts/3", "/dev/ttyS", "/dev/ttyS01", "/dev/ttyS1000", "/dev/ttyUSB-1",
+          "/dev/ttyUSB+1", "/dev/ttyUSB1x", "/dev/ttyXYZ0", "/tmp/ttyUSB0", "/dev/usb/ttyUSB0",
+          "/dev/ttyUSB4294967297", "/dev/null"})
+        EXPECT_EQ(PortNumberForDevicePath(path), std::nullopt) << path;
+}
+
+TEST(PortNames, BareDeviceNameIsUnderDev)
+{
+    EXPECT_EQ(PortNumberForDevicePath("ttyUSB0"), 1001u);
+    EXPECT_EQ(PortNumberForDevicePath("ttyS2"), 3u);
+}
+
+TEST(PortNames, SymbolicLinksAreFollowed)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("dorvane-ports-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+
+    // Like /dev/serial/by-id: a chain of links ending at the adapter, which need not be
+    // plugged in at the moment.
+    fs::create_symlink("/dev/ttyUSB7", dir / "usb-FTDI_HART_Modem-if00-port0");
+    fs::create_symlink("usb-FTDI_HART_Modem-if00-port0", dir / "modem");
+    fs::create_symlink("ttyACM1", dir / "relative-outside-dev");
+
+    EXPECT_EQ(PortNumberForDevicePath((dir / "usb-FTDI_HART_Modem-if00-port0").string()), 1008u);
+    EXPECT_EQ(PortNumberForDevicePath((dir / "modem").string()), 1008u);
+    EXPECT_EQ(PortNumberForDevicePath((dir / "relative-outside-dev").string()), std::nullopt);
+    EXPECT_EQ(PortNumberForDevicePath("/dev/../dev/ttyS4"), 5u);
+
+    fs::remove_all(dir);
+}
+
+} // namespace

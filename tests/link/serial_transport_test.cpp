@@ -1,0 +1,266 @@
+#include "link/SerialTransport.h"
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+
+// A pseudo-terminal pair: the transport opens the slave path, the test plays the modem on the
+// master side.
+class PtyPair
+{
+public:
+    PtyPair()
+    {
+        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ < 0 || grantpt(master_) < 0 || unlockpt(master_) < 0)
+            return;
+        char name[128] = {};
+        if (ptsname_r(master_, name, sizeof name) == 0)
+            slavePath_ = name;
+    }
+    ~PtyPair() { CloseMaster(); }
+
+    bool Ok() const { return master_ >= 0 && !slavePath_.empty(); }
+    const std::string& SlavePath() const { return slavePath_; }
+
+    void Send(const std::vector<std::uint8_t>& bytes) const
+    {
+        ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    // Everything the transport wrote, up to count bytes (waits for them, bounded).
+    std::vector<std::uint8_t> Receive(std::size_t count) const
+    {
+        std::vector<std::uint8_t> got;
+        while (got.size() < count)
+        {
+            pollfd in{master_, POLLIN, 0};
+            if (poll(&in, 1, 5000) <= 0)
+                break;
+            std::uint8_t chunk[256];
+            const ssize_t n = read(master_, chunk, sizeof chunk);
+            if (n <= 0)
+                break;
+            got.insert(got.end(), chunk, chunk + n);
+        }
+        return got;
+    }
+
+    void CloseMaster()
+    {
+        if (master_ >= 0)
+            close(master_);
+        master_ = -1;
+    }
+
+private:
+    int master_ = -1;
+    std::string slavePath_;
+};
+
+class SerialTransportTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pty.Ok()) << "no pseudo-terminal available";
+        transport.SetErrorSink([this](const std::string& text) { lineErrors.push_back(text); });
+        ASSERT_TRUE(transport.OpenPort(pty.SlavePath())) << transport.LastError();
+    }
+
+    // Reads what arrives until count bytes are in or the line stays quiet.
+    std::vector<std::uint8_t> ReadUpTo(std::size_t count, std::vector<int>* chunkSizes = nullptr)
+    {
+        std::vector<std::uint8_t> got;
+        while (got.size() < count && transport.WaitForCharacter(5000) == WaitOutcome::Character)
+        {
+            // Room for more than one read, to see a read that takes more than it may.
+            std::array<std::uint8_t, 2 * SerialTransport::kMaxReadBytes> buffer;
+            buffer.fill(0xA5);
+            for (;;)
+            {
+                const int n = transport.ReadAvailable(buffer.data());
+                if (n <= 0)
+                    break;
+                if (chunkSizes)
+                    chunkSizes->push_back(n);
+                EXPECT_LE(n, SerialTransport::kMaxReadBytes);
+                got.insert(got.end(), buffer.begin(), buffer.begin() + std::min(n, 200));
+            }
+        }
+        return got;
+    }
+
+    PtyPair pty;
+    SerialTransport transport;
+    std::vector<std::string> lineErrors;
+};
+
+// Every byte value a frame can carry passes untouched both ways: no CR/LF translation, no
+// XON/XOFF, no signal or end-of-file characters, no stripping of the eighth bit.
+TEST_F(SerialTransportTest, RawBytesTravelBothWays)
+{
+    std::vector<std::uint8_t> all(256);
+    for (int i = 0; i < 256; ++i)
+        all[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+
+    transport.WriteFrame(all.data(), static_cast<int>(all.size()));
+    EXPECT_EQ(pty.Receive(all.size()), all);
+
+    pty.Send(all);
+    EXPECT_EQ(ReadUpTo(all.size()), all);
+}
+
+TEST_F(SerialTransportTest, ReadsAtMostOneHundredBytesAtATime)
+{
+    std::vector<std::uint8_t> burst(250);
+    for (std::size_t i = 0; i < burst.size(); ++i)
+        burst[i] = static_cast<std::uint8_t>(i * 7);
+    pty.Send(burst);
+
+    std::vector<int> chunks;
+    EXPECT_EQ(ReadUpTo(burst.size(), &chunks), burst);
+    EXPECT_GE(chunks.size(), 3u);
+}
+
+TEST_F(SerialTransportTest, NothingWaitingReadsZero)
+{
+    std::uint8_t buffer[SerialTransport::kMaxReadBytes];
+    EXPECT_EQ(transport.ReadAvailable(buffer), 0);
+}
+
+TEST_F(SerialTransportTest, SilenceTimesOutAndPurgeDropsReceivedBytes)
+{
+    EXPECT_EQ(transport.WaitForCharacter(50), WaitOutcome::TimedOut);
+
+    pty.Send({0xFF, 0xFF, 0x86});
+    ASSERT_EQ(transport.WaitForCharacter(5000), WaitOutcome::Character);
+    transport.PurgeAll();
+    std::uint8_t buffer[SerialTransport::kMaxReadBytes];
+    EXPECT_EQ(transport.ReadAvailable(buffer), 0);
+    EXPECT_EQ(transport.WaitForCharacter(50), WaitOutcome::TimedOut);
+}
+
+TEST_F(SerialTransportTest, WakeEndsTheWaitUntilCleared)
+{
+    // From another thread, while the worker is blocked in the wait.
+    std::thread waker(
+        [this]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            transport.Wake();
+        });
+    EXPECT_EQ(transport.WaitForCharacter(30000), WaitOutcome::Woken);
+    waker.join();
+
+    // Stays signalled (even with data waiting) until cleared.
+    pty.Send({0x01});
+    EXPECT_EQ(transport.WaitForCharacter(30000), WaitOutcome::Woken);
+    transport.ClearWake();
+    EXPECT_EQ(transport.WaitForCharacter(5000), WaitOutcome::Character);
+}
+
+TEST_F(SerialTransportTest, HangUpIsPortLostEveryTimeNotACharacter)
+{
+    pty.CloseMaster();
+    // A lost port must keep answering "lost": a worker that saw "character" with nothing to
+    // read would spin.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(transport.WaitForCharacter(5000), WaitOutcome::PortLost);
+    std::uint8_t buffer[SerialTransport::kMaxReadBytes];
+    EXPECT_EQ(transport.ReadAvailable(buffer), -1);
+
+    const std::uint8_t frame[] = {0xFF, 0x02, 0x80, 0x00, 0x00, 0x82};
+    transport.WriteFrame(frame, sizeof frame); // must return, not hang
+    transport.ClosePort();
+    EXPECT_FALSE(transport.IsOpen());
+}
+
+TEST_F(SerialTransportTest, SecondOpenOfTheSamePortFailsUntilTheFirstCloses)
+{
+    SerialTransport other;
+    EXPECT_FALSE(other.OpenPort(pty.SlavePath()));
+    EXPECT_FALSE(other.IsOpen());
+    EXPECT_FALSE(other.LastError().empty());
+
+    // The first user is undisturbed.
+    pty.Send({0x42});
+    EXPECT_EQ(ReadUpTo(1), std::vector<std::uint8_t>{0x42});
+
+    transport.ClosePort();
+    EXPECT_TRUE(other.OpenPort(pty.SlavePath())) << other.LastError();
+}
+
+TEST(SerialTransportOpen, UnusablePathsFailAndStayClosed)
+{
+    char file[] = "/tmp/dorvane-not-a-tty-XXXXXX";
+    const int fd = mkstemp(file);
+    ASSERT_GE(fd, 0);
+    close(fd);
+
+    const std::vector<std::string> paths = {
+        "", "/dev/does-not-exist/ttyUSB9", "/dev/ttyUSB-missing", "/dev/null", "/tmp", file};
+    for (const std::string& path : paths)
+    {
+        SerialTransport transport;
+        EXPECT_FALSE(transport.OpenPort(path)) << path;
+        EXPECT_FALSE(transport.IsOpen()) << path;
+        EXPECT_FALSE(transport.LastError().empty()) << path;
+        EXPECT_EQ(transport.WaitForCharacter(0), WaitOutcome::PortLost) << path;
+        std::uint8_t buffer[SerialTransport::kMaxReadBytes];
+        EXPECT_EQ(transport.ReadAvailable(buffer), -1) << path;
+    }
+    unlink(file);
+}
+
+TEST(SerialTransportOpen, ReopenAfterCloseWorks)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    SerialTransport transport;
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_TRUE(transport.OpenPort(pty.SlavePath())) << transport.LastError();
+        const std::uint8_t byte = static_cast<std::uint8_t>(0x30 + round);
+        transport.WriteFrame(&byte, 1);
+        EXPECT_EQ(pty.Receive(1), std::vector<std::uint8_t>{byte});
+        transport.ClosePort();
+        transport.ClosePort(); // harmless twice
+    }
+}
+
+TEST(LineErrors, FirstKindInOrderPicksTheText)
+{
+    const struct
+    {
+        unsigned bits;
+        const char* text;
+    } cases[] = {
+        {0, ""},
+        {LineError::InputOverflow, "Переполнение входного буфера "},
+        {LineError::Overrun, "Переполнение буфера на один символ. Следующий байт будет потерян. "},
+        {LineError::Parity, "Аппаратная ошибка чётности. "},
+        {LineError::Frame, "Аппаратная ошибка кадра. "},
+        {LineError::Break, "Аппаратная ошибка обрыва. "},
+        {0x0100, "Какие-то другие ошибки. "},
+        {LineError::Parity | LineError::Frame | LineError::Break, "Аппаратная ошибка чётности. "},
+        {LineError::Overrun | LineError::Parity, "Переполнение буфера на один символ. Следующий "
+                                                 "байт будет потерян. "},
+        {LineError::Frame | 0x0100, "Аппаратная ошибка кадра. "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LineErrorText(c.bits), c.text) << c.bits;
+}
+
+} // namespace
