@@ -1,0 +1,243 @@
+#include "app/Logger.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void AppendRaw(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out << bytes;
+}
+
+class LoggerTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir_;
+    fs::path Documents() const { return fs::path(dir_.path().toStdString()) / "Documents"; }
+    fs::path LogFile() const { return Documents() / "Dorvane" / "dorvane.log"; }
+    static void NoError(const std::string& text) { ADD_FAILURE() << "folder error: " << text; }
+};
+
+const std::string kStopEntryTail =
+    " Программа остановлена\r\n-------------------------------------------------";
+
+} // namespace
+
+TEST(LogEntryFormat, PadsDateAndTimeFields)
+{
+    struct Case
+    {
+        int day, month, year, hour, minute, second;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {2, 1, 2026, 3, 4, 5, "\r\n02.01.2026 03:04:05 msg"},
+        {31, 12, 1999, 23, 59, 59, "\r\n31.12.1999 23:59:59 msg"},
+        {9, 9, 987, 0, 0, 0, "\r\n09.09.0987 00:00:00 msg"},
+    };
+    for (const Case& c : cases)
+    {
+        std::tm t{};
+        t.tm_mday = c.day;
+        t.tm_mon = c.month - 1;
+        t.tm_year = c.year - 1900;
+        t.tm_hour = c.hour;
+        t.tm_min = c.minute;
+        t.tm_sec = c.second;
+        EXPECT_EQ(CLogger::FormatEntry(t, "msg"), c.expected);
+    }
+}
+
+TEST(ProgramVersion, IsMajorDotMinor)
+{
+    EXPECT_EQ(GetProgramVersion(), "0.5");
+}
+
+TEST_F(LoggerTest, RunWritesStartEntriesAndStopEntryInUtf8)
+{
+    std::string path;
+    {
+        CLogger log;
+        InstallLog(&log);
+        log.Write("до старта %d", 1);
+        theLog().Write("тоже до старта");
+        EXPECT_FALSE(fs::exists(Documents())) << "a write before Start must leave nothing behind";
+        EXPECT_EQ(log.LogPath(), "");
+
+        log.Start(Documents().string(), NoError); // also creates the missing documents folder
+        path = log.LogPath();
+        EXPECT_EQ(path, LogFile().string());
+        theLog().Write("Проверка %d %s %.2f", 42, "журнала", 2.5);
+    }
+    EXPECT_EQ(theLog().LogPath(), "") << "a destroyed logger must uninstall itself";
+    theLog().Write("после остановки"); // dropped, no crash
+
+    const std::string text = ReadAll(path);
+    const std::string stamp = R"(\r\n\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d )";
+    const std::regex whole(stamp + "Программа запущена - версия 0\\.5" + stamp +
+                           "Проверка 42 журнала 2\\.50" + stamp +
+                           "Программа остановлена\\r\\n-{49}");
+    EXPECT_TRUE(std::regex_match(text, whole)) << text;
+    // UTF-8 without a byte-order mark: "П" is D0 9F, and the file begins with CR LF.
+    EXPECT_NE(text.find("\xD0\x9F\xD1\x80\xD0\xBE"), std::string::npos);
+    EXPECT_EQ(text.substr(0, 2), "\r\n");
+}
+
+TEST_F(LoggerTest, FolderThatCannotBeCreatedIsReportedAndEntriesDropped)
+{
+    fs::create_directories(Documents());
+    AppendRaw(Documents() / "Dorvane", "a file where the folder should be");
+    std::vector<std::string> reports;
+    {
+        CLogger log;
+        log.Start(Documents().string(), [&](const std::string& text) { reports.push_back(text); });
+        EXPECT_EQ(log.LogPath(), LogFile().string());
+        log.Write("lost");
+    }
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], "Ошибка создания каталога " + (Documents() / "Dorvane").string() +
+                              "\nНе получается создать каталог для файла журнала");
+    EXPECT_TRUE(fs::is_regular_file(Documents() / "Dorvane"));
+}
+
+// Trim with small limits: the file is brought to a chosen length just before an entry is
+// appended, then the result is compared with the old content cut after the last line feed at
+// or before (old length - keep).
+TEST_F(LoggerTest, TrimKeepsTailFromLineStart)
+{
+    const LogTrimLimits limits{2000, 1000};
+    const std::string message = "trigger";
+    const std::size_t entrySize = 2 + 19 + 1 + message.size();
+
+    struct Case
+    {
+        const char* name;
+        std::string beforeStart; // content of the log before Start appends its entry
+        char padding;            // 'L' pads with short lines, else with that character
+        int overLimit;           // file length after the append, minus the limit
+    };
+    const Case cases[] = {
+        {"exactly at the limit", "", 'L', 0},
+        {"one byte over the limit", "", 'L', 1},
+        {"no line feed before the cut", std::string(1500, 'x'), 'y', 1},
+        {"line feed exactly at the cut", std::string(1001, 'x') + "\n" + std::string(99, 'x'), 'y',
+         1},
+    };
+    int round = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path docs = Documents() / std::to_string(round++);
+        const fs::path file = docs / "Dorvane" / "dorvane.log";
+        fs::create_directories(file.parent_path());
+        AppendRaw(file, c.beforeStart);
+        AppendRaw(file.string() + "1", "leftover of an interrupted trim");
+
+        CLogger log(limits);
+        log.Start(docs.string(), NoError);
+        const std::size_t target = limits.trimAbove + c.overLimit - entrySize;
+        std::string pad;
+        for (int line = 0; fs::file_size(file) + pad.size() < target; ++line)
+            pad +=
+                c.padding == 'L' ? "\r\nline " + std::to_string(line) : std::string(1, c.padding);
+        pad.resize(target - fs::file_size(file));
+        AppendRaw(file, pad);
+        const std::string before = ReadAll(file);
+        ASSERT_EQ(before.size(), target);
+
+        log.WriteText(message);
+        const std::string after = ReadAll(file);
+        if (c.overLimit <= 0)
+        {
+            EXPECT_EQ(after.size(), limits.trimAbove);
+            EXPECT_EQ(after.substr(0, before.size()), before);
+            continue;
+        }
+        const std::size_t oldLength = target + entrySize;
+        const std::size_t cut = oldLength - limits.keepBytes;
+        const std::size_t lineFeed = before.rfind('\n', cut);
+        const std::size_t start = lineFeed == std::string::npos ? cut : lineFeed + 1;
+        EXPECT_EQ(after.size(), oldLength - start);
+        EXPECT_EQ(after.substr(0, before.size() - start), before.substr(start));
+        EXPECT_TRUE(after.ends_with(" " + message));
+        EXPECT_FALSE(fs::exists(file.string() + "1"));
+    }
+}
+
+TEST_F(LoggerTest, FailedTrimKeepsEverythingAndReleasesTheLock)
+{
+    CLogger log(LogTrimLimits{300, 100});
+    log.Start(Documents().string(), NoError);
+    // A non-empty folder where the temporary file must go: it can be neither deleted nor
+    // replaced by the rename, so the trim cannot even begin.
+    const fs::path blocker = LogFile().string() + "1";
+    fs::create_directories(blocker);
+    AppendRaw(blocker / "keep", "x");
+
+    AppendRaw(LogFile(), std::string(400, 'z'));
+    const std::string before = ReadAll(LogFile());
+    log.Write("first");
+    std::thread other([&] { log.Write("second"); }); // would hang on a lock left taken
+    other.join();
+
+    const std::string after = ReadAll(LogFile());
+    EXPECT_EQ(after.substr(0, before.size()), before);
+    EXPECT_NE(after.find(" first"), std::string::npos);
+    EXPECT_TRUE(after.ends_with(" second"));
+    EXPECT_TRUE(fs::exists(blocker / "keep"));
+}
+
+TEST_F(LoggerTest, ConcurrentWritersNeverTearEntries)
+{
+    {
+        CLogger log(LogTrimLimits{20000, 8000});
+        log.Start(Documents().string(), NoError);
+        auto writer = [&](const char* who)
+        {
+            for (int i = 0; i < 400; ++i)
+                log.Write("%s запись %d", who, i);
+        };
+        std::thread a(writer, "A");
+        std::thread b(writer, "B");
+        a.join();
+        b.join();
+    }
+    std::string text = ReadAll(LogFile());
+    // Every line after the first (which may begin mid-entry only if no line feed was found)
+    // is one whole entry; the stop entry's hyphen line is the last.
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, line);
+    const std::regex entry(
+        R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d ([AB] запись \d+|Программа остановлена)\r)");
+    int count = 0;
+    while (std::getline(lines, line))
+    {
+        if (line == std::string(49, '-'))
+            break;
+        EXPECT_TRUE(std::regex_match(line, entry)) << line;
+        ++count;
+    }
+    EXPECT_GT(count, 100);
+    EXPECT_TRUE(text.ends_with(kStopEntryTail));
+    EXPECT_LE(text.size(), 20000u);
+}

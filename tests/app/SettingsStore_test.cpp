@@ -1,0 +1,193 @@
+#include "app/CalibrationSettings.h"
+#include "app/SettingsStore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+
+class SettingsStoreTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir_;
+    int files_ = 0;
+
+    // Every store gets a file of its own, so no QSettings cache of an earlier file is reused.
+    SettingsStore FreshStore(const QByteArray& content = {})
+    {
+        const QString path = dir_.filePath(QStringLiteral("store%1.ini").arg(files_++));
+        if (!content.isNull())
+        {
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        return SettingsStore(path);
+    }
+
+    static QByteArray Raw(const SettingsStore& store)
+    {
+        QFile file(store.FilePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsStoreTest, CleanAccountGivesDefaults)
+{
+    const SettingsStore store = FreshStore();
+    EXPECT_EQ(store.ReadSettingInt(kComPortValue), 0);
+    EXPECT_EQ(store.ReadSettingInt(kShortAddressValue), 0);
+    CalibrationSettings settings;
+    settings.sigma_mult = 9.0f;
+    settings.grad_level[3] = 1.0f;
+    settings.Load(store);
+    EXPECT_EQ(settings.sigma_mult, 3.0f);
+    for (int i = 0; i < kGradLevelCount; ++i)
+        EXPECT_EQ(settings.grad_level[static_cast<std::size_t>(i)], i * 500.0f);
+}
+
+TEST_F(SettingsStoreTest, RealsAreStoredAsFixedSixDigitText)
+{
+    struct Case
+    {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {3.0, "3.000000"},
+        {500.0, "500.000000"},
+        {1234.5678, "1234.567800"},
+        {static_cast<double>(1234.56789f), "1234.567871"}, // the float nearest to the typed value
+        {-0.125, "-0.125000"},
+        {12345678.0, "12345678.000000"},
+    };
+    for (const Case& c : cases)
+    {
+        const SettingsStore store = FreshStore();
+        store.WriteSettingReal(kSigmaMultValue, c.value);
+        EXPECT_TRUE(Raw(store).contains(QByteArray("sigma_mult=") + c.text + '\n'))
+            << Raw(store).data();
+        EXPECT_DOUBLE_EQ(SettingsStore(store.FilePath()).ReadSettingReal(kSigmaMultValue, -1.0),
+                         std::stod(c.text));
+    }
+}
+
+// Stored text as it may stand in the file (hand-edited or from an older writer). An unquoted
+// comma makes QSettings return a list; the value must still read as its leading number.
+TEST_F(SettingsStoreTest, RealsReadAsLeadingNumberOfStoredText)
+{
+    const double kDefault = 7.0;
+    struct Case
+    {
+        const char* stored; // the INI line's value part; nullptr = no such value
+        double expected;
+    };
+    const Case cases[] = {
+        {nullptr, kDefault}, {"", kDefault},
+        {"2.5", 2.5},        {"2,5", 2.0},
+        {"\"2,5\"", 2.0},    {"2.5, 7", 2.5},
+        {",5", 0.0},         {"abc", 0.0},
+        {"3.5abc", 3.5},     {"1e3", 1000.0},
+        {"\"  2\"", 2.0},    {"-1.25e-1", -0.125},
+        {"0x10", 0.0},       {"@ByteArray(3.5)", kDefault},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored ? c.stored : "(absent)");
+        QByteArray content = "[General]\nShortAddress=1\n";
+        if (c.stored)
+            content += QByteArray("sigma_mult=") + c.stored + "\n";
+        EXPECT_DOUBLE_EQ(FreshStore(content).ReadSettingReal(kSigmaMultValue, kDefault),
+                         c.expected);
+    }
+}
+
+TEST_F(SettingsStoreTest, IntegersReadOnlyFromWholeNumbers)
+{
+    struct Case
+    {
+        const char* stored;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {"5", 5},   {"-3", -3}, {"4294967295", -1}, {"4294967296", 0}, {"abc", 0},
+        {"3.5", 0}, {"1,2", 0}, {"\" 7 \"", 7},     {"", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        const SettingsStore store = FreshStore(QByteArray("[General]\nComPort=") + c.stored + "\n");
+        EXPECT_EQ(store.ReadSettingInt(kComPortValue), c.expected);
+    }
+
+    const SettingsStore store = FreshStore();
+    store.WriteSettingInt(kComPortValue, 1003);
+    store.WriteSettingInt(kShortAddressValue, 15);
+    EXPECT_TRUE(Raw(store).contains("ComPort=1003\n"));
+    EXPECT_EQ(SettingsStore(store.FilePath()).ReadSettingInt(kComPortValue), 1003);
+    EXPECT_EQ(SettingsStore(store.FilePath()).ReadSettingInt(kShortAddressValue), 15);
+}
+
+TEST_F(SettingsStoreTest, CalibrationSettingsRoundTrip)
+{
+    const SettingsStore store = FreshStore();
+    CalibrationSettings saved;
+    saved.sigma_mult = 2.5f;
+    for (int i = 0; i < kGradLevelCount; ++i)
+        saved.grad_level[static_cast<std::size_t>(i)] = 1234.5678f + static_cast<float>(i);
+    saved.Save(store);
+    EXPECT_TRUE(Raw(store).contains("grad_level_19=1253.567749\n")) << Raw(store).data();
+
+    CalibrationSettings loaded;
+    loaded.Load(SettingsStore(store.FilePath()));
+    EXPECT_EQ(loaded.sigma_mult, saved.sigma_mult);
+    EXPECT_EQ(loaded.grad_level, saved.grad_level);
+
+    EXPECT_EQ(GradLevelValueName(7), "grad_level_7");
+    // One weight stored as something that is not text keeps only that weight at its default.
+    CalibrationSettings partly;
+    partly.Load(FreshStore("[General]\ngrad_level_7=@ByteArray(1)\ngrad_level_8=1\n"));
+    EXPECT_EQ(partly.grad_level[7], 3500.0f);
+    EXPECT_EQ(partly.grad_level[8], 1.0f);
+}
+
+TEST_F(SettingsStoreTest, ProfileHoldsProgressWindowPosition)
+{
+    const SettingsStore profile = FreshStore();
+    EXPECT_EQ(profile.GetProfileInt(kProgressSection, kProgressXEntry, -1), -1);
+    EXPECT_EQ(profile.GetProfileInt(kProgressSection, kProgressYEntry, -1), -1);
+    profile.WriteProfileInt(kProgressSection, kProgressXEntry, 120);
+    profile.WriteProfileInt(kProgressSection, kProgressYEntry, -5);
+    EXPECT_TRUE(Raw(profile).contains("[Settings]\nX=120\nY=-5\n")) << Raw(profile).data();
+    EXPECT_EQ(
+        SettingsStore(profile.FilePath()).GetProfileInt(kProgressSection, kProgressXEntry, -1),
+        120);
+    EXPECT_EQ(
+        SettingsStore(profile.FilePath()).GetProfileInt(kProgressSection, kProgressYEntry, -1), -5);
+}
+
+TEST(SettingsLocation, PerUserFilesNamedAfterOrganisationAndApplication)
+{
+    // Only the names are looked at; nothing is read from or written to the user's files.
+    EXPECT_TRUE(SettingsStore::ProgramSettings().FilePath().endsWith("/Halmic/DorvaneWin.ini"));
+    EXPECT_TRUE(SettingsStore::ApplicationProfile().FilePath().endsWith(
+        "/Kalvost/app_SettingsStore_test.ini"))
+        << SettingsStore::ApplicationProfile().FilePath().toStdString();
+}
+
+TEST(CalibrationSettingsHolder, DefaultsUntilOneIsInstalled)
+{
+    EXPECT_EQ(theSettingsDlg().sigma_mult, 3.0f);
+    CalibrationSettings mine;
+    mine.sigma_mult = 4.0f;
+    InstallCalibrationSettings(&mine);
+    EXPECT_EQ(&theSettingsDlg(), &mine);
+    InstallCalibrationSettings(nullptr);
+    EXPECT_EQ(theSettingsDlg().grad_level[19], 9500.0f);
+}
