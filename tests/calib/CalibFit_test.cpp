@@ -124,8 +124,8 @@ TEST(CalibFitTest, WeightAtSumsInTheGaugesOrder)
     const Case cases[] = {
         {{1, 2, 3, 4, 5}, 2, 3, 1 + 4 + 12 + 24 + 15},
         {{-7.5, 0, 0, 0, 0}, 1e6, -1e6, -7.5},
-        // K1*s + K0 is rounded first (1e16 + 1 -> 1e16), so the result is 0, not 1.
-        {{1e16, 1, -1e16, 0, 0}, 1, 0, 0},
+        // K1*s + K0 is rounded first (1e16 + 0.25 -> 1e16), so the result is 0, not 0.25.
+        {{0.25, 1e16, -1e16, 0, 0}, 1, 0, 0},
     };
     for (const Case& c : cases)
     {
