@@ -26,21 +26,11 @@ constexpr int kErrorStatusSleepMs = 100;
 
 const std::uint8_t kIdentificationGroup[] = {0, 13, 12, 14, 15, 16};
 
-bool IsReadCommand(std::uint8_t command)
+// Writes are never skipped: 6, 17 and the even commands 152 to 160.
+bool IsWriteCommand(std::uint8_t command)
 {
-    switch (command)
-    {
-    case HartCommand::ReadUniqueIdentifier:
-    case HartCommand::ReadMessage:
-    case HartCommand::ReadTagDescriptorDate:
-    case HartCommand::ReadLiveReadings:
-    case HartCommand::ReadCalibrationBlock:
-    case HartCommand::ReadCalibrationPoint:
-    case HartCommand::ReadDeviceParams:
-        return true;
-    default:
-        return false;
-    }
+    return command == HartCommand::WritePollingAddress || command == HartCommand::WriteMessage ||
+           (command >= 152 && command <= 160 && command % 2 == 0);
 }
 
 bool SameEntry(const QueuedCommand& a, const QueuedCommand& b)
@@ -585,7 +575,7 @@ void HartLink::NoteRefusal(std::uint8_t replyCommand, bool checkByteFailed)
             refusedEntry_ = *head;
             refusalCount_ = 1;
         }
-        if (refusalCount_ < kRefusalLimit || !IsReadCommand(head->command))
+        if (refusalCount_ < kRefusalLimit || IsWriteCommand(head->command))
             return;
         // Skip the read: the image keeps its old values. Skipping is no accepted reply, so
         // gotReply keeps its value.
