@@ -117,19 +117,25 @@ bool CAutoCoordObject::ClipSegment(gdi::POINT& p)
     gdi::POINT& a = m_penPos;
     gdi::POINT& b = p;
 
+    // An end already on an edge needs no correction. For a segment lying along that edge the
+    // correction would be 0 / 0, for which MulDiv answers -1 and would push the end one pixel
+    // off the edge, even out of the plot.
+
     // Upper and lower ends against the top and bottom rows.
     gdi::POINT& U = a.y < b.y ? a : b;
     gdi::POINT& L = a.y < b.y ? b : a;
     const int y0 = m_rect.top;
     if (Sign(L.y - y0) * Sign(U.y - y0) <= 0)
     {
-        U.x += MulDiv(y0 - U.y, L.x - U.x, L.y - U.y);
+        if (U.y != y0)
+            U.x += MulDiv(y0 - U.y, L.x - U.x, L.y - U.y);
         U.y = y0;
     }
     const int y1 = m_rect.bottom - 1;
     if (Sign(U.y - y1) * Sign(L.y - y1) <= 0)
     {
-        L.x += MulDiv(y1 - L.y, U.x - L.x, U.y - L.y);
+        if (L.y != y1)
+            L.x += MulDiv(y1 - L.y, U.x - L.x, U.y - L.y);
         L.y = y1;
     }
 
@@ -139,13 +145,15 @@ bool CAutoCoordObject::ClipSegment(gdi::POINT& p)
     const int x0 = m_rect.left;
     if (Sign(R.x - x0) * Sign(S.x - x0) <= 0)
     {
-        S.y += MulDiv(x0 - S.x, R.y - S.y, R.x - S.x);
+        if (S.x != x0)
+            S.y += MulDiv(x0 - S.x, R.y - S.y, R.x - S.x);
         S.x = x0;
     }
     const int x1 = m_rect.right - 1;
     if (Sign(S.x - x1) * Sign(R.x - x1) <= 0)
     {
-        R.y += MulDiv(x1 - R.x, S.y - R.y, S.x - R.x);
+        if (R.x != x1)
+            R.y += MulDiv(x1 - R.x, S.y - R.y, S.x - R.x);
         R.x = x1;
     }
     return inside;

@@ -1,0 +1,401 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "RecordingDevice.h"
+#include "chart/AutoPanel.h"
+
+namespace
+{
+using Kind = RecordingDevice::Kind;
+constexpr gdi::COLORREF kRed = gdi::RGB(255, 0, 0);
+constexpr gdi::COLORREF kWhite = gdi::RGB(255, 255, 255);
+
+// A walker on plot (10, 10) - (110, 60) whose data units are pixels: x = column - 10,
+// y = 59 - row.
+struct Walker
+{
+    RecordingDevice dc{200, 100};
+    CAutoCoordObject o;
+    Walker()
+    {
+        o.m_rect = {10, 10, 110, 60};
+        o.m_xMin = 0;
+        o.m_xMax = 99;
+        o.m_yMin = 0;
+        o.m_yMax = 49;
+        o.m_pDC = &dc;
+    }
+    void Start(int px, int py) { o.MoveToData(px - 10, 59 - py); }
+    void To(int px, int py) { o.LineToData(px - 10, 59 - py); }
+    // Device calls after the walker's start.
+    std::vector<RecordingDevice::Op> Drawn() const { return {dc.ops.begin() + 1, dc.ops.end()}; }
+};
+
+void ExpectOp(const RecordingDevice::Op& op, Kind kind, int x1, int y1, int x2, int y2)
+{
+    EXPECT_EQ(op.kind, kind);
+    EXPECT_EQ(op.x1, x1);
+    EXPECT_EQ(op.y1, y1);
+    EXPECT_EQ(op.x2, x2);
+    EXPECT_EQ(op.y2, y2);
+}
+
+// A series drawn on its own with data units as pixels of a 401 x 401 plot over 0 ... 4.
+CAutoGraph SeriesOnPlot(RecordingDevice& dc, const std::vector<double>& x,
+                        const std::vector<double>& y)
+{
+    CAutoGraph g;
+    g.m_pX = x.data();
+    g.m_pY = y.data();
+    g.m_count = static_cast<int>(x.size());
+    g.UpdateAccessors();
+    g.m_rect = {0, 0, 401, 401};
+    g.m_xMin = g.m_yMin = 0;
+    g.m_xMax = g.m_yMax = 4;
+    g.m_pDC = &dc;
+    return g;
+}
+} // namespace
+
+TEST(SegmentWalker, ClipsToThePlot)
+{
+    {
+        SCOPED_TRACE("inside to above ends on the top row, and back starts there");
+        Walker w;
+        w.Start(50, 30);
+        w.To(50, 0);
+        w.To(70, 30);
+        const auto ops = w.Drawn();
+        ASSERT_EQ(ops.size(), 3u);
+        ExpectOp(ops[0], Kind::LineTo, 50, 30, 50, 10);
+        ExpectOp(ops[1], Kind::MoveTo, 57, 10, 57, 10); // 50 + 20 * 10 / 30, rounded
+        ExpectOp(ops[2], Kind::LineTo, 57, 10, 70, 30);
+        EXPECT_EQ(w.dc.Pixel(50, 11), 0u);
+        EXPECT_EQ(w.dc.Pixel(50, 10), RecordingDevice::kBlank); // end pixel not drawn
+    }
+    {
+        SCOPED_TRACE("slanted exit through the top and through the right side");
+        Walker w;
+        w.Start(30, 40);
+        w.To(60, -20);
+        w.To(60, 20);
+        w.To(160, 40);
+        const auto ops = w.Drawn();
+        ASSERT_EQ(ops.size(), 4u);
+        ExpectOp(ops[0], Kind::LineTo, 30, 40, 45, 10);
+        ExpectOp(ops[3], Kind::LineTo, 60, 20, 109, 30); // 20 + 20 * 49 / 100, rounded
+    }
+    {
+        SCOPED_TRACE("a segment across the whole plot with both ends outside is not drawn");
+        Walker w;
+        w.Start(0, 30);
+        w.To(200, 30);
+        w.To(100, 80);
+        w.To(-5, -5);
+        EXPECT_TRUE(w.Drawn().empty());
+    }
+    {
+        SCOPED_TRACE("repeated pixels do nothing");
+        Walker w;
+        w.Start(20, 20);
+        w.To(20, 20);
+        EXPECT_TRUE(w.Drawn().empty());
+    }
+}
+
+TEST(SegmentWalker, SegmentsAlongAnEdgeStayOnIt)
+{
+    // Such segments meet a zero divisor in the clipping: no fault, and no end pushed off the
+    // edge.
+    struct Case
+    {
+        const char* name;
+        int ax, ay, bx, by;
+        int x1, y1, x2, y2; // the line drawn
+    };
+    const Case cases[] = {
+        {"top row, inside to right", 50, 10, 200, 10, 50, 10, 109, 10},
+        {"top row, left to inside", -100, 10, 50, 10, 10, 10, 50, 10},
+        {"bottom row, inside to left", 60, 59, -30, 59, 60, 59, 10, 59},
+        {"left column, inside to below", 10, 30, 10, 100, 10, 30, 10, 59},
+        {"right column, above to inside", 109, -40, 109, 30, 109, 10, 109, 30},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Walker w;
+        w.Start(c.ax, c.ay);
+        w.To(c.bx, c.by);
+        const auto ops = w.dc.OpsOf(Kind::LineTo);
+        ASSERT_EQ(ops.size(), 1u);
+        ExpectOp(ops[0], Kind::LineTo, c.x1, c.y1, c.x2, c.y2);
+    }
+}
+
+TEST(Markers, ShapesAroundInsidePoints)
+{
+    struct Case
+    {
+        int style;
+        std::vector<std::pair<Kind, std::array<int, 4>>> ops; // for the point at (100, 200)
+    };
+    const Case cases[] = {
+        {CAutoGraph::kMarkerCircle, {{Kind::Ellipse, {96, 196, 105, 205}}}},
+        {CAutoGraph::kMarkerDiagonalCross,
+         {{Kind::MoveTo, {96, 196, 96, 196}},
+          {Kind::LineTo, {96, 196, 105, 205}},
+          {Kind::MoveTo, {104, 196, 104, 196}},
+          {Kind::LineTo, {104, 196, 95, 205}}}},
+        {CAutoGraph::kMarkerUprightCross,
+         {{Kind::MoveTo, {100, 196, 100, 196}},
+          {Kind::LineTo, {100, 196, 100, 205}},
+          {Kind::MoveTo, {96, 200, 96, 200}},
+          {Kind::LineTo, {96, 200, 105, 200}}}},
+        {CAutoGraph::kMarkerSquare, {{Kind::Rectangle, {96, 196, 105, 205}}}},
+        {CAutoGraph::kMarkerArrow, {{Kind::Ellipse, {96, 196, 105, 205}}}}, // no partner
+        {CAutoGraph::kMarkerNone, {}},
+    };
+    // Point 1 lies outside and gets no marker.
+    const std::vector<double> x{1, 5};
+    const std::vector<double> y{2, 1};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.style);
+        RecordingDevice dc(401, 401);
+        CAutoGraph g = SeriesOnPlot(dc, x, y);
+        g.m_markerStyle = c.style;
+        g.DrawMarkers();
+        ASSERT_EQ(dc.ops.size(), c.ops.size());
+        for (std::size_t i = 0; i < c.ops.size(); ++i)
+        {
+            const auto& [kind, v] = c.ops[i];
+            ExpectOp(dc.ops[i], kind, v[0], v[1], v[2], v[3]);
+        }
+    }
+}
+
+TEST(Markers, SizeFourIsANineByNineCircle)
+{
+    RecordingDevice dc(401, 401);
+    const std::vector<double> x{1}, y{2};
+    CAutoGraph g = SeriesOnPlot(dc, x, y);
+    g.m_markerStyle = CAutoGraph::kMarkerCircle;
+    dc.SelectPen(gdi::SolidPen(kRed));
+    dc.SelectBrush(gdi::kNullBrush);
+    g.DrawMarkers();
+    EXPECT_EQ(dc.BoundsOf(kRed), (gdi::RECT{96, 196, 105, 205}));
+    EXPECT_EQ(dc.Pixel(100, 200), RecordingDevice::kBlank); // an outline
+    for (int d = -4; d <= 4; ++d)                           // symmetric about the point
+    {
+        EXPECT_EQ(dc.Pixel(100 + d, 196), dc.Pixel(100 - d, 204));
+        EXPECT_EQ(dc.Pixel(96, 200 + d), dc.Pixel(104, 200 - d));
+    }
+}
+
+TEST(Markers, ArrowToThePartner)
+{
+    RecordingDevice dc(401, 401);
+    const std::vector<double> x{1, 2, 3}, y{1, 1, 1};
+    const std::vector<double> py{3, 1.02, 1.1}; // far above, within the marker, near
+    CAutoGraph partner;
+    partner.m_pY = py.data();
+    partner.m_pX = x.data();
+    partner.m_count = 3;
+    CAutoGraph g = SeriesOnPlot(dc, x, y);
+    g.m_markerStyle = CAutoGraph::kMarkerArrow;
+    g.m_pPartner = &partner;
+    g.DrawMarkers();
+    const auto lines = dc.OpsOf(Kind::LineTo);
+    ASSERT_EQ(lines.size(), 4u);
+    ExpectOp(lines[0], Kind::LineTo, 100, 296, 100, 100); // shaft from the circle's top
+    ExpectOp(lines[1], Kind::LineTo, 100, 100, 98, 112);  // head strokes
+    ExpectOp(lines[2], Kind::LineTo, 100, 100, 102, 112);
+    ExpectOp(lines[3], Kind::LineTo, 300, 296, 300, 290); // short: no head
+    EXPECT_EQ(dc.OpsOf(Kind::Ellipse).size(), 3u);
+}
+
+TEST(Markers, BandsAndTheirOverlaps)
+{
+    CAutoAxis axis;
+    const std::vector<double> from{1, 2, 7, -3}, to{3, 5, 8, -1};
+    const std::vector<int> kinds{0, 1, 9, 0};
+    axis.m_graphs.SetSize(1);
+    CAutoGraph& band = axis.m_graphs[0];
+    band.m_pX = from.data();
+    band.m_pY = to.data();
+    band.m_pKinds = kinds.data();
+    band.m_count = 4;
+    band.m_markerStyle = CAutoGraph::kMarkerBands;
+    band.UpdateAccessors();
+    axis.m_autoX = axis.m_autoY = false;
+    axis.m_manualXMax = 10;
+    axis.m_manualYMax = 1;
+    axis.m_labelFont.height = -10;
+
+    RecordingDevice dc(200, 100);
+    const gdi::RECT plot{50, 10, 151, 60}; // ten pixels a unit
+    axis.DrawPlot(dc, plot);
+    const int row = 30;
+    auto col = [](double v) { return 50 + static_cast<int>(v * 10); };
+    EXPECT_EQ(dc.Pixel(col(1.5), row), CAutoGraph::kBandColor0);
+    EXPECT_EQ(dc.Pixel(col(2.5), row), CAutoGraph::kBandOverlapColor);
+    EXPECT_EQ(dc.Pixel(col(4), row), CAutoGraph::kBandColor1);
+    EXPECT_EQ(dc.Pixel(col(7.5), row), CAutoGraph::kBandColorOther);
+    EXPECT_EQ(dc.Pixel(col(6), row), kWhite);
+    EXPECT_EQ(dc.Pixel(col(0.5), row), kWhite); // the band left of the plot is not drawn
+    // Bands cover the plot's full height and stop at its columns.
+    EXPECT_EQ(dc.CountPixels(CAutoGraph::kBandOverlapColor, {0, 0, 200, 100}),
+              (col(3) - 1 - col(2)) * (plot.bottom - plot.top));
+    EXPECT_EQ(dc.Pixel(col(2.5), plot.top - 2), RecordingDevice::kBlank);
+}
+
+TEST(SmoothCurve, ExplicitFormForIncreasingX)
+{
+    RecordingDevice dc(401, 401);
+    const std::vector<double> x{0, 1, 3, 4}, y{0, 1, 0, 1};
+    CAutoGraph g = SeriesOnPlot(dc, x, y);
+    const int n = 4;
+    g.m_segments = n;
+    g.DrawSmooth();
+    // 3n + 1 walker steps; the first repeats the start and draws nothing.
+    const auto lines = dc.OpsOf(Kind::LineTo);
+    ASSERT_EQ(lines.size(), 3u * n);
+    auto at = [&](double vx, double vy) { return gdi::POINT{g.Column(vx, vy), g.Row(vx, vy)}; };
+    EXPECT_EQ((gdi::POINT{lines[n - 1].x2, lines[n - 1].y2}), at(1, 1));
+    EXPECT_EQ((gdi::POINT{lines[2 * n - 1].x2, lines[2 * n - 1].y2}), at(3, 0));
+    EXPECT_EQ((gdi::POINT{lines.back().x2, lines.back().y2}), at(4, 1));
+    // The middle piece steps evenly in x.
+    for (int j = 0; j < n; ++j)
+        EXPECT_EQ(lines[n - 1 + j].x2, 100 + 50 * j);
+}
+
+TEST(SmoothCurve, ParametricFormWhenXTurnsBack)
+{
+    RecordingDevice dc(401, 401);
+    const std::vector<double> x{1, 2, 2, 3}, y{0, 1, 2, 3};
+    CAutoGraph g = SeriesOnPlot(dc, x, y);
+    const int n = 5;
+    g.m_segments = n;
+    g.DrawSmooth();
+    const auto lines = dc.OpsOf(Kind::LineTo);
+    ASSERT_EQ(lines.size(), 3u * n);
+    auto at = [&](double vx, double vy) { return gdi::POINT{g.Column(vx, vy), g.Row(vx, vy)}; };
+    EXPECT_EQ((gdi::POINT{lines[n - 1].x2, lines[n - 1].y2}), at(2, 1));
+    EXPECT_EQ((gdi::POINT{lines[2 * n - 1].x2, lines[2 * n - 1].y2}), at(2, 2));
+    EXPECT_EQ((gdi::POINT{lines.back().x2, lines.back().y2}), at(3, 3));
+    for (const auto& op : lines) // a finite curve near its points
+    {
+        EXPECT_GE(op.x2, 80);
+        EXPECT_LE(op.x2, 320);
+    }
+}
+
+TEST(SmoothCurve, LineTypeAndPointCountChooseTheDrawing)
+{
+    struct Case
+    {
+        int lineType;
+        int count;
+        std::size_t seriesLines;
+    };
+    const Case cases[] = {
+        {CAutoGraph::kLineSmooth, 3, 2},      // too few points: straight
+        {CAutoGraph::kLineSmooth, 4, 3 * 20}, // smooth, 20 pieces an interval
+        {CAutoGraph::kLineStraight, 4, 3},    {CAutoGraph::kLineNone, 4, 0},
+        {CAutoGraph::kLineStraight, 1, 0}, // one point: marker only
+    };
+    const std::vector<double> y{1, 3, 2, 4};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.lineType << " x" << c.count);
+        CAutoAxis axis;
+        axis.m_graphs.SetSize(1);
+        CAutoGraph& g = axis.m_graphs[0];
+        g.m_pY = y.data();
+        g.m_count = c.count;
+        g.m_lineType = c.lineType;
+        g.m_markerStyle = CAutoGraph::kMarkerSquare;
+        g.m_color = kRed;
+        g.UpdateAccessors();
+        axis.m_autoX = axis.m_autoY = false;
+        axis.m_manualXMin = -1;
+        axis.m_manualXMax = 4;
+        axis.m_manualYMax = 5;
+        RecordingDevice dc(600, 600);
+        axis.DrawPlot(dc, {50, 50, 551, 551});
+        std::size_t lines = 0, markers = 0;
+        for (const auto& op : dc.ops)
+        {
+            lines += op.kind == Kind::LineTo && op.pen.color == kRed;
+            markers += op.kind == Kind::Rectangle && op.pen.color == kRed;
+        }
+        EXPECT_EQ(lines, c.seriesLines);
+        EXPECT_EQ(markers, static_cast<std::size_t>(c.count));
+    }
+}
+
+TEST(Frame, StyleBitsChooseFrameTicksAndGrid)
+{
+    struct Case
+    {
+        unsigned style;
+        bool closed, mirrored, gridX, gridY;
+    };
+    const Case cases[] = {
+        {0, false, false, false, false}, {8, true, false, false, false},
+        {4, true, true, false, false},   {1, false, false, true, false},
+        {2, false, false, false, true},  {15, true, true, true, true},
+    };
+    const gdi::COLORREF axisColor = gdi::RGB(0, 128, 0);
+    const gdi::COLORREF gridColor = gdi::RGB(191, 191, 191);
+    const std::vector<double> y{0, 10, 5};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.style);
+        CAutoPanel panel;
+        panel.m_style = c.style;
+        panel.m_axisColor = axisColor;
+        panel.m_doubleBuffer = false;
+        panel.m_graphs.SetSize(1);
+        panel.m_graphs[0].m_pY = y.data();
+        panel.m_graphs[0].m_count = 3;
+        panel.m_graphs[0].m_color = kRed;
+        panel.m_graphs[0].UpdateAccessors();
+        RecordingDevice dc(300, 200);
+        panel.Draw(dc, {0, 0, 300, 200});
+        const gdi::RECT r = panel.m_rect;
+        ASSERT_FALSE(gdi::IsRectEmpty(r));
+
+        int frame = 0, top = 0, bottom = 0, left = 0, right = 0, gridV = 0, gridH = 0;
+        for (const auto& op : dc.OpsOf(Kind::LineTo))
+        {
+            frame += op.pen.color == 0;
+            if (op.pen.color == axisColor)
+            {
+                top += op.y1 == r.top - panel.m_tickOut - 1;
+                bottom += op.y2 == r.bottom + 1 + panel.m_tickOut;
+                right += op.x1 == r.right + panel.m_tickOut;
+                left += op.x2 == r.left - panel.m_tickOut - 2;
+            }
+            if (op.pen.color == gridColor)
+            {
+                gridV += op.x1 == op.x2;
+                gridH += op.y1 == op.y2;
+            }
+        }
+        EXPECT_EQ(frame, c.closed ? 4 : 2);
+        EXPECT_EQ(dc.Pixel(r.left - 1, r.top - 1), 0u); // the frame's corners
+        EXPECT_EQ(dc.Pixel(r.left - 1, r.bottom), 0u);
+        EXPECT_EQ(dc.Pixel(r.right, r.top - 1) == 0, c.closed);
+        EXPECT_GT(bottom, 1);
+        EXPECT_GT(left, 1);
+        EXPECT_EQ(top, c.mirrored ? bottom : 0);
+        EXPECT_EQ(right, c.mirrored ? left : 0);
+        EXPECT_EQ(gridV, c.gridX ? bottom : 0);
+        EXPECT_EQ(gridH, c.gridY ? left : 0);
+        EXPECT_EQ(dc.OpsOf(Kind::Text).size(), static_cast<std::size_t>(bottom + left));
+    }
+}
