@@ -1,0 +1,512 @@
+#include "sim/SimulatedGauge.h"
+
+#include "sim/GaugeCommands.h"
+#include "sim/GaugePhysics.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr std::uint8_t kShortReplyDelimiter = 0x06;
+constexpr std::uint8_t kLongReplyDelimiter = 0x86;
+constexpr std::uint8_t kBurstDelimiter = 0x01;
+constexpr std::uint8_t kBurstCommand = 1; // primary variable
+constexpr std::uint8_t kUnitGram = 60;
+constexpr int kPollMs = 100;
+// A frame whose bytes stop coming for this long is abandoned, so a request cut short by the
+// master does not swallow the start of the next one.
+constexpr auto kInterCharacterGap = std::chrono::milliseconds(200);
+constexpr auto kNoSlaveNap = std::chrono::milliseconds(50);
+constexpr int kWriteWaitMs = 200;
+
+std::vector<std::uint8_t> Frame(std::uint8_t delimiter, const std::uint8_t* address,
+                                int addressLength, std::uint8_t command, const std::uint8_t* body,
+                                int bodyLength, int preambles)
+{
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(preambles), 0xFF);
+    const std::size_t start = frame.size();
+    frame.push_back(delimiter);
+    frame.insert(frame.end(), address, address + addressLength);
+    frame.push_back(command);
+    frame.push_back(static_cast<std::uint8_t>(bodyLength));
+    frame.insert(frame.end(), body, body + bodyLength);
+    frame.push_back(CheckByte(frame.data() + start, static_cast<int>(frame.size() - start)));
+    return frame;
+}
+
+std::int32_t PointIndexOf(const RequestFrame& frame)
+{
+    if ((frame.command == 154 || frame.command == 155) && frame.dataLength >= 1)
+        return frame.data[0];
+    return -1;
+}
+} // namespace
+
+SimulatedGauge::SimulatedGauge()
+    : store_(InitialGaugeStore()), grams_(kSimInitialGrams), celsius_(kSimInitialCelsius),
+      random_(std::random_device{}())
+{
+}
+
+SimulatedGauge::~SimulatedGauge()
+{
+    Stop();
+}
+
+bool SimulatedGauge::Start(const std::string& linkPath)
+{
+    if (running_)
+        return true;
+    auto fail = [this](const std::string& reason)
+    {
+        pty_.Close();
+        if (wakeFd_ >= 0)
+            ::close(wakeFd_);
+        wakeFd_ = -1;
+        std::lock_guard lock(mutex_);
+        lastError_ = reason;
+        return false;
+    };
+    if (!pty_.Open())
+        return fail(pty_.LastError());
+    wakeFd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd_ < 0)
+        return fail(std::string("eventfd: ") + std::strerror(errno));
+    if (!linkPath.empty())
+    {
+        struct stat info
+        {
+        };
+        if (lstat(linkPath.c_str(), &info) == 0)
+        {
+            // Only an old link of ours (or anyone's) is replaced, never a real file.
+            if (!S_ISLNK(info.st_mode))
+                return fail(linkPath + " exists and is not a symbolic link");
+            ::unlink(linkPath.c_str());
+        }
+        if (symlink(pty_.SlavePath().c_str(), linkPath.c_str()) != 0)
+            return fail("symlink " + linkPath + ": " + std::strerror(errno));
+    }
+    {
+        std::lock_guard lock(mutex_);
+        slavePath_ = pty_.SlavePath();
+        linkPath_ = linkPath;
+        lastError_.clear();
+        assembler_.SetMinimumPreambles(store_.image.identity.requestPreambles);
+    }
+    assembler_.Reset();
+    stopping_ = false;
+    running_ = true;
+    thread_ = std::thread(&SimulatedGauge::Run, this);
+    return true;
+}
+
+void SimulatedGauge::Stop()
+{
+    if (!running_)
+        return;
+    stopping_ = true;
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
+    if (thread_.joinable())
+        thread_.join();
+    pty_.Close();
+    ::close(wakeFd_);
+    wakeFd_ = -1;
+    std::string link;
+    {
+        std::lock_guard lock(mutex_);
+        link = linkPath_;
+        if (!link.empty())
+        {
+            // Remove the link only while it still leads to our slave.
+            char target[512];
+            const ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+            if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == slavePath_)
+                ::unlink(link.c_str());
+        }
+        slavePath_.clear();
+        linkPath_.clear();
+    }
+    running_ = false;
+    requestArrived_.notify_all();
+}
+
+bool SimulatedGauge::IsRunning() const
+{
+    return running_;
+}
+
+std::string SimulatedGauge::SlavePath() const
+{
+    std::lock_guard lock(mutex_);
+    return slavePath_;
+}
+
+std::string SimulatedGauge::LinkPath() const
+{
+    std::lock_guard lock(mutex_);
+    return linkPath_;
+}
+
+std::string SimulatedGauge::LastError() const
+{
+    std::lock_guard lock(mutex_);
+    return lastError_;
+}
+
+void SimulatedGauge::SetWeight(double grams)
+{
+    std::lock_guard lock(mutex_);
+    grams_ = grams;
+}
+
+void SimulatedGauge::SetTemperature(double celsius)
+{
+    std::lock_guard lock(mutex_);
+    celsius_ = celsius;
+}
+
+void SimulatedGauge::SetNoise(double gramsStandardDeviation)
+{
+    std::lock_guard lock(mutex_);
+    noise_ = std::max(0.0, gramsStandardDeviation);
+}
+
+double SimulatedGauge::Weight() const
+{
+    std::lock_guard lock(mutex_);
+    return grams_;
+}
+
+double SimulatedGauge::Temperature() const
+{
+    std::lock_guard lock(mutex_);
+    return celsius_;
+}
+
+double SimulatedGauge::Noise() const
+{
+    std::lock_guard lock(mutex_);
+    return noise_;
+}
+
+LiveReadings SimulatedGauge::ReadingsNow() const
+{
+    std::lock_guard lock(mutex_);
+    std::mt19937 unused;
+    return ComputeLiveReadings(store_.image, grams_, celsius_, 0.0, unused);
+}
+
+void SimulatedGauge::SetFirmwareVersion(std::uint8_t tenths)
+{
+    std::lock_guard lock(mutex_);
+    store_.image.identity.softwareRev = tenths;
+}
+
+void SimulatedGauge::SetPollingAddress(std::uint8_t address)
+{
+    std::lock_guard lock(mutex_);
+    store_.pollingAddress = address;
+}
+
+void SimulatedGauge::SetFault(GaugeFault fault, bool on)
+{
+    std::lock_guard lock(mutex_);
+    faults_[static_cast<std::size_t>(fault)] = on ? -1 : 0;
+}
+
+bool SimulatedGauge::SetFault(const std::string& name, bool on)
+{
+    const auto fault = GaugeFaultFromName(name);
+    if (!fault)
+        return false;
+    SetFault(*fault, on);
+    return true;
+}
+
+void SimulatedGauge::ArmFault(GaugeFault fault, int replies)
+{
+    std::lock_guard lock(mutex_);
+    faults_[static_cast<std::size_t>(fault)] = std::max(0, replies);
+}
+
+bool SimulatedGauge::FaultActive(GaugeFault fault) const
+{
+    std::lock_guard lock(mutex_);
+    return faults_[static_cast<std::size_t>(fault)] != 0;
+}
+
+void SimulatedGauge::ClearFaults()
+{
+    std::lock_guard lock(mutex_);
+    faults_.fill(0);
+}
+
+void SimulatedGauge::SetPacing(bool on, int turnaroundMs)
+{
+    std::lock_guard lock(mutex_);
+    paced_ = on;
+    turnaroundMs_ = std::max(0, turnaroundMs);
+}
+
+bool SimulatedGauge::Paced() const
+{
+    std::lock_guard lock(mutex_);
+    return paced_;
+}
+
+int SimulatedGauge::TurnaroundMs() const
+{
+    std::lock_guard lock(mutex_);
+    return turnaroundMs_;
+}
+
+GaugeStore SimulatedGauge::Store() const
+{
+    std::lock_guard lock(mutex_);
+    return store_;
+}
+
+void SimulatedGauge::SetStore(const GaugeStore& store)
+{
+    std::lock_guard lock(mutex_);
+    store_ = store;
+}
+
+std::vector<ReceivedRequest> SimulatedGauge::Requests() const
+{
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+GaugeCounters SimulatedGauge::Counters() const
+{
+    std::lock_guard lock(mutex_);
+    return counters_;
+}
+
+void SimulatedGauge::ClearRequests()
+{
+    std::lock_guard lock(mutex_);
+    requests_.clear();
+    counters_ = {};
+}
+
+bool SimulatedGauge::WaitForRequests(std::size_t count, int timeoutMs) const
+{
+    std::unique_lock lock(mutex_);
+    return requestArrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                    [&] { return requests_.size() >= count || !running_; }) &&
+           requests_.size() >= count;
+}
+
+bool SimulatedGauge::TakeFault(GaugeFault fault)
+{
+    int& state = faults_[static_cast<std::size_t>(fault)];
+    if (state == 0)
+        return false;
+    if (state > 0)
+        --state;
+    return true;
+}
+
+void SimulatedGauge::Nap(std::chrono::microseconds duration)
+{
+    if (duration.count() <= 0)
+        return;
+    pollfd wake{wakeFd_, POLLIN, 0};
+    const timespec limit{static_cast<time_t>(duration.count() / 1000000),
+                         static_cast<long>(duration.count() % 1000000) * 1000};
+    ppoll(&wake, 1, &limit, nullptr);
+}
+
+void SimulatedGauge::Run()
+{
+    std::uint8_t buffer[256];
+    while (!stopping_)
+    {
+        pollfd fds[2] = {{pty_.MasterFd(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+        const int ready = poll(fds, 2, kPollMs);
+        if (stopping_)
+            break;
+        if (ready < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (ready == 0)
+            continue;
+        if (fds[0].revents & POLLIN)
+        {
+            const ssize_t n = ::read(pty_.MasterFd(), buffer, sizeof buffer);
+            if (n > 0)
+            {
+                TakeBytes(buffer, static_cast<int>(n));
+                continue;
+            }
+        }
+        // Nobody has the slave side open (it reports a hang-up until someone does): wait
+        // instead of spinning on poll.
+        if (fds[0].revents & (POLLHUP | POLLERR | POLLIN))
+        {
+            assembler_.Reset();
+            Nap(kNoSlaveNap);
+        }
+    }
+}
+
+void SimulatedGauge::TakeBytes(const std::uint8_t* bytes, int count)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (assembler_.InFrame() && now - lastByteAt_ > kInterCharacterGap)
+        assembler_.Reset();
+    lastByteAt_ = now;
+    for (int i = 0; i < count && !stopping_; ++i)
+        if (assembler_.Feed(bytes[i]))
+            HandleFrame();
+}
+
+void SimulatedGauge::HandleFrame()
+{
+    const RequestFrame& request = assembler_.Frame();
+    std::vector<std::uint8_t> out;
+    bool paced = false;
+    int turnaroundMs = 0;
+    {
+        std::lock_guard lock(mutex_);
+        if (!request.checkByteOk)
+        {
+            ++counters_.badCheckBytes;
+            return;
+        }
+        const DeviceIdentity& id = store_.image.identity;
+        bool mine = false;
+        if (request.longFrame)
+            mine = (request.address[0] & 0x3F) == (id.manufacturerId & 0x3F) &&
+                   request.address[1] == id.deviceType && request.address[2] == id.deviceId[0] &&
+                   request.address[3] == id.deviceId[1] && request.address[4] == id.deviceId[2];
+        else // a short frame is only for identifying the gauge by its polling address
+            mine = request.command == 0 && (request.address[0] & 0x3F) == store_.pollingAddress;
+        if (!mine)
+        {
+            ++counters_.otherAddress;
+            return;
+        }
+        requests_.push_back({request.command, PointIndexOf(request)});
+        ++counters_.requests;
+        requestArrived_.notify_all();
+
+        if (TakeFault(GaugeFault::Silence))
+            return;
+        if (request.command == 151)
+            store_.image.live =
+                ComputeLiveReadings(store_.image, grams_, celsius_, noise_, random_);
+        GaugeReply reply =
+            AnswerCommand(store_, request.command, request.data.data(), request.dataLength);
+        // The preamble count the gauge expects may just have changed with the store.
+        assembler_.SetMinimumPreambles(id.requestPreambles);
+        if (TakeFault(GaugeFault::DroppedReply))
+            return;
+
+        if (request.command == 153 && reply.data.size() >= kCalibrationBlockWireBytes &&
+            TakeFault(GaugeFault::WrongBlockCrc))
+            reply.data[kCalibrationBlockBytes] ^= 0x01;
+        if (request.command == 155 && !reply.data.empty() && TakeFault(GaugeFault::PointIndex40))
+            reply.data[0] = kPointCapacity;
+
+        int preambles = kSimReplyPreambles;
+        if (TakeFault(GaugeFault::FewPreambles))
+            preambles = kSimFewPreambles;
+        else if (TakeFault(GaugeFault::ManyPreambles))
+            preambles = kSimManyPreambles;
+
+        if (TakeFault(GaugeFault::BurstFrames))
+        {
+            std::uint8_t body[2 + 1 + 4] = {kResponseOk, 0, kUnitGram};
+            FloatToBytes(store_.image.live.liveValue3, body + 3);
+            // A short burst frame: one address byte with the burst-mode bit.
+            const std::uint8_t address = static_cast<std::uint8_t>(0x40 | store_.pollingAddress);
+            out = Frame(kBurstDelimiter, &address, kShortAddressBytes, kBurstCommand, body,
+                        sizeof body, kSimReplyPreambles);
+        }
+
+        std::vector<std::uint8_t> body = {reply.responseCode, reply.deviceStatus};
+        body.insert(body.end(), reply.data.begin(), reply.data.end());
+        const int addressLength = request.longFrame ? kLongAddressBytes : kShortAddressBytes;
+        std::vector<std::uint8_t> frame = Frame(
+            request.longFrame ? kLongReplyDelimiter : kShortReplyDelimiter, request.address.data(),
+            addressLength, request.command, body.data(), static_cast<int>(body.size()), preambles);
+        const std::size_t bodyStart = static_cast<std::size_t>(preambles + 1 + addressLength + 2);
+
+        if (TakeFault(GaugeFault::WrongCheckByte))
+            frame.back() ^= 0x5A;
+        if (TakeFault(GaugeFault::FlippedBit))
+        {
+            // The first data byte, or the device status when there is no data.
+            const std::size_t at = body.size() > 2 ? bodyStart + 2 : bodyStart + 1;
+            frame[at] ^= 0x01;
+        }
+        if (TakeFault(GaugeFault::CutReply))
+            frame.resize(static_cast<std::size_t>(preambles) + (frame.size() - preambles) / 2);
+        const bool twice = TakeFault(GaugeFault::DoubleReply);
+
+        out.insert(out.end(), frame.begin(), frame.end());
+        if (twice)
+            out.insert(out.end(), frame.begin(), frame.end());
+        counters_.replies += twice ? 2 : 1;
+        paced = paced_;
+        turnaroundMs = turnaroundMs_;
+    }
+    Transmit(out, paced, turnaroundMs);
+}
+
+void SimulatedGauge::Transmit(const std::vector<std::uint8_t>& bytes, bool paced, int turnaroundMs)
+{
+    Nap(std::chrono::milliseconds(turnaroundMs));
+    if (!paced)
+    {
+        WriteAll(bytes.data(), bytes.size());
+        return;
+    }
+    // Each character leaves at its own time on the 1200-baud line; deadlines keep the
+    // total right however long each write takes.
+    const auto start = std::chrono::steady_clock::now();
+    const auto character = std::chrono::duration<double>(kLineCharacterSeconds);
+    for (std::size_t i = 0; i < bytes.size() && !stopping_; ++i)
+    {
+        const auto due = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                     character * static_cast<double>(i + 1));
+        if (!WriteAll(&bytes[i], 1))
+            return;
+        Nap(std::chrono::duration_cast<std::chrono::microseconds>(
+            due - std::chrono::steady_clock::now()));
+    }
+}
+
+bool SimulatedGauge::WriteAll(const std::uint8_t* bytes, std::size_t count)
+{
+    std::size_t done = 0;
+    while (done < count && !stopping_)
+    {
+        const ssize_t n = ::write(pty_.MasterFd(), bytes + done, count - done);
+        if (n > 0)
+        {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR)
+            return false; // the slave side is gone: the reply is lost like on a dead line
+        pollfd fds[2] = {{pty_.MasterFd(), POLLOUT, 0}, {wakeFd_, POLLIN, 0}};
+        if (poll(fds, 2, kWriteWaitMs) <= 0)
+            return false;
+    }
+    return done == count;
+}

@@ -1,0 +1,146 @@
+// dorvane-gauge-sim: a simulated gauge on a pseudo-terminal. Prints the slave's path as its
+// first line, then takes control lines on standard input (see "help").
+
+#include "sim/ControlLine.h"
+#include "sim/SimulatedGauge.h"
+
+#include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <poll.h>
+#include <string>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace
+{
+constexpr const char* kUsage =
+    "usage: dorvane-gauge-sim [--link PATH] [--paced] [--turnaround MS]\n"
+    "  --link PATH       also make a symbolic link PATH to the pseudo-terminal\n"
+    "  --paced           send replies at 1200 baud, 11 bits a character\n"
+    "  --turnaround MS   wait MS milliseconds before each reply (default 0)\n"
+    "The first line printed is the serial device to open. Control lines on standard input;\n"
+    "\"help\" lists them. Ends on \"quit\", SIGINT or SIGTERM.\n";
+
+struct Options
+{
+    std::string link;
+    bool paced = false;
+    int turnaroundMs = 0;
+};
+
+bool ParseOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg == "--paced")
+            options.paced = true;
+        else if (arg == "--link" && i + 1 < argc)
+            options.link = argv[++i];
+        else if (arg == "--turnaround" && i + 1 < argc)
+        {
+            const std::string value = argv[++i];
+            const auto [end, error] =
+                std::from_chars(value.data(), value.data() + value.size(), options.turnaroundMs);
+            if (error != std::errc() || end != value.data() + value.size() ||
+                options.turnaroundMs < 0 || options.turnaroundMs > 10000)
+                return false;
+        }
+        else
+            return false;
+    }
+    return true;
+}
+
+void Print(const std::string& text)
+{
+    if (text.empty())
+        return;
+    std::fputs(text.c_str(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
+    {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (!ParseOptions(argc, argv, options))
+    {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+
+    // Signals are taken as events (before any thread starts, so every thread blocks them).
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    const int signalFd = signalfd(-1, &signals, SFD_CLOEXEC);
+    if (signalFd < 0)
+    {
+        std::fprintf(stderr, "signalfd: %s\n", std::strerror(errno));
+        return 1;
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+
+    SimulatedGauge gauge;
+    gauge.SetPacing(options.paced, options.turnaroundMs);
+    if (!gauge.Start(options.link))
+    {
+        std::fprintf(stderr, "dorvane-gauge-sim: %s\n", gauge.LastError().c_str());
+        return 1;
+    }
+    Print(gauge.SlavePath());
+
+    bool inputOpen = true;
+    std::string pending;
+    for (;;)
+    {
+        pollfd fds[2] = {{signalFd, POLLIN, 0}, {inputOpen ? STDIN_FILENO : -1, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (fds[0].revents & POLLIN)
+            break;
+        if (!(fds[1].revents & (POLLIN | POLLHUP | POLLERR)))
+            continue;
+        char buffer[512];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0)
+        {
+            inputOpen = false; // end of input: keep answering until a signal
+            continue;
+        }
+        pending.append(buffer, static_cast<std::size_t>(n));
+        bool quit = false;
+        std::size_t newline;
+        while (!quit && (newline = pending.find('\n')) != std::string::npos)
+        {
+            std::string reply;
+            quit = ApplyControlLine(gauge, std::string_view(pending).substr(0, newline), reply) ==
+                   ControlOutcome::Quit;
+            pending.erase(0, newline + 1);
+            Print(reply);
+        }
+        if (quit)
+            break;
+    }
+    gauge.Stop();
+    ::close(signalFd);
+    return 0;
+}

@@ -1,0 +1,425 @@
+// The simulated gauge driven over its pseudo-terminal with hand-built request frames.
+
+#include "GaugeLine.h"
+
+#include "link/Encodings.h"
+#include "sim/GaugePhysics.h"
+#include "sim/SimulatedGauge.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <unistd.h>
+
+namespace
+{
+class GaugeOnLine : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(gauge.Start()) << gauge.LastError();
+        line = std::make_unique<GaugeLine>(gauge.SlavePath());
+        ASSERT_TRUE(line->IsOpen());
+    }
+
+    // Sends a long-frame request and returns its reply, which must be well formed.
+    ParsedReply Ask(std::uint8_t command, const Bytes& data = {})
+    {
+        auto reply = line->Transact(LongRequest(command, data));
+        EXPECT_TRUE(reply.has_value()) << "no reply to " << int(command);
+        if (!reply)
+            return {};
+        EXPECT_TRUE(reply->checkByteOk);
+        EXPECT_EQ(reply->delimiter, 0x86);
+        EXPECT_EQ(reply->address, Bytes(kTestLongAddress, kTestLongAddress + 5));
+        EXPECT_EQ(reply->command, command);
+        EXPECT_EQ(reply->byteCount, reply->data.size() + 2);
+        return *reply;
+    }
+
+    SimulatedGauge gauge;
+    std::unique_ptr<GaugeLine> line;
+};
+
+Bytes BlockRequest(const DeviceImage& image, bool spoilCrc)
+{
+    Bytes data = {5, 1, 60, 16, 12, 126};
+    for (float v :
+         {0.25f, 0.0f, -100.0f, 0.75f, 2e-7f, -1e-6f, 0.125f, -1.2025950f, 0.138728f, -7.9578e-5f})
+    {
+        const Bytes f = FloatBytes(v);
+        data.insert(data.end(), f.begin(), f.end());
+    }
+    std::uint8_t crc[4];
+    UInt32ToBytesLsbFirst(BlockCrc(data.data(), 46) ^ (spoilCrc ? 0x100u : 0u), crc);
+    data.insert(data.end(), crc, crc + 4);
+    (void)image;
+    return data;
+}
+} // namespace
+
+TEST_F(GaugeOnLine, Command0InAShortFrameAnswersWithTheIdentity)
+{
+    auto reply = line->Transact(ShortRequest(0, 0));
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->checkByteOk);
+    EXPECT_GE(reply->preambles, 4);
+    EXPECT_EQ(reply->delimiter, 0x06);
+    EXPECT_EQ(reply->address, Bytes{0x80});
+    EXPECT_EQ(reply->command, 0);
+    EXPECT_EQ(reply->responseCode, 0);
+    ASSERT_EQ(reply->data.size(), 15u);
+    const Bytes expected = {0xE0, 0xE1, 5};
+    EXPECT_EQ(Bytes(reply->data.begin() + 1, reply->data.begin() + 4), expected);
+    EXPECT_GE(reply->data[6], 14) << "firmware below 1.4";
+    EXPECT_EQ(Bytes(reply->data.begin() + 9, reply->data.begin() + 12), (Bytes{0x01, 0x92, 0x05}));
+}
+
+TEST_F(GaugeOnLine, ReadsCarryTheStoreInTheirLayouts)
+{
+    const DeviceImage image = gauge.Store().image;
+
+    const ParsedReply message = Ask(12);
+    EXPECT_EQ(message.data, Bytes(image.message, image.message + 24));
+
+    const ParsedReply tag = Ask(13);
+    ASSERT_EQ(tag.data.size(), 21u);
+    EXPECT_EQ(Bytes(tag.data.begin(), tag.data.begin() + 6), Bytes(image.tag, image.tag + 6));
+    EXPECT_EQ(Bytes(tag.data.begin() + 6, tag.data.begin() + 18),
+              Bytes(image.descriptor, image.descriptor + 12));
+    EXPECT_EQ(Bytes(tag.data.begin() + 18, tag.data.end()),
+              (Bytes{image.date.day, image.date.month, image.date.year}));
+
+    const ParsedReply params = Ask(159);
+    ASSERT_EQ(params.data.size(), 28u);
+    EXPECT_EQ(FloatAt(params.data, 0), image.params.displacerDiameter);
+    EXPECT_EQ(FloatAt(params.data, 24), image.params.level100Weight);
+
+    const ParsedReply block = Ask(153);
+    ASSERT_EQ(block.data.size(), 50u);
+    EXPECT_EQ(block.data[0], image.calibration.pointCount);
+    EXPECT_EQ(FloatAt(block.data, 14), image.calibration.K0);
+    EXPECT_EQ(FloatAt(block.data, 30), image.calibration.K4);
+    EXPECT_EQ(UInt32FromBytesLsbFirst(block.data.data() + 46), BlockCrc(block.data.data(), 46));
+
+    const ParsedReply point = Ask(155, {3});
+    ASSERT_EQ(point.data.size(), 17u);
+    EXPECT_EQ(point.data[0], 3);
+    EXPECT_EQ(FloatAt(point.data, 1), image.points[3].strainCode);
+    EXPECT_EQ(FloatAt(point.data, 9), image.points[3].weight);
+
+    const ParsedReply assembly = Ask(16);
+    EXPECT_EQ(assembly.data, (Bytes{image.finalAssemblyNumber[2], image.finalAssemblyNumber[1],
+                                    image.finalAssemblyNumber[0]}));
+
+    for (std::uint8_t command : {14, 15, 160})
+        EXPECT_EQ(Ask(command).responseCode, 0) << int(command);
+    EXPECT_EQ(Ask(99).responseCode, 64) << "unknown commands are not implemented";
+}
+
+TEST_F(GaugeOnLine, LiveReadingsFollowWeightAndTemperature)
+{
+    gauge.SetWeight(1500);
+    gauge.SetTemperature(25);
+    const ParsedReply live = Ask(151);
+    ASSERT_EQ(live.data.size(), 24u);
+    const float s = FloatAt(live.data, 0);
+    const float t = FloatAt(live.data, 4);
+    EXPECT_NEAR(GaugePhysics::WeightAt(s, t), 1500.0, 0.05);
+    EXPECT_FLOAT_EQ(FloatAt(live.data, 16), 25.0f);
+    EXPECT_NEAR(FloatAt(live.data, 8), 1500.0, 0.5) << "the gauge's own weight";
+
+    gauge.SetWeight(3000);
+    const float heavier = FloatAt(Ask(151).data, 0);
+    EXPECT_GT(heavier, s + 2000) << "about two codes a gram";
+}
+
+TEST_F(GaugeOnLine, WritesAreKeptAndReadBack)
+{
+    Bytes params;
+    const float values[] = {80, 5000, 1200, 850, 1.5f, 4990, 2100};
+    for (float v : values)
+    {
+        const Bytes f = FloatBytes(v);
+        params.insert(params.end(), f.begin(), f.end());
+    }
+    EXPECT_EQ(Ask(158, params).responseCode, 0);
+    EXPECT_EQ(Ask(159).data, params);
+    EXPECT_EQ(gauge.Store().image.params.liquidDensity, 850.0f);
+
+    Bytes message(24);
+    PackAscii("TANK 7 NORTH                    ", 24, message.data());
+    Ask(17, message);
+    EXPECT_EQ(Ask(12).data, message);
+
+    Bytes point = {7};
+    for (float v : {12345.5f, 1400.0f, 2000.0f, 0.0f})
+    {
+        const Bytes f = FloatBytes(v);
+        point.insert(point.end(), f.begin(), f.end());
+    }
+    point.resize(28, 0);
+    EXPECT_EQ(Ask(154, point).responseCode, 0);
+    EXPECT_EQ(Ask(155, {7}).data, Bytes(point.begin(), point.begin() + 17));
+
+    point[0] = 40;
+    EXPECT_NE(Ask(154, point).responseCode, 0) << "index 40 is outside the 40 points";
+    EXPECT_NE(Ask(155, {40}).responseCode, 0);
+}
+
+TEST_F(GaugeOnLine, CalibrationBlockIsStoredOnlyWithItsCrc)
+{
+    const CalibrationBlock before = gauge.Store().image.calibration;
+    const Bytes spoilt = BlockRequest(gauge.Store().image, true);
+    EXPECT_NE(Ask(152, spoilt).responseCode, 0);
+    EXPECT_EQ(gauge.Store().image.calibration.K0, before.K0) << "a refused block changes nothing";
+
+    const Bytes good = BlockRequest(gauge.Store().image, false);
+    EXPECT_EQ(Ask(152, good).responseCode, 0);
+    const CalibrationBlock after = gauge.Store().image.calibration;
+    EXPECT_EQ(after.pointCount, 5);
+    EXPECT_EQ(after.calibYear, 126);
+    EXPECT_EQ(after.K0, -100.0f);
+    EXPECT_EQ(after.K4, 0.125f);
+    EXPECT_EQ(Ask(153).data, good) << "read back with the same bytes and CRC";
+}
+
+TEST_F(GaugeOnLine, PollingAddressMovesWithCommand6)
+{
+    const ParsedReply moved = Ask(6, {5});
+    EXPECT_EQ(moved.responseCode, 0);
+    EXPECT_EQ(gauge.Store().pollingAddress, 5);
+
+    line->Send(ShortRequest(0, 0)); // the old address is silent now
+    auto reply = line->Transact(ShortRequest(5, 0));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->address, Bytes{0x85}) << "the first reply is the one to address 5";
+    EXPECT_EQ(gauge.Counters().otherAddress, 1u);
+
+    EXPECT_NE(Ask(6, {64}).responseCode, 0) << "addresses run 0..63";
+    EXPECT_EQ(gauge.Store().pollingAddress, 5);
+}
+
+// Requests the gauge must not answer; each is followed by a good one, whose reply must be
+// the first thing on the line.
+TEST_F(GaugeOnLine, IgnoresWhatIsNotForIt)
+{
+    const std::uint8_t otherId[5] = {0xE0, 0xE1, 0x01, 0x92, 0x06};
+    Bytes badCheck = LongRequest(12);
+    badCheck.back() ^= 0x01;
+    struct Case
+    {
+        const char* what;
+        Bytes frame;
+    } cases[] = {
+        {"another long address", LongRequest(12, {}, 6, otherId)},
+        {"a short frame for another command than 0", ShortRequest(0, 12)},
+        {"another polling address", ShortRequest(1, 0)},
+        {"too few preambles", LongRequest(12, {}, 4)},
+        {"a wrong check byte", badCheck},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        gauge.ClearRequests();
+        line->Send(c.frame);
+        auto reply = line->Transact(LongRequest(13));
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->command, 13);
+        ASSERT_EQ(gauge.Requests().size(), 1u);
+        EXPECT_EQ(gauge.Requests()[0].command, 13);
+    }
+    EXPECT_EQ(gauge.Counters().badCheckBytes, 1u);
+}
+
+TEST_F(GaugeOnLine, KeepsTheSequenceOfRequests)
+{
+    for (const auto& [command, data] :
+         std::vector<std::pair<std::uint8_t, Bytes>>{{0, {}}, {13, {}}, {155, {2}}, {155, {3}}})
+    {
+        if (command == 0)
+            ASSERT_TRUE(line->Transact(ShortRequest(0, 0)));
+        else
+            Ask(command, data);
+    }
+    const std::vector<ReceivedRequest> got = gauge.Requests();
+    ASSERT_EQ(got.size(), 4u);
+    const std::pair<int, int> expected[] = {{0, -1}, {13, -1}, {155, 2}, {155, 3}};
+    for (std::size_t i = 0; i < got.size(); ++i)
+    {
+        EXPECT_EQ(got[i].command, expected[i].first);
+        EXPECT_EQ(got[i].index, expected[i].second);
+    }
+}
+
+// Each fault, armed for one reply, spoils the reply to a request in its own way; the next
+// request is answered cleanly.
+TEST_F(GaugeOnLine, FaultsSpoilOneReplyEach)
+{
+    const Bytes cleanMessage = Ask(12).data;
+    struct Case
+    {
+        GaugeFault fault;
+        std::uint8_t command;
+        Bytes data;
+        std::function<void(const Bytes& raw)> check;
+    };
+    const std::vector<Case> cases = {
+        {GaugeFault::WrongCheckByte,
+         12,
+         {},
+         [](const Bytes& raw)
+         {
+             auto frames = ParseFrames(raw);
+             ASSERT_EQ(frames.size(), 1u);
+             EXPECT_FALSE(frames[0].checkByteOk);
+         }},
+        {GaugeFault::FlippedBit,
+         12,
+         {},
+         [&](const Bytes& raw)
+         {
+             auto frames = ParseFrames(raw);
+             ASSERT_EQ(frames.size(), 1u);
+             EXPECT_FALSE(frames[0].checkByteOk);
+             EXPECT_NE(frames[0].data, cleanMessage);
+         }},
+        {GaugeFault::CutReply,
+         12,
+         {},
+         [](const Bytes& raw)
+         {
+             EXPECT_TRUE(ParseFrames(raw).empty()) << "no complete frame";
+             EXPECT_GT(raw.size(), 5u);
+         }},
+        {GaugeFault::FewPreambles,
+         12,
+         {},
+         [](const Bytes& raw)
+         {
+             auto frames = ParseFrames(raw);
+             ASSERT_EQ(frames.size(), 1u);
+             EXPECT_EQ(frames[0].preambles, 2);
+             EXPECT_TRUE(frames[0].checkByteOk);
+         }},
+        {GaugeFault::ManyPreambles,
+         12,
+         {},
+         [](const Bytes& raw)
+         {
+             auto frames = ParseFrames(raw);
+             ASSERT_EQ(frames.size(), 1u);
+             EXPECT_GT(frames[0].preambles, 20);
+         }},
+        {GaugeFault::BurstFrames,
+         12,
+         {},
+         [&](const Bytes& raw)
+         {
+             auto frames = ParseFrames(raw);
+             ASSERT_EQ(frames.size(), 2u);
+             EXPECT_EQ(frames[0].delimiter, 0x01);
+             EXPECT_TRUE(frames[0].checkByteOk);
+             EXPECT_EQ(frames[1].data, cleanMessage);
+         }},
+        {GaugeFault::DoubleReply,
+         12,
+         {},
+         [&](const Bytes& raw)
+         {
+             auto frames = ParseFrames(raw);
+             ASSERT_EQ(frames.size(), 2u);
+             EXPECT_EQ(frames[0].data, cleanMessage);
+             EXPECT_EQ(frames[1].data, cleanMessage);
+         }},
+        {GaugeFault::WrongBlockCrc,
+         153,
+         {},
+         [](const Bytes& raw)
+         {
+             auto frames = ParseFrames(raw);
+             ASSERT_EQ(frames.size(), 1u);
+             const Bytes& d = frames[0].data;
+             ASSERT_EQ(d.size(), 50u);
+             EXPECT_TRUE(frames[0].checkByteOk) << "the frame itself is sound";
+             EXPECT_NE(UInt32FromBytesLsbFirst(d.data() + 46), BlockCrc(d.data(), 46));
+         }},
+        {GaugeFault::PointIndex40,
+         155,
+         {6},
+         [](const Bytes& raw)
+         {
+             auto frames = ParseFrames(raw);
+             ASSERT_EQ(frames.size(), 1u);
+             ASSERT_FALSE(frames[0].data.empty());
+             EXPECT_EQ(frames[0].data[0], 40);
+         }},
+        {GaugeFault::DroppedReply, 12, {}, [](const Bytes& raw) { EXPECT_TRUE(raw.empty()); }},
+        {GaugeFault::Silence, 12, {}, [](const Bytes& raw) { EXPECT_TRUE(raw.empty()); }},
+    };
+    ASSERT_EQ(cases.size(), static_cast<std::size_t>(kGaugeFaultCount));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(GaugeFaultName(c.fault)));
+        gauge.ArmFault(c.fault, 1);
+        line->Send(LongRequest(c.command, c.data));
+        const bool expectSilence =
+            c.fault == GaugeFault::DroppedReply || c.fault == GaugeFault::Silence;
+        c.check(line->Collect(expectSilence ? 500 : 3000));
+        EXPECT_FALSE(gauge.FaultActive(c.fault));
+        const ParsedReply clean = Ask(c.command, c.data);
+        EXPECT_TRUE(clean.checkByteOk);
+    }
+}
+
+TEST_F(GaugeOnLine, DroppedReplyStillCarriesOutTheWriteButSilenceDoesNot)
+{
+    gauge.SetFault("dropped-reply", true);
+    line->Send(LongRequest(6, {9}));
+    ASSERT_TRUE(gauge.WaitForRequests(1, 3000));
+    gauge.SetFault("dropped-reply", false);
+    EXPECT_TRUE(line->Transact(LongRequest(12))) << "answers again once the fault is off";
+    EXPECT_EQ(gauge.Store().pollingAddress, 9);
+
+    gauge.SetFault("silence", true);
+    line->Send(LongRequest(6, {3}));
+    ASSERT_TRUE(gauge.WaitForRequests(3, 3000));
+    gauge.SetFault("silence", false);
+    EXPECT_TRUE(line->Transact(LongRequest(12)));
+    EXPECT_EQ(gauge.Store().pollingAddress, 9);
+    EXPECT_FALSE(gauge.SetFault("no-such-fault", true));
+}
+
+TEST(SimulatedGaugeLife, LinkIsMadeAndRemovedAndStopEndsPromptly)
+{
+    const std::string link = ::testing::TempDir() + "dorvane-sim-link";
+    SimulatedGauge gauge;
+    ASSERT_TRUE(gauge.Start(link)) << gauge.LastError();
+    GaugeLine line(link);
+    ASSERT_TRUE(line.IsOpen());
+    gauge.SetPacing(true, 20);
+    line.Send(LongRequest(153)); // a paced reply is being written while the gauge stops
+    ASSERT_TRUE(gauge.WaitForRequests(1, 3000));
+    gauge.Stop();
+    EXPECT_FALSE(gauge.IsRunning());
+    EXPECT_TRUE(gauge.SlavePath().empty());
+    EXPECT_EQ(::access(link.c_str(), F_OK), -1) << "the link is removed";
+
+    ASSERT_TRUE(gauge.Start()) << "a stopped gauge starts again";
+    GaugeLine again(gauge.SlavePath());
+    EXPECT_TRUE(again.Transact(ShortRequest(0, 0)));
+}
+
+TEST(SimulatedGaugeLife, PacedRepliesArriveWhole)
+{
+    SimulatedGauge gauge;
+    gauge.SetPacing(true, 5);
+    ASSERT_TRUE(gauge.Start());
+    GaugeLine line(gauge.SlavePath());
+    auto reply = line.Transact(ShortRequest(0, 0));
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->checkByteOk);
+    EXPECT_EQ(reply->data.size(), 15u);
+}
