@@ -17,9 +17,9 @@ constexpr const char* kFirmwareMessageFormat =
     "или боле новой.";
 constexpr const char* kSkippedFormat = "Команда %d пропущена: %d отказа подряд";
 constexpr const char* kSkippedIndexedFormat = "Команда %d:%d пропущена: %d отказа подряд";
-constexpr const char* kPortOpenFailedFormat = "Ошибка открытия порта %s: %s";
+constexpr const char* kPortOpenFailedFormat = "Ошибка открытия порта: %s";
 constexpr const char* kNoPortText = "порт не выбран";
-constexpr const char* kPortLostFormat = "Порт %s потерян: %s";
+constexpr const char* kPortLostFormat = "Связь с портом потеряна: %s";
 
 constexpr int kIdleSleepMs = 10;
 constexpr int kErrorStatusSleepMs = 100;
@@ -349,7 +349,7 @@ void HartLink::Open()
             std::lock_guard<std::mutex> guard(pathLock_);
             lastPortError_ = reason;
         }
-        Log(Format(kPortOpenFailedFormat, path.c_str(), reason.c_str()));
+        Log(Format(kPortOpenFailedFormat, reason.c_str()));
         status_ = StatusPortError;
         return;
     }
@@ -408,7 +408,7 @@ void HartLink::OnPortLost()
         std::lock_guard<std::mutex> guard(pathLock_);
         lastPortError_ = reason;
     }
-    Log(Format(kPortLostFormat, DevicePath().c_str(), reason.c_str()));
+    Log(Format(kPortLostFormat, reason.c_str()));
     awaitingReply = false;
     assembler_.Reset();
     status_ = StatusPortError;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// What the command line asks for.
+struct CliOptions
+{
+    enum class Action
+    {
+        Identify,
+        Dump,
+        WriteParams,
+        WriteMessage,
+        SetAddress,
+    };
+
+    std::optional<std::string> devicePath;   // --port PATH
+    std::optional<std::uint32_t> portNumber; // --port-number N
+    std::optional<std::uint32_t> address;    // --address A
+    int waitSeconds = 30;                    // --wait SECONDS: longest silence of the gauge
+    Action action = Action::Identify;
+    std::string argument; // FILE, TEXT or N of the action
+    std::uint32_t newAddress = 0;
+};
+
+// Exit codes of dorvane-cli.
+namespace CliExit
+{
+constexpr int Success = 0;
+constexpr int Usage = 1; // bad command line or input file, or another failure
+constexpr int PortError = 2;
+constexpr int GaugeSilent = 3;
+constexpr int OldFirmware = 4;
+constexpr int Interrupted = 130;
+} // namespace CliExit
+
+// Parses argv[1..]; on failure returns nullopt and sets error.
+std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& error);
+
+extern const char* const kCliUsage;

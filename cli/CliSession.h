@@ -1,0 +1,31 @@
+#pragma once
+
+#include "link/HartLink.h"
+
+#include <atomic>
+#include <functional>
+
+// Drives the link from the command line the way the main window does from its timer:
+// requests a status and watches the link until a goal is reached or the link fails.
+class CliSession
+{
+public:
+    CliSession(HartLink& link, int waitSeconds, const std::atomic<bool>& interrupted);
+
+    // Connects (status 1) and waits for the idle status with an empty queue.
+    int ConnectAndRead();
+    // Connects and waits until the identification and the firmware check are done.
+    int ConnectAndIdentify();
+    // Waits until the link is idle again with nothing queued.
+    int Drain();
+
+private:
+    // Polls every 50 ms, reporting status changes on stderr, until done() holds (0) or the
+    // link fails: 92/94 (port), 91 or no frame for waitSeconds (silent), 93 (firmware).
+    int WaitUntil(const std::function<bool()>& done);
+
+    HartLink& link_;
+    int waitSeconds_;
+    const std::atomic<bool>& interrupted_;
+    std::int32_t shownStatus_ = -1;
+};

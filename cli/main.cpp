@@ -1,0 +1,212 @@
+// dorvane-cli: the gauge from the command line, through the same link engine as the
+// desktop program, writing the same event log. Port and address saved by the desktop
+// program are read as defaults but never changed.
+
+#include "app/Logger.h"
+#include "app/SettingsStore.h"
+#include "cli/CliOptions.h"
+#include "cli/CliSession.h"
+#include "cli/ImageJson.h"
+#include "link/HartLink.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QStandardPaths>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+
+namespace
+{
+std::atomic<bool> gInterrupted{false};
+
+extern "C" void OnSignal(int)
+{
+    gInterrupted = true;
+}
+
+void Print(const QJsonObject& json)
+{
+    const QByteArray text = QJsonDocument(json).toJson(QJsonDocument::Indented);
+    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
+    std::fflush(stdout);
+}
+
+QJsonObject Connection(const HartLink& link)
+{
+    return QJsonObject{{"port", QString::fromStdString(link.DevicePath())},
+                       {"pollingAddress", static_cast<qint64>(link.pollingAddress.load())}};
+}
+
+void Merge(QJsonObject& into, const QJsonObject& from)
+{
+    for (auto it = from.begin(); it != from.end(); ++it)
+        into.insert(it.key(), it.value());
+}
+
+// The parameters object of a JSON file, checked (names and numbers) before the gauge is touched.
+bool ReadParamsFile(const std::string& path, QJsonObject& json, std::string& error)
+{
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+    {
+        error = "cannot read " + path + ": " + file.errorString().toStdString();
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (doc.isNull() || !doc.isObject())
+    {
+        error = path + ": " +
+                (doc.isNull() ? parseError.errorString().toStdString() : "not a JSON object");
+        return false;
+    }
+    json = doc.object();
+    DeviceParams check{};
+    return ParamsFromJson(json, check, error);
+}
+
+int Run(const CliOptions& options, HartLink& link)
+{
+    CliSession session(link, options.waitSeconds, gInterrupted);
+    QJsonObject out = Connection(link);
+    int code = CliExit::Success;
+    switch (options.action)
+    {
+    case CliOptions::Action::Identify:
+    {
+        code = session.ConnectAndIdentify();
+        if (code != CliExit::Success)
+            return code;
+        std::lock_guard<std::recursive_mutex> guard(link.queue.linkLock);
+        Merge(out, IdentificationJson(link.image));
+        break;
+    }
+    case CliOptions::Action::Dump:
+    {
+        code = session.ConnectAndRead();
+        if (code != CliExit::Success)
+            return code;
+        std::lock_guard<std::recursive_mutex> guard(link.queue.linkLock);
+        Merge(out, FullImageJson(link.image));
+        break;
+    }
+    case CliOptions::Action::WriteParams:
+    {
+        // Absent fields keep what the gauge holds, so the parameters are read first.
+        QJsonObject given;
+        std::string error;
+        if (!ReadParamsFile(options.argument, given, error))
+        {
+            std::fprintf(stderr, "dorvane-cli: %s\n", error.c_str());
+            return CliExit::Usage;
+        }
+        code = session.ConnectAndRead();
+        if (code != CliExit::Success)
+            return code;
+        {
+            std::lock_guard<std::recursive_mutex> guard(link.queue.linkLock);
+            ParamsFromJson(given, link.image.params, error);
+        }
+        link.RequestState(StatusWritingParameters);
+        code = session.Drain();
+        if (code != CliExit::Success)
+            return code;
+        link.Enqueue(159); // read back what the gauge now holds
+        code = session.Drain();
+        if (code != CliExit::Success)
+            return code;
+        std::lock_guard<std::recursive_mutex> guard(link.queue.linkLock);
+        out.insert("params", ParamsJson(link.image.params));
+        break;
+    }
+    case CliOptions::Action::WriteMessage:
+    {
+        code = session.ConnectAndRead();
+        if (code != CliExit::Success)
+            return code;
+        link.WriteMessage(options.argument);
+        link.Enqueue(12); // read back
+        code = session.Drain();
+        if (code != CliExit::Success)
+            return code;
+        std::lock_guard<std::recursive_mutex> guard(link.queue.linkLock);
+        out.insert("message", QString::fromStdString(MessageText(link.image)));
+        break;
+    }
+    case CliOptions::Action::SetAddress:
+    {
+        code = session.ConnectAndRead();
+        if (code != CliExit::Success)
+            return code;
+        // As the setup page does it: new address, command 6, then a fresh connect that
+        // polls the gauge at its new address.
+        link.pollingAddress = options.newAddress;
+        link.Enqueue(6);
+        code = session.ConnectAndRead();
+        if (code != CliExit::Success)
+            return code;
+        std::lock_guard<std::recursive_mutex> guard(link.queue.linkLock);
+        out = Connection(link);
+        Merge(out, IdentificationJson(link.image));
+        break;
+    }
+    }
+    Print(out);
+    return code;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string error;
+    const std::optional<CliOptions> options = ParseCliOptions(argc, argv, error);
+    if (!options)
+    {
+        std::fprintf(stderr, "dorvane-cli: %s\n\n%s", error.c_str(), kCliUsage);
+        return CliExit::Usage;
+    }
+
+    QCoreApplication app(argc, argv);
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+
+    // Program-wide objects in their order: the event log, the settings, the link.
+    CLogger log;
+    InstallLog(&log);
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty())
+        QDir().mkpath(documents);
+    log.Start(documents.toStdString(),
+              [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
+
+    const SettingsStore settings = SettingsStore::ProgramSettings();
+    HartLink::Hooks hooks;
+    hooks.log = [](const std::string& line) { theLog().Write("%s", line.c_str()); };
+    hooks.readSetting = [&settings](const std::string& name)
+    { return static_cast<std::uint32_t>(settings.ReadSettingInt(name)); };
+    // No writeSetting: the desktop program's saved port and address stay as they are.
+    hooks.firmwareNotice = [](const std::string& text, std::function<void()> acknowledge)
+    {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        acknowledge();
+    };
+
+    int code;
+    {
+        HartLink link(hooks);
+        if (options->devicePath)
+            link.SetDevicePath(*options->devicePath);
+        if (options->portNumber)
+            link.portNumber = *options->portNumber;
+        if (options->address)
+            link.pollingAddress = *options->address;
+        code = Run(*options, link);
+        link.Shutdown();
+    }
+    return code;
+}
