@@ -3,11 +3,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -204,6 +207,65 @@ TEST_F(LoggerTest, FailedTrimKeepsEverythingAndReleasesTheLock)
     EXPECT_NE(after.find(" first"), std::string::npos);
     EXPECT_TRUE(after.ends_with(" second"));
     EXPECT_TRUE(fs::exists(blocker / "keep"));
+}
+
+namespace
+{
+// Fills every free descriptor slot below the highest one in use and lowers the open-file
+// limit so that exactly one more file can be opened: the trim can create its new file but
+// not open the old one for reading.
+class OneFreeDescriptor
+{
+public:
+    OneFreeDescriptor()
+    {
+        getrlimit(RLIMIT_NOFILE, &saved_);
+        int highest = 2;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
+            highest = std::max(highest, std::stoi(entry.path().filename().string()));
+        for (int fd = open("/dev/null", O_RDONLY); fd >= 0; fd = open("/dev/null", O_RDONLY))
+        {
+            fillers_.push_back(fd);
+            if (fd >= highest)
+                break;
+        }
+        rlimit lowered = saved_;
+        lowered.rlim_cur = static_cast<rlim_t>(fillers_.back()) + 2;
+        setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    ~OneFreeDescriptor()
+    {
+        setrlimit(RLIMIT_NOFILE, &saved_);
+        for (int fd : fillers_)
+            close(fd);
+    }
+
+private:
+    rlimit saved_{};
+    std::vector<int> fillers_;
+};
+} // namespace
+
+TEST_F(LoggerTest, TrimThatCannotReadTheOldLogPutsItBack)
+{
+    CLogger log(LogTrimLimits{300, 100});
+    log.Start(Documents().string(), NoError);
+    for (int line = 0; line < 40; ++line)
+        AppendRaw(LogFile(), "\r\nzzzzzzzz");
+    const std::string before = ReadAll(LogFile());
+    {
+        OneFreeDescriptor limit;
+        log.Write("first");
+    }
+    const std::string after = ReadAll(LogFile());
+    EXPECT_EQ(after.substr(0, before.size()), before);
+    EXPECT_TRUE(after.ends_with(" first"));
+    EXPECT_FALSE(fs::exists(LogFile().string() + "1"));
+
+    log.Write("second"); // the next append trims as usual
+    EXPECT_LE(fs::file_size(LogFile()), 100u + 30u);
+    EXPECT_TRUE(ReadAll(LogFile()).ends_with(" second"));
+    EXPECT_FALSE(fs::exists(LogFile().string() + "1"));
 }
 
 TEST_F(LoggerTest, ConcurrentWritersNeverTearEntries)
