@@ -450,8 +450,12 @@ void SerialTransport::ReleasePort()
     driverRtsToggle_ = false;
     modemLines_ = false;
     haveCounters_ = false;
+    // The exclusive flag belongs to the device, not to our descriptor: if someone else still
+    // holds the device open (the simulated gauge keeps its pty open), it would outlive us and
+    // refuse our own next open.
+    ioctl(fd, TIOCNXCL);
     flock(fd, LOCK_UN);
-    close(fd); // also drops the lock, and DTR through HUPCL
+    close(fd); // also drops DTR through HUPCL
 }
 
 void SerialTransport::ClosePort()

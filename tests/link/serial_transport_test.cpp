@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -120,6 +121,7 @@ TEST_F(SerialTransportTest, RawBytesTravelBothWays)
 
     pty.Send(all);
     EXPECT_EQ(ReadUpTo(all.size()), all);
+    EXPECT_TRUE(lineErrors.empty()); // a pty keeps no error counters: nothing to report
 }
 
 TEST_F(SerialTransportTest, ReadsAtMostOneHundredBytesAtATime)
@@ -238,6 +240,27 @@ TEST(SerialTransportOpen, ReopenAfterCloseWorks)
         transport.ClosePort();
         transport.ClosePort(); // harmless twice
     }
+}
+
+// The exclusive flag lives on the device: when another descriptor keeps it open, closing must
+// still clear the flag, or the next open of the same port (by a normal user) is refused.
+TEST(SerialTransportOpen, CloseGivesUpExclusiveUseWhileOthersHoldTheDevice)
+{
+    PtyPair pty;
+    ASSERT_TRUE(pty.Ok());
+    const int keeper = open(pty.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(keeper, 0);
+
+    SerialTransport transport;
+    ASSERT_TRUE(transport.OpenPort(pty.SlavePath())) << transport.LastError();
+    int exclusive = -1;
+    ASSERT_EQ(ioctl(keeper, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 1);
+
+    transport.ClosePort();
+    ASSERT_EQ(ioctl(keeper, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    close(keeper);
 }
 
 TEST(LineErrors, FirstKindInOrderPicksTheText)
