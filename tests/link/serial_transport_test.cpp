@@ -124,6 +124,20 @@ TEST_F(SerialTransportTest, RawBytesTravelBothWays)
     EXPECT_TRUE(lineErrors.empty()); // a pty keeps no error counters: nothing to report
 }
 
+// More than the driver's queue holds: the writer must wait for room and lose nothing.
+TEST_F(SerialTransportTest, WriteLargerThanTheDriverQueueArrivesWhole)
+{
+    std::vector<std::uint8_t> big(256 * 1024);
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<std::uint8_t>(i ^ (i >> 8));
+
+    std::vector<std::uint8_t> received;
+    std::thread reader([&] { received = pty.Receive(big.size()); });
+    transport.WriteFrame(big.data(), static_cast<int>(big.size()));
+    reader.join();
+    EXPECT_TRUE(received == big) << received.size() << " of " << big.size() << " bytes";
+}
+
 TEST_F(SerialTransportTest, ReadsAtMostOneHundredBytesAtATime)
 {
     std::vector<std::uint8_t> burst(250);
