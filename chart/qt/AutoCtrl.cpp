@@ -82,6 +82,8 @@ bool CAutoCtrl::Create(const QRect& rect, QWidget* parent, int id)
         setParent(parent);
     setGeometry(rect);
     SetControlId(id);
+    // A new child window lies over its siblings (the owner's placeholder stays under it).
+    raise();
     show();
     return true;
 }
@@ -100,12 +102,14 @@ bool CAutoCtrl::ReplaceControl(QWidget* placeholder)
         setParent(parent);
     if (objectName().isEmpty())
         setObjectName(placeholder->objectName());
-    stackUnder(placeholder);
-    setTabOrder(placeholder, this);
     if (QLayout* layout = parent->layout())
         delete layout->replaceWidget(placeholder, this);
+    const bool created = Create(rect, parent, id);
+    // Take the placeholder's place in the stacking and tab order before it goes.
+    stackUnder(placeholder);
+    setTabOrder(placeholder, this);
     delete placeholder;
-    return Create(rect, parent, id);
+    return created;
 }
 
 int CAutoCtrl::ControlId() const

@@ -68,6 +68,8 @@ protected:
     AutoCtrlTest()
     {
         parent.resize(500, 400);
+        // Qt hands moves without a button only to widgets that track the mouse.
+        parent.setMouseTracking(true);
         chart = new CAutoCtrl(&parent, kChartId);
         chart->setGeometry(20, 10, 400, 300);
         chart->m_style = 8;
