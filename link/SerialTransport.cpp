@@ -378,7 +378,10 @@ WaitOutcome SerialTransport::WaitForCharacter(int timeoutMs)
     if (fds[0].revents & POLLIN)
         return WaitOutcome::Woken;
     if (fd < 0)
+    {
+        SetLastError("Порт не открыт");
         return WaitOutcome::PortLost;
+    }
     if (ready < 0)
     {
         // poll itself failing would fail again at once: treat the port as lost, never spin.
@@ -412,12 +415,15 @@ int SerialTransport::ReadAvailable(std::uint8_t* buffer)
 {
     const int fd = fd_.load();
     if (fd < 0)
+    {
+        SetLastError("Порт не открыт");
         return -1;
+    }
     ReportLineErrors();
 
     int waiting = 0;
     if (ioctl(fd, FIONREAD, &waiting) < 0)
-        return IsPortGone(errno) ? -1 : 0;
+        return ReadFailed(errno);
     const int wanted = std::min(waiting, kMaxReadBytes);
     if (wanted <= 0)
         return 0;
@@ -426,10 +432,22 @@ int SerialTransport::ReadAvailable(std::uint8_t* buffer)
     if (n > 0)
         return static_cast<int>(n);
     if (n == 0)
-        return -1; // end of file: the other side hung up
+    {
+        // End of file on a tty: the other side hung up.
+        SetLastError("Порт " + devicePath_ + ": устройство отключено");
+        return -1;
+    }
     if (errno == EAGAIN || errno == EWOULDBLOCK)
         return 0;
-    return IsPortGone(errno) ? -1 : 0;
+    return ReadFailed(errno);
+}
+
+int SerialTransport::ReadFailed(int error)
+{
+    if (!IsPortGone(error))
+        return 0; // yields no bytes; the reply time-out leads to a retry
+    SetLastError("Порт " + devicePath_ + ": устройство отключено: " + ErrnoText(error));
+    return -1;
 }
 
 void SerialTransport::PurgeAll()

@@ -89,6 +89,7 @@ private:
     bool FailOpen(std::string text);
     bool ReadLineCounters(LineCounters& counters) const;
     void ReportLineErrors();
+    int ReadFailed(int error);
     void SetRts(bool on);
     void ReleasePort();
 

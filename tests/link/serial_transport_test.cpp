@@ -196,6 +196,7 @@ TEST_F(SerialTransportTest, HangUpIsPortLostEveryTimeNotACharacter)
         EXPECT_EQ(transport.WaitForCharacter(5000), WaitOutcome::PortLost);
     std::uint8_t buffer[SerialTransport::kMaxReadBytes];
     EXPECT_EQ(transport.ReadAvailable(buffer), -1);
+    EXPECT_FALSE(transport.LastError().empty()); // the link logs why it stopped
 
     const std::uint8_t frame[] = {0xFF, 0x02, 0x80, 0x00, 0x00, 0x82};
     transport.WriteFrame(frame, sizeof frame); // must return, not hang
