@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "RecordingDevice.h"
+#include "chart/AutoPanel.h"
+
+namespace
+{
+using Kind = RecordingDevice::Kind;
+
+struct Chart
+{
+    std::vector<double> y{0.3, 4, 9.6, 7};
+    CAutoPanel panel;
+    Chart()
+    {
+        panel.m_doubleBuffer = false;
+        panel.m_graphs.SetSize(1);
+        CAutoGraph& g = panel.m_graphs[0];
+        g.m_pY = y.data();
+        g.m_count = static_cast<int>(y.size());
+        g.m_xStart = 100;
+        g.m_xStep = 25;
+        g.UpdateAccessors();
+    }
+};
+
+std::vector<RecordingDevice::Op> TextsAligned(const RecordingDevice& dc, unsigned align)
+{
+    std::vector<RecordingDevice::Op> out;
+    for (const auto& op : dc.OpsOf(Kind::Text))
+        if (op.align == align && op.font.escapement == 0)
+            out.push_back(op);
+    return out;
+}
+} // namespace
+
+TEST(ChartLayout, LabelsFitBesideAndBelowThePlot)
+{
+    for (const gdi::RECT c : {gdi::RECT{0, 0, 400, 250}, gdi::RECT{30, 20, 230, 140}})
+    {
+        SCOPED_TRACE(c.right - c.left);
+        Chart chart;
+        RecordingDevice dc(500, 300);
+        chart.panel.Draw(dc, c);
+        const CAutoPanel& p = chart.panel;
+        const gdi::RECT r = p.m_rect;
+        ASSERT_FALSE(gdi::IsRectEmpty(r));
+        dc.SelectFont(p.m_labelFont);
+        const gdi::TEXTMETRIC tm = dc.GetTextMetrics();
+
+        // The automatic ranges still cover the data after snapping to ticks.
+        EXPECT_LE(p.m_xMin, 100);
+        EXPECT_GE(p.m_xMax, 175);
+        EXPECT_LE(p.m_yMin, 0.3);
+        EXPECT_GE(p.m_yMax, 9.6);
+
+        const auto xLabels = TextsAligned(dc, gdi::TA_CENTER | gdi::TA_TOP);
+        const auto yLabels = TextsAligned(dc, gdi::TA_RIGHT | gdi::TA_BASELINE);
+        ASSERT_GE(xLabels.size(), 2u);
+        ASSERT_GE(yLabels.size(), 2u);
+        int widest = 0;
+        for (const auto& op : xLabels)
+            widest = std::max(widest, dc.GetTextExtent(op.text).cx);
+        for (std::size_t i = 0; i < xLabels.size(); ++i)
+        {
+            const auto& op = xLabels[i];
+            const int w = dc.GetTextExtent(op.text).cx;
+            EXPECT_GE(op.x1 - w / 2, c.left) << op.text;
+            EXPECT_LE(op.x1 + w / 2, c.right) << op.text;
+            EXPECT_EQ(op.y1 + tm.tmHeight, c.bottom - p.m_edgeGap); // flush with the margin
+            if (i > 0) // neighbours keep three characters apart
+            {
+                EXPECT_GE(op.x1 - xLabels[i - 1].x1, widest + 3 * tm.tmAveCharWidth);
+            }
+        }
+        for (const auto& op : yLabels)
+        {
+            EXPECT_GE(op.x1 - dc.GetTextExtent(op.text).cx, c.left) << op.text;
+            EXPECT_GE(op.y1, r.top);
+            EXPECT_LT(op.y1, r.bottom);
+        }
+        // The top label's ascent stays inside the control.
+        EXPECT_GE(r.top - tm.tmAscent, c.top);
+    }
+}
+
+TEST(ChartLayout, TitlesTakeTheirHeightAndGap)
+{
+    Chart plain, titled;
+    titled.panel.m_xTitle = "Вес, кг";
+    titled.panel.m_yTitle = "Code";
+    RecordingDevice a(400, 300), b(400, 300);
+    plain.panel.Draw(a, {0, 0, 400, 300});
+    titled.panel.Draw(b, {0, 0, 400, 300});
+    b.SelectFont(titled.panel.m_titleFont);
+    const int h = b.GetTextMetrics().tmHeight;
+    const CAutoPanel& t = titled.panel;
+    EXPECT_EQ(plain.panel.m_rect.bottom - t.m_rect.bottom, h + t.m_titleGap);
+    EXPECT_EQ(t.m_rect.left - plain.panel.m_rect.left, h + t.m_titleGap);
+
+    const auto texts = b.OpsOf(Kind::Text);
+    ASSERT_GE(texts.size(), 2u);
+    const auto& x = texts[0];
+    EXPECT_EQ(x.text, "Вес, кг");
+    EXPECT_EQ(x.align, gdi::TA_BOTTOM | gdi::TA_RIGHT);
+    EXPECT_EQ(x.font.escapement, 0);
+    EXPECT_EQ(x.textColor, gdi::RGB(0, 0, 255));
+    EXPECT_EQ(x.x1, 400 - t.m_edgeGap - 1);
+    EXPECT_EQ(x.y1, 300 - t.m_edgeGap);
+    const auto& y = texts[1];
+    EXPECT_EQ(y.text, "Code");
+    EXPECT_EQ(y.align, gdi::TA_RIGHT | gdi::TA_TOP);
+    EXPECT_EQ(y.font.escapement, 900);
+    EXPECT_EQ(y.x1, t.m_edgeGap);
+    EXPECT_EQ(y.y1, t.m_edgeGap + 1);
+}
+
+TEST(ChartLayout, OffScreenPictureIsCopiedEvenWithoutRoomForAPlot)
+{
+    for (const gdi::RECT c : {gdi::RECT{20, 10, 320, 210}, gdi::RECT{20, 10, 40, 30}})
+    {
+        SCOPED_TRACE(c.right - c.left);
+        Chart chart;
+        chart.panel.m_doubleBuffer = true;
+        chart.panel.m_backColor = chart.panel.m_presetBack[1];
+        chart.panel.m_xTitle = "t";
+        RecordingDevice dc(400, 300);
+        chart.panel.Draw(dc, c);
+        EXPECT_EQ(dc.compatibleMade, 1);
+        ASSERT_EQ(dc.ops.size(), 1u); // everything else went off screen
+        EXPECT_EQ(dc.ops[0].kind, Kind::BitBlt);
+        EXPECT_EQ(dc.Pixel(c.left, c.top), gdi::RGB(254, 252, 230));
+        EXPECT_EQ(dc.Pixel(c.right - 1, c.top), gdi::RGB(254, 252, 230));
+        EXPECT_EQ(dc.Pixel(c.left - 1, c.top), RecordingDevice::kBlank);
+        EXPECT_EQ(dc.Pixel(c.right, c.bottom), RecordingDevice::kBlank);
+        EXPECT_FALSE(chart.panel.m_xRangeDone);
+        EXPECT_FALSE(chart.panel.m_yRangeDone);
+    }
+}
+
+TEST(ChartLayout, EveryPaintFollowsTheCurrentData)
+{
+    Chart chart;
+    RecordingDevice tiny(50, 50), big(400, 300);
+    chart.panel.Draw(tiny, {0, 0, 12, 60}); // ranges found, but no room for a plot
+    chart.y.assign({100, 200, 300, 250});
+    chart.panel.Draw(big, {0, 0, 400, 300});
+    EXPECT_GE(chart.panel.m_yMax, 300);
+    EXPECT_LE(chart.panel.m_yMin, 100);
+    EXPECT_GT(chart.panel.m_yMin, 50);
+
+    // The same data paint the same picture again.
+    RecordingDevice again(400, 300);
+    chart.panel.Draw(again, {0, 0, 400, 300});
+    ASSERT_EQ(again.ops.size(), big.ops.size());
+    for (std::size_t i = 0; i < big.ops.size(); ++i)
+    {
+        EXPECT_EQ(again.ops[i].x2, big.ops[i].x2);
+        EXPECT_EQ(again.ops[i].text, big.ops[i].text);
+    }
+}
