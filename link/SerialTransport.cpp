@@ -59,7 +59,7 @@ template <typename Call> auto Retry(Call call)
 }
 
 // Unix98 pseudo-terminal slaves (major numbers 136..143) have no UART: the kernel keeps them at
-// 8 bits without parity whatever is asked.
+// 8 bits without parity whatever is asked, and line speed means nothing there.
 bool IsPseudoTerminal(int fd)
 {
     struct stat info
@@ -76,11 +76,12 @@ bool LineSettingsHold(const termios& t, bool pseudoTerminal)
 {
     const bool raw = !(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) && !(t.c_oflag & OPOST) &&
                      !(t.c_iflag & (IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP));
-    const bool frame =
-        (t.c_cflag & CSIZE) == CS8 && !(t.c_cflag & (CSTOPB | CRTSCTS)) && (t.c_cflag & CREAD);
-    const bool parity =
-        pseudoTerminal || ((t.c_cflag & PARENB) && (t.c_cflag & PARODD) && (t.c_iflag & INPCK));
-    return raw && frame && parity && cfgetispeed(&t) == B1200 && cfgetospeed(&t) == B1200;
+    if (pseudoTerminal)
+        return raw;
+    const bool frame = (t.c_cflag & CSIZE) == CS8 && !(t.c_cflag & (CSTOPB | CRTSCTS)) &&
+                       (t.c_cflag & CREAD) && (t.c_cflag & PARENB) && (t.c_cflag & PARODD) &&
+                       (t.c_iflag & INPCK);
+    return raw && frame && cfgetispeed(&t) == B1200 && cfgetospeed(&t) == B1200;
 }
 
 using Clock = std::chrono::steady_clock;
