@@ -1,14 +1,30 @@
 #include "chart/qt/QtDrawDevice.h"
 
-#include <QFontInfo>
+#include <QCoreApplication>
 #include <QString>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <deque>
 #include <span>
+#include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
+
+// A font made from its description, with its metrics and the widths of texts measured in it.
+// Making a font and measuring text are the dear parts of a paint, and a chart asks for the same
+// few fonts and labels in every paint.
+struct QtFontEntry
+{
+    QtFontEntry(const gdi::LOGFONT& k, const QFont& f) : key(k), font(f), metrics(f) {}
+    gdi::LOGFONT key;
+    QFont font;
+    QFontMetrics metrics;
+    std::unordered_map<std::string, int> widths;
+};
 
 namespace
 {
@@ -58,6 +74,61 @@ bool DashOn(std::span<const int> runs, int phase)
 }
 
 // Pens wider than one pixel are always solid, as GDI makes them from CreatePen.
+thread_local std::deque<std::shared_ptr<QtFontEntry>> t_fonts;
+
+// Fonts must go before the application does.
+void DropFonts()
+{
+    t_fonts.clear();
+}
+
+std::shared_ptr<QtFontEntry> FontFor(const gdi::LOGFONT& font)
+{
+    constexpr std::size_t kKeep = 16;
+    gdi::LOGFONT key = font;
+    key.escapement = key.orientation = 0; // turning the text does not change the font
+    for (const auto& e : t_fonts)
+        if (e->key == key)
+            return e;
+    static const bool registered = []
+    {
+        qAddPostRoutine(DropFonts);
+        return true;
+    }();
+    (void)registered;
+    auto entry = std::make_shared<QtFontEntry>(key, QtDrawDevice::MakeFont(key));
+    t_fonts.push_back(entry);
+    if (t_fonts.size() > kKeep)
+        t_fonts.pop_front();
+    return entry;
+}
+
+// The pixels of an ellipse outline in a box of w x h pixels, as the raster engine draws it with
+// a one-pixel pen; the same at every whole-pixel position, so markers reuse it.
+const std::vector<QPoint>& EllipseOutline(int w, int h)
+{
+    thread_local std::unordered_map<int, std::vector<QPoint>> shapes;
+    std::vector<QPoint>& pts = shapes[w * 1024 + h];
+    if (pts.empty())
+    {
+        QImage mask(w, h, QImage::Format_RGB32);
+        mask.fill(Qt::white);
+        {
+            QPainter p(&mask);
+            p.setRenderHint(QPainter::Antialiasing, false);
+            p.setPen(QPen(Qt::black, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(QRect(0, 0, w - 1, h - 1));
+        }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (mask.pixel(x, y) != 0xFFFFFFFFu)
+                    pts.emplace_back(x, y);
+    }
+    return pts;
+}
+constexpr int kCachedEllipse = 64;
+
 bool IsThin(const gdi::PEN& pen)
 {
     return pen.width <= 1;
@@ -103,8 +174,10 @@ void QtDrawDevice::Begin()
     m_painter.setRenderHint(QPainter::TextAntialiasing, true);
     m_bits = m_image->bits();
     m_bytesPerLine = m_image->bytesPerLine();
-    m_qfont = MakeFont(m_font);
-    m_painter.setFont(m_qfont);
+    m_width = m_image->width();
+    m_height = m_image->height();
+    m_fontEntry = FontFor(m_font);
+    m_painter.setFont(m_fontEntry->font);
 }
 
 QColor QtDrawDevice::ToQColor(gdi::COLORREF color)
@@ -162,6 +235,7 @@ QFont QtDrawDevice::MakeFont(const gdi::LOGFONT& font)
 
 gdi::PEN QtDrawDevice::SelectPen(const gdi::PEN& pen)
 {
+    m_penRgb = ToQColor(pen.color).rgb();
     return std::exchange(m_pen, pen);
 }
 
@@ -172,16 +246,12 @@ gdi::BRUSH QtDrawDevice::SelectBrush(const gdi::BRUSH& brush)
 
 gdi::LOGFONT QtDrawDevice::SelectFont(const gdi::LOGFONT& font)
 {
-    // The escapement only turns the text; the face, size and style make the font.
-    gdi::LOGFONT a = font, b = m_font;
-    a.escapement = b.escapement = 0;
-    a.orientation = b.orientation = 0;
-    if (!(a == b))
+    std::shared_ptr<QtFontEntry> entry = FontFor(font);
+    if (entry != m_fontEntry)
     {
-        m_qfont = MakeFont(font);
-        m_metrics.reset();
+        m_fontEntry = std::move(entry);
         if (Active())
-            m_painter.setFont(m_qfont);
+            m_painter.setFont(m_fontEntry->font);
     }
     return std::exchange(m_font, font);
 }
@@ -226,7 +296,7 @@ void QtDrawDevice::LineTo(int x, int y)
 
 void QtDrawDevice::PutPixel(int x, int y, QRgb rgb)
 {
-    if (x < 0 || y < 0 || x >= m_image->width() || y >= m_image->height())
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
         return;
     reinterpret_cast<QRgb*>(m_bits + y * m_bytesPerLine)[x] = rgb;
 }
@@ -235,7 +305,7 @@ void QtDrawDevice::PutPixel(int x, int y, QRgb rgb)
 // major coordinate lies on the image are walked, so a long line costs no more than the image.
 void QtDrawDevice::ThinLine(int x0, int y0, int x1, int y1)
 {
-    const QRgb rgb = ToQColor(m_pen.color).rgb();
+    const QRgb rgb = m_penRgb;
     const std::span<const int> runs = DashRuns(m_pen.style);
     const int period = PatternLength(runs);
 
@@ -246,7 +316,8 @@ void QtDrawDevice::ThinLine(int x0, int y0, int x1, int y1)
     const long long n0 = xMajor ? y0 : x0, n1 = xMajor ? y1 : x1;
     const long long dm = std::abs(m1 - m0), dn = std::abs(n1 - n0);
     const int sm = m0 < m1 ? 1 : -1, sn = n0 < n1 ? 1 : -1;
-    const long long size = xMajor ? m_image->width() : m_image->height();
+    const long long size = xMajor ? m_width : m_height;
+    const long long minorSize = xMajor ? m_height : m_width;
     const long long steps = dm;
     if (steps == 0)
         return;
@@ -284,7 +355,7 @@ void QtDrawDevice::ThinLine(int x0, int y0, int x1, int y1)
     {
         if (period == 0 || DashOn(runs, phase))
         {
-            if (n >= 0 && n < (xMajor ? m_image->height() : m_image->width()))
+            if (n >= 0 && n < minorSize)
                 PutPixel(static_cast<int>(xMajor ? m : n), static_cast<int>(xMajor ? n : m), rgb);
         }
         if (period != 0)
@@ -347,7 +418,7 @@ void QtDrawDevice::Rectangle(int left, int top, int right, int bottom)
     if (IsThin(m_pen) && m_pen.style == gdi::PS_SOLID)
     {
         // The outline on the box's border pixels, each once.
-        const QRgb rgb = ToQColor(m_pen.color).rgb();
+        const QRgb rgb = m_penRgb;
         for (int x = box.left(); x <= box.right(); ++x)
         {
             PutPixel(x, box.top(), rgb);
@@ -383,6 +454,14 @@ void QtDrawDevice::Ellipse(int left, int top, int right, int bottom)
         m_painter.drawEllipse(box.adjusted(0, 0, -1, -1));
         return;
     }
+    if (m_brush.null && IsThin(m_pen) && m_pen.style == gdi::PS_SOLID &&
+        box.width() <= kCachedEllipse && box.height() <= kCachedEllipse)
+    {
+        // Markers: many small equal outlines.
+        for (const QPoint& p : EllipseOutline(box.width(), box.height()))
+            PutPixel(box.left() + p.x(), box.top() + p.y(), m_penRgb);
+        return;
+    }
     m_painter.setPen(QtPen());
     m_painter.setBrush(brush);
     // With a one-pixel pen the QRect outline spans width + 1 pixels: right - left in all.
@@ -398,9 +477,23 @@ void QtDrawDevice::FillSolidRect(const gdi::RECT& r, gdi::COLORREF color)
 
 const QFontMetrics& QtDrawDevice::Metrics() const
 {
-    if (!m_metrics)
-        m_metrics.emplace(m_qfont);
-    return *m_metrics;
+    if (!m_fontEntry)
+        const_cast<QtDrawDevice*>(this)->m_fontEntry = FontFor(m_font);
+    return m_fontEntry->metrics;
+}
+
+int QtDrawDevice::TextWidth(std::string_view text) const
+{
+    const QFontMetrics& fm = Metrics();
+    auto& widths = m_fontEntry->widths;
+    const std::string key(text);
+    if (auto it = widths.find(key); it != widths.end())
+        return it->second;
+    if (widths.size() > 4096)
+        widths.clear(); // labels change with the data; keep the table small
+    const int w = fm.horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size())));
+    widths.emplace(key, w);
+    return w;
 }
 
 void QtDrawDevice::TextOut(int x, int y, std::string_view text)
@@ -409,7 +502,7 @@ void QtDrawDevice::TextOut(int x, int y, std::string_view text)
         return;
     const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     const QFontMetrics& fm = Metrics();
-    const int width = fm.horizontalAdvance(s);
+    const int width = TextWidth(text);
 
     // Reference point to the left end of the baseline, in the text's own frame.
     int bx = 0;
@@ -461,9 +554,7 @@ gdi::TEXTMETRIC QtDrawDevice::GetTextMetrics() const
 
 gdi::SIZE QtDrawDevice::GetTextExtent(std::string_view text) const
 {
-    const QFontMetrics& fm = Metrics();
-    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    return gdi::SIZE{fm.horizontalAdvance(s), fm.height()};
+    return gdi::SIZE{TextWidth(text), Metrics().height()};
 }
 
 std::unique_ptr<DrawDevice> QtDrawDevice::CreateCompatible(int width, int height) const

@@ -8,12 +8,13 @@
 #include <QPainter>
 
 #include <memory>
-#include <optional>
 
 // The chart's drawing device on Qt: a QPainter (antialiasing off) on a QImage, keeping GDI's
 // conventions as DrawDevice declares them. Thin lines are rasterised here so that the end pixel
 // is left out whatever the direction of the line (QPainter's flat cap leaves out the pixel with
 // the larger coordinate instead).
+struct QtFontEntry;
+
 class QtDrawDevice final : public DrawDevice
 {
 public:
@@ -62,18 +63,22 @@ private:
     void PutPixel(int x, int y, QRgb rgb);
     QPen QtPen() const;
     const QFontMetrics& Metrics() const;
+    int TextWidth(std::string_view text) const;
 
     QImage m_own;
     QImage* m_image;
     QPainter m_painter;
     uchar* m_bits = nullptr;
     qsizetype m_bytesPerLine = 0;
+    int m_width = 0;
+    int m_height = 0;
 
     gdi::PEN m_pen{};
+    QRgb m_penRgb = 0xFF000000u;
     gdi::BRUSH m_brush{};
     gdi::LOGFONT m_font{};
-    QFont m_qfont;
-    mutable std::optional<QFontMetrics> m_metrics;
+    // The selected font, made once per description and shared by all devices of a thread.
+    std::shared_ptr<QtFontEntry> m_fontEntry;
     gdi::COLORREF m_textColor = gdi::RGB(0, 0, 0);
     unsigned m_textAlign = gdi::TA_LEFT | gdi::TA_TOP;
     int m_bkMode = gdi::OPAQUE;

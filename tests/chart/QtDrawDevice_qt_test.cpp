@@ -78,7 +78,7 @@ TEST_F(QtDrawDeviceTest, LineLeavesOutItsEndPixelInEveryDirection)
         image.fill(Qt::white);
         {
             QtDrawDevice dc(image);
-            dc.SelectPen(gdi::SolidPen(gdi::RGB(0, 0, 0)));
+            dc.SelectPen(gdi::SolidPen(gdi::RGB(200, 30, 40)));
             dc.MoveTo(c.from.x(), c.from.y());
             dc.LineTo(c.to.x(), c.to.y());
             EXPECT_EQ(dc.GetCurrentPosition(), (gdi::POINT{c.to.x(), c.to.y()}));
@@ -88,7 +88,7 @@ TEST_F(QtDrawDeviceTest, LineLeavesOutItsEndPixelInEveryDirection)
         EXPECT_EQ(image.pixel(c.to), kWhite) << "end pixel drawn";
         if (image.rect().contains(c.from))
         {
-            EXPECT_NE(image.pixel(c.from), kWhite) << "start pixel missing";
+            EXPECT_EQ(image.pixel(c.from), qRgb(200, 30, 40)) << "start pixel missing";
             const int steps =
                 std::max(std::abs(c.to.x() - c.from.x()), std::abs(c.to.y() - c.from.y()));
             EXPECT_EQ(InkCount(image), steps);
@@ -134,6 +134,9 @@ TEST_F(QtDrawDeviceTest, ShapesCoverTheirBoxesAsTheScreenDriverDoes)
                 dc.Rectangle(10 - 4, 10 - 4, 10 + 4 + 1, 10 + 4 + 1);
         }
         EXPECT_EQ(Ink(image), c.ink);
+        const gdi::COLORREF ink = c.brush.null ? c.pen.color : c.brush.color;
+        EXPECT_EQ(image.pixel(c.ink.center().x(), c.ink.top()),
+                  qRgb(gdi::GetRValue(ink), gdi::GetGValue(ink), gdi::GetBValue(ink)));
         if (c.brush.null)
         {
             EXPECT_EQ(image.pixel(10, 10), kWhite) << "an outline must stay hollow";
