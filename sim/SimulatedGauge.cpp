@@ -302,9 +302,9 @@ void SimulatedGauge::ClearRequests()
 bool SimulatedGauge::WaitForRequests(std::size_t count, int timeoutMs) const
 {
     std::unique_lock lock(mutex_);
-    return requestArrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                                    [&] { return requests_.size() >= count || !running_; }) &&
-           requests_.size() >= count;
+    requestArrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                             [&] { return counters_.requests >= count || !running_; });
+    return counters_.requests >= count;
 }
 
 bool SimulatedGauge::TakeFault(GaugeFault fault)
@@ -400,6 +400,8 @@ void SimulatedGauge::HandleFrame()
             ++counters_.otherAddress;
             return;
         }
+        if (requests_.size() >= kRequestLogLimit) // a gauge left running for days stays small
+            requests_.erase(requests_.begin(), requests_.begin() + kRequestLogLimit / 10);
         requests_.push_back({request.command, PointIndexOf(request)});
         ++counters_.requests;
         requestArrived_.notify_all();

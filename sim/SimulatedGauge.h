@@ -26,6 +26,7 @@
 constexpr int kSimReplyPreambles = 5;
 constexpr int kSimFewPreambles = 2;
 constexpr int kSimManyPreambles = 24;
+constexpr std::size_t kRequestLogLimit = 100000;
 constexpr double kLineCharacterSeconds = 11.0 / 1200.0; // start, 8 data, parity, stop
 
 // One request the gauge took (good check byte, its own address).
@@ -94,11 +95,13 @@ public:
     GaugeStore Store() const;
     void SetStore(const GaugeStore& store);
 
+    // The requests taken, oldest first (the latest kRequestLogLimit of them; the counters
+    // keep the totals).
     std::vector<ReceivedRequest> Requests() const;
     GaugeCounters Counters() const;
     void ClearRequests(); // requests and counters
-    // Waits (without spinning) until at least `count` requests have been taken; false
-    // when the time ran out or the gauge stopped.
+    // Waits (without spinning) until at least `count` requests have been taken since the
+    // start or the last ClearRequests; false when the time ran out or the gauge stopped.
     bool WaitForRequests(std::size_t count, int timeoutMs) const;
 
 private:
