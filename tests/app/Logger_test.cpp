@@ -3,10 +3,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <sys/resource.h>
 #include <thread>
@@ -39,6 +39,29 @@ protected:
     fs::path LogFile() const { return Documents() / "Dorvane" / "dorvane.log"; }
     static void NoError(const std::string& text) { ADD_FAILURE() << "folder error: " << text; }
 };
+
+// "dd.mm.yyyy hh:mm:ss " at the start of the text.
+bool StartsWithStamp(std::string_view text)
+{
+    constexpr std::string_view shape = "00.00.0000 00:00:00 ";
+    if (text.size() < shape.size())
+        return false;
+    for (std::size_t i = 0; i < shape.size(); ++i)
+        if (shape[i] == '0' ? !std::isdigit(static_cast<unsigned char>(text[i]))
+                            : text[i] != shape[i])
+            return false;
+    return true;
+}
+
+// The log text with every entry's time stamp replaced by "T ".
+std::string MaskStamps(std::string text)
+{
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+         at = text.find("\r\n", at + 2))
+        if (StartsWithStamp(std::string_view(text).substr(at + 2)))
+            text.replace(at + 2, 20, "T ");
+    return text;
+}
 
 const std::string kStopEntryTail =
     " Программа остановлена\r\n-------------------------------------------------";
@@ -95,11 +118,10 @@ TEST_F(LoggerTest, RunWritesStartEntriesAndStopEntryInUtf8)
     theLog().Write("после остановки"); // dropped, no crash
 
     const std::string text = ReadAll(path);
-    const std::string stamp = R"(\r\n\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d )";
-    const std::regex whole(stamp + "Программа запущена - версия 0\\.5" + stamp +
-                           "Проверка 42 журнала 2\\.50" + stamp +
-                           "Программа остановлена\\r\\n-{49}");
-    EXPECT_TRUE(std::regex_match(text, whole)) << text;
+    EXPECT_EQ(MaskStamps(text), "\r\nT Программа запущена - версия 0.5"
+                                "\r\nT Проверка 42 журнала 2.50"
+                                "\r\nT Программа остановлена\r\n" +
+                                    std::string(49, '-'));
     // UTF-8 without a byte-order mark: "П" is D0 9F, and the file begins with CR LF.
     EXPECT_NE(text.find("\xD0\x9F\xD1\x80\xD0\xBE"), std::string::npos);
     EXPECT_EQ(text.substr(0, 2), "\r\n");
@@ -289,14 +311,19 @@ TEST_F(LoggerTest, ConcurrentWritersNeverTearEntries)
     std::istringstream lines(text);
     std::string line;
     std::getline(lines, line);
-    const std::regex entry(
-        R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d ([AB] запись \d+|Программа остановлена)\r)");
     int count = 0;
     while (std::getline(lines, line))
     {
         if (line == std::string(49, '-'))
             break;
-        EXPECT_TRUE(std::regex_match(line, entry)) << line;
+        const std::string_view message =
+            std::string_view(line).substr(std::min<std::size_t>(20, line.size()));
+        const bool known =
+            message == "Программа остановлена\r" ||
+            ((message.starts_with("A запись ") || message.starts_with("B запись ")) &&
+             message.ends_with("\r") &&
+             message.find_first_not_of("0123456789\r", 15) == std::string_view::npos);
+        EXPECT_TRUE(StartsWithStamp(line) && known) << line;
         ++count;
     }
     EXPECT_GT(count, 100);
