@@ -254,6 +254,12 @@ void CAutoCtrl::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.drawImage(0, 0, m_screen);
+    // The square between the two bars belongs to neither.
+    const QRect c = ClientRect();
+    if (!m_hBar->isHidden() && !m_vBar->isHidden())
+        painter.fillRect(
+            QRect(c.right() + 1, c.bottom() + 1, width() - c.width(), height() - c.height()),
+            palette().window());
 }
 
 void CAutoCtrl::InvertRectOnPicture(const gdi::POINT& a, const gdi::POINT& b)
