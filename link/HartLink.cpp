@@ -51,7 +51,8 @@ struct HartLink::WorkerSignal
     std::mutex lock;
     std::condition_variable wake;
     bool stop = false;
-    std::uint64_t acknowledged = 0; // firmware messages closed by the user
+    std::uint64_t shown = 0;        // firmware messages shown, numbered from 1
+    std::uint64_t acknowledged = 0; // the latest of them the user has closed
 };
 
 HartLink::HartLink(Hooks hooks)
@@ -278,7 +279,7 @@ void HartLink::ShowFirmwareMessage(std::uint8_t softwareRev)
         std::uint64_t target;
         {
             std::lock_guard<std::mutex> guard(signal->lock);
-            target = signal->acknowledged + 1;
+            target = ++signal->shown; // a late click on an older message counts for nothing
         }
         // The acknowledgement holds the signal alive itself, so a late click is harmless.
         hooks_.firmwareNotice(text,

@@ -1,0 +1,525 @@
+// The link engine over a pseudo-terminal against the simulated gauge: the connect course,
+// writes, the firmware gate, bad replies, a silent gauge and a lost port.
+
+#include "link/CommandSet.h"
+#include "link/Encodings.h"
+#include "link/HartLink.h"
+#include "sim/SimulatedGauge.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <mutex>
+#include <poll.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+using namespace std::chrono_literals;
+
+// Waits (polling) until the condition holds; false after a generous bound, so a broken
+// link fails the test instead of hanging it.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound = 15s)
+{
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+// Points are compared up to `points` (the gauge keeps old points beyond what it was sent).
+void ExpectSameImage(const DeviceImage& got, const DeviceImage& want, int points = kPointCapacity)
+{
+    EXPECT_EQ(0, std::memcmp(&got.identity, &want.identity, sizeof got.identity));
+    EXPECT_EQ(0, std::memcmp(got.message, want.message, sizeof got.message));
+    EXPECT_EQ(0, std::memcmp(got.tag, want.tag, sizeof got.tag));
+    EXPECT_EQ(0, std::memcmp(got.descriptor, want.descriptor, sizeof got.descriptor));
+    EXPECT_EQ(DateText(got.date), DateText(want.date));
+    EXPECT_EQ(FinalAssemblyNumberValue(got), FinalAssemblyNumberValue(want));
+    const DeviceParams& p = got.params;
+    const DeviceParams& q = want.params;
+    EXPECT_EQ(
+        std::vector<float>({p.displacerDiameter, p.displacerMass, p.displacerLength,
+                            p.liquidDensity, p.gasDensity, p.level0Weight, p.level100Weight}),
+        std::vector<float>({q.displacerDiameter, q.displacerMass, q.displacerLength,
+                            q.liquidDensity, q.gasDensity, q.level0Weight, q.level100Weight}));
+    const CalibrationBlock& a = got.calibration;
+    const CalibrationBlock& b = want.calibration;
+    EXPECT_EQ(std::vector<int>(
+                  {a.pointCount, a.header1, a.header2, a.calibDay, a.calibMonth, a.calibYear}),
+              std::vector<int>(
+                  {b.pointCount, b.header1, b.header2, b.calibDay, b.calibMonth, b.calibYear}));
+    EXPECT_EQ(std::vector<float>({a.maxDiscrepancy, a.blockReserved, a.K0, a.K1, a.K2, a.K3, a.K4,
+                                  a.auxValue0, a.auxValue1, a.auxValue2}),
+              std::vector<float>({b.maxDiscrepancy, b.blockReserved, b.K0, b.K1, b.K2, b.K3, b.K4,
+                                  b.auxValue0, b.auxValue1, b.auxValue2}));
+    for (int i = 0; i < points; ++i)
+    {
+        const DevicePoint& x = got.points[i];
+        const DevicePoint& y = want.points[i];
+        EXPECT_EQ(std::vector<float>({x.strainCode, x.tempCode, x.weight, x.pointReserved}),
+                  std::vector<float>({y.strainCode, y.tempCode, y.weight, y.pointReserved}))
+            << "point " << i;
+    }
+}
+
+std::vector<ReceivedRequest> Course(int points)
+{
+    std::vector<ReceivedRequest> r = {{0, -1},  {13, -1}, {12, -1},  {14, -1},
+                                      {15, -1}, {16, -1}, {159, -1}, {153, -1}};
+    for (int i = 0; i < points; ++i)
+        r.push_back({155, i});
+    return r;
+}
+
+std::vector<std::pair<int, int>> Pairs(const std::vector<ReceivedRequest>& requests)
+{
+    std::vector<std::pair<int, int>> out;
+    for (const ReceivedRequest& r : requests)
+        out.emplace_back(r.command, r.index);
+    return out;
+}
+
+class LinkOnGauge : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(gauge.Start()) << gauge.LastError();
+        HartLink::Hooks hooks;
+        hooks.log = [this](const std::string& line)
+        {
+            std::lock_guard<std::mutex> guard(linesLock);
+            lines.push_back(line);
+        };
+        hooks.firmwareNotice = [this](const std::string& text, std::function<void()> ack)
+        {
+            std::lock_guard<std::mutex> guard(linesLock);
+            firmwareText = text;
+            acknowledge = std::move(ack);
+            if (autoAcknowledge)
+                acknowledge();
+        };
+        link = std::make_unique<HartLink>(hooks);
+        link->SetDevicePath(gauge.SlavePath());
+        link->SetTimingForTests(300, HartLink::kTimeoutLimit);
+    }
+
+    void TearDown() override
+    {
+        link.reset();
+        gauge.Stop();
+    }
+
+    bool Idle()
+    {
+        return WaitFor([this]
+                       { return link->Status() == StatusIdle && link->PendingCount() == 0; });
+    }
+
+    bool ConnectAndRead()
+    {
+        link->RequestState(StatusConnecting);
+        return Idle();
+    }
+
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard<std::mutex> guard(linesLock);
+        return lines;
+    }
+
+    int LinesStartingWith(const std::string& prefix)
+    {
+        int n = 0;
+        for (const std::string& l : Lines())
+            n += l.rfind(prefix, 0) == 0;
+        return n;
+    }
+
+    DeviceImage ImageCopy()
+    {
+        std::lock_guard<std::recursive_mutex> guard(link->queue.linkLock);
+        return link->image;
+    }
+
+    SimulatedGauge gauge;
+    std::unique_ptr<HartLink> link;
+    std::mutex linesLock;
+    std::vector<std::string> lines;
+    std::string firmwareText;
+    std::function<void()> acknowledge;
+    bool autoAcknowledge = true;
+};
+
+TEST_F(LinkOnGauge, ConnectCourseReadsWhatTheGaugeHolds)
+{
+    ASSERT_TRUE(ConnectAndRead());
+    EXPECT_TRUE(link->identified);
+    const GaugeStore store = gauge.Store();
+    ExpectSameImage(ImageCopy(), store.image);
+    EXPECT_EQ(Pairs(gauge.Requests()), Pairs(Course(store.image.calibration.pointCount)));
+
+    const std::vector<std::string> l = Lines();
+    ASSERT_FALSE(l.empty());
+    EXPECT_EQ(l.front(), "Отправка ( 0) --> 02 80 00 00 82 ");
+    EXPECT_EQ(LinesStartingWith("Отправка (13) --> 82 e0 e1 01 92 05 0d 00 18 "), 1);
+    EXPECT_EQ(LinesStartingWith("Отправка (155: 7) --> 82 e0 e1 01 92 05 9b 01 07 "), 1);
+    EXPECT_EQ(LinesStartingWith("Получено ("), static_cast<int>(gauge.Requests().size()));
+}
+
+TEST_F(LinkOnGauge, PointCountAboveFortyReadsFortyPoints)
+{
+    GaugeStore store = gauge.Store();
+    store.image.calibration.pointCount = 45;
+    gauge.SetStore(store);
+    ASSERT_TRUE(ConnectAndRead());
+    EXPECT_EQ(Pairs(gauge.Requests()), Pairs(Course(40)));
+}
+
+TEST_F(LinkOnGauge, FirmwareGate)
+{
+    struct Case
+    {
+        std::uint8_t firmware;
+        std::int32_t final;
+    };
+    for (const Case c : {Case{13, StatusOldFirmware}, Case{14, StatusIdle}})
+    {
+        SCOPED_TRACE(int(c.firmware));
+        gauge.SetFirmwareVersion(c.firmware);
+        gauge.ClearRequests();
+        firmwareText.clear();
+        link->RequestState(StatusInit); // so that the next request of 1 connects again
+        link->RequestState(StatusConnecting);
+        ASSERT_TRUE(
+            WaitFor([&] { return link->Status() == c.final && link->PendingCount() == 0; }));
+        EXPECT_TRUE(link->identified);
+        if (c.final == StatusOldFirmware)
+        {
+            EXPECT_EQ(firmwareText, "Версия прошивки 1.3 не поддерживается.\n\nНеобходимо прошить "
+                                    "уровнемер версией 1.4 или боле новой.");
+            EXPECT_EQ(gauge.Requests().size(), 6u) << "nothing after the identification";
+        }
+        else
+        {
+            EXPECT_EQ(firmwareText, "");
+        }
+    }
+}
+
+TEST_F(LinkOnGauge, FirmwareMessageWaitHoldsNoLockAndNeverBlocksAStop)
+{
+    gauge.SetFirmwareVersion(13);
+    autoAcknowledge = false;
+    link->RequestState(StatusConnecting);
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            std::lock_guard<std::mutex> guard(linesLock);
+            return static_cast<bool>(acknowledge);
+        }));
+    {
+        std::unique_lock<std::recursive_mutex> lock(link->queue.linkLock, std::try_to_lock);
+        EXPECT_TRUE(lock.owns_lock()) << "the worker waits for the user without linkLock";
+    }
+    EXPECT_EQ(link->Status(), StatusIdentifying);
+
+    std::function<void()> stale;
+    {
+        std::lock_guard<std::mutex> guard(linesLock);
+        stale = acknowledge;
+        acknowledge = nullptr;
+    }
+    link->Reconnect(); // returns although the message is still open
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            std::lock_guard<std::mutex> guard(linesLock);
+            return static_cast<bool>(acknowledge);
+        }));
+    stale(); // a late click on the old message changes nothing
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(link->Status(), StatusIdentifying);
+    link->Shutdown(); // also returns while the message is open
+    link.reset();
+    std::function<void()> last;
+    {
+        std::lock_guard<std::mutex> guard(linesLock);
+        last = acknowledge;
+    }
+    last(); // the link is gone: harmless
+}
+
+TEST_F(LinkOnGauge, ParametersWrittenEndInTheGauge)
+{
+    ASSERT_TRUE(ConnectAndRead());
+    {
+        std::lock_guard<std::recursive_mutex> guard(link->queue.linkLock);
+        DeviceParams& p = link->image.params;
+        p = {71.5f, 3210.25f, 850.0f, 998.0f, 1.25f, 3200.0f, 1300.5f};
+    }
+    link->RequestState(StatusWritingParameters);
+    ASSERT_TRUE(Idle());
+    ExpectSameImage(ImageCopy(), gauge.Store().image);
+    EXPECT_EQ(LinesStartingWith("Отправка (158) --> 82 e0 e1 01 92 05 9e 1c "), 1);
+}
+
+// Fills a calibration of `count` points into the image as the calibration dialog does.
+void FillCalibration(HartLink& link, int count)
+{
+    std::lock_guard<std::recursive_mutex> guard(link.queue.linkLock);
+    CalibrationBlock& b = link.image.calibration;
+    b.pointCount = static_cast<std::uint8_t>(count);
+    b.header1 = 1;
+    b.header2 = 60;
+    b.calibDay = 16;
+    b.calibMonth = 12;
+    b.calibYear = 126;
+    b.maxDiscrepancy = 0.5f;
+    b.K0 = -4000.5f;
+    b.K1 = 0.51f;
+    b.K2 = 2e-7f;
+    b.K3 = -1e-6f;
+    b.K4 = 0.04f;
+    for (int i = 0; i < kPointCapacity; ++i)
+        link.image.points[i] =
+            i < count ? DevicePoint{9000.0f + i, 1400.0f + i, 100.0f * i, 0} : DevicePoint{};
+}
+
+TEST_F(LinkOnGauge, CalibrationSaveWritesBlockAndEveryPoint)
+{
+    ASSERT_TRUE(ConnectAndRead());
+    gauge.ClearRequests();
+    FillCalibration(*link, 12);
+    link->RequestState(StatusWritingCalibration);
+    ASSERT_TRUE(Idle());
+    std::vector<ReceivedRequest> want = {{152, -1}, {160, -1}};
+    for (int i = 0; i < 12; ++i)
+        want.push_back({154, i});
+    EXPECT_EQ(Pairs(gauge.Requests()), Pairs(want));
+    ExpectSameImage(ImageCopy(), gauge.Store().image);
+    EXPECT_EQ(LinesStartingWith("Отправка (154:11) --> 82 e0 e1 01 92 05 9a 1c 0b "), 1);
+}
+
+TEST_F(LinkOnGauge, CalibrationSaveCompletesWhenAnotherStatusIsRequested)
+{
+    for (std::int32_t interrupting : {StatusDropReads, StatusConnecting})
+    {
+        SCOPED_TRACE(interrupting);
+        ASSERT_TRUE(ConnectAndRead());
+        gauge.SetPacing(false, 150); // the block's reply comes late
+        gauge.ClearRequests();
+        FillCalibration(*link, 5 + interrupting);
+        link->RequestState(StatusWritingCalibration);
+        link->Enqueue(HartCommand::ReadLiveReadings);
+        link->RequestState(interrupting);
+        ASSERT_TRUE(gauge.WaitForRequests(1, 5000));
+        gauge.SetPacing(false, 0);
+        ASSERT_TRUE(Idle());
+        int pointWrites = 0;
+        for (const ReceivedRequest& r : gauge.Requests())
+            pointWrites += r.command == 154;
+        EXPECT_EQ(pointWrites, 5 + interrupting);
+        ExpectSameImage(ImageCopy(), gauge.Store().image, 5 + interrupting);
+        link->RequestState(StatusInit);
+    }
+}
+
+TEST_F(LinkOnGauge, BadRepliesAreRepeatedUntilGood)
+{
+    struct Case
+    {
+        GaugeFault fault;
+        int checkFailures;   // "Сбой КС" lines
+        const char* refusal; // the "Ошибка" line, or nullptr
+    };
+    const Case cases[] = {
+        {GaugeFault::WrongCheckByte, 1, nullptr},
+        {GaugeFault::FlippedBit, 1, nullptr},
+        {GaugeFault::FewPreambles, 0, nullptr},
+        // A cut reply is dropped with the reply wait, so the repeated reply is read cleanly.
+        {GaugeFault::CutReply, 0, nullptr},
+        {GaugeFault::DroppedReply, 0, nullptr},
+        {GaugeFault::DoubleReply, 0, nullptr},
+        {GaugeFault::BurstFrames, 0, nullptr},
+        {GaugeFault::ManyPreambles, 0, nullptr},
+        {GaugeFault::WrongBlockCrc, 0, "Ошибка (153) <-- "},
+        {GaugeFault::PointIndex40, 0, "Ошибка (155) <-- "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(GaugeFaultName(c.fault)));
+        {
+            std::lock_guard<std::mutex> guard(linesLock);
+            lines.clear();
+        }
+        gauge.ClearFaults();
+        gauge.ArmFault(c.fault, 1);
+        link->RequestState(StatusInit);
+        ASSERT_TRUE(ConnectAndRead());
+        ExpectSameImage(ImageCopy(), gauge.Store().image);
+        EXPECT_EQ(LinesStartingWith("Сбой КС"), c.checkFailures);
+        EXPECT_EQ(LinesStartingWith("Ошибка ("), c.refusal ? 1 : 0);
+        if (c.refusal)
+        {
+            EXPECT_EQ(LinesStartingWith(c.refusal), 1);
+        }
+    }
+}
+
+TEST_F(LinkOnGauge, ReadRefusedOverAndOverIsSkipped)
+{
+    gauge.SetFault(GaugeFault::WrongBlockCrc, true);
+    ASSERT_TRUE(ConnectAndRead());
+    EXPECT_EQ(LinesStartingWith("Ошибка (153) <-- "), HartLink::kRefusalLimit);
+    EXPECT_EQ(LinesStartingWith("Команда 153 пропущена"), 1);
+    EXPECT_EQ(ImageCopy().calibration.pointCount, 0) << "the image keeps its old block";
+}
+
+TEST_F(LinkOnGauge, SilentGaugeEndsInNoResponseAfterTheLimit)
+{
+    gauge.SetFault(GaugeFault::Silence, true);
+    link->SetTimingForTests(20, 5);
+    link->RequestState(StatusConnecting);
+    ASSERT_TRUE(WaitFor([&] { return link->Status() == StatusNoResponse; }));
+    EXPECT_EQ(link->replyTimeouts.load(), 6u) << "more than the limit, not before";
+    const std::size_t sent = gauge.Requests().size();
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(gauge.Requests().size(), sent) << "nothing is sent in status 91";
+    EXPECT_EQ(link->PendingCount(), 6u) << "the identification stays queued";
+}
+
+TEST_F(LinkOnGauge, LostPortStopsTheWorker)
+{
+    ASSERT_TRUE(ConnectAndRead());
+    gauge.Stop();
+    link->Enqueue(HartCommand::ReadLiveReadings);
+    ASSERT_TRUE(WaitFor([&] { return link->Status() == StatusPortError; }));
+    EXPECT_TRUE(WaitFor([&] { return !link->IsRunning(); }));
+    EXPECT_NE(link->LastPortError(), "");
+
+    // The next connect opens again.
+    ASSERT_TRUE(gauge.Start());
+    link->SetDevicePath(gauge.SlavePath());
+    EXPECT_TRUE(ConnectAndRead());
+}
+
+TEST_F(LinkOnGauge, AddressChangeUsesTheIdentifiedGaugesLongAddress)
+{
+    GaugeStore store = gauge.Store();
+    store.image.identity.manufacturerId = 0x26;
+    store.image.identity.deviceType = 0x31;
+    store.image.identity.deviceId[0] = 0xA1;
+    store.image.identity.deviceId[1] = 0xA2;
+    store.image.identity.deviceId[2] = 0xA3;
+    gauge.SetStore(store);
+    ASSERT_TRUE(ConnectAndRead());
+
+    // As the main window's address list does it: new address, command 6, reconnect.
+    link->pollingAddress = 5;
+    link->Enqueue(HartCommand::WritePollingAddress);
+    link->Reconnect();
+    ASSERT_TRUE(WaitFor([&] { return gauge.Store().pollingAddress == 5; }));
+    EXPECT_EQ(LinesStartingWith("Отправка ( 6) --> 82 26 31 a1 a2 a3 06 01 05 "), 1);
+
+    link->RequestState(StatusInit);
+    gauge.ClearRequests();
+    ASSERT_TRUE(ConnectAndRead());
+    EXPECT_EQ(gauge.Requests().front().command, 0);
+    ExpectSameImage(ImageCopy(), gauge.Store().image);
+}
+
+TEST_F(LinkOnGauge, StopWakesTheWorkerFromItsReplyWait)
+{
+    gauge.SetFault(GaugeFault::Silence, true);
+    link->SetTimingForTests(60000, HartLink::kTimeoutLimit);
+    link->RequestState(StatusConnecting);
+    ASSERT_TRUE(gauge.WaitForRequests(1, 5000));
+    // With a one-minute reply wait, only the wake lets these return before the test's bound.
+    std::thread stopper(
+        [&]
+        {
+            link->Reconnect();
+            link->Shutdown();
+        });
+    EXPECT_TRUE(WaitFor([&] { return !link->IsRunning(); }, 20s));
+    stopper.join();
+}
+
+// A raw pseudo-terminal in place of the gauge, to see every byte the link puts on the line.
+class RawLine : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(master, 0);
+        ASSERT_EQ(grantpt(master), 0);
+        ASSERT_EQ(unlockpt(master), 0);
+        link.SetDevicePath(ptsname(master));
+        link.SetTimingForTests(2000, HartLink::kTimeoutLimit);
+    }
+    void TearDown() override
+    {
+        link.Shutdown();
+        close(master);
+    }
+
+    // Reads until `count` bytes have arrived (or a generous bound passed).
+    std::vector<std::uint8_t> Read(std::size_t count)
+    {
+        std::vector<std::uint8_t> got;
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (got.size() < count && std::chrono::steady_clock::now() < until)
+        {
+            pollfd p{master, POLLIN, 0};
+            if (poll(&p, 1, 100) > 0 && (p.revents & POLLIN))
+            {
+                std::uint8_t buffer[256];
+                const ssize_t n = read(master, buffer, std::min(sizeof buffer, count - got.size()));
+                if (n > 0)
+                    got.insert(got.end(), buffer, buffer + n);
+            }
+        }
+        return got;
+    }
+
+    void Write(const std::vector<std::uint8_t>& bytes)
+    {
+        ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+
+    int master = -1;
+    HartLink link;
+};
+
+TEST_F(RawLine, PreamblesFollowTheIdentifiedGauge)
+{
+    link.RequestState(StatusConnecting);
+    const std::vector<std::uint8_t> first = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                             0x02, 0x80, 0x00, 0x00, 0x82};
+    ASSERT_EQ(Read(first.size()), first);
+
+    // Command 0 reply: 3 preambles wanted, another long address, firmware 1.5.
+    std::vector<std::uint8_t> reply = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x06, 0x80, 0x00, 17,
+                                       0,    0,    254,  0x11, 0x22, 3,    5,    1,    15,
+                                       8,    0,    0xB1, 0xB2, 0xB3, 5,    0,    0};
+    reply.push_back(CheckByte(reply.data() + 5, static_cast<int>(reply.size() - 5)));
+    Write(reply);
+    const std::vector<std::uint8_t> second = {0xFF, 0xFF, 0xFF, 0xFF, 0x82, 0x11, 0x22,
+                                              0xB1, 0xB2, 0xB3, 0x0D, 0x00, 0x0C};
+    EXPECT_EQ(Read(second.size()), second);
+}
+} // namespace
