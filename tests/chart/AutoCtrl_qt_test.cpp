@@ -153,12 +153,16 @@ TEST_F(AutoCtrlTest, ZoomBoxZoomsOnlyWhenBigEnough)
     EXPECT_NEAR(chart->m_manualYMin, 3, py);
     EXPECT_NEAR(chart->m_manualYMax, 8, py);
 
-    // The zoomed view is what the next paint shows.
-    chart->PaintPicture();
+    // The zoomed view is what the next paint shows, with both scroll bars beside it.
+    const QImage shot = chart->grab().toImage();
     EXPECT_DOUBLE_EQ(chart->m_xMin, chart->m_manualXMin);
     EXPECT_DOUBLE_EQ(chart->m_yMax, chart->m_manualYMax);
     EXPECT_FALSE(chart->HorizontalBar()->isHidden());
     EXPECT_FALSE(chart->VerticalBar()->isHidden());
+    EXPECT_EQ(chart->Picture().size(), chart->ClientRect().size());
+    EXPECT_LT(chart->ClientRect().width(), 400);
+    EXPECT_EQ(shot.pixel(399, 299), chart->palette().window().color().rgb())
+        << "corner between the bars left unpainted";
 }
 
 TEST_F(AutoCtrlTest, BoxBesideThePlotGivesThatAxisBackToTheData)
