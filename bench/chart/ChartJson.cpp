@@ -301,7 +301,15 @@ bool LoadChartJson(const QByteArray& json, CAutoPanel& panel, ChartJsonData& dat
             const QJsonObject o = series[i].toObject();
             if (!o.contains(QLatin1String("partner")))
                 continue;
-            const int p = Integer(o, "partner", 0, 0, static_cast<int>(series.size()) - 1);
+            int p = 0;
+            try
+            {
+                p = Integer(o, "partner", 0, 0, static_cast<int>(series.size()) - 1);
+            }
+            catch (const Fault& f)
+            {
+                Fail(QStringLiteral("series %1: %2").arg(i).arg(QString::fromStdString(f.what())));
+            }
             if (panel.m_graphs[p].m_count < panel.m_graphs[i].m_count)
                 Fail(QStringLiteral("series %1: the partner has fewer points").arg(i));
             panel.m_graphs[i].m_pPartner = &panel.m_graphs[p];
