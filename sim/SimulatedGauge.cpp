@@ -98,7 +98,6 @@ bool SimulatedGauge::Start(const std::string& linkPath)
         slavePath_ = pty_.SlavePath();
         linkPath_ = linkPath;
         lastError_.clear();
-        assembler_.SetMinimumPreambles(store_.image.identity.requestPreambles);
     }
     assembler_.Reset();
     stopping_ = false;
@@ -365,6 +364,11 @@ void SimulatedGauge::Run()
 
 void SimulatedGauge::TakeBytes(const std::uint8_t* bytes, int count)
 {
+    {
+        // The preamble count the gauge expects may have changed with its store.
+        std::lock_guard lock(mutex_);
+        assembler_.SetMinimumPreambles(store_.image.identity.requestPreambles);
+    }
     const auto now = std::chrono::steady_clock::now();
     if (assembler_.InFrame() && now - lastByteAt_ > kInterCharacterGap)
         assembler_.Reset();
@@ -413,8 +417,6 @@ void SimulatedGauge::HandleFrame()
                 ComputeLiveReadings(store_.image, grams_, celsius_, noise_, random_);
         GaugeReply reply =
             AnswerCommand(store_, request.command, request.data.data(), request.dataLength);
-        // The preamble count the gauge expects may just have changed with the store.
-        assembler_.SetMinimumPreambles(id.requestPreambles);
         if (TakeFault(GaugeFault::DroppedReply))
             return;
 
