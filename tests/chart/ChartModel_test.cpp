@@ -181,6 +181,14 @@ TEST(ChartMapping, CartesianEndsAndRounding)
     EXPECT_EQ(o.Column(1e300, 0), CAutoCoordObject::kPixelLimit);
     EXPECT_EQ(o.Column(NAN, 0), -CAutoCoordObject::kPixelLimit);
 
+    // Polar: angle and radius; the radius along the angle's direction.
+    o.m_flags = CAutoCoordObject::kPolar;
+    o.BindMapping();
+    EXPECT_EQ(o.Column(M_PI / 2, 99), 10);
+    EXPECT_EQ(o.Row(M_PI / 2, 48), 20);
+    EXPECT_EQ(o.Column(0, 99), 109);
+    EXPECT_EQ(o.Row(0, 48), 69 - 1); // the radius along x gives y = 0, one unit above -1
+
     o.m_xMax = o.m_xMin;
     o.m_yMax = o.m_yMin;
     EXPECT_EQ(o.Column(5, 5), 0);
