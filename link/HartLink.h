@@ -58,6 +58,8 @@ public:
     HartLink& operator=(const HartLink&) = delete;
 
     // --- for the windows (interface thread) ---
+    // RequestState(1), Reconnect and Shutdown wait for the worker to end: never call them
+    // while holding linkLock.
 
     // Does nothing when code is the current status; otherwise sets it and runs its entry
     // action (status 1: Reconnect, outside linkLock).

@@ -1,0 +1,180 @@
+// How long the link takes for its two longest courses against a simulated gauge that
+// paces its replies like the real line (1200 baud, 11 bits a character, a fixed
+// turnaround before each reply), next to the time the line itself needs for the same
+// frames: bytes x 11 / 1200 s plus one turnaround per reply.
+//
+//   bench_link_timing [TURNAROUND_MS]     (default 20)
+//
+// On a pseudo-terminal the link's requests are not slowed to line speed (only the gauge's
+// replies are), so the figures are also given for the replies alone.
+
+#include "link/HartLink.h"
+#include "sim/SimulatedGauge.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+struct Traffic
+{
+    std::mutex lock;
+    std::vector<std::string> lines;
+};
+
+// Number of bytes in a logged hex dump ("%02x " per byte) after the given marker.
+int DumpBytes(const std::string& line, const char* marker)
+{
+    const std::size_t at = line.find(marker);
+    if (at == std::string::npos)
+        return 0;
+    std::size_t end = line.find(" [", at);
+    if (end == std::string::npos)
+        end = line.size();
+    const std::size_t length = end - (at + 4);
+    return static_cast<int>((length + 1) / 3);
+}
+
+struct LineFigures
+{
+    int requests = 0;
+    int replies = 0;
+    long requestBytes = 0;
+    long replyBytes = 0;
+};
+
+LineFigures Count(const std::vector<std::string>& lines, int requestPreambles)
+{
+    LineFigures f;
+    for (const std::string& line : lines)
+    {
+        if (line.rfind("Отправка", 0) == 0)
+        {
+            ++f.requests;
+            f.requestBytes += requestPreambles + DumpBytes(line, "--> ");
+        }
+        else if (line.find("<-- ") != std::string::npos)
+        {
+            ++f.replies;
+            f.replyBytes += kSimReplyPreambles + DumpBytes(line, "<-- ");
+        }
+    }
+    return f;
+}
+
+bool WaitIdle(HartLink& link)
+{
+    const auto until = Clock::now() + std::chrono::minutes(5);
+    while (!(link.Status() == StatusIdle && link.PendingCount() == 0))
+    {
+        if (Clock::now() > until || link.Status() >= StatusNoResponse)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void Report(const char* name, double measured, const LineFigures& f, int turnaroundMs)
+{
+    const double character = 11.0 / 1200.0;
+    const double turnarounds = f.replies * turnaroundMs / 1000.0;
+    const double requestLine = f.requestBytes * character;
+    const double replyLine = f.replyBytes * character + turnarounds;
+    const double line = requestLine + replyLine;
+    std::printf("%s\n", name);
+    std::printf("  exchanges            %d requests, %d replies\n", f.requests, f.replies);
+    std::printf("  bytes on the line    %ld request, %ld reply\n", f.requestBytes, f.replyBytes);
+    std::printf("  measured             %8.3f s\n", measured);
+    std::printf("  line time, all       %8.3f s   (requests %.3f s, replies %.3f s, "
+                "turnarounds %.3f s)\n",
+                line, requestLine, replyLine - turnarounds, turnarounds);
+    std::printf("  ratio measured/line  %8.3f\n", measured / line);
+    std::printf("  ratio measured/(replies + turnarounds)  %.3f\n", measured / replyLine);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int turnaroundMs = argc > 1 ? std::atoi(argv[1]) : 20;
+
+    SimulatedGauge gauge;
+    GaugeStore store = gauge.Store();
+    store.image.calibration.pointCount = kPointCapacity;
+    for (int i = 0; i < kPointCapacity; ++i)
+        store.image.points[i] = {8000.0f + 200.0f * i, 1400.0f + (i % 2) * 400.0f, 100.0f * i, 0};
+    gauge.SetStore(store);
+    gauge.SetPacing(true, turnaroundMs);
+    if (!gauge.Start())
+    {
+        std::fprintf(stderr, "simulated gauge: %s\n", gauge.LastError().c_str());
+        return 1;
+    }
+
+    Traffic traffic;
+    HartLink::Hooks hooks;
+    hooks.log = [&traffic](const std::string& line)
+    {
+        std::lock_guard<std::mutex> guard(traffic.lock);
+        traffic.lines.push_back(line);
+    };
+    HartLink link(hooks);
+    link.SetDevicePath(gauge.SlavePath());
+
+    std::printf("Paced simulated gauge: 1200 baud, 11 bits a character, turnaround %d ms, "
+                "%d points\n\n",
+                turnaroundMs, kPointCapacity);
+
+    auto start = Clock::now();
+    link.RequestState(StatusConnecting);
+    if (!WaitIdle(link))
+    {
+        std::fprintf(stderr, "connect course did not finish (status %d)\n", link.Status());
+        return 1;
+    }
+    const double connect = std::chrono::duration<double>(Clock::now() - start).count();
+    int requestPreambles;
+    {
+        std::lock_guard<std::recursive_mutex> guard(link.queue.linkLock);
+        requestPreambles = link.image.identity.requestPreambles + 1;
+    }
+    std::vector<std::string> lines;
+    {
+        std::lock_guard<std::mutex> guard(traffic.lock);
+        lines.swap(traffic.lines);
+    }
+    Report("Connect course (0, 13, 12, 14, 15, 16, 159, 153, 40 x 155)", connect,
+           Count(lines, requestPreambles), turnaroundMs);
+
+    {
+        std::lock_guard<std::recursive_mutex> guard(link.queue.linkLock);
+        for (int i = 0; i < kPointCapacity; ++i)
+            link.image.points[i].weight += 1.0f;
+        link.image.calibration.pointCount = kPointCapacity;
+    }
+    start = Clock::now();
+    link.RequestState(StatusWritingCalibration);
+    if (!WaitIdle(link))
+    {
+        std::fprintf(stderr, "calibration save did not finish (status %d)\n", link.Status());
+        return 1;
+    }
+    const double save = std::chrono::duration<double>(Clock::now() - start).count();
+    {
+        std::lock_guard<std::mutex> guard(traffic.lock);
+        lines.swap(traffic.lines);
+    }
+    std::printf("\n");
+    Report("Calibration save (152, 160, 40 x 154)", save, Count(lines, requestPreambles),
+           turnaroundMs);
+
+    link.Shutdown();
+    gauge.Stop();
+    return 0;
+}
