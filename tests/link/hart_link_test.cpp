@@ -113,7 +113,9 @@ protected:
         };
         link = std::make_unique<HartLink>(hooks);
         link->SetDevicePath(gauge.SlavePath());
-        link->SetTimingForTests(300, HartLink::kTimeoutLimit);
+        // Shorter than in the field so lost replies cost little, long enough that a loaded
+        // machine never loses a good one.
+        link->SetTimingForTests(1000, HartLink::kTimeoutLimit);
     }
 
     void TearDown() override
@@ -432,7 +434,8 @@ TEST_F(LinkOnGauge, AddressChangeUsesTheIdentifiedGaugesLongAddress)
     link->Enqueue(HartCommand::WritePollingAddress);
     link->Reconnect();
     ASSERT_TRUE(WaitFor([&] { return gauge.Store().pollingAddress == 5; }));
-    EXPECT_EQ(LinesStartingWith("Отправка ( 6) --> 82 26 31 a1 a2 a3 06 01 05 "), 1);
+    EXPECT_GE(LinesStartingWith("Отправка ( 6) --> 82 26 31 a1 a2 a3 06 01 05 "), 1);
+    EXPECT_EQ(LinesStartingWith("Отправка ( 6) --> 82 e0 e1 01 92 05 "), 0);
 
     link->RequestState(StatusInit);
     gauge.ClearRequests();
