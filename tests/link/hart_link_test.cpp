@@ -321,7 +321,7 @@ TEST_F(LinkOnGauge, CalibrationSaveCompletesWhenAnotherStatusIsRequested)
     {
         SCOPED_TRACE(interrupting);
         ASSERT_TRUE(ConnectAndRead());
-        gauge.SetPacing(false, 150); // the block's reply comes late
+        gauge.SetPacing(false, 300); // the block's reply comes late
         gauge.ClearRequests();
         FillCalibration(*link, 5 + interrupting);
         link->RequestState(StatusWritingCalibration);
@@ -331,9 +331,17 @@ TEST_F(LinkOnGauge, CalibrationSaveCompletesWhenAnotherStatusIsRequested)
         gauge.SetPacing(false, 0);
         ASSERT_TRUE(Idle());
         int pointWrites = 0;
+        int liveReads = 0;
         for (const ReceivedRequest& r : gauge.Requests())
+        {
             pointWrites += r.command == 154;
+            liveReads += r.command == 151;
+        }
         EXPECT_EQ(pointWrites, 5 + interrupting);
+        if (interrupting == StatusDropReads)
+        {
+            EXPECT_EQ(liveReads, 0) << "status 11 drops the queued read";
+        }
         ExpectSameImage(ImageCopy(), gauge.Store().image, 5 + interrupting);
         link->RequestState(StatusInit);
     }
