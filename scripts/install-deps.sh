@@ -10,6 +10,7 @@ PACKAGES="
   nlohmann-json3-dev
   fonts-dejavu-core
   xvfb xauth
+  locales-all
 "
 
 missing=""
