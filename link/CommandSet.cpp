@@ -142,8 +142,6 @@ int MinimumReplyLength(std::uint8_t command)
         return kMessageBytes;
     case HartCommand::ReadTagDescriptorDate:
         return kCommand13Bytes;
-    case HartCommand::ReadFinalAssemblyNumber:
-        return kFinalAssemblyBytes;
     case HartCommand::ReadLiveReadings:
         return kLiveBytes;
     case HartCommand::ReadCalibrationBlock:
@@ -219,7 +217,11 @@ int DecodeResponse(DeviceImage& image, CommandQueue& queue, std::uint8_t command
         image.date = HartDate{data[18], data[19], data[20]};
         break;
     case HartCommand::ReadFinalAssemblyNumber:
-        // Sent most significant byte first; held least significant first.
+        // A gauge without this command answers with no data: that reply still ends the
+        // request (refusing it would repeat the identification for ever), but only a full
+        // number is stored. Sent most significant byte first; held least significant first.
+        if (dataLength < kFinalAssemblyBytes)
+            break;
         image.finalAssemblyNumber[0] = data[2];
         image.finalAssemblyNumber[1] = data[1];
         image.finalAssemblyNumber[2] = data[0];

@@ -44,6 +44,7 @@ int BuildRequest(const DeviceImage& image, std::uint8_t command, std::int32_t in
 // Returns 0 when accepted (the queue head is completed when its command matches) and 1 when
 // refused: data shorter than the command's layout, a block CRC mismatch (153) or a point
 // index of 40 or more (155). A refused reply stores nothing and leaves the head in place.
+// A short reply to 16 is not refused: it completes the head and stores nothing.
 // Takes linkLock for its whole duration.
 int DecodeResponse(DeviceImage& image, CommandQueue& queue, std::uint8_t command,
                    const std::uint8_t* data, int dataLength);

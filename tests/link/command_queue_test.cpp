@@ -48,17 +48,21 @@ TEST(CommandQueue, CompleteHeadComparesTheCommandOnly)
         Entries before;
         int completed;
         Entries after;
+        bool gotReplyBefore;
         bool gotReply;
     };
     const Case cases[] = {
-        {{{155, 6}, {155, 7}}, 155, {{155, 7}}, true},           // index not compared
-        {{{152, -1}}, 151, {{152, -1}}, false},                  // other command: nothing
-        {{}, 151, {}, false},                                    // empty queue
-        {{{12, -1}, {13, -1}}, 13, {{12, -1}, {13, -1}}, false}, // only the head counts
+        {{{155, 6}, {155, 7}}, 155, {{155, 7}}, false, true},           // index not compared
+        {{{152, -1}}, 151, {{152, -1}}, false, false},                  // other command: nothing
+        {{{152, -1}}, 151, {{152, -1}}, true, true},                    // ... not even a clear
+        {{}, 151, {}, false, false},                                    // empty queue
+        {{}, 151, {}, true, true},                                      // ... nor here
+        {{{12, -1}, {13, -1}}, 13, {{12, -1}, {13, -1}}, false, false}, // only the head counts
     };
     for (const Case& c : cases)
     {
         CommandQueue queue;
+        queue.gotReply = c.gotReplyBefore;
         for (auto [command, index] : c.before)
             queue.Enqueue(static_cast<std::uint8_t>(command), index);
         queue.CompleteHead(static_cast<std::uint8_t>(c.completed));

@@ -171,8 +171,9 @@ TEST_F(CommandSetTest, CalibrationBlockRequestLayoutWithLeastSignificantFirstCrc
     // An all-zero block: its CRC sits at 46..49, least significant byte first.
     image.calibration = CalibrationBlock{};
     ASSERT_EQ(Build(152), 50);
+    EXPECT_EQ(Bytes(buffer.begin() + 46, buffer.begin() + 50), (Bytes{0x3F, 0x01, 0xEF, 0x28}));
     const std::uint8_t zeros[46] = {};
-    EXPECT_EQ(UInt32FromBytesLsbFirst(buffer.data() + 46), BlockCrc(zeros, 46));
+    EXPECT_EQ(BlockCrc(zeros, 46), 0x28EF013Fu);
 }
 
 TEST_F(CommandSetTest, IdentityReplyIsStoredWithTheTailOnlyWhenItArrived)
@@ -247,6 +248,16 @@ TEST_F(CommandSetTest, FinalAssemblyNumberArrivesMostSignificantFirst)
     EXPECT_EQ(image.finalAssemblyNumber[0], 0x56); // held least significant first
     EXPECT_EQ(image.finalAssemblyNumber[2], 0x12);
     EXPECT_EQ(queue.PendingCount(), 0u);
+
+    // A gauge without the command answers with less than three bytes: the request is
+    // done (identification must not repeat it for ever) and the number stays as it was.
+    for (int length : {0, 2})
+    {
+        queue.Enqueue(16);
+        ASSERT_EQ(Decode(16, {0x77, 0x88, 0x99}, length), 0) << length;
+        EXPECT_EQ(FinalAssemblyNumberValue(image), 0x123456u) << length;
+        EXPECT_EQ(queue.PendingCount(), 0u) << length;
+    }
 }
 
 TEST_F(CommandSetTest, FloatReplies)
@@ -324,8 +335,7 @@ TEST_F(CommandSetTest, ShortRepliesAreRefusedAndFullOnesAccepted)
         std::uint8_t command;
         int minimum;
     };
-    const Case cases[] = {{0, 12},   {12, 24},  {13, 21},  {16, 3},
-                          {151, 24}, {153, 50}, {155, 17}, {159, 28}};
+    const Case cases[] = {{0, 12}, {12, 24}, {13, 21}, {151, 24}, {153, 50}, {155, 17}, {159, 28}};
     image.calibration = SampleBlock();
     ASSERT_EQ(Build(152), 50);
     const Bytes block = Built(50);
