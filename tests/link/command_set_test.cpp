@@ -82,7 +82,7 @@ protected:
         b.header1 = kCalibrationHeader1;
         b.header2 = kCalibrationHeader2;
         b.calibDay = 16;
-        b.calibMonth = 12;
+        b.calibMonth = 11; // distinct from pointCount, so a swap shows
         b.calibYear = 126;
         b.maxDiscrepancy = 0.25f;
         b.blockReserved = 0;
@@ -156,7 +156,7 @@ TEST_F(CommandSetTest, CalibrationBlockRequestLayoutWithLeastSignificantFirstCrc
     image.calibration = SampleBlock();
     ASSERT_EQ(Build(152), 50);
     const Bytes expected46 =
-        Concat({{12, 1, 60, 16, 12, 126},
+        Concat({{12, 1, 60, 16, 11, 126},
                 FloatBytes({0.25f, 0.0f, 1.5f, -2.0f, 3.25e-6f, 4.0f, -5.5f}),
                 {0xBF, 0x99, 0xEE, 0xA2, 0x3E, 0x0E, 0x0E, 0xB6, 0xB8, 0xA6, 0xE3, 0x1C}});
     ASSERT_EQ(expected46.size(), 46u);
@@ -178,14 +178,15 @@ TEST_F(CommandSetTest, CalibrationBlockRequestLayoutWithLeastSignificantFirstCrc
 
 TEST_F(CommandSetTest, IdentityReplyIsStoredWithTheTailOnlyWhenItArrived)
 {
-    const Bytes reply = {0xFE, 0x26, 0x77, 5, 5, 2, 14, 0x21, 0x09, 0x11, 0x22, 0x33, 7, 8, 9};
+    // Every field distinct, so a swap of two neighbours shows.
+    const Bytes reply = {0xFE, 0x26, 0x77, 5, 6, 2, 14, 0x21, 0x09, 0x11, 0x22, 0x33, 7, 8, 9};
     queue.Enqueue(0);
     ASSERT_EQ(Decode(0, reply), 0);
     const DeviceIdentity& id = image.identity;
     EXPECT_EQ(id.manufacturerId, 0x26);
     EXPECT_EQ(id.deviceType, 0x77);
     EXPECT_EQ(id.requestPreambles, 5);
-    EXPECT_EQ(id.universalRev, 5);
+    EXPECT_EQ(id.universalRev, 6);
     EXPECT_EQ(id.deviceRev, 2);
     EXPECT_EQ(id.softwareRev, 14);
     EXPECT_EQ(id.hardwareRev, 0x21);
