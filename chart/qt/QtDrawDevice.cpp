@@ -15,7 +15,7 @@
 #include <vector>
 
 // A font made from its description, with its metrics and the widths of texts measured in it.
-// Making a font and measuring text are the dear parts of a paint, and a chart asks for the same
+// Making a font and measuring text are the costly parts of a paint, and a chart asks for the same
 // few fonts and labels in every paint.
 struct QtFontEntry
 {
