@@ -115,9 +115,14 @@ std::optional<std::int32_t> ParseInt32Text(std::string_view text)
         text.remove_prefix(1);
     while (!text.empty() && IsCSpace(text.back()))
         text.remove_suffix(1);
+    // from_chars takes a minus sign but no plus; a plus is allowed only before the digits.
     if (!text.empty() && text.front() == '+')
+    {
         text.remove_prefix(1);
-    if (text.empty() || text.front() == '+')
+        if (text.empty() || text.front() < '0' || text.front() > '9')
+            return std::nullopt;
+    }
+    if (text.empty())
         return std::nullopt;
 
     std::int64_t value = 0;

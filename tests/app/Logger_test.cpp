@@ -166,6 +166,9 @@ TEST_F(LoggerTest, TrimKeepsTailFromLineStart)
         {"no line feed before the cut", std::string(1500, 'x'), 'y', 1},
         {"line feed exactly at the cut", std::string(1001, 'x') + "\n" + std::string(99, 'x'), 'y',
          1},
+        // The line feed one byte past the cut is not looked at: the tail starts at the cut.
+        {"line feed just after the cut", std::string(1002, 'x') + "\n" + std::string(99, 'x'), 'y',
+         1},
     };
     int round = 0;
     for (const Case& c : cases)

@@ -108,6 +108,9 @@ TEST(NumberText, WholeIntegerText)
     EXPECT_EQ(ParseInt32Text(" -2147483648 "), INT32_MIN);
     EXPECT_EQ(ParseInt32Text("+12"), 12);
     EXPECT_EQ(ParseInt32Text("++12"), std::nullopt);
+    EXPECT_EQ(ParseInt32Text("+-12"), std::nullopt);
+    EXPECT_EQ(ParseInt32Text("+"), std::nullopt);
+    EXPECT_EQ(ParseInt32Text("-"), std::nullopt);
     EXPECT_EQ(ParseInt32Text("-2147483649"), std::nullopt);
     EXPECT_EQ(ParseInt32Text("12a"), std::nullopt);
 }
