@@ -29,7 +29,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: cannot read: %s\n", argv[1], qPrintable(in.errorString()));
         return 1;
     }
-    constexpr qint64 kMaxJson = 512LL * 1024 * 1024;
+    constexpr qint64 kMaxJson = 128LL * 1024 * 1024;
     if (in.size() > kMaxJson)
     {
         std::fprintf(stderr, "%s: file too large\n", argv[1]);

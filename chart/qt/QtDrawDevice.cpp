@@ -167,6 +167,11 @@ void QtDrawDevice::Begin()
 {
     if (m_image->isNull())
         return;
+    // Thin lines and marker outlines write 32-bit pixels straight into the image.
+    const QImage::Format f = m_image->format();
+    if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 &&
+        f != QImage::Format_ARGB32_Premultiplied)
+        *m_image = m_image->convertToFormat(QImage::Format_RGB32);
     // The painter detaches the image; the pixel pointer must be taken after that so that the
     // direct writes of thin lines land in the same buffer the painter draws on.
     m_painter.begin(m_image);

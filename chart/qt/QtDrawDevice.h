@@ -18,7 +18,8 @@ struct QtFontEntry;
 class QtDrawDevice final : public DrawDevice
 {
 public:
-    // Draws on an image that belongs to the caller and must outlive the device.
+    // Draws on an image that belongs to the caller and must outlive the device; an image that
+    // is not 32 bits a pixel is converted to Format_RGB32 first.
     explicit QtDrawDevice(QImage& target);
     // Draws on an image of its own (the off-screen device), filled white.
     QtDrawDevice(int width, int height);

@@ -259,3 +259,18 @@ TEST_F(QtDrawDeviceTest, OffScreenPictureCopiesBackWhole)
     EXPECT_EQ(screen.pixel(4, 4), qRgb(0, 0, 0));
     EXPECT_EQ(screen.pixel(15, 12), qRgb(0, 0, 0));
 }
+
+TEST_F(QtDrawDeviceTest, ImagesOfOtherDepthsAreDrawnSafely)
+{
+    QImage image(8, 8, QImage::Format_RGB16);
+    image.fill(Qt::white);
+    {
+        QtDrawDevice dc(image);
+        dc.SelectPen(gdi::SolidPen(gdi::RGB(0, 0, 255)));
+        dc.MoveTo(0, 3);
+        dc.LineTo(8, 3);
+    }
+    EXPECT_EQ(image.format(), QImage::Format_RGB32);
+    EXPECT_EQ(Ink(image), QRect(0, 3, 8, 1));
+    EXPECT_EQ(image.pixel(7, 3), qRgb(0, 0, 255));
+}
