@@ -137,7 +137,10 @@ void HartLink::RequestState(std::int32_t code)
             return;
         status_ = code;
         if (code == StatusConnecting)
+        {
             connectPending_ = true; // the old worker must not move on before it is stopped
+            ++connectRequests_;
+        }
         else
             EntryAction(code);
     }
@@ -153,6 +156,7 @@ void HartLink::EntryAction(std::int32_t code)
     switch (code)
     {
     case StatusIdentifying:
+        identityRefused_ = false; // a new identification: command 0 gets its own chances
         for (std::uint8_t command : kIdentificationGroup)
             queue.Enqueue(command);
         break;
@@ -208,12 +212,12 @@ void HartLink::AdvanceState()
 {
     std::unique_lock<std::recursive_mutex> guard(queue.linkLock);
     const std::int32_t code = status_.load();
-    const bool empty = queue.PendingCount() == 0;
 
     // A calibration save whose block has been written gets its point writes even when
     // another status has replaced 7 meanwhile.
     if (pointWritesPending_ && blockWritesPending_ == 0 && code != StatusWritingCalibration)
         QueuePointWrites();
+    const bool empty = queue.PendingCount() == 0;
 
     switch (code)
     {
@@ -222,7 +226,14 @@ void HartLink::AdvanceState()
             RequestState(StatusIdentifying);
         break;
     case StatusIdentifying:
-        if (empty)
+        if (empty && identityRefused_)
+        {
+            // Command 0 was skipped after repeated refusals: the identity (firmware included)
+            // was never read, so the gauge is neither identified nor judged by its firmware.
+            // A garbled line must not pass as "firmware too old".
+            RequestState(StatusNoResponse);
+        }
+        else if (empty)
         {
             identified = true;
             const std::uint8_t softwareRev = image.identity.softwareRev;
@@ -295,7 +306,16 @@ void HartLink::ShowFirmwareMessage(std::uint8_t softwareRev)
         if (signal->stop)
             return; // stopped by Reconnect or Shutdown: the next open decides again
     }
-    RequestState(StatusOldFirmware);
+    SetStatusFromWorker(StatusOldFirmware);
+}
+
+void HartLink::SetStatusFromWorker(std::int32_t code)
+{
+    // A connect requested since this worker started wins: the worker is about to be replaced,
+    // and a status it set now would hold the new worker in an error status.
+    std::lock_guard<std::recursive_mutex> guard(queue.linkLock);
+    if (workerConnectRequests_ == connectRequests_ && running_)
+        RequestState(code);
 }
 
 // --- opening and closing ---
@@ -358,6 +378,10 @@ void HartLink::Open()
         std::lock_guard<std::mutex> guard(pathLock_);
         lastPortError_.clear();
     }
+    {
+        std::lock_guard<std::recursive_mutex> guard(queue.linkLock);
+        workerConnectRequests_ = connectRequests_;
+    }
     running_ = true;
     try
     {
@@ -397,7 +421,7 @@ bool HartLink::SleepUnlessStopped(int ms)
 void HartLink::CheckSilence()
 {
     if (!queue.gotReply && replyTimeouts.load() > timeoutLimit_.load())
-        status_ = StatusNoResponse;
+        SetStatusFromWorker(StatusNoResponse);
 }
 
 void HartLink::OnPortLost()
@@ -412,7 +436,7 @@ void HartLink::OnPortLost()
     Log(Format(kPortLostFormat, reason.c_str()));
     awaitingReply = false;
     assembler_.Reset();
-    status_ = StatusPortError;
+    SetStatusFromWorker(StatusPortError);
     running_ = false;
 }
 
@@ -536,6 +560,7 @@ void HartLink::OnFrame(const FrameAssembler::Frame& frame)
         {
             if (command == HartCommand::ReadUniqueIdentifier)
             {
+                identityRefused_ = false;
                 const DeviceIdentity& id = image.identity;
                 const std::uint8_t address[5] = {id.manufacturerId, id.deviceType, id.deviceId[0],
                                                  id.deviceId[1], id.deviceId[2]};
@@ -583,6 +608,8 @@ void HartLink::NoteRefusal(std::uint8_t replyCommand, bool checkByteFailed)
         const bool hadReply = queue.gotReply.load();
         queue.CompleteHead(head->command);
         queue.gotReply = hadReply;
+        if (head->command == HartCommand::ReadUniqueIdentifier)
+            identityRefused_ = true;
         line = head->index < 0
                    ? Format(kSkippedFormat, head->command, refusalCount_)
                    : Format(kSkippedIndexedFormat, head->command, head->index, refusalCount_);

@@ -120,6 +120,7 @@ private:
     void EntryAction(std::int32_t code);
     void QueuePointWrites();
     void ShowFirmwareMessage(std::uint8_t softwareRev);
+    void SetStatusFromWorker(std::int32_t code);
     bool SleepUnlessStopped(int ms);
     void OnFrame(const FrameAssembler::Frame& frame);
     void NoteRefusal(std::uint8_t replyCommand, bool checkByteFailed);
@@ -159,4 +160,11 @@ private:
     // by status 7 has been answered, whatever status is requested meanwhile (linkLock).
     bool pointWritesPending_ = false;
     int blockWritesPending_ = 0;
+    // Command 0 of the current identification was skipped after repeated refusals, and no
+    // command 0 reply has been accepted since (linkLock).
+    bool identityRefused_ = false;
+    // Connect requests so far, and how many there had been when the running worker started
+    // (linkLock): a worker whose connect has been overtaken sets no status any more.
+    std::uint64_t connectRequests_ = 0;
+    std::uint64_t workerConnectRequests_ = 0;
 };

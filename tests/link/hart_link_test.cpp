@@ -398,6 +398,23 @@ TEST_F(LinkOnGauge, ReadRefusedOverAndOverIsSkipped)
     EXPECT_EQ(ImageCopy().calibration.pointCount, 0) << "the image keeps its old block";
 }
 
+// A garbled line that makes the link skip command 0 leaves the identity unread: that is no
+// gauge with old firmware, and nothing may be shown as identified.
+TEST_F(LinkOnGauge, SkippedIdentityIsNoResponseNotOldFirmware)
+{
+    gauge.ArmFault(GaugeFault::WrongCheckByte, HartLink::kRefusalLimit);
+    link->RequestState(StatusConnecting);
+    ASSERT_TRUE(WaitFor([&] { return link->Status() == StatusNoResponse; }));
+    EXPECT_FALSE(link->identified);
+    EXPECT_EQ(firmwareText, "");
+    EXPECT_EQ(LinesStartingWith("Команда 0 пропущена"), 1);
+
+    // The next connect on a clean line identifies the gauge as usual.
+    ASSERT_TRUE(ConnectAndRead());
+    EXPECT_TRUE(link->identified);
+    ExpectSameImage(ImageCopy(), gauge.Store().image);
+}
+
 TEST_F(LinkOnGauge, SilentGaugeEndsInNoResponseAfterTheLimit)
 {
     gauge.SetFault(GaugeFault::Silence, true);
