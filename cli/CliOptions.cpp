@@ -3,29 +3,41 @@
 #include <charconv>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 const char* const kCliUsage =
     "Usage: dorvane-cli [--port PATH | --port-number N] [--address A] [--wait SECONDS] COMMAND\n"
     "\n"
     "Commands:\n"
-    "  identify            connect and print the gauge's identity\n"
+    "  identify            connect and print the gauge's identity and texts\n"
     "  dump                connect, read everything and print the whole device image\n"
     "  write-params FILE   write the device parameters given in a JSON file (fields\n"
     "                      displacerDiameter, displacerMass, displacerLength, liquidDensity,\n"
     "                      gasDensity, level0Weight, level100Weight; absent ones keep the\n"
     "                      gauge's values)\n"
-    "  write-message TEXT  write the gauge's message (32 characters at most)\n"
+    "  write-message TEXT  write the gauge's message (32 characters at most; letters are\n"
+    "                      sent in upper case, characters outside ASCII as '?')\n"
     "  set-address N       give the gauge the polling address N (0..63) and reconnect\n"
+    "\n"
+    "Options (before or after the command; \"--\" ends them, e.g. write-message -- -TEXT):\n"
+    "  --port PATH         serial device to open (/dev/ttyUSB0, /dev/serial/by-id/..., a pty)\n"
+    "  --port-number N     port by its saved number (1 = /dev/ttyS0, 1001 = /dev/ttyUSB0,\n"
+    "                      2001 = /dev/ttyACM0; see docs/serial-ports.md)\n"
+    "  --address A         polling address the gauge answers at, 0..63\n"
+    "  --wait SECONDS      give up when the gauge has not answered for this long (default 30)\n"
+    "  --help, --version\n"
     "\n"
     "Without --port or --port-number the port saved by the desktop program is used; without\n"
     "--address its saved polling address. Neither is changed by this tool.\n"
-    "Results go to stdout as JSON, status texts to stderr.\n"
+    "Results go to stdout as JSON, status texts to stderr, frames to the event log\n"
+    "(Documents/Dorvane/dorvane.log).\n"
     "Exit status: 0 success, 1 bad usage or input, 2 port error, 3 the gauge is silent,\n"
     "4 firmware too old.\n";
 
 namespace
 {
 constexpr std::uint32_t kMaxPollingAddress = 63;
+constexpr std::size_t kMessageCharacters = 32;
 
 bool ParseUnsigned(std::string_view text, std::uint32_t& value)
 {
@@ -33,12 +45,36 @@ bool ParseUnsigned(std::string_view text, std::uint32_t& value)
     const auto result = std::from_chars(text.data(), end, value);
     return !text.empty() && result.ec == std::errc() && result.ptr == end;
 }
+
+std::string_view TrimmedMessage(std::string_view text)
+{
+    constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
+    const auto first = text.find_first_not_of(kWhiteSpace);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
+}
+
+// The gauge holds 32 characters; a longer text is refused rather than cut without a word.
+bool CheckMessageLength(const std::string& utf8, std::string& error)
+{
+    std::size_t characters = 0;
+    for (const char c : TrimmedMessage(utf8))
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) // not a UTF-8 continuation byte
+            ++characters;
+    if (characters <= kMessageCharacters)
+        return true;
+    error = "write-message: the text has " + std::to_string(characters) +
+            " characters; the gauge holds " + std::to_string(kMessageCharacters) + " at most";
+    return false;
+}
 } // namespace
 
 std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& error)
 {
     CliOptions options;
-    std::optional<std::string> command;
+    std::vector<std::string> words; // the command and its argument, in order
+    bool optionsEnded = false;
     int i = 1;
     auto value = [&](const char* name) -> const char*
     {
@@ -49,11 +85,28 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
         }
         return argv[++i];
     };
-    for (; i < argc && !command; ++i)
+    for (; i < argc; ++i)
     {
         const std::string_view arg = argv[i];
         std::uint32_t number = 0;
-        if (arg == "--port")
+        // Options may stand before or after the command, as technicians tend to type them.
+        if (optionsEnded || arg.empty() || arg.front() != '-' || arg == "-")
+        {
+            words.emplace_back(arg);
+        }
+        else if (arg == "--")
+        {
+            optionsEnded = true;
+        }
+        else if (arg == "--help" || arg == "-h")
+        {
+            options.showHelp = true;
+        }
+        else if (arg == "--version")
+        {
+            options.showVersion = true;
+        }
+        else if (arg == "--port")
         {
             const char* v = value("--port");
             if (!v)
@@ -96,27 +149,29 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
             }
             options.waitSeconds = static_cast<int>(number);
         }
-        else if (arg.substr(0, 2) == "--")
+        else
         {
             error = "unknown option " + std::string(arg);
             return std::nullopt;
         }
-        else
-        {
-            command = std::string(arg);
-        }
     }
+    if (options.showHelp || options.showVersion)
+        return options;
     if (options.devicePath && options.portNumber)
     {
         error = "give either --port or --port-number, not both";
         return std::nullopt;
     }
-    if (!command)
+    if (words.empty())
     {
         error = "no command given";
         return std::nullopt;
     }
-    const int rest = argc - i;
+    if (words.front() == "help")
+    {
+        options.showHelp = true;
+        return options;
+    }
     struct Known
     {
         const char* name;
@@ -130,19 +185,22 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
         {"write-message", CliOptions::Action::WriteMessage, true},
         {"set-address", CliOptions::Action::SetAddress, true},
     };
+    const std::string& command = words.front();
+    const std::size_t rest = words.size() - 1;
     for (const Known& k : kKnown)
     {
-        if (*command != k.name)
+        if (command != k.name)
             continue;
-        if (rest != (k.needsArgument ? 1 : 0))
+        if (rest != (k.needsArgument ? 1u : 0u))
         {
             error = std::string(k.name) +
-                    (k.needsArgument ? " needs one argument" : " takes no argument");
+                    (k.needsArgument ? " needs one argument" : " takes no argument") +
+                    (rest > 1 ? " (put a text with blanks in quotes)" : "");
             return std::nullopt;
         }
         options.action = k.action;
         if (k.needsArgument)
-            options.argument = argv[i];
+            options.argument = words[1];
         if (k.action == CliOptions::Action::SetAddress &&
             (!ParseUnsigned(options.argument, options.newAddress) ||
              options.newAddress > kMaxPollingAddress))
@@ -150,8 +208,19 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
             error = "set-address needs a polling address from 0 to 63";
             return std::nullopt;
         }
+        if (k.action == CliOptions::Action::WriteMessage &&
+            !CheckMessageLength(options.argument, error))
+            return std::nullopt;
         return options;
     }
-    error = "unknown command " + *command;
+    error = "unknown command " + command;
     return std::nullopt;
+}
+
+bool MessageIsPlainAscii(const std::string& utf8)
+{
+    for (const char c : TrimmedMessage(utf8))
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+            return false;
+    return true;
 }

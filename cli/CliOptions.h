@@ -23,6 +23,8 @@ struct CliOptions
     Action action = Action::Identify;
     std::string argument; // FILE, TEXT or N of the action
     std::uint32_t newAddress = 0;
+    bool showHelp = false;    // --help, -h or the command "help"
+    bool showVersion = false; // --version
 };
 
 // Exit codes of dorvane-cli.
@@ -38,5 +40,9 @@ constexpr int Interrupted = 130;
 
 // Parses argv[1..]; on failure returns nullopt and sets error.
 std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& error);
+
+// False when the message (blanks at both ends trimmed, as the gauge gets it) holds a
+// character that packed ASCII cannot carry: it goes out as '?'.
+bool MessageIsPlainAscii(const std::string& utf8);
 
 extern const char* const kCliUsage;

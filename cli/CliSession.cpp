@@ -11,8 +11,9 @@ namespace
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
 }
 
-CliSession::CliSession(HartLink& link, int waitSeconds, const std::atomic<bool>& interrupted)
-    : link_(link), waitSeconds_(waitSeconds), interrupted_(interrupted)
+CliSession::CliSession(HartLink& link, StatusLines& statusLines, int waitSeconds,
+                       const std::atomic<bool>& interrupted)
+    : link_(link), statusLines_(statusLines), waitSeconds_(waitSeconds), interrupted_(interrupted)
 {
 }
 
@@ -41,16 +42,13 @@ int CliSession::Drain()
 int CliSession::WaitUntil(const std::function<bool()>& done)
 {
     using Clock = std::chrono::steady_clock;
-    std::uint64_t frames = link_.framesReceived.load();
-    Clock::time_point lastFrameAt = Clock::now();
+    std::int32_t lastStatus = link_.Status();
+    std::size_t lastPending = link_.PendingCount();
+    Clock::time_point progressAt = Clock::now();
     for (;;)
     {
+        statusLines_.Update();
         const std::int32_t status = link_.Status();
-        if (status != shownStatus_)
-        {
-            shownStatus_ = status;
-            std::fprintf(stderr, "%s\n", LinkStatusText(status).c_str());
-        }
         switch (status)
         {
         case StatusPortError:
@@ -69,16 +67,20 @@ int CliSession::WaitUntil(const std::function<bool()>& done)
             return CliExit::Success;
         if (interrupted_)
             return CliExit::Interrupted;
-        const std::uint64_t nowFrames = link_.framesReceived.load();
-        if (nowFrames != frames)
+        const std::size_t pending = link_.PendingCount();
+        if (status != lastStatus || pending != lastPending)
         {
-            frames = nowFrames;
-            lastFrameAt = Clock::now();
+            lastStatus = status;
+            lastPending = pending;
+            progressAt = Clock::now();
         }
-        else if (Clock::now() - lastFrameAt > std::chrono::seconds(waitSeconds_))
+        else if (Clock::now() - progressAt > std::chrono::seconds(waitSeconds_))
         {
-            std::fprintf(stderr, "dorvane-cli: the gauge has not answered for %d s\n",
-                         waitSeconds_);
+            std::fprintf(stderr,
+                         "dorvane-cli: no reply accepted from the gauge (polling address %u, "
+                         "port %s) for %d s; the event log shows the frames\n",
+                         static_cast<unsigned>(link_.pollingAddress.load()),
+                         link_.DevicePath().c_str(), waitSeconds_);
             return CliExit::GaugeSilent;
         }
         std::this_thread::sleep_for(kPollInterval);

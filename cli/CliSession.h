@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/StatusLines.h"
 #include "link/HartLink.h"
 
 #include <atomic>
@@ -10,7 +11,8 @@
 class CliSession
 {
 public:
-    CliSession(HartLink& link, int waitSeconds, const std::atomic<bool>& interrupted);
+    CliSession(HartLink& link, StatusLines& statusLines, int waitSeconds,
+               const std::atomic<bool>& interrupted);
 
     // Connects (status 1) and waits for the idle status with an empty queue.
     int ConnectAndRead();
@@ -21,11 +23,14 @@ public:
 
 private:
     // Polls every 50 ms, reporting status changes on stderr, until done() holds (0) or the
-    // link fails: 92/94 (port), 91 or no frame for waitSeconds (silent), 93 (firmware).
+    // link fails: 92/94 (port), 91 or no progress for waitSeconds (silent), 93 (firmware).
+    // Progress is a change of status or of the queue's length: only an accepted reply (or a
+    // read skipped after repeated refusals) moves them, so a gauge that answers nothing but
+    // spoilt frames cannot keep the program waiting for ever.
     int WaitUntil(const std::function<bool()>& done);
 
     HartLink& link_;
+    StatusLines& statusLines_;
     int waitSeconds_;
     const std::atomic<bool>& interrupted_;
-    std::int32_t shownStatus_ = -1;
 };

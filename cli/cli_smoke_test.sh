@@ -59,8 +59,13 @@ expect() {
     fi
 }
 
+expect 0 'Usage: dorvane-cli' --help
 expect 0 '"pointCount": 8' --port "$port" dump
-grep -qF 'Ожидание' "$work/err" || fail "dump did not report the idle status"
+# Every status the link passes through is reported, even those shorter than a poll.
+for status in 'Идентификация' 'Загрузка параметров' 'Чтение градуировочных точек' 'Ожидание'; do
+    grep -qF "$status" "$work/err" || fail "dump did not report the status $status"
+done
+expect 0 '"pointCount": 8' dump --port "$port"
 expect 0 '"softwareRev": 15' --port "$port" identify
 
 echo '{"displacerDiameter": 71.5, "gasDensity": 1.25}' >"$work/params.json"
@@ -70,6 +75,9 @@ echo '{"displacerDiam": 1}' >"$work/bad.json"
 expect 1 '' --port "$port" write-params "$work/bad.json"
 
 expect 0 '"message": "TANK 7 ' --port "$port" write-message "tank 7"
+# 33 characters do not fit the gauge's 32: refused before anything is sent.
+expect 1 '' --port "$port" write-message "a message of thirty-three letters"
+expect 0 '"message": "TANK 7 ' --port "$port" identify
 
 expect 0 '"pollingAddress": 5' --port "$port" set-address 5
 expect 0 '"pollingAddress": 5' --port "$port" --address 5 identify

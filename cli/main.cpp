@@ -7,6 +7,8 @@
 #include "cli/CliOptions.h"
 #include "cli/CliSession.h"
 #include "cli/ImageJson.h"
+#include "cli/StatusLines.h"
+#include "dorvane_version.h"
 #include "link/HartLink.h"
 
 #include <QCoreApplication>
@@ -70,9 +72,9 @@ bool ReadParamsFile(const std::string& path, QJsonObject& json, std::string& err
     return ParamsFromJson(json, check, error);
 }
 
-int Run(const CliOptions& options, HartLink& link)
+int Run(const CliOptions& options, HartLink& link, StatusLines& statusLines)
 {
-    CliSession session(link, options.waitSeconds, gInterrupted);
+    CliSession session(link, statusLines, options.waitSeconds, gInterrupted);
     QJsonObject out = Connection(link);
     int code = CliExit::Success;
     switch (options.action)
@@ -126,6 +128,9 @@ int Run(const CliOptions& options, HartLink& link)
     }
     case CliOptions::Action::WriteMessage:
     {
+        if (!MessageIsPlainAscii(options.argument))
+            std::fprintf(stderr, "dorvane-cli: the gauge's message holds only ASCII letters, "
+                                 "digits and signs; other characters are written as '?'\n");
         code = session.ConnectAndRead();
         if (code != CliExit::Success)
             return code;
@@ -170,6 +175,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "dorvane-cli: %s\n\n%s", error.c_str(), kCliUsage);
         return CliExit::Usage;
     }
+    if (options->showHelp)
+    {
+        std::fputs(kCliUsage, stdout);
+        return CliExit::Success;
+    }
+    if (options->showVersion)
+    {
+        std::printf("dorvane-cli %s\n", DORVANE_VERSION_STRING);
+        return CliExit::Success;
+    }
 
     QCoreApplication app(argc, argv);
     std::signal(SIGINT, OnSignal);
@@ -185,8 +200,14 @@ int main(int argc, char** argv)
               [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
 
     const SettingsStore settings = SettingsStore::ProgramSettings();
+    StatusLines statusLines;
     HartLink::Hooks hooks;
-    hooks.log = [](const std::string& line) { theLog().Write("%s", line.c_str()); };
+    hooks.log = [&statusLines](const std::string& line)
+    {
+        // A frame line is written in the status that sent or took it: show that status first.
+        statusLines.Update();
+        theLog().Write("%s", line.c_str());
+    };
     hooks.readSetting = [&settings](const std::string& name)
     { return static_cast<std::uint32_t>(settings.ReadSettingInt(name)); };
     // No writeSetting: the desktop program's saved port and address stay as they are.
@@ -205,7 +226,9 @@ int main(int argc, char** argv)
             link.portNumber = *options->portNumber;
         if (options->address)
             link.pollingAddress = *options->address;
-        code = Run(*options, link);
+        statusLines.Attach(&link);
+        code = Run(*options, link, statusLines);
+        statusLines.Attach(nullptr);
         link.Shutdown();
     }
     return code;

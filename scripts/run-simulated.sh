@@ -4,9 +4,11 @@
 set -eu
 cd "$(dirname "$0")/.."
 
-./scripts/install-deps.sh
+# Build messages go to stderr: stdout carries only the device image (JSON), so
+# ./scripts/run-simulated.sh >gauge.json keeps a clean file.
+./scripts/install-deps.sh >&2
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target dorvane-gauge-sim dorvane-cli
+cmake --build build -j2 --target dorvane-gauge-sim dorvane-cli >&2
 
 work=$(mktemp -d)
 sim_pid=""

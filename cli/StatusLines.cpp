@@ -1,0 +1,22 @@
+#include "cli/StatusLines.h"
+
+#include <cstdio>
+
+void StatusLines::Attach(const HartLink* link)
+{
+    std::lock_guard guard(lock_);
+    link_ = link;
+}
+
+void StatusLines::Update()
+{
+    std::lock_guard guard(lock_);
+    if (!link_)
+        return;
+    const std::int32_t status = link_->Status();
+    if (status == shown_)
+        return;
+    shown_ = status;
+    std::fprintf(stderr, "%s\n", LinkStatusText(status).c_str());
+    std::fflush(stderr);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "link/HartLink.h"
+
+#include <cstdint>
+#include <mutex>
+
+// The link status texts on standard error, one line each time the status changes. Called
+// both by the waiting loop and from the event-log hook on the worker thread, so statuses
+// the worker passes through between two polls (identification, parameters, calibration)
+// are shown too. The status is read under the lock, so lines never come out of order.
+class StatusLines
+{
+public:
+    // The link to watch; nullptr stops watching (before the link goes away).
+    void Attach(const HartLink* link);
+    // Prints the link's status text when it differs from the one shown last.
+    void Update();
+
+private:
+    std::mutex lock_;
+    const HartLink* link_ = nullptr;
+    std::int32_t shown_ = -1;
+};
