@@ -171,7 +171,12 @@ ControlOutcome ApplyControlLine(SimulatedGauge& gauge, std::string_view line, st
     if (command == "temperature")
         return SetNumber(reply, words, " C", &SimulatedGauge::SetTemperature, gauge);
     if (command == "noise")
+    {
+        // A standard deviation below zero means nothing; say so rather than report it taken.
+        if (words.size() == 2 && Number(words[1]) && *Number(words[1]) < 0)
+            return Refuse(reply, "noise is a standard deviation, 0 or more");
         return SetNumber(reply, words, " g", &SimulatedGauge::SetNoise, gauge);
+    }
     if (command == "firmware" || command == "address")
     {
         const bool firmware = command == "firmware";

@@ -32,26 +32,38 @@ struct Options
     int turnaroundMs = 0;
 };
 
-bool ParseOptions(int argc, char** argv, Options& options)
+// False with the reason in `error` when the command line is not understood.
+bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
 {
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
         if (arg == "--paced")
             options.paced = true;
-        else if (arg == "--link" && i + 1 < argc)
+        else if ((arg == "--link" || arg == "--turnaround") && i + 1 >= argc)
+        {
+            error = arg + " needs a value";
+            return false;
+        }
+        else if (arg == "--link")
             options.link = argv[++i];
-        else if (arg == "--turnaround" && i + 1 < argc)
+        else if (arg == "--turnaround")
         {
             const std::string value = argv[++i];
-            const auto [end, error] =
+            const auto [end, failed] =
                 std::from_chars(value.data(), value.data() + value.size(), options.turnaroundMs);
-            if (error != std::errc() || end != value.data() + value.size() ||
+            if (failed != std::errc() || end != value.data() + value.size() ||
                 options.turnaroundMs < 0 || options.turnaroundMs > 10000)
+            {
+                error = "--turnaround needs milliseconds from 0 to 10000";
                 return false;
+            }
         }
         else
+        {
+            error = "unknown option " + arg;
             return false;
+        }
     }
     return true;
 }
@@ -74,9 +86,10 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (!ParseOptions(argc, argv, options))
+    std::string error;
+    if (!ParseOptions(argc, argv, options, error))
     {
-        std::fputs(kUsage, stderr);
+        std::fprintf(stderr, "dorvane-gauge-sim: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
 

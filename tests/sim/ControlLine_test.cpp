@@ -26,6 +26,7 @@ TEST(ControlLine, CarriesOutGoodLinesAndRefusesBadOnes)
         {"weight 15x", ControlOutcome::Refused},
         {"weight 1,5", ControlOutcome::Refused},
         {"temperature nan", ControlOutcome::Refused},
+        {"noise -1", ControlOutcome::Refused},
         {"firmware 256", ControlOutcome::Refused},
         {"address 64", ControlOutcome::Refused},
         {"fault no-such-fault on", ControlOutcome::Refused},
