@@ -397,14 +397,14 @@ void HartLink::Open()
 
 void HartLink::Shutdown()
 {
-    if (shutDown_)
-        return;
-    shutDown_ = true;
-    if (hooks_.writeSetting)
+    if (!shutDown_ && hooks_.writeSetting)
     {
         hooks_.writeSetting(kPortSetting, portNumber.load());
         hooks_.writeSetting(kAddressSetting, pollingAddress.load());
     }
+    shutDown_ = true;
+    // Every time: a connect requested after an earlier Shutdown must not leave a worker
+    // running when the link is destroyed.
     StopWorker();
     transport_.ClosePort();
 }

@@ -67,7 +67,8 @@ public:
     // Stops the worker, closes the port, resets the link and opens again. The status changes
     // only to 92 or 94 on failure.
     void Reconnect();
-    // Saves port and address, stops the worker and closes the port. Safe to call twice.
+    // Saves port and address (the first time), stops the worker and closes the port. Safe to
+    // call again.
     void Shutdown();
 
     void Enqueue(std::uint8_t command, std::int32_t index = -1);

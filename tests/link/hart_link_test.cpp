@@ -487,7 +487,9 @@ TEST_F(LinkOnGauge, AddressChangeUsesTheIdentifiedGaugesLongAddress)
     link->pollingAddress = 5;
     link->Enqueue(HartCommand::WritePollingAddress);
     link->Reconnect();
-    ASSERT_TRUE(WaitFor([&] { return gauge.Store().pollingAddress == 5; }));
+    // The link, too, must have taken the reply, or the next connect sends command 6 again.
+    ASSERT_TRUE(
+        WaitFor([&] { return gauge.Store().pollingAddress == 5 && link->PendingCount() == 0; }));
     EXPECT_GE(LinesStartingWith("Отправка ( 6) --> 82 26 31 a1 a2 a3 06 01 05 "), 1);
     EXPECT_EQ(LinesStartingWith("Отправка ( 6) --> 82 e0 e1 01 92 05 "), 0);
 
@@ -496,6 +498,15 @@ TEST_F(LinkOnGauge, AddressChangeUsesTheIdentifiedGaugesLongAddress)
     ASSERT_TRUE(ConnectAndRead());
     EXPECT_EQ(gauge.Requests().front().command, 0);
     ExpectSameImage(ImageCopy(), gauge.Store().image);
+}
+
+TEST_F(LinkOnGauge, ConnectAfterShutdownIsStillStoppedWithTheLink)
+{
+    link->Shutdown();
+    link->RequestState(StatusConnecting);
+    ASSERT_TRUE(link->IsRunning());
+    link.reset(); // stops the worker instead of ending the program
+    SUCCEED();
 }
 
 TEST_F(LinkOnGauge, StopWakesTheWorkerFromItsReplyWait)
