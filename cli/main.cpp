@@ -189,6 +189,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
+    // Output piped into a program that quits early (| head) must not kill us with the port
+    // still open and exclusive: the write just fails.
+    std::signal(SIGPIPE, SIG_IGN);
 
     // Program-wide objects in their order: the event log, the settings, the link.
     CLogger log;
