@@ -53,6 +53,11 @@ int CliSession::WaitUntil(const std::function<bool()>& done)
         {
         case StatusPortError:
             std::fprintf(stderr, "dorvane-cli: %s\n", link_.LastPortError().c_str());
+            if (link_.DevicePath().empty())
+                std::fprintf(stderr,
+                             "dorvane-cli: no serial device for port number %u; give "
+                             "--port PATH or --port-number N (see --help)\n",
+                             static_cast<unsigned>(link_.portNumber.load()));
             return CliExit::PortError;
         case StatusThreadError:
             return CliExit::Usage;
