@@ -119,6 +119,90 @@ TEST_F(GaugeOnLine, ReadsCarryTheStoreInTheirLayouts)
     EXPECT_EQ(Ask(99).responseCode, 64) << "unknown commands are not implemented";
 }
 
+// Every field at its own position and in its own byte order, with a store whose values all
+// differ, so two fields swapped or a float sent least significant byte first cannot pass.
+TEST_F(GaugeOnLine, EveryReplyFieldSitsAtItsPosition)
+{
+    GaugeStore store = gauge.Store();
+    DeviceImage& image = store.image;
+    const std::uint8_t identity[] = {0x26, 0x27, 7,    5,    2, 15, 0x09,
+                                     0x01, 0xA1, 0xA2, 0xA3, 4, 3,  2};
+    DeviceIdentity& id = image.identity;
+    std::uint8_t* idFields[] = {&id.manufacturerId, &id.deviceType, &id.requestPreambles,
+                                &id.universalRev,   &id.deviceRev,  &id.softwareRev,
+                                &id.hardwareRev,    &id.deviceFlags};
+    for (int i = 0; i < 8; ++i)
+        *idFields[i] = identity[i];
+    std::copy(identity + 8, identity + 11, id.deviceId);
+    std::copy(identity + 11, identity + 14, id.identityTail);
+    image.params = {61, 4001, 1002, 998, 1.3f, 3990, 1170};
+    image.calibration.maxDiscrepancy = 0.5f;
+    image.calibration.blockReserved = 0.25f;
+    image.points[2] = {9001.5f, 1401.25f, 2000.5f, 0.125f};
+    gauge.SetStore(store);
+    gauge.SetNoise(0);
+
+    auto reply = line->Transact(ShortRequest(0, 0, 8));
+    ASSERT_TRUE(reply);
+    ASSERT_EQ(reply->data.size(), 15u);
+    EXPECT_EQ(reply->data[0], 254);
+    EXPECT_EQ(Bytes(reply->data.begin() + 1, reply->data.end()), Bytes(identity, identity + 14));
+
+    const std::uint8_t newAddress[5] = {0x26, 0x27, 0xA1, 0xA2, 0xA3};
+    auto ask = [&](std::uint8_t command, const Bytes& data = {})
+    {
+        auto r = line->Transact(LongRequest(command, data, 8, newAddress));
+        EXPECT_TRUE(r && r->checkByteOk) << int(command);
+        return r ? r->data : Bytes{};
+    };
+
+    const DeviceParams& p = image.params;
+    const float params[] = {p.displacerDiameter, p.displacerMass, p.displacerLength,
+                            p.liquidDensity,     p.gasDensity,    p.level0Weight,
+                            p.level100Weight};
+    const Bytes paramBytes = ask(159);
+    ASSERT_EQ(paramBytes.size(), 28u);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(FloatAt(paramBytes, 4 * i), params[i]) << "parameter " << i;
+
+    const CalibrationBlock& b = image.calibration;
+    const Bytes block = ask(153);
+    ASSERT_EQ(block.size(), 50u);
+    EXPECT_EQ(Bytes(block.begin(), block.begin() + 6),
+              (Bytes{b.pointCount, b.header1, b.header2, b.calibDay, b.calibMonth, b.calibYear}));
+    const float blockFloats[] = {
+        b.maxDiscrepancy, b.blockReserved, b.K0,       b.K1, b.K2, b.K3, b.K4,
+        b.auxValue0,      b.auxValue1,     b.auxValue2};
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(FloatAt(block, 6 + 4 * i), blockFloats[i]) << "block float " << i;
+    EXPECT_EQ(FloatAt(block, 34), -1.2025950f) << "fixed value 0xBF99EEA2";
+    const std::uint32_t crc = BlockCrc(block.data(), 46);
+    EXPECT_EQ(block[46], crc & 0xFF) << "CRC least significant byte first";
+    EXPECT_EQ(block[49], crc >> 24);
+
+    const Bytes point = ask(155, {2});
+    ASSERT_EQ(point.size(), 17u);
+    EXPECT_EQ(point[0], 2);
+    const DevicePoint& pt = image.points[2];
+    const float pointFloats[] = {pt.strainCode, pt.tempCode, pt.weight, pt.pointReserved};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(FloatAt(point, 1 + 4 * i), pointFloats[i]) << "point float " << i;
+
+    const Bytes live = ask(151);
+    ASSERT_EQ(live.size(), 24u);
+    const float s = FloatAt(live, 0);
+    const float t = FloatAt(live, 4);
+    EXPECT_NEAR(t, GaugePhysics::TemperatureCode(gauge.Temperature()), 1e-3);
+    EXPECT_NEAR(GaugePhysics::WeightAt(s, t), gauge.Weight(), 0.05);
+    EXPECT_NEAR(FloatAt(live, 8), gauge.Weight(), 0.5) << "weight by the stored coefficients";
+    const double level = 100.0 * (gauge.Weight() - p.level0Weight) /
+                         (static_cast<double>(p.level100Weight) - p.level0Weight);
+    EXPECT_NEAR(FloatAt(live, 12), level, 0.05) << "level in percent";
+    EXPECT_FLOAT_EQ(FloatAt(live, 16), static_cast<float>(gauge.Temperature()))
+        << "the temperature is the fifth value";
+    EXPECT_NEAR(FloatAt(live, 20), 4.0 + 0.16 * level, 0.01) << "loop current";
+}
+
 TEST_F(GaugeOnLine, LiveReadingsFollowWeightAndTemperature)
 {
     gauge.SetWeight(1500);
