@@ -431,7 +431,7 @@ TEST_F(LinkOnGauge, ReadRefusedOverAndOverIsSkipped)
 // gauge with old firmware, and nothing may be shown as identified.
 TEST_F(LinkOnGauge, SkippedIdentityIsNoResponseNotOldFirmware)
 {
-    gauge.ArmFault(GaugeFault::WrongCheckByte, HartLink::kRefusalLimit);
+    gauge.SetFault(GaugeFault::WrongCheckByte, true);
     link->RequestState(StatusConnecting);
     ASSERT_TRUE(WaitFor([&] { return link->Status() == StatusNoResponse; }));
     EXPECT_FALSE(link->identified);
@@ -439,6 +439,7 @@ TEST_F(LinkOnGauge, SkippedIdentityIsNoResponseNotOldFirmware)
     EXPECT_EQ(LinesStartingWith("Команда 0 пропущена"), 1);
 
     // The next connect on a clean line identifies the gauge as usual.
+    gauge.ClearFaults();
     ASSERT_TRUE(ConnectAndRead());
     EXPECT_TRUE(link->identified);
     ExpectSameImage(ImageCopy(), gauge.Store().image);
