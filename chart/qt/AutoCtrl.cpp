@@ -466,11 +466,16 @@ void CAutoCtrl::OnHScroll(int code, int pos)
     case SB_LINELEFT:
     case SB_PAGELEFT:
         lo = std::max(m_xMin - m_xTickStep, m_dataXMin);
+        if (lo == m_xMin)
+            return; // already at the start of the data: nothing to do, nothing to report
         hi = lo + w;
         break;
     case SB_LINERIGHT:
     case SB_PAGERIGHT:
+        // Only the end that moves is compared: lo + w need not give back hi exactly.
         hi = std::min(m_xMax + m_xTickStep, m_dataXMax);
+        if (hi == m_xMax)
+            return; // already at the end of the data
         lo = hi - w;
         break;
     case SB_THUMBTRACK:
@@ -480,8 +485,6 @@ void CAutoCtrl::OnHScroll(int code, int pos)
     default:
         return;
     }
-    if (lo == m_xMin && hi == m_xMax)
-        return; // at the edge of the data: nothing to do, nothing to report
     if (lo >= hi)
     {
         m_autoX = true;
@@ -489,6 +492,7 @@ void CAutoCtrl::OnHScroll(int code, int pos)
     else
     {
         m_autoX = false;
+        // The view moves at once, so a second step before the next paint goes on from here.
         m_manualXMin = m_xMin = lo;
         m_manualXMax = m_xMax = hi;
     }
@@ -521,8 +525,6 @@ void CAutoCtrl::OnVScroll(int code, int pos)
     default:
         return;
     }
-    if (lo == m_yMin && hi == m_yMax)
-        return;
     if (lo >= hi)
     {
         m_autoY = true;

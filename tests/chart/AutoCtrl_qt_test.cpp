@@ -246,6 +246,7 @@ TEST_F(AutoCtrlTest, ScrollBarsStepByWholeTicks)
         double from, to;         // view before
         double wantMin, wantMax; // view after
         bool notified;
+        double dataMin = 0, dataMax = 10;
     };
     const Case cases[] = {
         {true, CAutoCtrl::SB_LINELEFT, 0, 3, 7, 2, 6, true},
@@ -256,7 +257,10 @@ TEST_F(AutoCtrlTest, ScrollBarsStepByWholeTicks)
         {true, CAutoCtrl::SB_THUMBTRACK, 2, 5, 9, 2, 6, true},
         {true, CAutoCtrl::SB_THUMBTRACK, 9, 3, 7, 6, 10, true}, // held at the data's end
         {true, 7, 0, 3, 7, 3, 7, false},                        // other codes do nothing
-        {false, CAutoCtrl::SB_LINEUP, 0, 7, 11, 8, 12, true},   // may leave the data behind
+        // At an edge where min + width does not give back max exactly.
+        {true, CAutoCtrl::SB_LINELEFT, 0, 0.2, 0.9, 0.2, 0.9, false, 0.2, 1.5},
+        {true, CAutoCtrl::SB_LINERIGHT, 0, 0.2, 0.9, 0.2, 0.9, false, -1, 0.9},
+        {false, CAutoCtrl::SB_LINEUP, 0, 7, 11, 8, 12, true}, // may leave the data behind
         {false, CAutoCtrl::SB_LINEDOWN, 0, 0, 4, -1, 3, true},
         {false, CAutoCtrl::SB_THUMBTRACK, 1, 3, 7, 5, 9, true},
         {false, CAutoCtrl::SB_THUMBTRACK, 9, 3, 7, 0, 4, true}, // top never below data min + h
@@ -270,6 +274,8 @@ TEST_F(AutoCtrlTest, ScrollBarsStepByWholeTicks)
         double& hi = c.horizontal ? chart->m_xMax : chart->m_yMax;
         lo = c.from;
         hi = c.to;
+        chart->m_dataXMin = chart->m_dataYMin = c.dataMin;
+        chart->m_dataXMax = chart->m_dataYMax = c.dataMax;
         chart->m_xTickStep = chart->m_yTickStep = 1;
         if (c.horizontal)
             chart->OnHScroll(c.code, c.pos);
