@@ -231,7 +231,12 @@ TEST_F(GaugeOnLine, WritesAreKeptAndReadBack)
     }
     EXPECT_EQ(Ask(158, params).responseCode, 0);
     EXPECT_EQ(Ask(159).data, params);
-    EXPECT_EQ(gauge.Store().image.params.liquidDensity, 850.0f);
+    const DeviceParams held = gauge.Store().image.params;
+    const float heldValues[] = {held.displacerDiameter, held.displacerMass, held.displacerLength,
+                                held.liquidDensity,     held.gasDensity,    held.level0Weight,
+                                held.level100Weight};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(heldValues[i], values[i]) << "parameter " << i << " taken from its position";
 
     Bytes message(24);
     PackAscii("TANK 7 NORTH                    ", 24, message.data());
@@ -239,7 +244,7 @@ TEST_F(GaugeOnLine, WritesAreKeptAndReadBack)
     EXPECT_EQ(Ask(12).data, message);
 
     Bytes point = {7};
-    for (float v : {12345.5f, 1400.0f, 2000.0f, 0.0f})
+    for (float v : {12345.5f, 1400.0f, 2000.0f, 0.5f})
     {
         const Bytes f = FloatBytes(v);
         point.insert(point.end(), f.begin(), f.end());
@@ -247,6 +252,11 @@ TEST_F(GaugeOnLine, WritesAreKeptAndReadBack)
     point.resize(28, 0);
     EXPECT_EQ(Ask(154, point).responseCode, 0);
     EXPECT_EQ(Ask(155, {7}).data, Bytes(point.begin(), point.begin() + 17));
+    const DevicePoint stored = gauge.Store().image.points[7];
+    EXPECT_EQ(stored.strainCode, 12345.5f);
+    EXPECT_EQ(stored.tempCode, 1400.0f);
+    EXPECT_EQ(stored.weight, 2000.0f);
+    EXPECT_EQ(stored.pointReserved, 0.5f);
 
     point[0] = 40;
     EXPECT_NE(Ask(154, point).responseCode, 0) << "index 40 is outside the 40 points";
@@ -265,7 +275,13 @@ TEST_F(GaugeOnLine, CalibrationBlockIsStoredOnlyWithItsCrc)
     const CalibrationBlock after = gauge.Store().image.calibration;
     EXPECT_EQ(after.pointCount, 5);
     EXPECT_EQ(after.calibYear, 126);
+    EXPECT_EQ(after.calibDay, 16);
+    EXPECT_EQ(after.calibMonth, 12);
+    EXPECT_EQ(after.maxDiscrepancy, 0.25f);
     EXPECT_EQ(after.K0, -100.0f);
+    EXPECT_EQ(after.K1, 0.75f);
+    EXPECT_EQ(after.K2, 2e-7f);
+    EXPECT_EQ(after.K3, -1e-6f);
     EXPECT_EQ(after.K4, 0.125f);
     EXPECT_EQ(Ask(153).data, good) << "read back with the same bytes and CRC";
 }
