@@ -32,7 +32,7 @@ const char* const kCliUsage =
     "Results go to stdout as JSON, status texts to stderr, frames to the event log\n"
     "(Documents/Dorvane/dorvane.log).\n"
     "Exit status: 0 success, 1 bad usage or input, 2 port error, 3 the gauge is silent,\n"
-    "4 firmware too old.\n";
+    "4 firmware too old, 130 interrupted (Ctrl+C).\n";
 
 namespace
 {
