@@ -73,7 +73,7 @@ bool DashOn(std::span<const int> runs, int phase)
     return on;
 }
 
-// Pens wider than one pixel are always solid, as GDI makes them from CreatePen.
+// The fonts made so far on this thread, the newest last.
 thread_local std::deque<std::shared_ptr<QtFontEntry>> t_fonts;
 
 // Fonts must go before the application does.
@@ -129,6 +129,8 @@ const std::vector<QPoint>& EllipseOutline(int w, int h)
 }
 constexpr int kCachedEllipse = 64;
 
+// Widths 0 and 1 are the one-pixel pen; wider pens are always solid, as GDI's CreatePen makes
+// them.
 bool IsThin(const gdi::PEN& pen)
 {
     return pen.width <= 1;
