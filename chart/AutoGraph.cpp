@@ -97,6 +97,12 @@ void CAutoGraph::DrawMarkers()
             dc.Ellipse(cx - s, cy - s, cx + s + 1, cy + s + 1);
             if (!m_pPartner)
                 break;
+            // The partner is read with this series' readers: an array it lacks gives no arrow
+            // rather than a read through a null pointer.
+            const bool readsX = m_getX == &ReadX || m_getX == &ReadLogX;
+            const bool readsY = m_getY == &ReadY || m_getY == &ReadLogY;
+            if ((readsX && !m_pPartner->m_pX) || (readsY && !m_pPartner->m_pY))
+                break;
             // The partner's values through this series' readers and mapping.
             const double partnerX = m_getX(*m_pPartner, i);
             const double partnerY = m_getY(*m_pPartner, i);
@@ -255,7 +261,7 @@ void CAutoGraph::DrawSmoothParametric(int n)
         for (int j = 0; j < n; ++j)
         {
             const double t = static_cast<double>(j) / n;
-            const Vec v = P1 + t * U + (t * t) * W + (t * (t - 1) * (t - 1)) * cubic;
+            const Vec v = P1 + t * U + (t * t) * W + (t * ((t - 1) * (t - 1))) * cubic;
             LineToData(v.x, v.y);
         }
         if (i == m_count - 3)
@@ -302,7 +308,7 @@ void CAutoGraph::DrawSmoothExplicit(int n)
         {
             const double xv = x1 + j * d12 / n;
             const double t = xv - x1;
-            LineToData(xv, y1 + t * (s + A * (xv - x2) * (1 + E * t * t)));
+            LineToData(xv, y1 + t * (s + A * (xv - x2) * (1 + E * (t * t))));
         }
         if (i == m_count - 3)
         {

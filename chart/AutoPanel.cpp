@@ -54,11 +54,9 @@ void CAutoPanel::Draw(DrawDevice& dc, const gdi::RECT& c)
     o.left += m_edgeGap;
     o.bottom -= m_edgeGap;
     const TitleSizes titles = DrawTitles(t, o);
-    // A missing title takes no room, its gap included.
-    if (titles.xHeight > 0)
-        o.bottom -= titles.xHeight + m_titleGap;
-    if (titles.yThickness > 0)
-        o.left += titles.yThickness + m_titleGap;
+    // Each gap is kept even when its title is empty.
+    o.bottom -= titles.xHeight + m_titleGap;
+    o.left += titles.yThickness + m_titleGap;
 
     m_rect = o;
     m_pDC = &t;

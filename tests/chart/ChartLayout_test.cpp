@@ -70,7 +70,8 @@ TEST(ChartLayout, LabelsFitBesideAndBelowThePlot)
             const int w = dc.GetTextExtent(op.text).cx;
             EXPECT_GE(op.x1 - w / 2, c.left) << op.text;
             EXPECT_LE(op.x1 + w / 2, c.right) << op.text;
-            EXPECT_EQ(op.y1 + tm.tmHeight, c.bottom - p.m_edgeGap); // flush with the margin
+            // Flush with the room kept for the (here empty) x title.
+            EXPECT_EQ(op.y1 + tm.tmHeight, c.bottom - p.m_edgeGap - p.m_titleGap);
             if (i > 0) // neighbours keep three characters apart
             {
                 EXPECT_GE(op.x1 - xLabels[i - 1].x1, widest + 3 * tm.tmAveCharWidth);
@@ -87,8 +88,9 @@ TEST(ChartLayout, LabelsFitBesideAndBelowThePlot)
     }
 }
 
-TEST(ChartLayout, TitlesTakeTheirHeightAndGap)
+TEST(ChartLayout, TitlesTakeTheirHeight)
 {
+    // The gap beside each title is there with or without the title; the title adds its height.
     Chart plain, titled;
     titled.panel.m_xTitle = "Вес, кг";
     titled.panel.m_yTitle = "Code";
@@ -98,8 +100,8 @@ TEST(ChartLayout, TitlesTakeTheirHeightAndGap)
     b.SelectFont(titled.panel.m_titleFont);
     const int h = b.GetTextMetrics().tmHeight;
     const CAutoPanel& t = titled.panel;
-    EXPECT_EQ(plain.panel.m_rect.bottom - t.m_rect.bottom, h + t.m_titleGap);
-    EXPECT_EQ(t.m_rect.left - plain.panel.m_rect.left, h + t.m_titleGap);
+    EXPECT_EQ(plain.panel.m_rect.bottom - t.m_rect.bottom, h);
+    EXPECT_EQ(t.m_rect.left - plain.panel.m_rect.left, h);
 
     const auto texts = b.OpsOf(Kind::Text);
     ASSERT_GE(texts.size(), 2u);
@@ -160,5 +162,75 @@ TEST(ChartLayout, EveryPaintFollowsTheCurrentData)
     {
         EXPECT_EQ(again.ops[i].x2, big.ops[i].x2);
         EXPECT_EQ(again.ops[i].text, big.ops[i].text);
+    }
+}
+
+TEST(ChartLayout, PlotMarginsFollowFontsStyleAndTitles)
+{
+    // Title font 13 high: title gap 13 / 2 - 2 = 4, edge gap 13 / 6 = 2. Label font 11 high,
+    // ascent 8: tick length 3, overhang 1, label gap 2. The outer rectangle before the labels'
+    // widths are known: left edge gap + y title + title gap + label gap + overhang + 1; top the
+    // ascent (or the frame's room when larger); right the frame's room; bottom edge gap + x
+    // title + title gap + label height + label gap + overhang + 1.
+    struct Case
+    {
+        unsigned style;
+        bool titles;
+        bool wideX;      // x labels so wide that half of one needs more room than the y labels
+        gdi::RECT outer; // for a 400 x 300 control
+    };
+    const Case cases[] = {
+        {0, false, false, {10, 8, 400, 279}}, {8, false, false, {10, 8, 399, 279}},
+        {4, false, false, {10, 8, 398, 279}}, // mirrored ticks: frame plus overhang on the right
+        {8, true, false, {23, 8, 399, 266}},  {8, false, true, {10, 8, 399, 279}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "style " << c.style << " titles " << c.titles);
+        Chart chart;
+        chart.panel.m_style = c.style;
+        if (c.wideX)
+        {
+            chart.y.assign({0, 90, 45, 30});
+            chart.panel.m_graphs[0].m_xStart = 100000;
+            chart.panel.m_graphs[0].m_xStep = 25000;
+        }
+        if (c.titles)
+        {
+            chart.panel.m_xTitle = "t";
+            chart.panel.m_yTitle = "Code";
+        }
+        RecordingDevice dc(400, 300);
+        chart.panel.Draw(dc, {0, 0, 400, 300});
+        const CAutoPanel& p = chart.panel;
+        EXPECT_EQ(p.m_titleGap, 4);
+        EXPECT_EQ(p.m_edgeGap, 2);
+        EXPECT_EQ(p.m_tickOut, 1);
+        EXPECT_EQ(p.m_labelGap, 2);
+
+        const auto xLabels = TextsAligned(dc, gdi::TA_CENTER | gdi::TA_TOP);
+        const auto yLabels = TextsAligned(dc, gdi::TA_RIGHT | gdi::TA_BASELINE);
+        ASSERT_FALSE(xLabels.empty());
+        ASSERT_FALSE(yLabels.empty());
+        dc.SelectFont(p.m_labelFont);
+        int wx = 0, wy = 0;
+        for (const auto& op : xLabels)
+            wx = std::max(wx, dc.GetTextExtent(op.text).cx);
+        for (const auto& op : yLabels)
+            wy = std::max(wy, dc.GetTextExtent(op.text).cx);
+        if (c.wideX)
+        {
+            ASSERT_GT(wx / 2 - 1 - 2, wy);
+        }
+
+        // Half the widest x label left of the first tick and right of the last; the y labels
+        // left of the plot.
+        const gdi::RECT expected{c.outer.left + std::max(wx / 2 - 1 - 2, wy), c.outer.top,
+                                 c.outer.right - (wx / 2 + 1), c.outer.bottom};
+        EXPECT_EQ(p.m_rect, expected);
+        for (const auto& op : xLabels)
+            EXPECT_EQ(op.y1, expected.bottom + 1 + 1 + 2) << op.text;
+        for (const auto& op : yLabels)
+            EXPECT_EQ(op.x1, expected.left - 1 - 2 - 1) << op.text;
     }
 }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "RecordingDevice.h"
@@ -215,6 +217,15 @@ TEST(Markers, ArrowToThePartner)
     ExpectOp(lines[2], Kind::LineTo, 100, 100, 102, 112);
     ExpectOp(lines[3], Kind::LineTo, 300, 296, 300, 290); // short: no head
     EXPECT_EQ(dc.OpsOf(Kind::Ellipse).size(), 3u);
+
+    // The partner is read with this series' readers: one without the y array this series
+    // reads gets no arrow (and no read through a null pointer).
+    RecordingDevice lone(401, 401);
+    partner.m_pY = nullptr;
+    g.m_pDC = &lone;
+    g.DrawMarkers();
+    EXPECT_TRUE(lone.OpsOf(Kind::LineTo).empty());
+    EXPECT_EQ(lone.OpsOf(Kind::Ellipse).size(), 3u);
 }
 
 TEST(Markers, BandsAndTheirOverlaps)
@@ -397,5 +408,72 @@ TEST(Frame, StyleBitsChooseFrameTicksAndGrid)
         EXPECT_EQ(gridV, c.gridX ? bottom : 0);
         EXPECT_EQ(gridH, c.gridY ? left : 0);
         EXPECT_EQ(dc.OpsOf(Kind::Text).size(), static_cast<std::size_t>(bottom + left));
+    }
+}
+
+TEST(Frame, TickMarksGridAndLabelsSitAtTheirOffsets)
+{
+    // Label font 11 high: tick length 3 into the plot, overhang 1, label gap 2.
+    const gdi::COLORREF axisColor = gdi::RGB(0, 128, 0);
+    const gdi::COLORREF gridColor = gdi::RGB(191, 191, 191);
+    const std::vector<double> y{0, 10, 5};
+    for (unsigned style : {3u, 15u})
+    {
+        SCOPED_TRACE(style);
+        const bool mirror = style & CAutoAxis::kMirrorTicks;
+        CAutoPanel panel;
+        panel.m_style = style;
+        panel.m_axisColor = axisColor;
+        panel.m_doubleBuffer = false;
+        panel.m_graphs.SetSize(1);
+        panel.m_graphs[0].m_pY = y.data();
+        panel.m_graphs[0].m_count = 3;
+        panel.m_graphs[0].UpdateAccessors();
+        RecordingDevice dc(300, 200);
+        panel.Draw(dc, {0, 0, 300, 200});
+        const gdi::RECT r = panel.m_rect;
+        ASSERT_EQ(panel.m_tickLen, 3);
+        ASSERT_EQ(panel.m_tickOut, 1);
+        ASSERT_EQ(panel.m_labelGap, 2);
+
+        const auto lines = dc.OpsOf(Kind::LineTo);
+        auto has = [&](gdi::COLORREF color, int x1, int y1, int x2, int y2)
+        {
+            return std::any_of(lines.begin(), lines.end(),
+                               [&](const RecordingDevice::Op& op) {
+                                   return op.pen.color == color && op.x1 == x1 && op.y1 == y1 &&
+                                          op.x2 == x2 && op.y2 == y2;
+                               });
+        };
+        int xTicks = 0, yTicks = 0;
+        for (const auto& op : dc.OpsOf(Kind::Text))
+        {
+            const double v = std::strtod(op.text.c_str(), nullptr);
+            if (op.align == (gdi::TA_CENTER | gdi::TA_TOP))
+            {
+                ++xTicks;
+                const int px = op.x1;
+                EXPECT_EQ(px, panel.Column(v, 0)) << op.text;
+                EXPECT_EQ(op.y1, r.bottom + 4);
+                EXPECT_TRUE(has(axisColor, px, r.bottom - 3, px, r.bottom + 2)) << op.text;
+                EXPECT_EQ(has(axisColor, px, r.top - 2, px, r.top + 3), mirror) << op.text;
+                EXPECT_TRUE(has(gridColor, px, mirror ? r.top + 3 : r.top, px, r.bottom - 3))
+                    << op.text;
+            }
+            else if (op.align == (gdi::TA_RIGHT | gdi::TA_BASELINE))
+            {
+                ++yTicks;
+                const int py = op.y1;
+                EXPECT_EQ(py, panel.Row(0, v)) << op.text;
+                EXPECT_EQ(op.x1, r.left - 4);
+                EXPECT_TRUE(has(axisColor, r.left + 2, py, r.left - 3, py)) << op.text;
+                EXPECT_EQ(has(axisColor, r.right + 1, py, r.right - 4, py), mirror) << op.text;
+                EXPECT_TRUE(
+                    has(gridColor, (mirror ? r.right - 3 : r.right) - 1, py, r.left + 2, py))
+                    << op.text;
+            }
+        }
+        EXPECT_GE(xTicks, 2);
+        EXPECT_GE(yTicks, 2);
     }
 }
