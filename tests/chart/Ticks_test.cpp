@@ -25,48 +25,23 @@ TEST(ComputeTicks, RoundStepsSnappingAndTickRuns)
         double step, newLow, newHigh, first, last;
         std::vector<std::string> labels; // checked when given
     };
+    // clang-format off
     const Case cases[] = {
         {21, 0, 100, 400, true, 5, 0, 100, 0, 100, {}},
         // Neither end lies within half a step of a tick.
         {21, 0.3, 9.6, 400, true, 0.5, 0.3, 9.6, 0.5, 9.5, {}},
-        {24,
-         -3.7,
-         41.2,
-         300,
-         true,
-         5,
-         -5,
-         41.2,
-         -5,
-         40,
+        {24, -3.7, 41.2, 300, true, 5, -5, 41.2, -5, 40,
          {"-5", "0", "5", "10", "15", "20", "25", "30", "35", "40"}},
-        {24,
-         -3.7,
-         41.2,
-         300,
-         false,
-         5,
-         -3.7,
-         41.2,
-         0,
-         40,
+        {24, -3.7, 41.2, 300, false, 5, -3.7, 41.2, 0, 40,
          {"0", "5", "10", "15", "20", "25", "30", "35", "40"}},
         {20, 0, 1, 80, true, 0.25, 0, 1, 0, 1, {"0", "0.25", "0.5", "0.75", "1"}},
-        {30,
-         0.0003,
-         0.0097,
-         300,
-         false,
-         0.001,
-         0.0003,
-         0.0097,
-         0.001,
-         0.009,
+        {30, 0.0003, 0.0097, 300, false, 0.001, 0.0003, 0.0097, 0.001, 0.009,
          {"0.001", "0.002", "0.003", "0.004", "0.005", "0.006", "0.007", "0.008", "0.009"}},
         // A tick up to a hundredth of a step outside the range still counts; further out not.
         {20, 2.01, 7.99, 60, false, 2, 2.01, 7.99, 2, 8, {"2", "4", "6", "8"}},
         {20, 2.05, 7.95, 60, false, 2, 2.05, 7.95, 4, 6, {"4", "6"}},
     };
+    // clang-format on
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.low << " .. " << c.high << " snap " << c.snap);
