@@ -220,6 +220,15 @@ TEST_F(AutoCtrlTest, ZoomBoxDrawnTwiceLeavesThePictureAsItWas)
     EXPECT_EQ(boxed.pixel(130, 90), before.pixel(130, 90));
     chart->InvertDragRect();
     EXPECT_EQ(chart->Picture(), before);
+
+    // A repaint in the middle of a drag draws the box again over the new picture.
+    chart->m_dragging = true;
+    chart->InvertDragRect();
+    chart->PaintPicture();
+    EXPECT_EQ(chart->Picture(), boxed);
+    chart->m_dragging = false;
+    chart->InvertDragRect();
+    EXPECT_EQ(chart->Picture(), before);
 }
 
 TEST_F(AutoCtrlTest, ScrollBarsStepByWholeTicks)
