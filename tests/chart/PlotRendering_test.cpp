@@ -281,6 +281,26 @@ TEST(SmoothCurve, ExplicitFormForIncreasingX)
     // The middle piece steps evenly in x.
     for (int j = 0; j < n; ++j)
         EXPECT_EQ(lines[n - 1 + j].x2, 100 + 50 * j);
+
+    // Points between the data, worked out by hand (A = -0.5, B = 0.5, g = q = 0.5, E = 0.5):
+    // the end pieces lie on the parabolas through the first and the last three points.
+    struct Step
+    {
+        std::size_t index;
+        double x, y;
+    };
+    const Step steps[] = {
+        {1, 0.5, 0.625},    // first piece: parabola through (0,0), (1,1), (3,0)
+        {4, 1.5, 1.171875}, // middle piece
+        {5, 2.0, 1.25},     //
+        {6, 2.5, 1.046875}, //
+        {9, 3.5, 0.375},    // last piece: parabola through (1,1), (3,0), (4,1)
+    };
+    for (const Step& st : steps)
+    {
+        SCOPED_TRACE(st.x);
+        EXPECT_EQ((gdi::POINT{lines[st.index].x2, lines[st.index].y2}), at(st.x, st.y));
+    }
 }
 
 TEST(SmoothCurve, ParametricFormWhenXTurnsBack)
@@ -302,6 +322,12 @@ TEST(SmoothCurve, ParametricFormWhenXTurnsBack)
         EXPECT_GE(op.x2, 80);
         EXPECT_LE(op.x2, 320);
     }
+
+    // One step inside each piece, worked out by hand: t = -0.6 on the first parabola,
+    // t = 0.4 on the middle cubic, t = 1.4 on the last parabola.
+    EXPECT_EQ((gdi::POINT{lines[1].x2, lines[1].y2}), at(1.52, 0.4));
+    EXPECT_EQ((gdi::POINT{lines[6].x2, lines[6].y2}), at(2.024, 1.4));
+    EXPECT_EQ((gdi::POINT{lines[11].x2, lines[11].y2}), at(2.28, 2.4));
 }
 
 TEST(SmoothCurve, LineTypeAndPointCountChooseTheDrawing)
