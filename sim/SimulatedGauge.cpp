@@ -469,11 +469,20 @@ void SimulatedGauge::HandleFrame()
         paced = paced_;
         turnaroundMs = turnaroundMs_;
     }
-    Transmit(out, paced, turnaroundMs);
+    // On a real line the request's last character arrives only after the whole frame has
+    // crossed it; the pseudo-terminal hands it over at once, so a paced gauge waits that
+    // long before it starts its turnaround.
+    const int requestBytes = request.preambles + (request.longFrame ? 1 + kLongAddressBytes
+                                                                    : 1 + kShortAddressBytes) +
+                             2 + request.dataLength + 1;
+    Transmit(out, paced, turnaroundMs, paced ? requestBytes : 0);
 }
 
-void SimulatedGauge::Transmit(const std::vector<std::uint8_t>& bytes, bool paced, int turnaroundMs)
+void SimulatedGauge::Transmit(const std::vector<std::uint8_t>& bytes, bool paced, int turnaroundMs,
+                              int requestBytes)
 {
+    Nap(std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::duration<double>(kLineCharacterSeconds * requestBytes)));
     Nap(std::chrono::milliseconds(turnaroundMs));
     if (!paced)
     {

@@ -109,7 +109,8 @@ private:
     void TakeBytes(const std::uint8_t* bytes, int count);
     void HandleFrame();
     bool TakeFault(GaugeFault fault); // with mutex_ held
-    void Transmit(const std::vector<std::uint8_t>& bytes, bool paced, int turnaroundMs);
+    void Transmit(const std::vector<std::uint8_t>& bytes, bool paced, int turnaroundMs,
+                  int requestBytes);
     bool WriteAll(const std::uint8_t* bytes, std::size_t count);
     void Nap(std::chrono::microseconds duration); // cut short by Stop
 

@@ -5,8 +5,8 @@
 //
 //   bench_link_timing [TURNAROUND_MS]     (default 20)
 //
-// On a pseudo-terminal the link's requests are not slowed to line speed (only the gauge's
-// replies are), so the figures are also given for the replies alone.
+// On a pseudo-terminal the link's requests cross at once; the paced gauge makes up for it by
+// starting each reply only after its request would have crossed the line at 1200 baud.
 
 #include "link/HartLink.h"
 #include "sim/SimulatedGauge.h"
@@ -96,7 +96,6 @@ void Report(const char* name, double measured, const LineFigures& f, int turnaro
                 "turnarounds %.3f s)\n",
                 line, requestLine, replyLine - turnarounds, turnarounds);
     std::printf("  ratio measured/line  %8.3f\n", measured / line);
-    std::printf("  ratio measured/(replies + turnarounds)  %.3f\n", measured / replyLine);
 }
 } // namespace
 
