@@ -10,24 +10,24 @@
 
 namespace
 {
-struct PointSpec
+struct FactoryWeighing
 {
     double grams;
     double celsius;
 };
 
 // Factory calibration: five weights at 20 degrees, three repeated at 40 degrees.
-constexpr PointSpec kFactoryPoints[] = {
+constexpr FactoryWeighing kFactoryPoints[] = {
     {0, 20}, {1000, 20}, {2000, 20}, {3000, 20}, {4000, 20}, {0, 40}, {2000, 40}, {4000, 40},
 };
 
-DevicePoint MakePoint(const PointSpec& spec)
+DevicePoint MakePoint(const FactoryWeighing& weighing)
 {
-    const double t = GaugePhysics::TemperatureCode(spec.celsius);
+    const double t = GaugePhysics::TemperatureCode(weighing.celsius);
     DevicePoint point;
     point.tempCode = static_cast<float>(t);
-    point.strainCode = static_cast<float>(GaugePhysics::StrainCode(spec.grams, t));
-    point.weight = static_cast<float>(spec.grams);
+    point.strainCode = static_cast<float>(GaugePhysics::StrainCode(weighing.grams, t));
+    point.weight = static_cast<float>(weighing.grams);
     point.pointReserved = 0;
     return point;
 }
@@ -79,8 +79,8 @@ GaugeStore InitialGaugeStore()
     params.level100Weight = static_cast<float>(4000.0 - volume * 1000.0 * 1000.0);
 
     int count = 0;
-    for (const PointSpec& spec : kFactoryPoints)
-        image.points[count++] = MakePoint(spec);
+    for (const FactoryWeighing& weighing : kFactoryPoints)
+        image.points[count++] = MakePoint(weighing);
 
     CalibrationBlock& block = image.calibration;
     block.pointCount = static_cast<std::uint8_t>(count);
