@@ -3,8 +3,9 @@ function(dorvane_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
-# dorvane_library(name SOURCES... [QT]) : a static library of one subsystem,
-# with the repository root on its include path so headers read "link/Encodings.h".
+# dorvane_library(name SOURCES...) : a static library of one subsystem, with the
+# repository root on its include path so headers read "link/Encodings.h". Qt comes in by
+# linking Qt6::... to the target; moc runs by the project-wide AUTOMOC.
 function(dorvane_library name)
   if(NOT ARGN)
     return()  # subsystem not written yet
