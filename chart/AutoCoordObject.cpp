@@ -41,6 +41,21 @@ int Sign(int v)
 {
     return (v > 0) - (v < 0);
 }
+
+// Moves one end of a segment onto an edge line when the segment reaches or crosses that line.
+// across: the end's coordinate compared with the edge (y for a row, x for a column), along: its
+// other coordinate; otherAcross and otherAlong: the same of the segment's other end. An end
+// already on the line needs no correction: for a segment lying along it the correction would be
+// 0 / 0, for which MulDiv answers -1 and would push the end one pixel off the edge, even out of
+// the plot.
+void ToEdge(int& across, int& along, int otherAcross, int otherAlong, int edge)
+{
+    if (Sign(across - edge) * Sign(otherAcross - edge) > 0)
+        return;
+    if (across != edge)
+        along += MulDiv(edge - across, otherAlong - along, otherAcross - across);
+    across = edge;
+}
 } // namespace
 
 int CAutoCoordObject::CartesianColumn(const CAutoCoordObject& self, double x, double)
@@ -117,44 +132,16 @@ bool CAutoCoordObject::ClipSegment(gdi::POINT& p)
     gdi::POINT& a = m_penPos;
     gdi::POINT& b = p;
 
-    // An end already on an edge needs no correction. For a segment lying along that edge the
-    // correction would be 0 / 0, for which MulDiv answers -1 and would push the end one pixel
-    // off the edge, even out of the plot.
-
     // Upper and lower ends against the top and bottom rows.
     gdi::POINT& U = a.y < b.y ? a : b;
     gdi::POINT& L = a.y < b.y ? b : a;
-    const int y0 = m_rect.top;
-    if (Sign(L.y - y0) * Sign(U.y - y0) <= 0)
-    {
-        if (U.y != y0)
-            U.x += MulDiv(y0 - U.y, L.x - U.x, L.y - U.y);
-        U.y = y0;
-    }
-    const int y1 = m_rect.bottom - 1;
-    if (Sign(U.y - y1) * Sign(L.y - y1) <= 0)
-    {
-        if (L.y != y1)
-            L.x += MulDiv(y1 - L.y, U.x - L.x, U.y - L.y);
-        L.y = y1;
-    }
+    ToEdge(U.y, U.x, L.y, L.x, m_rect.top);
+    ToEdge(L.y, L.x, U.y, U.x, m_rect.bottom - 1);
 
     // Right and left ends, as they now are, against the side columns.
     gdi::POINT& R = a.x >= b.x ? a : b;
     gdi::POINT& S = a.x >= b.x ? b : a;
-    const int x0 = m_rect.left;
-    if (Sign(R.x - x0) * Sign(S.x - x0) <= 0)
-    {
-        if (S.x != x0)
-            S.y += MulDiv(x0 - S.x, R.y - S.y, R.x - S.x);
-        S.x = x0;
-    }
-    const int x1 = m_rect.right - 1;
-    if (Sign(S.x - x1) * Sign(R.x - x1) <= 0)
-    {
-        if (R.x != x1)
-            R.y += MulDiv(x1 - R.x, S.y - R.y, S.x - R.x);
-        R.x = x1;
-    }
+    ToEdge(S.x, S.y, R.x, R.y, m_rect.left);
+    ToEdge(R.x, R.y, S.x, S.y, m_rect.right - 1);
     return inside;
 }
