@@ -8,9 +8,10 @@
 
 namespace
 {
-// Lowest and highest value one axis takes over all contributing series; lo > hi when no series
-// contributes a point.
-void ScanSeries(CAutoGraphArray& graphs, std::uint32_t flags, bool xAxis, double& lo, double& hi)
+// The automatic range of one axis over all contributing series, widened by the minimum range
+// rule. With no point at all it is the range of an empty chart.
+void AutoRange(CAutoGraphArray& graphs, std::uint32_t flags, bool xAxis, int digits, double& lo,
+               double& hi)
 {
     lo = DBL_MAX;
     hi = -DBL_MAX;
@@ -37,6 +38,9 @@ void ScanSeries(CAutoGraphArray& graphs, std::uint32_t flags, bool xAxis, double
                 hi = v;
         }
     }
+    if (lo > hi)
+        lo = hi = 0;
+    CAutoAxis::EnsureMinimumRange(lo, hi, digits);
 }
 } // namespace
 
@@ -62,13 +66,7 @@ void CAutoAxis::ComputeRangeX(double& min, double& max)
 {
     if (!m_xRangeDone)
     {
-        double lo, hi;
-        ScanSeries(m_graphs, m_flags, true, lo, hi);
-        if (lo > hi)
-            lo = hi = 0; // no points at all: the same range as an empty chart
-        EnsureMinimumRange(lo, hi, m_xDigits);
-        m_xMin = lo;
-        m_xMax = hi;
+        AutoRange(m_graphs, m_flags, true, m_xDigits, m_xMin, m_xMax);
         m_xRangeDone = true;
     }
     min = m_xMin;
@@ -79,13 +77,7 @@ void CAutoAxis::ComputeRangeY(double& min, double& max)
 {
     if (!m_yRangeDone)
     {
-        double lo, hi;
-        ScanSeries(m_graphs, m_flags, false, lo, hi);
-        if (lo > hi)
-            lo = hi = 0;
-        EnsureMinimumRange(lo, hi, m_yDigits);
-        m_yMin = lo;
-        m_yMax = hi;
+        AutoRange(m_graphs, m_flags, false, m_yDigits, m_yMin, m_yMax);
         m_yRangeDone = true;
     }
     min = m_yMin;
