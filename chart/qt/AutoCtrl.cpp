@@ -164,29 +164,7 @@ void CAutoCtrl::UpdateDataExtent()
         ComputeRangeX(m_dataXMin, m_dataXMax);
     if (m_autoY || m_trackY)
         ComputeRangeY(m_dataYMin, m_dataYMax);
-    double lo = 0, hi = 0;
-    if (m_autoX)
-    {
-        ComputeRangeX(lo, hi);
-        m_xMin = lo;
-        m_xMax = hi;
-    }
-    else
-    {
-        m_xMin = m_manualXMin;
-        m_xMax = m_manualXMax;
-    }
-    if (m_autoY)
-    {
-        ComputeRangeY(lo, hi);
-        m_yMin = lo;
-        m_yMax = hi;
-    }
-    else
-    {
-        m_yMin = m_manualYMin;
-        m_yMax = m_manualYMax;
-    }
+    TakeEffectiveRanges();
 }
 
 void CAutoCtrl::UpdateScrollBars()
@@ -239,7 +217,6 @@ void CAutoCtrl::PaintPicture()
         Draw(dc, gdi::RECT{0, 0, c.width(), c.height()});
     }
     m_xRangeDone = m_yRangeDone = false;
-    m_pDC = nullptr; // the device lived only for this paint
 
     // Keep a box being dragged visible over the new picture.
     if (m_dragging)
