@@ -60,6 +60,39 @@ CAutoGraph SeriesOnPlot(RecordingDevice& dc, const std::vector<double>& x,
     g.m_pDC = &dc;
     return g;
 }
+
+// Where a line ends, and the pixel a data point maps to in g's frame.
+gdi::POINT End(const RecordingDevice::Op& op)
+{
+    return {op.x2, op.y2};
+}
+gdi::POINT At(const CAutoGraph& g, double x, double y)
+{
+    return {g.Column(x, y), g.Row(x, y)};
+}
+
+constexpr gdi::COLORREF kAxisColor = gdi::RGB(0, 128, 0);
+constexpr gdi::COLORREF kGridColor = gdi::RGB(191, 191, 191);
+
+// A panel of one red series drawn straight onto a 300 x 200 device in the given style.
+struct FramedPanel
+{
+    std::vector<double> y{0, 10, 5};
+    CAutoPanel panel;
+    RecordingDevice dc{300, 200};
+    explicit FramedPanel(unsigned style)
+    {
+        panel.m_style = style;
+        panel.m_axisColor = kAxisColor;
+        panel.m_doubleBuffer = false;
+        panel.m_graphs.SetSize(1);
+        panel.m_graphs[0].m_pY = y.data();
+        panel.m_graphs[0].m_count = 3;
+        panel.m_graphs[0].m_color = kRed;
+        panel.m_graphs[0].UpdateAccessors();
+        panel.Draw(dc, {0, 0, 300, 200});
+    }
+};
 } // namespace
 
 TEST(SegmentWalker, ClipsToThePlot)
@@ -274,10 +307,9 @@ TEST(SmoothCurve, ExplicitFormForIncreasingX)
     // 3n + 1 walker steps; the first repeats the start and draws nothing.
     const auto lines = dc.OpsOf(Kind::LineTo);
     ASSERT_EQ(lines.size(), 3u * n);
-    auto at = [&](double vx, double vy) { return gdi::POINT{g.Column(vx, vy), g.Row(vx, vy)}; };
-    EXPECT_EQ((gdi::POINT{lines[n - 1].x2, lines[n - 1].y2}), at(1, 1));
-    EXPECT_EQ((gdi::POINT{lines[2 * n - 1].x2, lines[2 * n - 1].y2}), at(3, 0));
-    EXPECT_EQ((gdi::POINT{lines.back().x2, lines.back().y2}), at(4, 1));
+    EXPECT_EQ(End(lines[n - 1]), At(g, 1, 1));
+    EXPECT_EQ(End(lines[2 * n - 1]), At(g, 3, 0));
+    EXPECT_EQ(End(lines.back()), At(g, 4, 1));
     // The middle piece steps evenly in x.
     for (int j = 0; j < n; ++j)
         EXPECT_EQ(lines[n - 1 + j].x2, 100 + 50 * j);
@@ -299,7 +331,7 @@ TEST(SmoothCurve, ExplicitFormForIncreasingX)
     for (const Step& st : steps)
     {
         SCOPED_TRACE(st.x);
-        EXPECT_EQ((gdi::POINT{lines[st.index].x2, lines[st.index].y2}), at(st.x, st.y));
+        EXPECT_EQ(End(lines[st.index]), At(g, st.x, st.y));
     }
 }
 
@@ -313,10 +345,9 @@ TEST(SmoothCurve, ParametricFormWhenXTurnsBack)
     g.DrawSmooth();
     const auto lines = dc.OpsOf(Kind::LineTo);
     ASSERT_EQ(lines.size(), 3u * n);
-    auto at = [&](double vx, double vy) { return gdi::POINT{g.Column(vx, vy), g.Row(vx, vy)}; };
-    EXPECT_EQ((gdi::POINT{lines[n - 1].x2, lines[n - 1].y2}), at(2, 1));
-    EXPECT_EQ((gdi::POINT{lines[2 * n - 1].x2, lines[2 * n - 1].y2}), at(2, 2));
-    EXPECT_EQ((gdi::POINT{lines.back().x2, lines.back().y2}), at(3, 3));
+    EXPECT_EQ(End(lines[n - 1]), At(g, 2, 1));
+    EXPECT_EQ(End(lines[2 * n - 1]), At(g, 2, 2));
+    EXPECT_EQ(End(lines.back()), At(g, 3, 3));
     for (const auto& op : lines) // a finite curve near its points
     {
         EXPECT_GE(op.x2, 80);
@@ -325,9 +356,9 @@ TEST(SmoothCurve, ParametricFormWhenXTurnsBack)
 
     // One step inside each piece, worked out by hand: t = -0.6 on the first parabola,
     // t = 0.4 on the middle cubic, t = 1.4 on the last parabola.
-    EXPECT_EQ((gdi::POINT{lines[1].x2, lines[1].y2}), at(1.52, 0.4));
-    EXPECT_EQ((gdi::POINT{lines[6].x2, lines[6].y2}), at(2.024, 1.4));
-    EXPECT_EQ((gdi::POINT{lines[11].x2, lines[11].y2}), at(2.28, 2.4));
+    EXPECT_EQ(End(lines[1]), At(g, 1.52, 0.4));
+    EXPECT_EQ(End(lines[6]), At(g, 2.024, 1.4));
+    EXPECT_EQ(End(lines[11]), At(g, 2.28, 2.4));
 }
 
 TEST(SmoothCurve, LineTypeAndPointCountChooseTheDrawing)
@@ -386,23 +417,12 @@ TEST(Frame, StyleBitsChooseFrameTicksAndGrid)
         {4, true, true, false, false},   {1, false, false, true, false},
         {2, false, false, false, true},  {15, true, true, true, true},
     };
-    const gdi::COLORREF axisColor = gdi::RGB(0, 128, 0);
-    const gdi::COLORREF gridColor = gdi::RGB(191, 191, 191);
-    const std::vector<double> y{0, 10, 5};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.style);
-        CAutoPanel panel;
-        panel.m_style = c.style;
-        panel.m_axisColor = axisColor;
-        panel.m_doubleBuffer = false;
-        panel.m_graphs.SetSize(1);
-        panel.m_graphs[0].m_pY = y.data();
-        panel.m_graphs[0].m_count = 3;
-        panel.m_graphs[0].m_color = kRed;
-        panel.m_graphs[0].UpdateAccessors();
-        RecordingDevice dc(300, 200);
-        panel.Draw(dc, {0, 0, 300, 200});
+        const FramedPanel f(c.style);
+        const CAutoPanel& panel = f.panel;
+        const RecordingDevice& dc = f.dc;
         const gdi::RECT r = panel.m_rect;
         ASSERT_FALSE(gdi::IsRectEmpty(r));
 
@@ -410,14 +430,14 @@ TEST(Frame, StyleBitsChooseFrameTicksAndGrid)
         for (const auto& op : dc.OpsOf(Kind::LineTo))
         {
             frame += op.pen.color == 0;
-            if (op.pen.color == axisColor)
+            if (op.pen.color == kAxisColor)
             {
                 top += op.y1 == r.top - panel.m_tickOut - 1;
                 bottom += op.y2 == r.bottom + 1 + panel.m_tickOut;
                 right += op.x1 == r.right + panel.m_tickOut;
                 left += op.x2 == r.left - panel.m_tickOut - 2;
             }
-            if (op.pen.color == gridColor)
+            if (op.pen.color == kGridColor)
             {
                 gridV += op.x1 == op.x2;
                 gridH += op.y1 == op.y2;
@@ -440,23 +460,13 @@ TEST(Frame, StyleBitsChooseFrameTicksAndGrid)
 TEST(Frame, TickMarksGridAndLabelsSitAtTheirOffsets)
 {
     // Label font 11 high: tick length 3 into the plot, overhang 1, label gap 2.
-    const gdi::COLORREF axisColor = gdi::RGB(0, 128, 0);
-    const gdi::COLORREF gridColor = gdi::RGB(191, 191, 191);
-    const std::vector<double> y{0, 10, 5};
     for (unsigned style : {3u, 15u})
     {
         SCOPED_TRACE(style);
         const bool mirror = style & CAutoAxis::kMirrorTicks;
-        CAutoPanel panel;
-        panel.m_style = style;
-        panel.m_axisColor = axisColor;
-        panel.m_doubleBuffer = false;
-        panel.m_graphs.SetSize(1);
-        panel.m_graphs[0].m_pY = y.data();
-        panel.m_graphs[0].m_count = 3;
-        panel.m_graphs[0].UpdateAccessors();
-        RecordingDevice dc(300, 200);
-        panel.Draw(dc, {0, 0, 300, 200});
+        const FramedPanel f(style);
+        const CAutoPanel& panel = f.panel;
+        const RecordingDevice& dc = f.dc;
         const gdi::RECT r = panel.m_rect;
         ASSERT_EQ(panel.m_tickLen, 3);
         ASSERT_EQ(panel.m_tickOut, 1);
@@ -481,9 +491,9 @@ TEST(Frame, TickMarksGridAndLabelsSitAtTheirOffsets)
                 const int px = op.x1;
                 EXPECT_EQ(px, panel.Column(v, 0)) << op.text;
                 EXPECT_EQ(op.y1, r.bottom + 4);
-                EXPECT_TRUE(has(axisColor, px, r.bottom - 3, px, r.bottom + 2)) << op.text;
-                EXPECT_EQ(has(axisColor, px, r.top - 2, px, r.top + 3), mirror) << op.text;
-                EXPECT_TRUE(has(gridColor, px, mirror ? r.top + 3 : r.top, px, r.bottom - 3))
+                EXPECT_TRUE(has(kAxisColor, px, r.bottom - 3, px, r.bottom + 2)) << op.text;
+                EXPECT_EQ(has(kAxisColor, px, r.top - 2, px, r.top + 3), mirror) << op.text;
+                EXPECT_TRUE(has(kGridColor, px, mirror ? r.top + 3 : r.top, px, r.bottom - 3))
                     << op.text;
             }
             else if (op.align == (gdi::TA_RIGHT | gdi::TA_BASELINE))
@@ -492,10 +502,10 @@ TEST(Frame, TickMarksGridAndLabelsSitAtTheirOffsets)
                 const int py = op.y1;
                 EXPECT_EQ(py, panel.Row(0, v)) << op.text;
                 EXPECT_EQ(op.x1, r.left - 4);
-                EXPECT_TRUE(has(axisColor, r.left + 2, py, r.left - 3, py)) << op.text;
-                EXPECT_EQ(has(axisColor, r.right + 1, py, r.right - 4, py), mirror) << op.text;
+                EXPECT_TRUE(has(kAxisColor, r.left + 2, py, r.left - 3, py)) << op.text;
+                EXPECT_EQ(has(kAxisColor, r.right + 1, py, r.right - 4, py), mirror) << op.text;
                 EXPECT_TRUE(
-                    has(gridColor, (mirror ? r.right - 3 : r.right) - 1, py, r.left + 2, py))
+                    has(kGridColor, (mirror ? r.right - 3 : r.right) - 1, py, r.left + 2, py))
                     << op.text;
             }
         }
