@@ -25,7 +25,7 @@ enum class GaugeFault
 
 constexpr int kGaugeFaultCount = 11;
 
-// The name used by SetFault and by the control line "fault NAME on|off", e.g. "cut-reply".
+// The name used by the control line "fault NAME on|off", e.g. "cut-reply".
 std::string_view GaugeFaultName(GaugeFault fault);
 std::optional<GaugeFault> GaugeFaultFromName(std::string_view name);
 std::vector<GaugeFault> AllGaugeFaults();

@@ -132,8 +132,9 @@ void SimulatedGauge::Stop()
         }
         slavePath_.clear();
         linkPath_.clear();
+        // Under the mutex, so a WaitForRequests between its check and its wait still wakes.
+        running_ = false;
     }
-    running_ = false;
     requestArrived_.notify_all();
 }
 
@@ -219,15 +220,6 @@ void SimulatedGauge::SetFault(GaugeFault fault, bool on)
 {
     std::lock_guard lock(mutex_);
     faults_[static_cast<std::size_t>(fault)] = on ? -1 : 0;
-}
-
-bool SimulatedGauge::SetFault(const std::string& name, bool on)
-{
-    const auto fault = GaugeFaultFromName(name);
-    if (!fault)
-        return false;
-    SetFault(*fault, on);
-    return true;
 }
 
 void SimulatedGauge::ArmFault(GaugeFault fault, int replies)
@@ -472,8 +464,8 @@ void SimulatedGauge::HandleFrame()
     // On a real line the request's last character arrives only after the whole frame has
     // crossed it; the pseudo-terminal hands it over at once, so a paced gauge waits that
     // long before it starts its turnaround.
-    const int requestBytes = request.preambles + (request.longFrame ? 1 + kLongAddressBytes
-                                                                    : 1 + kShortAddressBytes) +
+    const int requestBytes = request.preambles +
+                             (request.longFrame ? 1 + kLongAddressBytes : 1 + kShortAddressBytes) +
                              2 + request.dataLength + 1;
     Transmit(out, paced, turnaroundMs, paced ? requestBytes : 0);
 }

@@ -80,7 +80,6 @@ public:
     // A fault stays on until switched off; ArmFault applies it to the next `replies`
     // replies it can affect only (e.g. point-index-40 waits for a reply to 155).
     void SetFault(GaugeFault fault, bool on);
-    bool SetFault(const std::string& name, bool on); // false: unknown name
     void ArmFault(GaugeFault fault, int replies = 1);
     bool FaultActive(GaugeFault fault) const;
     void ClearFaults();

@@ -43,7 +43,7 @@ protected:
     std::unique_ptr<GaugeLine> line;
 };
 
-Bytes BlockRequest(const DeviceImage& image, bool spoilCrc)
+Bytes BlockRequest(bool spoilCrc)
 {
     Bytes data = {5, 1, 60, 16, 12, 126};
     for (float v :
@@ -55,7 +55,6 @@ Bytes BlockRequest(const DeviceImage& image, bool spoilCrc)
     std::uint8_t crc[4];
     UInt32ToBytesLsbFirst(BlockCrc(data.data(), 46) ^ (spoilCrc ? 0x100u : 0u), crc);
     data.insert(data.end(), crc, crc + 4);
-    (void)image;
     return data;
 }
 } // namespace
@@ -266,11 +265,11 @@ TEST_F(GaugeOnLine, WritesAreKeptAndReadBack)
 TEST_F(GaugeOnLine, CalibrationBlockIsStoredOnlyWithItsCrc)
 {
     const CalibrationBlock before = gauge.Store().image.calibration;
-    const Bytes spoilt = BlockRequest(gauge.Store().image, true);
+    const Bytes spoilt = BlockRequest(true);
     EXPECT_NE(Ask(152, spoilt).responseCode, 0);
     EXPECT_EQ(gauge.Store().image.calibration.K0, before.K0) << "a refused block changes nothing";
 
-    const Bytes good = BlockRequest(gauge.Store().image, false);
+    const Bytes good = BlockRequest(false);
     EXPECT_EQ(Ask(152, good).responseCode, 0);
     const CalibrationBlock after = gauge.Store().image.calibration;
     EXPECT_EQ(after.pointCount, 5);
@@ -476,20 +475,19 @@ TEST_F(GaugeOnLine, FaultsSpoilOneReplyEach)
 
 TEST_F(GaugeOnLine, DroppedReplyStillCarriesOutTheWriteButSilenceDoesNot)
 {
-    gauge.SetFault("dropped-reply", true);
+    gauge.SetFault(GaugeFault::DroppedReply, true);
     line->Send(LongRequest(6, {9}));
     ASSERT_TRUE(gauge.WaitForRequests(1, 3000));
-    gauge.SetFault("dropped-reply", false);
+    gauge.SetFault(GaugeFault::DroppedReply, false);
     EXPECT_TRUE(line->Transact(LongRequest(12))) << "answers again once the fault is off";
     EXPECT_EQ(gauge.Store().pollingAddress, 9);
 
-    gauge.SetFault("silence", true);
+    gauge.SetFault(GaugeFault::Silence, true);
     line->Send(LongRequest(6, {3}));
     ASSERT_TRUE(gauge.WaitForRequests(3, 3000));
-    gauge.SetFault("silence", false);
+    gauge.SetFault(GaugeFault::Silence, false);
     EXPECT_TRUE(line->Transact(LongRequest(12)));
     EXPECT_EQ(gauge.Store().pollingAddress, 9);
-    EXPECT_FALSE(gauge.SetFault("no-such-fault", true));
 }
 
 TEST(SimulatedGaugeLife, LinkIsMadeAndRemovedAndStopEndsPromptly)
