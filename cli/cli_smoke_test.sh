@@ -41,9 +41,15 @@ while [ -z "$port" ] && [ "$tries" -lt 100 ]; do
 done
 [ -n "$port" ] || { echo "simulator did not start" >&2; exit 1; }
 
+# Sends a control line and waits for the simulator's answer to it (one line each).
 control() {
+    answered=$(($(wc -l <"$work/sim.out") + 1))
     echo "$1" >&3
-    sleep 0.2
+    tries=0
+    while [ "$(wc -l <"$work/sim.out")" -lt "$answered" ] && [ "$tries" -lt 200 ]; do
+        sleep 0.05
+        tries=$((tries + 1))
+    done
 }
 
 # expect CODE PATTERN ARGS...: exit code and a fixed string in stdout
