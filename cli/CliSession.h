@@ -23,7 +23,8 @@ public:
 
 private:
     // Polls every 50 ms, reporting status changes on stderr, until done() holds (0) or the
-    // link fails: 92/94 (port), 91 or no progress for waitSeconds (silent), 93 (firmware).
+    // link fails: 92 (port), 94 (no worker thread), 93 (firmware), 91 or no progress for
+    // waitSeconds (silent).
     // Progress is a change of status or of the queue's length: only an accepted reply (or a
     // read skipped after repeated refusals) moves them, so a gauge that answers nothing but
     // spoilt frames cannot keep the program waiting for ever.
