@@ -40,8 +40,6 @@ public:
     void Reset();
 
     int RxLength() const { return rxLength; }
-    bool InFrame() const { return inFrame; }
-    int PreambleRun() const { return preambleRun; }
 
 private:
     std::uint8_t buffer[kBufferSize]{};

@@ -6,8 +6,8 @@ namespace
 {
 // The unknown-status text is kept exactly as the program has always shown it.
 constexpr const char* kUnknownStatusFormat = "Неизветсный статус %d";
-} // namespace
 
+// The code's own text, or nullptr for codes without one.
 const char* LinkStatusOwnText(std::int32_t code)
 {
     switch (code)
@@ -42,6 +42,7 @@ const char* LinkStatusOwnText(std::int32_t code)
         return nullptr;
     }
 }
+} // namespace
 
 std::string LinkStatusText(std::int32_t code)
 {

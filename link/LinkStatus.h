@@ -25,8 +25,6 @@ enum LinkStatus : std::int32_t
     StatusThreadError = 94,
 };
 
-// The code's own text, or nullptr for codes without one (3, 7, 8, 11, unknown codes).
-const char* LinkStatusOwnText(std::int32_t code);
-
-// What the main window shows: the code's own text, else "Неизветсный статус %d".
+// What the main window shows: the code's own text, else "Неизветсный статус %d" (3, 7, 8,
+// 11 and unknown codes have no text of their own).
 std::string LinkStatusText(std::int32_t code);

@@ -42,8 +42,6 @@ public:
     using ErrorSink = std::function<void(const std::string& text)>;
 
     static constexpr int kMaxReadBytes = 100; // size of the link's receive buffer
-    static constexpr int kReplyWaitMs = 2200; // the link's wait for a reply
-    static constexpr unsigned kBaudRate = 1200;
 
     SerialTransport();
     ~SerialTransport();
