@@ -540,7 +540,6 @@ void HartLink::FeedBytes(const std::uint8_t* bytes, int count)
 
 void HartLink::OnFrame(const FrameAssembler::Frame& frame)
 {
-    ++framesReceived;
     const std::uint8_t command = frame.Command();
     const std::string dump = FrameCodec::HexDump(frame.bytes, frame.length);
     const bool checkOk = frame.CheckByteMatches();

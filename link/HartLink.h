@@ -9,6 +9,7 @@
 #include "link/CommandQueue.h"
 #include "link/DeviceImage.h"
 #include "link/FrameAssembler.h"
+#include "link/FrameCodec.h"
 #include "link/LinkStatus.h"
 #include "link/SerialTransport.h"
 
@@ -106,9 +107,8 @@ public:
     std::atomic<bool> identified{false};          // identification group done since Open
     std::atomic<std::uint32_t> replyTimeouts{0};  // reply waits without a character since Open
     std::atomic<bool> awaitingReply{false};
-    std::atomic<std::uint64_t> framesReceived{0}; // complete frames since start (any result)
-    CommandQueue queue;                           // holds linkLock and gotReply
-    DeviceImage image;                            // guarded by queue.linkLock
+    CommandQueue queue; // holds linkLock and gotReply
+    DeviceImage image;  // guarded by queue.linkLock
 
 private:
     struct WorkerSignal; // stop/acknowledge wake-ups of the worker's waits
@@ -147,7 +147,7 @@ private:
 
     // Worker-only: transmit buffer, receive assembler, the long address of the last gauge that
     // answered command 0 (the defaults until one has), and the refusal count of the head.
-    std::uint8_t txBuffer_[100]{};
+    std::uint8_t txBuffer_[FrameCodec::kTransmitBufferSize]{};
     int frameLength_ = 0;
     std::atomic<std::uint64_t> sentAt_{0};
     FrameAssembler assembler_;
