@@ -7,7 +7,7 @@ PACKAGES="
   cmake make g++ clang libclang-rt-dev pkg-config
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation
   xvfb xauth
   locales-all
 "
