@@ -15,6 +15,12 @@ constexpr std::uint8_t kResponseInvalidSelection = 2; // e.g. a point index of 4
 constexpr std::uint8_t kResponseTooFewDataBytes = 5;
 constexpr std::uint8_t kResponseCommandError = 6; // device-specific: block CRC does not match
 constexpr std::uint8_t kResponseNotImplemented = 64;
+// Bit 7 of the first status byte: the gauge received the request garbled and did nothing.
+constexpr std::uint8_t kResponseCommunicationError = 0x80;
+
+// Success and the warning codes (8, 14, 24 to 27, 30, 31): the request was carried out.
+// Anything else, communication errors included, means it was not.
+bool ResponseCarriesOut(std::uint8_t code);
 
 struct GaugeReply
 {

@@ -22,6 +22,7 @@ constexpr std::array<FaultName, kGaugeFaultCount> kFaultNames = {{
     {GaugeFault::ManyPreambles, "many-preambles"},
     {GaugeFault::BurstFrames, "burst-frames"},
     {GaugeFault::DoubleReply, "double-reply"},
+    {GaugeFault::LateReply, "late-reply"},
 }};
 } // namespace
 

@@ -21,9 +21,10 @@ enum class GaugeFault
     ManyPreambles,  // the reply has 24 preamble bytes
     BurstFrames,    // an unsolicited burst frame (delimiter 0x01) goes out before each reply
     DoubleReply,    // the reply goes out twice in one write
+    LateReply,      // the reply is held back past the master's reply wait, then sent whole
 };
 
-constexpr int kGaugeFaultCount = 11;
+constexpr int kGaugeFaultCount = 12;
 
 // The name used by the control line "fault NAME on|off", e.g. "cut-reply".
 std::string_view GaugeFaultName(GaugeFault fault);

@@ -50,7 +50,7 @@ std::int32_t PointIndexOf(const RequestFrame& frame)
 
 SimulatedGauge::SimulatedGauge()
     : store_(InitialGaugeStore()), grams_(kSimInitialGrams), celsius_(kSimInitialCelsius),
-      random_(std::random_device{}())
+      lineRandom_(std::random_device{}()), random_(std::random_device{}())
 {
 }
 
@@ -100,6 +100,7 @@ bool SimulatedGauge::Start(const std::string& linkPath)
         lastError_.clear();
     }
     assembler_.Reset();
+    held_.clear();
     stopping_ = false;
     running_ = true;
     thread_ = std::thread(&SimulatedGauge::Run, this);
@@ -115,6 +116,7 @@ void SimulatedGauge::Stop()
     [[maybe_unused]] const ssize_t written = ::write(wakeFd_, &one, sizeof one);
     if (thread_.joinable())
         thread_.join();
+    held_.clear();
     pty_.Close();
     ::close(wakeFd_);
     wakeFd_ = -1;
@@ -216,28 +218,98 @@ void SimulatedGauge::SetPollingAddress(std::uint8_t address)
     store_.pollingAddress = address;
 }
 
-void SimulatedGauge::SetFault(GaugeFault fault, bool on)
+void SimulatedGauge::SetFault(GaugeFault fault, bool on, FaultScope scope)
 {
     std::lock_guard lock(mutex_);
-    faults_[static_cast<std::size_t>(fault)] = on ? -1 : 0;
+    faults_[static_cast<std::size_t>(fault)] = {{on ? kUntilOff : 0, scope}, 0};
 }
 
-void SimulatedGauge::ArmFault(GaugeFault fault, int replies)
+void SimulatedGauge::ArmFault(GaugeFault fault, int replies, FaultScope scope)
 {
     std::lock_guard lock(mutex_);
-    faults_[static_cast<std::size_t>(fault)] = std::max(0, replies);
+    faults_[static_cast<std::size_t>(fault)] = {{std::max(0, replies), scope}, 0};
 }
 
 bool SimulatedGauge::FaultActive(GaugeFault fault) const
 {
     std::lock_guard lock(mutex_);
-    return faults_[static_cast<std::size_t>(fault)] != 0;
+    return faults_[static_cast<std::size_t>(fault)].setting.replies != 0;
+}
+
+FaultSetting SimulatedGauge::Fault(GaugeFault fault) const
+{
+    std::lock_guard lock(mutex_);
+    return faults_[static_cast<std::size_t>(fault)].setting;
 }
 
 void SimulatedGauge::ClearFaults()
 {
     std::lock_guard lock(mutex_);
-    faults_.fill(0);
+    faults_.fill({});
+    responseCode_ = 0;
+    responseCodeSwitch_ = {};
+    lineNoisePercent_ = 0;
+}
+
+void SimulatedGauge::SetLateReplyDelay(std::chrono::milliseconds delay)
+{
+    std::lock_guard lock(mutex_);
+    lateReplyDelay_ = std::max(std::chrono::milliseconds(0), delay);
+}
+
+std::chrono::milliseconds SimulatedGauge::LateReplyDelay() const
+{
+    std::lock_guard lock(mutex_);
+    return lateReplyDelay_;
+}
+
+void SimulatedGauge::SetLateReply(std::chrono::milliseconds delay, FaultScope scope)
+{
+    std::lock_guard lock(mutex_);
+    FaultSwitch& late = faults_[static_cast<std::size_t>(GaugeFault::LateReply)];
+    if (delay.count() <= 0)
+    {
+        late = {};
+        return;
+    }
+    lateReplyDelay_ = delay;
+    late = {{kUntilOff, scope}, 0};
+}
+
+void SimulatedGauge::SetResponseCode(std::uint8_t code, int replies, FaultScope scope)
+{
+    std::lock_guard lock(mutex_);
+    responseCode_ = code;
+    responseCodeSwitch_ = {{code == 0 ? 0 : (replies < 0 ? kUntilOff : replies), scope}, 0};
+}
+
+ResponseCodeSetting SimulatedGauge::ResponseCode() const
+{
+    std::lock_guard lock(mutex_);
+    if (responseCodeSwitch_.setting.replies == 0)
+        return {};
+    return {responseCode_, responseCodeSwitch_.setting.replies, responseCodeSwitch_.setting.scope};
+}
+
+bool SimulatedGauge::SetLineNoise(double percent)
+{
+    if (!(percent >= 0.0 && percent <= 100.0)) // NaN fails both
+        return false;
+    std::lock_guard lock(mutex_);
+    lineNoisePercent_ = percent;
+    return true;
+}
+
+double SimulatedGauge::LineNoise() const
+{
+    std::lock_guard lock(mutex_);
+    return lineNoisePercent_;
+}
+
+void SimulatedGauge::SetLineNoiseSeed(std::uint32_t seed)
+{
+    std::lock_guard lock(mutex_);
+    lineRandom_.seed(seed);
 }
 
 void SimulatedGauge::SetPacing(bool on, int turnaroundMs)
@@ -298,14 +370,57 @@ bool SimulatedGauge::WaitForRequests(std::size_t count, int timeoutMs) const
     return counters_.requests >= count;
 }
 
-bool SimulatedGauge::TakeFault(GaugeFault fault)
+bool SimulatedGauge::Take(FaultSwitch& fault, std::uint8_t command)
 {
-    int& state = faults_[static_cast<std::size_t>(fault)];
-    if (state == 0)
+    FaultSetting& setting = fault.setting;
+    if (setting.replies == 0)
         return false;
-    if (state > 0)
-        --state;
+    if (setting.scope.command != kAnyCommand && setting.scope.command != command)
+        return false;
+    const int every = std::max(1, setting.scope.every);
+    const bool hit = fault.seen % every == 0;
+    fault.seen = (fault.seen + 1) % every; // wraps, so a gauge left running never overflows
+    if (!hit)
+        return false;
+    if (setting.replies > 0)
+        --setting.replies;
     return true;
+}
+
+bool SimulatedGauge::TakeFault(GaugeFault fault, std::uint8_t command)
+{
+    return Take(faults_[static_cast<std::size_t>(fault)], command);
+}
+
+void SimulatedGauge::AddLineNoise(std::vector<std::uint8_t>& bytes)
+{
+    if (lineNoisePercent_ <= 0)
+        return;
+    // Straight from the generator's 32-bit output, so a seed gives the same noise with any
+    // standard library.
+    const double threshold = lineNoisePercent_ / 100.0 * 4294967296.0;
+    for (std::uint8_t& byte : bytes)
+        if (static_cast<double>(lineRandom_()) < threshold)
+            byte = static_cast<std::uint8_t>(byte + 1 + lineRandom_() % 255);
+}
+
+void SimulatedGauge::Hold(HeldReply reply)
+{
+    const auto at = std::upper_bound(held_.begin(), held_.end(), reply.due,
+                                     [](auto due, const HeldReply& r) { return due < r.due; });
+    held_.insert(at, std::move(reply));
+}
+
+void SimulatedGauge::SendDueReplies()
+{
+    while (!held_.empty() && !stopping_ && held_.front().due <= std::chrono::steady_clock::now())
+    {
+        const HeldReply reply = std::move(held_.front());
+        held_.erase(held_.begin());
+        Send(reply.bytes, reply.paced);
+        std::lock_guard lock(mutex_);
+        ++counters_.lateReplies;
+    }
 }
 
 void SimulatedGauge::Nap(std::chrono::microseconds duration)
@@ -323,8 +438,16 @@ void SimulatedGauge::Run()
     std::uint8_t buffer[256];
     while (!stopping_)
     {
+        SendDueReplies();
+        int waitMs = kPollMs;
+        if (!held_.empty())
+        {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                held_.front().due - std::chrono::steady_clock::now());
+            waitMs = static_cast<int>(std::clamp<long long>(left.count(), 0, kPollMs));
+        }
         pollfd fds[2] = {{pty_.MasterFd(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
-        const int ready = poll(fds, 2, kPollMs);
+        const int ready = poll(fds, 2, waitMs);
         if (stopping_)
             break;
         if (ready < 0)
@@ -373,9 +496,12 @@ void SimulatedGauge::TakeBytes(const std::uint8_t* bytes, int count)
 void SimulatedGauge::HandleFrame()
 {
     const RequestFrame& request = assembler_.Frame();
+    const std::uint8_t command = request.command;
     std::vector<std::uint8_t> out;
     bool paced = false;
     int turnaroundMs = 0;
+    bool late = false;
+    std::chrono::milliseconds lateBy{0};
     {
         std::lock_guard lock(mutex_);
         if (!request.checkByteOk)
@@ -390,7 +516,7 @@ void SimulatedGauge::HandleFrame()
                    request.address[1] == id.deviceType && request.address[2] == id.deviceId[0] &&
                    request.address[3] == id.deviceId[1] && request.address[4] == id.deviceId[2];
         else // a short frame is only for identifying the gauge by its polling address
-            mine = request.command == 0 && (request.address[0] & 0x3F) == store_.pollingAddress;
+            mine = command == 0 && (request.address[0] & 0x3F) == store_.pollingAddress;
         if (!mine)
         {
             ++counters_.otherAddress;
@@ -398,33 +524,42 @@ void SimulatedGauge::HandleFrame()
         }
         if (requests_.size() >= kRequestLogLimit) // a gauge left running for days stays small
             requests_.erase(requests_.begin(), requests_.begin() + kRequestLogLimit / 10);
-        requests_.push_back({request.command, PointIndexOf(request)});
+        requests_.push_back({command, PointIndexOf(request)});
         ++counters_.requests;
         requestArrived_.notify_all();
 
-        if (TakeFault(GaugeFault::Silence))
+        if (TakeFault(GaugeFault::Silence, command))
             return;
-        if (request.command == 151)
-            store_.image.live =
-                ComputeLiveReadings(store_.image, grams_, celsius_, noise_, random_);
-        GaugeReply reply =
-            AnswerCommand(store_, request.command, request.data.data(), request.dataLength);
-        if (TakeFault(GaugeFault::DroppedReply))
+        GaugeReply reply;
+        const bool forced = Take(responseCodeSwitch_, command);
+        if (forced && !ResponseCarriesOut(responseCode_))
+            reply.responseCode = responseCode_; // refused or garbled: nothing done, no data
+        else
+        {
+            if (command == 151)
+                store_.image.live =
+                    ComputeLiveReadings(store_.image, grams_, celsius_, noise_, random_);
+            reply = AnswerCommand(store_, command, request.data.data(), request.dataLength);
+            // A warning is added to a success; the gauge's own refusals stand.
+            if (forced && reply.responseCode == kResponseOk)
+                reply.responseCode = responseCode_;
+        }
+        if (TakeFault(GaugeFault::DroppedReply, command))
             return;
 
-        if (request.command == 153 && reply.data.size() >= kCalibrationBlockWireBytes &&
-            TakeFault(GaugeFault::WrongBlockCrc))
+        if (command == 153 && reply.data.size() >= kCalibrationBlockWireBytes &&
+            TakeFault(GaugeFault::WrongBlockCrc, command))
             reply.data[kCalibrationBlockBytes] ^= 0x01;
-        if (request.command == 155 && !reply.data.empty() && TakeFault(GaugeFault::PointIndex40))
+        if (command == 155 && !reply.data.empty() && TakeFault(GaugeFault::PointIndex40, command))
             reply.data[0] = kPointCapacity;
 
         int preambles = kSimReplyPreambles;
-        if (TakeFault(GaugeFault::FewPreambles))
+        if (TakeFault(GaugeFault::FewPreambles, command))
             preambles = kSimFewPreambles;
-        else if (TakeFault(GaugeFault::ManyPreambles))
+        else if (TakeFault(GaugeFault::ManyPreambles, command))
             preambles = kSimManyPreambles;
 
-        if (TakeFault(GaugeFault::BurstFrames))
+        if (TakeFault(GaugeFault::BurstFrames, command))
         {
             std::uint8_t body[2 + 1 + 4] = {kResponseOk, 0, kUnitGram};
             FloatToBytes(store_.image.live.liveValue3, body + 3);
@@ -439,27 +574,30 @@ void SimulatedGauge::HandleFrame()
         const int addressLength = request.longFrame ? kLongAddressBytes : kShortAddressBytes;
         std::vector<std::uint8_t> frame = Frame(
             request.longFrame ? kLongReplyDelimiter : kShortReplyDelimiter, request.address.data(),
-            addressLength, request.command, body.data(), static_cast<int>(body.size()), preambles);
+            addressLength, command, body.data(), static_cast<int>(body.size()), preambles);
         const std::size_t bodyStart = static_cast<std::size_t>(preambles + 1 + addressLength + 2);
 
-        if (TakeFault(GaugeFault::WrongCheckByte))
+        if (TakeFault(GaugeFault::WrongCheckByte, command))
             frame.back() ^= 0x5A;
-        if (TakeFault(GaugeFault::FlippedBit))
+        if (TakeFault(GaugeFault::FlippedBit, command))
         {
             // The first data byte, or the device status when there is no data.
             const std::size_t at = body.size() > 2 ? bodyStart + 2 : bodyStart + 1;
             frame[at] ^= 0x01;
         }
-        if (TakeFault(GaugeFault::CutReply))
+        if (TakeFault(GaugeFault::CutReply, command))
             frame.resize(static_cast<std::size_t>(preambles) + (frame.size() - preambles) / 2);
-        const bool twice = TakeFault(GaugeFault::DoubleReply);
+        const bool twice = TakeFault(GaugeFault::DoubleReply, command);
 
         out.insert(out.end(), frame.begin(), frame.end());
         if (twice)
             out.insert(out.end(), frame.begin(), frame.end());
+        AddLineNoise(out);
         counters_.replies += twice ? 2 : 1;
         paced = paced_;
         turnaroundMs = turnaroundMs_;
+        late = TakeFault(GaugeFault::LateReply, command);
+        lateBy = lateReplyDelay_;
     }
     // On a real line the request's last character arrives only after the whole frame has
     // crossed it; the pseudo-terminal hands it over at once, so a paced gauge waits that
@@ -467,6 +605,16 @@ void SimulatedGauge::HandleFrame()
     const int requestBytes = request.preambles +
                              (request.longFrame ? 1 + kLongAddressBytes : 1 + kShortAddressBytes) +
                              2 + request.dataLength + 1;
+    if (late)
+    {
+        // Held back, not slept on: the gauge must hear the master's repeated request.
+        const auto crossing = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(kLineCharacterSeconds * (paced ? requestBytes : 0)));
+        Hold({std::chrono::steady_clock::now() + crossing +
+                  std::chrono::milliseconds(turnaroundMs) + lateBy,
+              std::move(out), paced});
+        return;
+    }
     Transmit(out, paced, turnaroundMs, paced ? requestBytes : 0);
 }
 
@@ -476,6 +624,11 @@ void SimulatedGauge::Transmit(const std::vector<std::uint8_t>& bytes, bool paced
     Nap(std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::duration<double>(kLineCharacterSeconds * requestBytes)));
     Nap(std::chrono::milliseconds(turnaroundMs));
+    Send(bytes, paced);
+}
+
+void SimulatedGauge::Send(const std::vector<std::uint8_t>& bytes, bool paced)
+{
     if (!paced)
     {
         WriteAll(bytes.data(), bytes.size());

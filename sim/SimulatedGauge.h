@@ -28,6 +28,29 @@ constexpr int kSimFewPreambles = 2;
 constexpr int kSimManyPreambles = 24;
 constexpr std::size_t kRequestLogLimit = 100000;
 constexpr double kLineCharacterSeconds = 11.0 / 1200.0; // start, 8 data, parity, stop
+constexpr int kAnyCommand = -1;
+constexpr int kUntilOff = -1;
+constexpr std::chrono::milliseconds kDefaultLateReplyDelay{3000};
+
+// Which replies a fault (or a forced response code) applies to.
+struct FaultScope
+{
+    int command = kAnyCommand; // only replies to this command number (0..255)
+    int every = 1; // of those replies: the first, then one in every `every` (1: each one)
+};
+
+struct FaultSetting
+{
+    int replies = 0; // kUntilOff: until switched off; n > 0: the next n it spoils; 0: off
+    FaultScope scope;
+};
+
+struct ResponseCodeSetting
+{
+    std::uint8_t code = 0; // first status byte to answer with; 0: off
+    int replies = 0;       // as FaultSetting::replies
+    FaultScope scope;
+};
 
 // One request the gauge took (good check byte, its own address).
 struct ReceivedRequest
@@ -42,6 +65,7 @@ struct GaugeCounters
     std::size_t badCheckBytes = 0; // complete frames with a wrong check byte (not answered)
     std::size_t otherAddress = 0;  // good frames for another address (not answered)
     std::size_t replies = 0;       // reply frames written (also faulty ones)
+    std::size_t lateReplies = 0;   // writes held back by the late-reply fault, once sent
 };
 
 class SimulatedGauge
@@ -78,11 +102,37 @@ public:
     void SetPollingAddress(std::uint8_t address);
 
     // A fault stays on until switched off; ArmFault applies it to the next `replies`
-    // replies it can affect only (e.g. point-index-40 waits for a reply to 155).
-    void SetFault(GaugeFault fault, bool on);
-    void ArmFault(GaugeFault fault, int replies = 1);
+    // replies it can affect only (e.g. point-index-40 waits for a reply to 155). The scope
+    // narrows it to one command and/or one reply in every N, e.g. {.command = 155}.
+    void SetFault(GaugeFault fault, bool on, FaultScope scope = {});
+    void ArmFault(GaugeFault fault, int replies = 1, FaultScope scope = {});
     bool FaultActive(GaugeFault fault) const;
+    FaultSetting Fault(GaugeFault fault) const;
+    // Every fault off: the named ones, line noise and the forced response code. Replies
+    // already held back still go out.
     void ClearFaults();
+
+    // A reply hit by GaugeFault::LateReply goes out this much later than it would have
+    // (start: kDefaultLateReplyDelay). The gauge keeps answering meanwhile; the held reply
+    // is written whole, between other replies.
+    void SetLateReplyDelay(std::chrono::milliseconds delay);
+    std::chrono::milliseconds LateReplyDelay() const;
+    // Sets the delay and switches the late-reply fault on for `scope`; 0 switches it off.
+    void SetLateReply(std::chrono::milliseconds delay, FaultScope scope = {});
+
+    // Replies (of `scope`, the next `replies` of them) carry `code` as their first status
+    // byte; 0 switches it off. With a code that does not carry the request out (see
+    // ResponseCarriesOut) the gauge does nothing and sends no data; with a warning code it
+    // carries the request out as usual.
+    void SetResponseCode(std::uint8_t code, int replies = kUntilOff, FaultScope scope = {});
+    ResponseCodeSetting ResponseCode() const;
+
+    // This share of the reply bytes written (every byte of every reply) is replaced by a
+    // random other byte. False, and nothing changed, outside 0..100.
+    bool SetLineNoise(double percent);
+    double LineNoise() const;
+    // Restarts the line noise's random sequence, for noise that repeats from run to run.
+    void SetLineNoiseSeed(std::uint32_t seed);
 
     // Paced: replies go out byte by byte at 1200 baud, 11 bits a character. The
     // turnaround delay is waited before every reply, paced or not.
@@ -104,12 +154,30 @@ public:
     bool WaitForRequests(std::size_t count, int timeoutMs) const;
 
 private:
+    struct FaultSwitch
+    {
+        FaultSetting setting;
+        int seen = 0; // replies in scope since it was switched, for FaultScope::every
+    };
+    struct HeldReply
+    {
+        std::chrono::steady_clock::time_point due;
+        std::vector<std::uint8_t> bytes;
+        bool paced = false;
+    };
+
     void Run();
     void TakeBytes(const std::uint8_t* bytes, int count);
     void HandleFrame();
-    bool TakeFault(GaugeFault fault); // with mutex_ held
+    // With mutex_ held: whether the switch spoils this reply to `command` (counts it down).
+    static bool Take(FaultSwitch& fault, std::uint8_t command);
+    bool TakeFault(GaugeFault fault, std::uint8_t command);
+    void AddLineNoise(std::vector<std::uint8_t>& bytes);
+    void Hold(HeldReply reply);
+    void SendDueReplies();
     void Transmit(const std::vector<std::uint8_t>& bytes, bool paced, int turnaroundMs,
                   int requestBytes);
+    void Send(const std::vector<std::uint8_t>& bytes, bool paced);
     bool WriteAll(const std::uint8_t* bytes, std::size_t count);
     void Nap(std::chrono::microseconds duration); // cut short by Stop
 
@@ -119,7 +187,12 @@ private:
     double grams_;
     double celsius_;
     double noise_ = 0;
-    std::array<int, kGaugeFaultCount> faults_{}; // -1: on; n > 0: next n replies; 0: off
+    std::array<FaultSwitch, kGaugeFaultCount> faults_{};
+    std::chrono::milliseconds lateReplyDelay_ = kDefaultLateReplyDelay;
+    std::uint8_t responseCode_ = 0;
+    FaultSwitch responseCodeSwitch_;
+    double lineNoisePercent_ = 0;
+    std::mt19937 lineRandom_;
     bool paced_ = false;
     int turnaroundMs_ = 0;
     std::vector<ReceivedRequest> requests_;
@@ -133,6 +206,7 @@ private:
     PseudoTerminal pty_;
     RequestAssembler assembler_;
     std::chrono::steady_clock::time_point lastByteAt_;
+    std::vector<HeldReply> held_; // late replies, earliest due first
     int wakeFd_ = -1;
     std::thread thread_;
     std::atomic<bool> running_{false};

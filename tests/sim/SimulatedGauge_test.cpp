@@ -455,10 +455,20 @@ TEST_F(GaugeOnLine, FaultsSpoilOneReplyEach)
              ASSERT_FALSE(frames[0].data.empty());
              EXPECT_EQ(frames[0].data[0], 40);
          }},
+        {GaugeFault::LateReply,
+         12,
+         {},
+         [&](const Bytes& raw)
+         {
+             auto frames = ParseFrames(raw);
+             ASSERT_EQ(frames.size(), 1u) << "late, but whole";
+             EXPECT_EQ(frames[0].data, cleanMessage);
+         }},
         {GaugeFault::DroppedReply, 12, {}, [](const Bytes& raw) { EXPECT_TRUE(raw.empty()); }},
         {GaugeFault::Silence, 12, {}, [](const Bytes& raw) { EXPECT_TRUE(raw.empty()); }},
     };
     ASSERT_EQ(cases.size(), static_cast<std::size_t>(kGaugeFaultCount));
+    gauge.SetLateReplyDelay(std::chrono::milliseconds(300));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(GaugeFaultName(c.fault)));
