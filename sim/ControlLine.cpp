@@ -1,5 +1,6 @@
 #include "sim/ControlLine.h"
 
+#include "sim/GaugeCommands.h"
 #include "sim/SimulatedGauge.h"
 
 #include <charconv>
@@ -42,6 +43,21 @@ std::optional<int> Integer(std::string_view text, int low, int high)
     if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
         return std::nullopt;
     return value;
+}
+
+// A response code: decimal, or hexadecimal with 0x (bit 7 reads better as 0x82).
+std::optional<int> Code(std::string_view text)
+{
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    {
+        int value = 0;
+        const auto [end, error] =
+            std::from_chars(text.data() + 2, text.data() + text.size(), value, 16);
+        if (error != std::errc() || end != text.data() + text.size() || value > 255)
+            return std::nullopt;
+        return value;
+    }
+    return Integer(text, 0, 255);
 }
 
 std::string Fixed(double value, int decimals)
@@ -101,29 +117,209 @@ ControlOutcome SetNumber(std::string& reply, const std::vector<std::string_view>
     return ControlOutcome::Done;
 }
 
+constexpr int kMostReplies = 1000000;
+
+// The words after a fault's switch: [COMMAND] [every N] [times N], in any order.
+struct ScopeWords
+{
+    FaultScope scope;
+    int replies = kUntilOff;
+};
+
+// Null with the reason in `why` when a word is not understood.
+std::optional<ScopeWords> ReadScope(const std::vector<std::string_view>& words, std::size_t from,
+                                    bool timesAllowed, std::string& why)
+{
+    ScopeWords read;
+    bool command = false;
+    for (std::size_t i = from; i < words.size(); ++i)
+    {
+        const std::string_view word = words[i];
+        if (word == "every" || (word == "times" && timesAllowed))
+        {
+            const auto n =
+                i + 1 < words.size() ? Integer(words[i + 1], 1, kMostReplies) : std::nullopt;
+            if (!n)
+            {
+                why = std::string(word) + " takes a count from 1 to 1000000";
+                return std::nullopt;
+            }
+            (word == "every" ? read.scope.every : read.replies) = *n;
+            ++i;
+            continue;
+        }
+        const auto number = Integer(word, 0, 255);
+        if (!number || command)
+        {
+            why = "not understood: " + std::string(word) +
+                  (timesAllowed ? " (COMMAND 0..255, every N, times N)"
+                                : " (COMMAND 0..255, every N)");
+            return std::nullopt;
+        }
+        read.scope.command = *number;
+        command = true;
+    }
+    return read;
+}
+
+// ", next 3, command 155, one in every 2": what a switch's scope words said.
+std::string ScopeText(int replies, const FaultScope& scope)
+{
+    std::string text;
+    if (replies > 0)
+        text += ", next " + std::to_string(replies);
+    if (scope.command != kAnyCommand)
+        text += ", command " + std::to_string(scope.command);
+    if (scope.every > 1)
+        text += ", one in every " + std::to_string(scope.every);
+    return text;
+}
+
+std::string SettingText(const FaultSetting& setting)
+{
+    if (setting.replies == 0)
+        return "off";
+    return "on" + ScopeText(setting.replies, setting.scope);
+}
+
+std::string CodeText(std::uint8_t code)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string kind = "error";
+    if (code & kResponseCommunicationError)
+        kind = "communication error";
+    else if (ResponseCarriesOut(code))
+        kind = "warning";
+    return std::to_string(code) + " (0x" + digits[code >> 4] + digits[code & 0x0F] + ", " + kind +
+           ")";
+}
+
+std::string ResponseCodeText(const ResponseCodeSetting& setting)
+{
+    if (setting.replies == 0)
+        return "off";
+    return CodeText(setting.code) + ScopeText(setting.replies, setting.scope);
+}
+
 ControlOutcome Fault(SimulatedGauge& gauge, const std::vector<std::string_view>& words,
                      std::string& reply)
 {
     if (words.size() == 2 && words[1] == "clear")
     {
         gauge.ClearFaults();
-        reply = "ok: all faults off";
+        reply = "ok: all faults off, line noise and response code included";
         return ControlOutcome::Done;
     }
-    if (words.size() != 3)
-        return Refuse(reply, "use: fault NAME on|off|once, or fault clear");
+    if (words.size() < 3)
+        return Refuse(reply, "use: fault NAME on|once [COMMAND] [every N] [times N], "
+                             "fault NAME off, or fault clear");
     const auto fault = GaugeFaultFromName(words[1]);
     if (!fault)
         return Refuse(reply, "unknown fault: " + std::string(words[1]) + " (see: faults)");
-    if (words[2] == "on")
-        gauge.SetFault(*fault, true);
-    else if (words[2] == "off")
+    const std::string_view how = words[2];
+    if (how == "off" && words.size() == 3)
         gauge.SetFault(*fault, false);
-    else if (words[2] == "once")
-        gauge.ArmFault(*fault, 1);
+    else if (how == "on" || how == "once")
+    {
+        std::string why;
+        const auto read = ReadScope(words, 3, how == "on", why);
+        if (!read)
+            return Refuse(reply, why);
+        if (how == "once")
+            gauge.ArmFault(*fault, 1, read->scope);
+        else if (read->replies > 0)
+            gauge.ArmFault(*fault, read->replies, read->scope);
+        else
+            gauge.SetFault(*fault, true, read->scope);
+    }
     else
         return Refuse(reply, "use on, off or once");
-    reply = "ok: fault " + std::string(words[1]) + " " + std::string(words[2]);
+    reply = "ok: fault " + std::string(words[1]) + " " + SettingText(gauge.Fault(*fault));
+    return ControlOutcome::Done;
+}
+
+ControlOutcome LateReply(SimulatedGauge& gauge, const std::vector<std::string_view>& words,
+                         std::string& reply)
+{
+    const char* use = "use: late-reply MS [COMMAND] [every N] [times N], or late-reply off";
+    if (words.size() < 2)
+        return Refuse(reply, use);
+    if (words[1] == "off" || words[1] == "0")
+    {
+        if (words.size() != 2)
+            return Refuse(reply, use);
+        gauge.SetLateReply(std::chrono::milliseconds(0));
+        reply = "ok: late-reply off";
+        return ControlOutcome::Done;
+    }
+    const auto ms = Integer(words[1], 1, 600000);
+    if (!ms)
+        return Refuse(reply, "the delay is 0..600000 ms (0: off)");
+    std::string why;
+    const auto read = ReadScope(words, 2, true, why);
+    if (!read)
+        return Refuse(reply, why);
+    if (read->replies > 0)
+    {
+        gauge.SetLateReplyDelay(std::chrono::milliseconds(*ms));
+        gauge.ArmFault(GaugeFault::LateReply, read->replies, read->scope);
+    }
+    else
+        gauge.SetLateReply(std::chrono::milliseconds(*ms), read->scope);
+    reply = "ok: late-reply " + std::to_string(*ms) + " ms, " +
+            SettingText(gauge.Fault(GaugeFault::LateReply));
+    return ControlOutcome::Done;
+}
+
+ControlOutcome ResponseCode(SimulatedGauge& gauge, const std::vector<std::string_view>& words,
+                            std::string& reply)
+{
+    const char* use = "use: response-code CODE [COMMAND] [every N] [times N], or response-code off";
+    if (words.size() < 2)
+        return Refuse(reply, use);
+    if (words[1] == "off" || words[1] == "0")
+    {
+        if (words.size() != 2)
+            return Refuse(reply, use);
+        gauge.SetResponseCode(0);
+        reply = "ok: response-code off";
+        return ControlOutcome::Done;
+    }
+    const auto code = Code(words[1]);
+    if (!code)
+        return Refuse(reply, "the code is 0..255 (or 0x00..0xff; 0: off)");
+    std::string why;
+    const auto read = ReadScope(words, 2, true, why);
+    if (!read)
+        return Refuse(reply, why);
+    gauge.SetResponseCode(static_cast<std::uint8_t>(*code), read->replies, read->scope);
+    reply = "ok: response-code " + ResponseCodeText(gauge.ResponseCode());
+    return ControlOutcome::Done;
+}
+
+ControlOutcome LineNoise(SimulatedGauge& gauge, const std::vector<std::string_view>& words,
+                         std::string& reply)
+{
+    if (words.size() != 2 && !(words.size() == 4 && words[2] == "seed"))
+        return Refuse(reply, "use: line-noise PERCENT [seed N]");
+    const auto percent = Number(words[1]);
+    if (!percent || *percent < 0 || *percent > 100)
+        return Refuse(reply, "line noise is 0..100 percent of the reply bytes");
+    std::optional<std::uint32_t> seed;
+    if (words.size() == 4)
+    {
+        std::uint32_t value = 0;
+        const std::string_view text = words[3];
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || end != text.data() + text.size())
+            return Refuse(reply, "the seed is a whole number 0..4294967295");
+        seed = value;
+    }
+    if (seed)
+        gauge.SetLineNoiseSeed(*seed);
+    gauge.SetLineNoise(*percent);
+    reply = "ok: line-noise " + General(*percent) + " %" +
+            (seed ? ", seed " + std::to_string(*seed) : std::string());
     return ControlOutcome::Done;
 }
 
@@ -153,8 +349,12 @@ std::string FaultList(const SimulatedGauge& gauge)
     {
         if (!text.empty())
             text += '\n';
-        text += std::string(GaugeFaultName(fault)) + (gauge.FaultActive(fault) ? " on" : " off");
+        text += std::string(GaugeFaultName(fault)) + " " + SettingText(gauge.Fault(fault));
+        if (fault == GaugeFault::LateReply)
+            text += " (" + std::to_string(gauge.LateReplyDelay().count()) + " ms)";
     }
+    text += "\nline-noise " + General(gauge.LineNoise()) + " %";
+    text += "\nresponse-code " + ResponseCodeText(gauge.ResponseCode());
     return text;
 }
 } // namespace
@@ -199,6 +399,12 @@ ControlOutcome ApplyControlLine(SimulatedGauge& gauge, std::string_view line, st
         reply = FaultList(gauge);
         return ControlOutcome::Done;
     }
+    if (command == "late-reply")
+        return LateReply(gauge, words, reply);
+    if (command == "response-code")
+        return ResponseCode(gauge, words, reply);
+    if (command == "line-noise")
+        return LineNoise(gauge, words, reply);
     if (command == "pacing")
         return Pacing(gauge, words, reply);
     if (command == "status")
@@ -228,9 +434,16 @@ std::string GaugeStatusText(const SimulatedGauge& gauge)
                                          id.deviceId[1], id.deviceId[2]};
 
     std::string active;
+    auto add = [&active](const std::string& what)
+    { active += (active.empty() ? "" : "; ") + what; };
     for (GaugeFault fault : AllGaugeFaults())
         if (gauge.FaultActive(fault))
-            active += (active.empty() ? "" : ", ") + std::string(GaugeFaultName(fault));
+            add(std::string(GaugeFaultName(fault)) +
+                ScopeText(gauge.Fault(fault).replies, gauge.Fault(fault).scope));
+    if (gauge.LineNoise() > 0)
+        add("line-noise " + General(gauge.LineNoise()) + " %");
+    if (gauge.ResponseCode().replies != 0)
+        add("response-code " + ResponseCodeText(gauge.ResponseCode()));
 
     std::string text;
     text += "line: " + gauge.SlavePath() +
@@ -270,7 +483,8 @@ std::string GaugeStatusText(const SimulatedGauge& gauge)
                 ", temperature code " + Fixed(point.tempCode, 4) + ", weight " +
                 General(point.weight) + " g\n";
     }
-    text += "faults: " + (active.empty() ? std::string("none") : active) + "\n";
+    text += "faults: " + (active.empty() ? std::string("none") : active) + "; late replies " +
+            std::to_string(gauge.LateReplyDelay().count()) + " ms late\n";
     text += "requests: " + std::to_string(counters.requests) + " taken, " +
             std::to_string(counters.badCheckBytes) + " with a bad check byte, " +
             std::to_string(counters.otherAddress) + " for another address; " +
@@ -286,8 +500,17 @@ std::string ControlHelpText()
            "firmware TENTHS         firmware version, 14 is 1.4\n"
            "address N               polling address 0..63\n"
            "fault NAME on|off|once  switch a fault (once: the next reply it can spoil)\n"
-           "fault clear             all faults off\n"
+           "fault NAME on|once [COMMAND] [every N] [times N]\n"
+           "                        only replies to COMMAND, one reply in every N,\n"
+           "                        the next N replies it spoils\n"
+           "fault clear             all faults off (line noise and response code too)\n"
            "faults                  list the faults and their state\n"
+           "late-reply MS [COMMAND] [every N] [times N]\n"
+           "                        hold replies back MS ms longer (late-reply off: none)\n"
+           "response-code CODE [COMMAND] [every N] [times N]\n"
+           "                        answer with response code CODE (0x82 or 130; off: 0)\n"
+           "line-noise PERCENT [seed N]\n"
+           "                        replace PERCENT % of the reply bytes by random ones\n"
            "pacing on|off [MS]      1200-baud pacing of replies, turnaround in ms\n"
            "status                  what the gauge holds\n"
            "help                    this list\n"
