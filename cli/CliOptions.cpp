@@ -1,5 +1,7 @@
 #include "cli/CliOptions.h"
 
+#include "link/CommandSet.h"
+
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -219,8 +221,5 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
 
 bool MessageIsPlainAscii(const std::string& utf8)
 {
-    for (const char c : TrimmedMessage(utf8))
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
-            return false;
-    return true;
+    return MessageIsPackable(std::string(TrimmedMessage(utf8)));
 }

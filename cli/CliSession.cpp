@@ -30,7 +30,7 @@ int CliSession::ConnectAndIdentify()
         [this]
         {
             const std::int32_t s = link_.Status();
-            return link_.identified.load() && s != StatusConnecting && s != StatusIdentifying;
+            return link_.Identified() && s != StatusConnecting && s != StatusIdentifying;
         });
 }
 

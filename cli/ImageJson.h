@@ -7,8 +7,8 @@
 
 #include <string>
 
-// The device image as JSON, with the image's own field names. The caller holds linkLock
-// (or owns a copy) while these read the image.
+// The device image (a copy taken through the link's door) as JSON, with the image's own
+// field names.
 QJsonObject IdentificationJson(const DeviceImage& image);
 QJsonObject ParamsJson(const DeviceParams& params);
 QJsonObject CalibrationJson(const CalibrationBlock& block);

@@ -9,6 +9,7 @@
 #include "cli/ImageJson.h"
 #include "cli/StatusLines.h"
 #include "dorvane_version.h"
+#include "link/CommandSet.h"
 #include "link/HartLink.h"
 
 #include <QCoreApplication>
@@ -84,8 +85,7 @@ int Run(const CliOptions& options, HartLink& link, StatusLines& statusLines)
         code = session.ConnectAndIdentify();
         if (code != CliExit::Success)
             return code;
-        std::lock_guard<std::recursive_mutex> guard(link.queue.linkLock);
-        Merge(out, IdentificationJson(link.image));
+        Merge(out, IdentificationJson(link.ImageCopy()));
         break;
     }
     case CliOptions::Action::Dump:
@@ -93,8 +93,7 @@ int Run(const CliOptions& options, HartLink& link, StatusLines& statusLines)
         code = session.ConnectAndRead();
         if (code != CliExit::Success)
             return code;
-        std::lock_guard<std::recursive_mutex> guard(link.queue.linkLock);
-        Merge(out, FullImageJson(link.image));
+        Merge(out, FullImageJson(link.ImageCopy()));
         break;
     }
     case CliOptions::Action::WriteParams:
@@ -110,37 +109,34 @@ int Run(const CliOptions& options, HartLink& link, StatusLines& statusLines)
         code = session.ConnectAndRead();
         if (code != CliExit::Success)
             return code;
-        {
-            std::lock_guard<std::recursive_mutex> guard(link.queue.linkLock);
-            ParamsFromJson(given, link.image.params, error);
-        }
+        link.EditImage([&](DeviceImage& image) { ParamsFromJson(given, image.params, error); });
         link.RequestState(StatusWritingParameters);
         code = session.Drain();
         if (code != CliExit::Success)
             return code;
-        link.Enqueue(159); // read back what the gauge now holds
+        link.Enqueue(HartCommand::ReadDeviceParams); // read back what the gauge now holds
         code = session.Drain();
         if (code != CliExit::Success)
             return code;
-        std::lock_guard<std::recursive_mutex> guard(link.queue.linkLock);
-        out.insert("params", ParamsJson(link.image.params));
+        out.insert("params", ParamsJson(link.ImageCopy().params));
         break;
     }
     case CliOptions::Action::WriteMessage:
     {
         if (!MessageIsPlainAscii(options.argument))
-            std::fprintf(stderr, "dorvane-cli: the gauge's message holds only ASCII letters, "
-                                 "digits and signs; other characters are written as '?'\n");
+            std::fprintf(stderr,
+                         "dorvane-cli: the gauge's message holds only letters (sent as capitals), "
+                         "digits, blanks and ASCII signs; { | } ~ and characters outside ASCII "
+                         "are written as '?'\n");
         code = session.ConnectAndRead();
         if (code != CliExit::Success)
             return code;
         link.WriteMessage(options.argument);
-        link.Enqueue(12); // read back
+        link.Enqueue(HartCommand::ReadMessage); // read back
         code = session.Drain();
         if (code != CliExit::Success)
             return code;
-        std::lock_guard<std::recursive_mutex> guard(link.queue.linkLock);
-        out.insert("message", QString::fromStdString(MessageText(link.image)));
+        out.insert("message", QString::fromStdString(MessageText(link.ImageCopy())));
         break;
     }
     case CliOptions::Action::SetAddress:
@@ -151,13 +147,12 @@ int Run(const CliOptions& options, HartLink& link, StatusLines& statusLines)
         // As the setup page does it: new address, command 6, then a fresh connect that
         // polls the gauge at its new address.
         link.pollingAddress = options.newAddress;
-        link.Enqueue(6);
+        link.Enqueue(HartCommand::WritePollingAddress);
         code = session.ConnectAndRead();
         if (code != CliExit::Success)
             return code;
-        std::lock_guard<std::recursive_mutex> guard(link.queue.linkLock);
         out = Connection(link);
-        Merge(out, IdentificationJson(link.image));
+        Merge(out, IdentificationJson(link.ImageCopy()));
         break;
     }
     }
@@ -205,12 +200,8 @@ int main(int argc, char** argv)
     const SettingsStore settings = SettingsStore::ProgramSettings();
     StatusLines statusLines;
     HartLink::Hooks hooks;
-    hooks.log = [&statusLines](const std::string& line)
-    {
-        // A frame line is written in the status that sent or took it: show that status first.
-        statusLines.Update();
-        theLog().Write("%s", line.c_str());
-    };
+    hooks.log = [](const std::string& line) { theLog().Write("%s", line.c_str()); };
+    hooks.statusChanged = [&statusLines](std::int32_t) { statusLines.Update(); };
     hooks.readSetting = [&settings](const std::string& name)
     { return static_cast<std::uint32_t>(settings.ReadSettingInt(name)); };
     // No writeSetting: the desktop program's saved port and address stay as they are.

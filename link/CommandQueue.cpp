@@ -1,20 +1,19 @@
 #include "link/CommandQueue.h"
 
-#include <algorithm>
+#include "link/CommandSet.h"
 
-namespace
-{
-// The write commands are the even numbers from 152 to 160.
-bool IsWriteCommand(std::uint8_t command)
-{
-    return command >= 152 && command <= 160 && command % 2 == 0;
-}
-} // namespace
+#include <algorithm>
 
 void CommandQueue::Enqueue(std::uint8_t command, std::int32_t index)
 {
     std::lock_guard lock(linkLock);
     entries_.push_back(QueuedCommand{command, index});
+}
+
+void CommandQueue::Enqueue(const QueuedCommand& entry)
+{
+    std::lock_guard lock(linkLock);
+    entries_.push_back(entry);
 }
 
 std::size_t CommandQueue::PendingCount() const
@@ -45,7 +44,8 @@ void CommandQueue::CompleteHead(std::uint8_t command)
 void CommandQueue::KeepOnlyWrites()
 {
     std::lock_guard lock(linkLock);
-    std::erase_if(entries_, [](const QueuedCommand& e) { return !IsWriteCommand(e.command); });
+    std::erase_if(entries_, [](const QueuedCommand& e)
+                  { return !HartCommand::IsKeptWhenReadsDropped(e.command) && !e.checksSave; });
 }
 
 std::vector<QueuedCommand> CommandQueue::Entries() const

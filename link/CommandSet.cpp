@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <mutex>
 
 namespace
 {
@@ -99,8 +98,14 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-// One 8-bit character per UTF-8 code point: ASCII as itself, anything else as '?'. A byte
-// that does not start a well-formed sequence also counts as one character.
+// Packed ASCII carries the codes 0x20 to 0x5F; lower-case letters go as upper case.
+bool Packable(unsigned char c)
+{
+    return (c >= 0x20 && c <= 0x5F) || (c >= 'a' && c <= 'z');
+}
+
+// One 8-bit character per UTF-8 code point: what packed ASCII carries as itself, anything
+// else as '?'. A byte that does not start a well-formed sequence also counts as one character.
 std::string ToEightBit(const std::string& utf8)
 {
     std::string out;
@@ -110,7 +115,7 @@ std::string ToEightBit(const std::string& utf8)
         const auto lead = static_cast<unsigned char>(utf8[i]);
         if (lead < 0x80)
         {
-            out.push_back(static_cast<char>(lead));
+            out.push_back(Packable(lead) ? static_cast<char>(lead) : '?');
             ++i;
             continue;
         }
@@ -192,12 +197,11 @@ int BuildRequest(const DeviceImage& image, std::uint8_t command, std::int32_t in
     }
 }
 
-int DecodeResponse(DeviceImage& image, CommandQueue& queue, std::uint8_t command,
-                   const std::uint8_t* data, int dataLength)
+int DecodeResponse(DeviceImage& image, std::uint8_t command, const std::uint8_t* data,
+                   int dataLength)
 {
     constexpr int kAccepted = 0;
     constexpr int kRefused = 1;
-    std::lock_guard lock(queue.linkLock);
 
     // A cut-short reply would otherwise be read from bytes an earlier frame left behind.
     if (dataLength < MinimumReplyLength(command))
@@ -255,15 +259,20 @@ int DecodeResponse(DeviceImage& image, CommandQueue& queue, std::uint8_t command
     default:
         break;
     }
-    queue.CompleteHead(command);
     return kAccepted;
 }
 
-void WriteMessage(DeviceImage& image, CommandQueue& queue, const std::string& utf8Text)
+void PackMessageText(DeviceImage& image, const std::string& utf8Text)
 {
     std::string text = ToEightBit(Trimmed(utf8Text));
     text.resize(kMessageChars, ' ');
-    std::lock_guard lock(queue.linkLock);
     PackAscii(text.data(), kMessageBytes, image.message);
-    queue.Enqueue(HartCommand::WriteMessage, -1);
+}
+
+bool MessageIsPackable(const std::string& utf8Text)
+{
+    for (char c : utf8Text)
+        if (!Packable(static_cast<unsigned char>(c)))
+            return false;
+    return true;
 }

@@ -3,7 +3,6 @@
 // The request and reply data layouts of every command the program sends, and what an
 // accepted reply stores into the device image.
 
-#include "link/CommandQueue.h"
 #include "link/DeviceImage.h"
 
 #include <cstdint>
@@ -28,7 +27,42 @@ constexpr std::uint8_t ReadCalibrationPoint = 155;
 constexpr std::uint8_t WriteDeviceParams = 158;
 constexpr std::uint8_t ReadDeviceParams = 159;
 constexpr std::uint8_t BeginPointWrites = 160;
+
+// Requests that change the gauge: never given up after refusals (a skipped write would be
+// lost without a word), unlike a read, whose old value is merely kept.
+constexpr bool IsWriteCommand(std::uint8_t command)
+{
+    return command == WritePollingAddress || command == WriteMessage ||
+           (command >= 152 && command <= 160 && command % 2 == 0);
+}
+
+// What the "drop reads" status keeps in the queue: the gauge's own write commands, the even
+// numbers 152 to 160 (6 and 17 are dropped with the reads).
+constexpr bool IsKeptWhenReadsDropped(std::uint8_t command)
+{
+    return command >= 152 && command <= 160 && command % 2 == 0;
+}
 } // namespace HartCommand
+
+// First status byte of a reply: codes that mean "done, but note this" (any other code but 0
+// is a refusal; bit 7 set means the gauge received the request garbled).
+constexpr bool IsWarningResponseCode(std::uint8_t code)
+{
+    switch (code)
+    {
+    case 8:
+    case 14:
+    case 24:
+    case 25:
+    case 26:
+    case 27:
+    case 30:
+    case 31:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // Largest request data: the calibration block with its CRC.
 constexpr int kMaxRequestDataBytes = 50;
@@ -41,17 +75,20 @@ int BuildRequest(const DeviceImage& image, std::uint8_t command, std::int32_t in
                  std::uint8_t* destination, std::uint8_t pollingAddress = 0);
 
 // Decodes the data of a reply (dataLength bytes after the two status bytes) into the image.
-// Returns 0 when accepted (the queue head is completed when its command matches) and 1 when
-// refused: data shorter than the command's layout, a block CRC mismatch (153) or a point
-// index of 40 or more (155). A refused reply stores nothing and leaves the head in place.
-// A short reply to 16 is not refused: it completes the head and stores nothing.
-// Takes linkLock for its whole duration.
-int DecodeResponse(DeviceImage& image, CommandQueue& queue, std::uint8_t command,
-                   const std::uint8_t* data, int dataLength);
+// Returns 0 when accepted and 1 when refused: data shorter than the command's layout, a
+// block CRC mismatch (153) or a point index of 40 or more (155). A refused reply stores
+// nothing. A short reply to 16 is not refused: it stores nothing. Which queue entry the reply
+// completes is the receiver's business. The caller holds linkLock.
+int DecodeResponse(DeviceImage& image, std::uint8_t command, const std::uint8_t* data,
+                   int dataLength);
 
-// Trims the text, pads or cuts it to 32 characters, packs it into the image's message and
-// queues command 17. Each non-ASCII code point becomes one '?'.
-void WriteMessage(DeviceImage& image, CommandQueue& queue, const std::string& utf8Text);
+// Trims the text, pads or cuts it to 32 characters and packs it into the image's message.
+// Characters packed ASCII cannot carry ({, |, }, ~, controls, each non-ASCII code point)
+// become one '?' each. The caller holds linkLock and queues command 17.
+void PackMessageText(DeviceImage& image, const std::string& utf8Text);
+
+// True when every character of the text can be carried by the gauge's message as it is.
+bool MessageIsPackable(const std::string& utf8Text);
 
 // Shortest reply data the decoder accepts for a command (0 when it reads nothing).
 int MinimumReplyLength(std::uint8_t command);

@@ -5,6 +5,7 @@
 // demand. Guarded by CommandQueue::linkLock whenever one thread writes what another reads.
 
 #include "link/Encodings.h"
+#include "link/FrameLimits.h"
 
 #include <cstdint>
 #include <string>
@@ -16,7 +17,6 @@ constexpr int kMessageChars = 32;
 constexpr int kPointCapacity = 40;         // points held in the image (indices 0..39)
 constexpr int kCalibrationBlockBytes = 46; // block without its CRC
 constexpr int kCalibrationBlockWireBytes = 50;
-constexpr int kMaxRequestPreambles = 40; // keeps every request inside the 100-byte buffer
 
 // Identity defaults set by every open or reconnect of the link.
 constexpr std::uint8_t kDefaultManufacturerId = 0xE0;
@@ -44,6 +44,8 @@ struct DeviceIdentity
     std::uint8_t deviceFlags = 0;
     std::uint8_t deviceId[3] = {0, 0, 0};
     std::uint8_t identityTail[3] = {0, 0, 0};
+
+    bool operator==(const DeviceIdentity&) const = default;
 };
 
 // The six floats of the reply to command 151.
@@ -55,6 +57,8 @@ struct LiveReadings
     float liveValue4 = 0;
     float temperature = 0;
     float liveValue6 = 0;
+
+    bool operator==(const LiveReadings&) const = default;
 };
 
 // The 46-byte calibration block exchanged by commands 153 (read) and 152 (write).
@@ -76,6 +80,8 @@ struct CalibrationBlock
     float auxValue0 = 0;
     float auxValue1 = 0;
     float auxValue2 = 0;
+
+    bool operator==(const CalibrationBlock&) const = default;
 };
 
 // One calibration point (commands 154 and 155).
@@ -85,6 +91,8 @@ struct DevicePoint
     float tempCode = 0;
     float weight = 0; // gram
     float pointReserved = 0;
+
+    bool operator==(const DevicePoint&) const = default;
 };
 
 // The seven parameters exchanged whole by commands 159 (read) and 158 (write).
@@ -97,6 +105,8 @@ struct DeviceParams
     float gasDensity = 0;        // kg/m3
     float level0Weight = 0;      // g
     float level100Weight = 0;    // g
+
+    bool operator==(const DeviceParams&) const = default;
 };
 
 struct DeviceImage
@@ -112,6 +122,8 @@ struct DeviceImage
     CalibrationBlock calibration;
     DevicePoint points[kPointCapacity] = {};
     DeviceParams params;
+
+    bool operator==(const DeviceImage&) const = default;
 };
 
 // What every open or reconnect of the link resets: the identity defaults (manufacturer,

@@ -35,6 +35,8 @@ struct HartDate
     std::uint8_t day = 0;
     std::uint8_t month = 0;
     std::uint8_t year = 0; // calendar year minus 1900
+
+    bool operator==(const HartDate&) const = default;
 };
 
 // From a calendar date (full year, e.g. 2025); each part is cut to its low 8 bits.

@@ -34,7 +34,7 @@ void FrameAssembler::Feed(const std::uint8_t* bytes, int count, int requiredPrea
     for (int i = 0; i < count; ++i)
     {
         const std::uint8_t b = bytes[i];
-        if (rxLength >= kBufferSize)
+        if (rxLength >= kFrameBufferSize)
         {
             // Too long for the buffer: such a frame can never complete; drop it silently.
             Reset();

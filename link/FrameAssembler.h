@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/FrameLimits.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -10,8 +12,6 @@
 class FrameAssembler
 {
 public:
-    static constexpr int kBufferSize = 100;
-
     // One complete frame, delimiter through check byte; valid only inside the handler.
     struct Frame
     {
@@ -42,7 +42,7 @@ public:
     int RxLength() const { return rxLength; }
 
 private:
-    std::uint8_t buffer[kBufferSize]{};
+    std::uint8_t buffer[kFrameBufferSize]{};
     std::int32_t rxLength = 0;
     bool inFrame = false;
     std::int32_t preambleRun = 0;

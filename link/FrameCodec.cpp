@@ -1,11 +1,9 @@
 #include "link/FrameCodec.h"
 
 #include "link/Encodings.h"
+#include "link/TextFormat.h"
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
-#include <vector>
 
 namespace
 {
@@ -15,24 +13,6 @@ constexpr const char* kReceivedFormat = "Получено (%2d) <-- %s [OK]";
 constexpr const char* kRefusedFormat = "Ошибка (%2d) <-- %s [OK]";
 constexpr const char* kCheckByteFailureFormat = "Сбой КС  (%2d) <-- %s [сбой КС]";
 
-std::string Format(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int needed = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text;
-    if (needed > 0)
-    {
-        std::vector<char> buffer(static_cast<std::size_t>(needed) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), format, args);
-        text.assign(buffer.data(), static_cast<std::size_t>(needed));
-    }
-    va_end(args);
-    return text;
-}
 } // namespace
 
 namespace FrameCodec
@@ -43,8 +23,8 @@ int EncodeRequest(std::uint8_t* out, int preambleCount, std::uint8_t command,
 {
     if (preambleCount < 0)
         preambleCount = 0;
-    if (preambleCount > kMaxPreamblesSent)
-        preambleCount = kMaxPreamblesSent;
+    if (preambleCount > kMaxRequestPreambles + 1)
+        preambleCount = kMaxRequestPreambles + 1;
     int n = 0;
     std::memset(out, 0xFF, static_cast<std::size_t>(preambleCount));
     n = preambleCount;
@@ -87,17 +67,17 @@ std::string HexDump(const std::uint8_t* bytes, int count)
 std::string SentLine(std::uint8_t command, std::int32_t index, const std::string& dump)
 {
     if (index < 0)
-        return Format(kSentFormat, command, dump.c_str());
-    return Format(kSentIndexedFormat, command, static_cast<int>(index), dump.c_str());
+        return FormatText(kSentFormat, command, dump.c_str());
+    return FormatText(kSentIndexedFormat, command, static_cast<int>(index), dump.c_str());
 }
 
 std::string ReceivedLine(std::uint8_t command, bool accepted, const std::string& dump)
 {
-    return Format(accepted ? kReceivedFormat : kRefusedFormat, command, dump.c_str());
+    return FormatText(accepted ? kReceivedFormat : kRefusedFormat, command, dump.c_str());
 }
 
 std::string CheckByteFailureLine(std::uint8_t command, const std::string& dump)
 {
-    return Format(kCheckByteFailureFormat, command, dump.c_str());
+    return FormatText(kCheckByteFailureFormat, command, dump.c_str());
 }
 } // namespace FrameCodec

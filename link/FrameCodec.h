@@ -1,21 +1,20 @@
 #pragma once
 
+#include "link/FrameLimits.h"
+
 #include <cstdint>
 #include <string>
 
 // The envelope of one request and the event-log lines of the frames on the line.
 namespace FrameCodec
 {
-constexpr int kTransmitBufferSize = 100;
 constexpr std::uint8_t kShortRequestDelimiter = 0x02;
 constexpr std::uint8_t kLongRequestDelimiter = 0x82;
 constexpr std::uint8_t kPrimaryMasterBit = 0x80;
 constexpr int kLongAddressLength = 5;
-// The largest request (50 data bytes, long address) still fits the transmit buffer
-// with this many preambles; a gauge asking for more gets this many.
-constexpr int kMaxPreamblesSent = 41;
 
-// Builds a request frame into out (kTransmitBufferSize bytes): preambleCount 0xFF bytes,
+// Builds a request frame into out (kFrameBufferSize bytes): preambleCount 0xFF bytes (at
+// most kMaxRequestPreambles + 1),
 // the delimiter (short frame for command 0, long for every other), the address, the
 // command, the byte count, the data and the XOR check byte. Returns the frame length.
 int EncodeRequest(std::uint8_t* out, int preambleCount, std::uint8_t command,

@@ -1,62 +1,68 @@
 #include "link/HartLink.h"
 
 #include "link/CommandSet.h"
-#include "link/Encodings.h"
 #include "link/FrameCodec.h"
+#include "link/FrameLimits.h"
 #include "link/PortNames.h"
+#include "link/TextFormat.h"
 
-#include <condition_variable>
-#include <cstdio>
-#include <cstring>
+#include <algorithm>
+#include <chrono>
 #include <system_error>
+#include <utility>
 
 namespace
 {
 constexpr const char* kFirmwareMessageFormat =
     "Версия прошивки %d.%d не поддерживается.\n\nНеобходимо прошить уровнемер версией %d.%d "
     "или боле новой.";
-constexpr const char* kSkippedFormat = "Команда %d пропущена: %d отказа подряд";
-constexpr const char* kSkippedIndexedFormat = "Команда %d:%d пропущена: %d отказа подряд";
 constexpr const char* kPortOpenFailedFormat = "Ошибка открытия порта: %s";
 constexpr const char* kNoPortText = "порт не выбран";
 constexpr const char* kPortLostFormat = "Связь с портом потеряна: %s";
-
-constexpr int kIdleSleepMs = 10;
-constexpr int kErrorStatusSleepMs = 100;
+constexpr const char* kSaveConfirmedText = "Градуировка записана в прибор и проверена чтением";
+constexpr const char* kSaveRewriteFormat =
+    "Градуировка в приборе отличается от записанной (%s): запись %d из %d";
+constexpr const char* kSaveNotConfirmedFormat =
+    "Градуировка не подтверждена прибором: отличаются %s";
 
 const std::uint8_t kIdentificationGroup[] = {0, 13, 12, 14, 15, 16};
 
-// Writes are never skipped: 6, 17 and the even commands 152 to 160.
-bool IsWriteCommand(std::uint8_t command)
+std::uint64_t NowMs()
 {
-    return command == HartCommand::WritePollingAddress || command == HartCommand::WriteMessage ||
-           (command >= 152 && command <= 160 && command % 2 == 0);
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
 }
 
-bool SameEntry(const QueuedCommand& a, const QueuedCommand& b)
+// The points of a calibration save: from index 0 up to the first point whose strain and
+// temperature codes are both exactly 0.
+int PointsToWrite(const DeviceImage& image)
 {
-    return a.command == b.command && a.index == b.index;
+    int n = 0;
+    while (n < kPointCapacity &&
+           !(image.points[n].strainCode == 0.0f && image.points[n].tempCode == 0.0f))
+        ++n;
+    return n;
 }
 
-template <typename... Args> std::string Format(const char* format, Args... args)
+// The fields a save writes and the gauge must give back; the reserved ones are the gauge's.
+bool SameSavedBlock(const CalibrationBlock& a, const CalibrationBlock& b)
 {
-    char text[512];
-    std::snprintf(text, sizeof text, format, args...);
-    return text;
+    CalibrationBlock x = a;
+    CalibrationBlock y = b;
+    x.blockReserved = y.blockReserved = 0;
+    return x == y;
+}
+
+bool SameSavedPoint(const DevicePoint& a, const DevicePoint& b)
+{
+    return a.strainCode == b.strainCode && a.tempCode == b.tempCode && a.weight == b.weight;
 }
 } // namespace
 
-struct HartLink::WorkerSignal
-{
-    std::mutex lock;
-    std::condition_variable wake;
-    bool stop = false;
-    std::uint64_t shown = 0;        // firmware messages shown, numbered from 1
-    std::uint64_t acknowledged = 0; // the latest of them the user has closed
-};
-
 HartLink::HartLink(Hooks hooks)
-    : hooks_(std::move(hooks)), signal_(std::make_shared<WorkerSignal>())
+    : hooks_(std::move(hooks)), firmwareAnswer_(std::make_shared<FirmwareAnswer>()),
+      receiver_(queue_, received_, [this](const std::string& line) { Log(line); })
 {
     if (hooks_.readSetting)
     {
@@ -77,32 +83,69 @@ void HartLink::Log(const std::string& line) const
         hooks_.log(line);
 }
 
-std::uint64_t HartLink::NowMs() const
+// --- the door ---
+
+void HartLink::Enqueue(std::uint8_t command, std::int32_t index)
 {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
+    std::lock_guard guard(queue_.linkLock);
+    queue_.Enqueue(command, index);
+    workArrived_.notify_all();
+}
+
+std::size_t HartLink::PendingCount() const
+{
+    return queue_.PendingCount();
+}
+
+void HartLink::WriteMessage(const std::string& utf8Text)
+{
+    std::lock_guard guard(queue_.linkLock);
+    PackMessageText(received_.image, utf8Text);
+    queue_.Enqueue(HartCommand::WriteMessage);
+    workArrived_.notify_all();
+}
+
+DeviceImage HartLink::ImageCopy() const
+{
+    std::lock_guard guard(queue_.linkLock);
+    return received_.image;
+}
+
+ImageParts HartLink::PartsRead() const
+{
+    std::lock_guard guard(queue_.linkLock);
+    return received_.read;
+}
+
+std::vector<WriteRefusal> HartLink::TakeWriteRefusals()
+{
+    std::lock_guard guard(queue_.linkLock);
+    return std::exchange(received_.refusedWrites, {});
+}
+
+CalibrationSaveState HartLink::LastCalibrationSave() const
+{
+    std::lock_guard guard(queue_.linkLock);
+    return lastSave_;
 }
 
 void HartLink::SetDevicePath(const std::string& path)
 {
-    std::lock_guard<std::mutex> guard(pathLock_);
+    std::lock_guard guard(queue_.linkLock);
     devicePath_ = path;
 }
 
 std::string HartLink::DevicePath() const
 {
-    {
-        std::lock_guard<std::mutex> guard(pathLock_);
-        if (!devicePath_.empty())
-            return devicePath_;
-    }
+    std::lock_guard guard(queue_.linkLock);
+    if (!devicePath_.empty())
+        return devicePath_;
     return DevicePathForPortNumber(portNumber.load());
 }
 
 std::string HartLink::LastPortError() const
 {
-    std::lock_guard<std::mutex> guard(pathLock_);
+    std::lock_guard guard(queue_.linkLock);
     return lastPortError_;
 }
 
@@ -112,43 +155,56 @@ void HartLink::SetTimingForTests(int replyWaitMs, std::uint32_t timeoutLimit)
     timeoutLimit_ = timeoutLimit;
 }
 
-void HartLink::Enqueue(std::uint8_t command, std::int32_t index)
-{
-    queue.Enqueue(command, index);
-}
-
-std::size_t HartLink::PendingCount() const
-{
-    return queue.PendingCount();
-}
-
-void HartLink::WriteMessage(const std::string& utf8Text)
-{
-    ::WriteMessage(image, queue, utf8Text);
-}
-
 // --- status machine ---
 
 void HartLink::RequestState(std::int32_t code)
 {
     {
-        std::lock_guard<std::recursive_mutex> guard(queue.linkLock);
+        std::lock_guard guard(queue_.linkLock);
         if (code == status_.load())
             return;
-        status_ = code;
+        SetStatusLocked(code);
+        // The running worker must not move status 1 on before it is replaced; asking it to
+        // stop under the lock settles that, since it decides only under the lock.
         if (code == StatusConnecting)
-        {
-            connectPending_ = true; // the old worker must not move on before it is stopped
-            ++connectRequests_;
-        }
-        else
-            EntryAction(code);
+            worker_.request_stop();
     }
+    NotifyStatusChanges();
     if (code == StatusConnecting)
-    {
         Reconnect();
-        connectPending_ = false;
+}
+
+void HartLink::SetStatusLocked(std::int32_t code)
+{
+    status_ = code;
+    statusNotices_.push_back(code);
+    EntryAction(code);
+    workArrived_.notify_all();
+}
+
+void HartLink::NotifyStatusChanges()
+{
+    std::vector<std::int32_t> notices;
+    {
+        std::lock_guard guard(queue_.linkLock);
+        notices.swap(statusNotices_);
     }
+    if (hooks_.statusChanged)
+        for (std::int32_t code : notices)
+            hooks_.statusChanged(code);
+}
+
+void HartLink::SetStatusFromWorker(std::int32_t code, std::stop_token stop)
+{
+    {
+        std::lock_guard guard(queue_.linkLock);
+        // A worker asked to stop is about to be replaced: a status it set now would hold the
+        // next worker in an error status.
+        if (stop.stop_requested())
+            return;
+        SetStatusLocked(code);
+    }
+    NotifyStatusChanges();
 }
 
 void HartLink::EntryAction(std::int32_t code)
@@ -156,39 +212,44 @@ void HartLink::EntryAction(std::int32_t code)
     switch (code)
     {
     case StatusIdentifying:
-        identityRefused_ = false; // a new identification: command 0 gets its own chances
         for (std::uint8_t command : kIdentificationGroup)
-            queue.Enqueue(command);
+            queue_.Enqueue(command);
         break;
     case StatusWritingParameters:
-        queue.Enqueue(HartCommand::WriteDeviceParams);
+        queue_.Enqueue(HartCommand::WriteDeviceParams);
         break;
     case StatusLoadingParameters:
-        queue.Enqueue(HartCommand::ReadDeviceParams);
+        queue_.Enqueue(HartCommand::ReadDeviceParams);
         break;
     case StatusReadingCalibration:
-        queue.Enqueue(HartCommand::ReadCalibrationBlock);
+        queue_.Enqueue(HartCommand::ReadCalibrationBlock);
         break;
     case StatusReadingPoints:
     {
         // The image holds 40 points; a larger count from the gauge cannot be read beyond them.
-        int count = image.calibration.pointCount;
+        int count = received_.image.calibration.pointCount;
         if (count > kPointCapacity)
             count = kPointCapacity;
         for (int i = 0; i < count; ++i)
-            queue.Enqueue(HartCommand::ReadCalibrationPoint, i);
+            queue_.Enqueue(HartCommand::ReadCalibrationPoint, i);
         break;
     }
     case StatusWritingCalibration:
-        queue.Enqueue(HartCommand::WriteCalibrationBlock);
-        ++blockWritesPending_;
-        pointWritesPending_ = true;
+    {
+        queue_.Enqueue(HartCommand::WriteCalibrationBlock);
+        SaveInProgress save;
+        save.block = received_.image.calibration;
+        save.points.assign(received_.image.points,
+                           received_.image.points + PointsToWrite(received_.image));
+        save_ = std::move(save);
+        lastSave_ = CalibrationSaveState::InProgress;
         break;
+    }
     case StatusWritingPoints:
         QueuePointWrites();
         break;
     case StatusDropReads:
-        queue.KeepOnlyWrites();
+        queue_.KeepOnlyWrites();
         break;
     default:
         break;
@@ -197,54 +258,137 @@ void HartLink::EntryAction(std::int32_t code)
 
 void HartLink::QueuePointWrites()
 {
-    pointWritesPending_ = false;
-    queue.Enqueue(HartCommand::BeginPointWrites);
-    for (int i = 0; i < kPointCapacity; ++i)
+    if (save_ && save_->phase == SaveInProgress::Phase::Block)
+        save_->phase = SaveInProgress::Phase::Points;
+    queue_.Enqueue(HartCommand::BeginPointWrites);
+    const int count = PointsToWrite(received_.image);
+    for (int i = 0; i < count; ++i)
+        queue_.Enqueue(HartCommand::WriteCalibrationPoint, i);
+}
+
+void HartLink::AdvanceSave()
+{
+    if (!save_)
+        return;
+    const auto queued = [this](auto predicate) { return queue_.Any(predicate); };
+    switch (save_->phase)
     {
-        const DevicePoint& p = image.points[i];
-        if (p.strainCode == 0.0f && p.tempCode == 0.0f)
-            break;
-        queue.Enqueue(HartCommand::WriteCalibrationPoint, i);
+    case SaveInProgress::Phase::Block:
+        // Once the block is answered the points follow, even when another status has
+        // replaced 7 meanwhile (status 7 itself moves on to 8, which queues them).
+        if (status_.load() != StatusWritingCalibration &&
+            !queued([](const QueuedCommand& e)
+                    { return e.command == HartCommand::WriteCalibrationBlock; }))
+            QueuePointWrites();
+        break;
+    case SaveInProgress::Phase::Points:
+        if (!queued([](const QueuedCommand& e)
+                    { return HartCommand::IsKeptWhenReadsDropped(e.command); }))
+        {
+            // Read back what was written: a stray reply can complete the wrong point write,
+            // and only the gauge's own copy shows it.
+            save_->phase = SaveInProgress::Phase::Check;
+            received_.read.calibration = false;
+            queue_.Enqueue({HartCommand::ReadCalibrationBlock, -1, true});
+            for (int i = 0; i < static_cast<int>(save_->points.size()); ++i)
+            {
+                received_.read.points[static_cast<std::size_t>(i)] = false;
+                queue_.Enqueue({HartCommand::ReadCalibrationPoint, i, true});
+            }
+        }
+        break;
+    case SaveInProgress::Phase::Check:
+        if (!queued([](const QueuedCommand& e) { return e.checksSave; }))
+            CheckSave();
+        break;
     }
 }
 
-void HartLink::AdvanceState()
+void HartLink::CheckSave()
 {
-    std::unique_lock<std::recursive_mutex> guard(queue.linkLock);
+    SaveInProgress& save = *save_;
+    DeviceImage& image = received_.image;
+    const bool blockDiffers =
+        !received_.read.calibration || !SameSavedBlock(image.calibration, save.block);
+    std::vector<int> pointsDiffering;
+    for (int i = 0; i < static_cast<int>(save.points.size()); ++i)
+        if (!received_.read.points[static_cast<std::size_t>(i)] ||
+            !SameSavedPoint(image.points[i], save.points[static_cast<std::size_t>(i)]))
+            pointsDiffering.push_back(i);
+    if (!blockDiffers && pointsDiffering.empty())
+    {
+        save_.reset();
+        lastSave_ = CalibrationSaveState::Confirmed;
+        Log(kSaveConfirmedText);
+        return;
+    }
+    std::string what = blockDiffers ? "блок" : "";
+    if (!pointsDiffering.empty())
+    {
+        what += blockDiffers ? ", точки" : "точки";
+        for (std::size_t k = 0; k < pointsDiffering.size(); ++k)
+            what += (k ? ", " : " ") + std::to_string(pointsDiffering[k]);
+    }
+    if (save.round >= kSaveRounds)
+    {
+        // The image keeps what the gauge gave back: that is what it holds.
+        save_.reset();
+        lastSave_ = CalibrationSaveState::NotConfirmed;
+        Log(FormatText(kSaveNotConfirmedFormat, what.c_str()));
+        return;
+    }
+    ++save.round;
+    Log(FormatText(kSaveRewriteFormat, what.c_str(), save.round, kSaveRounds));
+    if (blockDiffers)
+    {
+        image.calibration = save.block;
+        queue_.Enqueue(HartCommand::WriteCalibrationBlock);
+    }
+    if (!pointsDiffering.empty())
+    {
+        queue_.Enqueue(HartCommand::BeginPointWrites);
+        for (int i : pointsDiffering)
+        {
+            image.points[i] = save.points[static_cast<std::size_t>(i)];
+            queue_.Enqueue(HartCommand::WriteCalibrationPoint, i);
+        }
+    }
+    save.phase = SaveInProgress::Phase::Points;
+}
+
+// Applies the advance rule of the current status. Called by the worker with linkLock held
+// once; the lock is let go only while the user reads the firmware message.
+void HartLink::AdvanceState(std::unique_lock<std::recursive_mutex>& lock, std::stop_token stop)
+{
+    AdvanceSave();
     const std::int32_t code = status_.load();
-
-    // A calibration save whose block has been written gets its point writes even when
-    // another status has replaced 7 meanwhile.
-    if (pointWritesPending_ && blockWritesPending_ == 0 && code != StatusWritingCalibration)
-        QueuePointWrites();
-    const bool empty = queue.PendingCount() == 0;
-
+    const bool empty = queue_.PendingCount() == 0;
     switch (code)
     {
     case StatusConnecting:
-        if (running_ && !connectPending_)
-            RequestState(StatusIdentifying);
+        // The worker that runs is the one the connect started (an older one was stopped
+        // under the lock). It never requests 1 itself: that would make it join itself.
+        SetStatusLocked(StatusIdentifying);
         break;
     case StatusIdentifying:
-        if (empty && identityRefused_)
+        if (empty && receiver_.IdentityGivenUp())
         {
-            // Command 0 was skipped after repeated refusals: the identity (firmware included)
+            // Command 0 was given up after repeated refusals: the identity (firmware included)
             // was never read, so the gauge is neither identified nor judged by its firmware.
-            // A garbled line must not pass as "firmware too old".
-            RequestState(StatusNoResponse);
+            SetStatusLocked(StatusNoResponse);
         }
         else if (empty)
         {
-            identified = true;
-            const std::uint8_t softwareRev = image.identity.softwareRev;
+            identified_ = true;
+            const std::uint8_t softwareRev = received_.image.identity.softwareRev;
             if (softwareRev >= kMinimumFirmware)
-            {
-                RequestState(StatusLoadingParameters);
-            }
+                SetStatusLocked(StatusLoadingParameters);
             else
             {
-                guard.unlock(); // the user may take their time; nobody waits on the lock
-                ShowFirmwareMessage(softwareRev);
+                lock.unlock(); // the user may take their time; nobody waits on the lock
+                NotifyStatusChanges();
+                ShowFirmwareMessage(softwareRev, stop);
+                lock.lock();
             }
         }
         break;
@@ -254,100 +398,126 @@ void HartLink::AdvanceState()
     case StatusSending:
     case StatusReading:
         if (empty)
-            RequestState(StatusIdle);
+            SetStatusLocked(StatusIdle);
         break;
     case StatusLoadingParameters:
         if (empty)
-            RequestState(StatusReadingCalibration);
+            SetStatusLocked(StatusReadingCalibration);
         break;
     case StatusReadingCalibration:
         if (empty)
-            RequestState(StatusReadingPoints);
+            SetStatusLocked(StatusReadingPoints);
         break;
     case StatusWritingCalibration:
         if (empty)
-            RequestState(StatusWritingPoints);
+            SetStatusLocked(StatusWritingPoints);
         break;
     case StatusIdle:
         if (!empty)
-            RequestState(StatusSending);
+            SetStatusLocked(StatusSending);
         break;
     case StatusDropReads:
-        RequestState(StatusIdle);
+        SetStatusLocked(StatusIdle);
         break;
     default:
         break;
     }
 }
 
-void HartLink::ShowFirmwareMessage(std::uint8_t softwareRev)
+// Whether the worker has something to do: a request to send, or an advance rule that acts on
+// an empty queue. Idle (10) with nothing queued, the initial status and the error statuses
+// wait for a window.
+bool HartLink::HasWork() const
 {
-    const std::string text = Format(kFirmwareMessageFormat, softwareRev / 10, softwareRev % 10,
-                                    kMinimumFirmware / 10, kMinimumFirmware % 10);
-    if (hooks_.firmwareNotice)
+    const std::int32_t code = status_.load();
+    if (code >= StatusNoResponse)
+        return false;
+    if (queue_.PendingCount() > 0)
+        return true;
+    switch (code)
     {
-        std::shared_ptr<WorkerSignal> signal = signal_;
-        std::uint64_t target;
-        {
-            std::lock_guard<std::mutex> guard(signal->lock);
-            target = ++signal->shown; // a late click on an older message counts for nothing
-        }
-        // The acknowledgement holds the signal alive itself, so a late click is harmless.
-        hooks_.firmwareNotice(text,
-                              [signal, target]
-                              {
-                                  std::lock_guard<std::mutex> guard(signal->lock);
-                                  if (signal->acknowledged < target)
-                                      signal->acknowledged = target;
-                                  signal->wake.notify_all();
-                              });
-        std::unique_lock<std::mutex> guard(signal->lock);
-        signal->wake.wait(guard, [&] { return signal->stop || signal->acknowledged >= target; });
-        if (signal->stop)
-            return; // stopped by Reconnect or Shutdown: the next open decides again
+    case StatusConnecting:
+    case StatusIdentifying:
+    case StatusWritingParameters:
+    case StatusLoadingParameters:
+    case StatusReadingCalibration:
+    case StatusReadingPoints:
+    case StatusWritingCalibration:
+    case StatusWritingPoints:
+    case StatusDropReads:
+    case StatusSending:
+    case StatusReading:
+        return true;
+    default:
+        return false;
     }
-    SetStatusFromWorker(StatusOldFirmware);
 }
 
-void HartLink::SetStatusFromWorker(std::int32_t code)
+void HartLink::ShowFirmwareMessage(std::uint8_t softwareRev, std::stop_token stop)
 {
-    // A connect requested since this worker started wins: the worker is about to be replaced,
-    // and a status it set now would hold the new worker in an error status.
-    std::lock_guard<std::recursive_mutex> guard(queue.linkLock);
-    if (workerConnectRequests_ == connectRequests_ && running_)
-        RequestState(code);
+    const std::string text = FormatText(kFirmwareMessageFormat, softwareRev / 10, softwareRev % 10,
+                                        kMinimumFirmware / 10, kMinimumFirmware % 10);
+    if (hooks_.firmwareNotice)
+    {
+        const std::shared_ptr<FirmwareAnswer> answer = firmwareAnswer_;
+        const std::uint64_t target = ++firmwareMessages_; // a late click on an older message
+                                                           // counts for nothing
+        hooks_.firmwareNotice(text,
+                              [answer, target]
+                              {
+                                  std::uint64_t seen = answer->acknowledged.load();
+                                  while (seen < target &&
+                                         !answer->acknowledged.compare_exchange_weak(seen, target))
+                                  {
+                                  }
+                                  ++answer->changes;
+                                  answer->changes.notify_all();
+                              });
+        std::stop_callback onStop(stop,
+                                  [answer]
+                                  {
+                                      ++answer->changes;
+                                      answer->changes.notify_all();
+                                  });
+        for (;;)
+        {
+            const std::uint64_t changes = answer->changes.load();
+            if (stop.stop_requested())
+                return; // stopped by Reconnect or Shutdown: the next open decides again
+            if (answer->acknowledged.load() >= target)
+                break;
+            answer->changes.wait(changes);
+        }
+    }
+    SetStatusFromWorker(StatusOldFirmware, stop);
 }
 
 // --- opening and closing ---
 
 void HartLink::ResetLink()
 {
-    std::lock_guard<std::recursive_mutex> guard(queue.linkLock);
-    ApplyOpenDefaults(image);
-    identified = false;
-    queue.gotReply = false;
-    awaitingReply = false;
-    assembler_.Reset();
-    refusedEntry_.reset();
-    refusalCount_ = 0;
+    std::lock_guard guard(queue_.linkLock);
+    ApplyOpenDefaults(received_.image);
+    received_.read = {};
+    identified_ = false;
+    queue_.gotReply = false;
+    receiver_.Reset();
 }
 
 void HartLink::StopWorker()
 {
-    running_ = false;
+    std::jthread worker;
     {
-        std::lock_guard<std::mutex> guard(signal_->lock);
-        signal_->stop = true;
-        signal_->wake.notify_all();
+        std::lock_guard guard(queue_.linkLock);
+        worker = std::move(worker_);
     }
-    transport_.Wake();
-    if (worker_.joinable())
-        worker_.join();
+    if (worker.joinable())
     {
-        std::lock_guard<std::mutex> guard(signal_->lock);
-        signal_->stop = false;
+        worker.request_stop();
+        worker.join();
     }
     transport_.ClearWake();
+    workerRunning_ = false;
 }
 
 void HartLink::Reconnect()
@@ -361,38 +531,33 @@ void HartLink::Reconnect()
 void HartLink::Open()
 {
     ResetLink();
-    replyTimeouts = 0;
+    replyTimeouts_ = 0;
     const std::string path = DevicePath();
-    if (path.empty() || !transport_.OpenPort(path))
+    const bool opened = !path.empty() && transport_.OpenPort(path);
     {
-        const std::string reason = path.empty() ? kNoPortText : transport_.LastError();
+        std::lock_guard guard(queue_.linkLock);
+        lastPortError_ = opened ? "" : path.empty() ? kNoPortText : transport_.LastError();
+        if (!opened)
         {
-            std::lock_guard<std::mutex> guard(pathLock_);
-            lastPortError_ = reason;
+            Log(FormatText(kPortOpenFailedFormat, lastPortError_.c_str()));
+            SetStatusLocked(StatusPortError);
         }
-        Log(Format(kPortOpenFailedFormat, reason.c_str()));
-        status_ = StatusPortError;
-        return;
+        else
+        {
+            try
+            {
+                workerRunning_ = true;
+                worker_ = std::jthread([this](std::stop_token stop) { WorkerLoop(stop); });
+            }
+            catch (const std::system_error&)
+            {
+                workerRunning_ = false;
+                transport_.ClosePort();
+                SetStatusLocked(StatusThreadError);
+            }
+        }
     }
-    {
-        std::lock_guard<std::mutex> guard(pathLock_);
-        lastPortError_.clear();
-    }
-    {
-        std::lock_guard<std::recursive_mutex> guard(queue.linkLock);
-        workerConnectRequests_ = connectRequests_;
-    }
-    running_ = true;
-    try
-    {
-        worker_ = std::thread(&HartLink::WorkerLoop, this);
-    }
-    catch (const std::system_error&)
-    {
-        running_ = false;
-        transport_.ClosePort();
-        status_ = StatusThreadError;
-    }
+    NotifyStatusChanges();
 }
 
 void HartLink::Shutdown()
@@ -411,209 +576,135 @@ void HartLink::Shutdown()
 
 // --- the worker ---
 
-bool HartLink::SleepUnlessStopped(int ms)
+void HartLink::WorkerLoop(std::stop_token stop)
 {
-    std::unique_lock<std::mutex> guard(signal_->lock);
-    return !signal_->wake.wait_for(guard, std::chrono::milliseconds(ms),
-                                   [&] { return signal_->stop; });
-}
-
-void HartLink::CheckSilence()
-{
-    if (!queue.gotReply && replyTimeouts.load() > timeoutLimit_.load())
-        SetStatusFromWorker(StatusNoResponse);
-}
-
-void HartLink::OnPortLost()
-{
-    // Never spin on a dead device: close it and wait for the next connect.
-    const std::string reason = transport_.LastError();
-    transport_.ClosePort();
+    // A stop must end a reply wait at once; the waits on workArrived_ take the token directly.
+    std::stop_callback wake(stop, [this] { transport_.Wake(); });
+    while (!stop.stop_requested())
     {
-        std::lock_guard<std::mutex> guard(pathLock_);
-        lastPortError_ = reason;
-    }
-    Log(Format(kPortLostFormat, reason.c_str()));
-    awaitingReply = false;
-    assembler_.Reset();
-    SetStatusFromWorker(StatusPortError);
-    running_ = false;
-}
-
-void HartLink::WorkerLoop()
-{
-    std::uint8_t buffer[SerialTransport::kMaxReadBytes];
-    while (running_)
-    {
-        if (status_.load() >= StatusNoResponse)
+        if (receiver_.Awaiting())
         {
-            SleepUnlessStopped(kErrorStatusSleepMs);
+            ReceiveWaiting(stop);
+            if (!workerRunning_)
+                return; // the port was lost
             continue;
         }
-        if (awaitingReply)
-        {
-            const WaitOutcome outcome = transport_.WaitForCharacter(replyWaitMs_.load());
-            if (outcome == WaitOutcome::TimedOut)
-            {
-                ++replyTimeouts;
-                CheckSilence();
-                awaitingReply = false;
-                // The rest of a reply cut short must not be joined to the next one.
-                assembler_.Reset();
-                continue;
-            }
-            if (outcome == WaitOutcome::PortLost)
-            {
-                OnPortLost();
-                return;
-            }
-            if (outcome == WaitOutcome::Woken)
-                continue;
-            if (outcome == WaitOutcome::Character)
-            {
-                while (running_)
-                {
-                    const int n = transport_.ReadAvailable(buffer);
-                    if (n < 0)
-                    {
-                        OnPortLost();
-                        return;
-                    }
-                    if (n == 0)
-                        break;
-                    FeedBytes(buffer, n);
-                    CheckSilence();
-                }
-            }
-        }
-        else
-        {
-            const std::optional<QueuedCommand> head = queue.PeekHead();
-            if (head)
-                SendFrame(*head);
-            else
-                SleepUnlessStopped(kIdleSleepMs);
-        }
-        if (running_)
-            AdvanceState();
+        const std::optional<QueuedCommand> head = NextToSend(stop);
+        if (head)
+            SendFrame(*head);
     }
 }
 
-// --- the frame codec ---
+// Advances the status and returns the head to send; sleeps while there is nothing to do.
+// Nothing when the worker is asked to stop.
+std::optional<QueuedCommand> HartLink::NextToSend(std::stop_token stop)
+{
+    std::unique_lock lock(queue_.linkLock);
+    for (;;)
+    {
+        if (stop.stop_requested())
+            return std::nullopt;
+        const std::int32_t before = status_.load();
+        if (before < StatusNoResponse)
+            AdvanceState(lock, stop);
+        if (stop.stop_requested())
+            return std::nullopt;
+        const std::int32_t now = status_.load();
+        if (now < StatusNoResponse)
+            if (std::optional<QueuedCommand> head = queue_.PeekHead())
+            {
+                lock.unlock();
+                NotifyStatusChanges();
+                return head;
+            }
+        if (now != before)
+            continue; // the new status may have an advance of its own
+        lock.unlock();
+        NotifyStatusChanges();
+        lock.lock();
+        if (HasWork())
+            continue;
+        workArrived_.wait(lock, stop, [this] { return HasWork(); });
+    }
+}
 
 void HartLink::SendFrame(const QueuedCommand& entry)
 {
     std::uint8_t data[kMaxRequestDataBytes] = {}; // undefined request bytes go out as zeros
     int dataLength;
     int preambles;
+    const std::uint8_t address = static_cast<std::uint8_t>(pollingAddress.load());
     {
-        std::lock_guard<std::recursive_mutex> guard(queue.linkLock);
-        dataLength = BuildRequest(image, entry.command, entry.index, data,
-                                  static_cast<std::uint8_t>(pollingAddress.load()));
-        int p = image.identity.requestPreambles;
-        if (p > kMaxRequestPreambles)
-            p = kMaxRequestPreambles;
-        preambles = p + 1;
+        std::lock_guard guard(queue_.linkLock);
+        dataLength = BuildRequest(received_.image, entry.command, entry.index, data, address);
+        preambles =
+            std::min<int>(received_.image.identity.requestPreambles, kMaxRequestPreambles) + 1;
     }
-    frameLength_ = FrameCodec::EncodeRequest(txBuffer_, preambles, entry.command,
-                                             static_cast<std::uint8_t>(pollingAddress.load()),
-                                             lastLongAddress_, data, dataLength);
-    awaitingReply = true;
+    std::uint8_t frame[kFrameBufferSize];
+    const int length = FrameCodec::EncodeRequest(frame, preambles, entry.command, address,
+                                                 receiver_.LongAddress().data(), data, dataLength);
     Log(FrameCodec::SentLine(entry.command, entry.index,
-                             FrameCodec::HexDump(txBuffer_ + preambles, frameLength_ - preambles)));
-    transport_.WriteFrame(txBuffer_, frameLength_);
-    sentAt_ = NowMs();
+                             FrameCodec::HexDump(frame + preambles, length - preambles)));
+    // Nothing good can wait unread now: the last reply was taken, or its wait ran out.
+    transport_.PurgeAll();
+    transport_.WriteFrame(frame, length);
+    receiver_.Sent(entry, NowMs());
 }
 
-void HartLink::FeedBytes(const std::uint8_t* bytes, int count)
+void HartLink::ReceiveWaiting(std::stop_token stop)
 {
-    int required;
+    const WaitOutcome outcome = transport_.WaitForCharacter(replyWaitMs_.load());
+    switch (outcome)
     {
-        std::lock_guard<std::recursive_mutex> guard(queue.linkLock);
-        required = image.identity.requestPreambles - 1;
-    }
-    assembler_.Feed(bytes, count, required,
-                    [this](const FrameAssembler::Frame& frame) { OnFrame(frame); });
-    if (NowMs() - sentAt_.load() > static_cast<std::uint64_t>(replyWaitMs_.load()))
-        awaitingReply = false;
-}
-
-void HartLink::OnFrame(const FrameAssembler::Frame& frame)
-{
-    const std::uint8_t command = frame.Command();
-    const std::string dump = FrameCodec::HexDump(frame.bytes, frame.length);
-    const bool checkOk = frame.CheckByteMatches();
-    if (!checkOk)
+    case WaitOutcome::TimedOut:
+        ++replyTimeouts_;
+        receiver_.WaitEnded();
+        CheckSilence(stop);
+        break;
+    case WaitOutcome::PortLost:
+        OnPortLost(stop);
+        break;
+    case WaitOutcome::Character:
     {
-        Log(FrameCodec::CheckByteFailureLine(command, dump));
-        NoteRefusal(command, true);
-        awaitingReply = false;
-        return;
-    }
-    int result;
-    {
-        std::lock_guard<std::recursive_mutex> guard(queue.linkLock);
-        const std::optional<QueuedCommand> head = queue.PeekHead();
-        result = DecodeResponse(image, queue, command, frame.Data(), frame.DataLength());
-        if (result == 0)
+        std::uint8_t buffer[kFrameBufferSize];
+        // Everything the driver holds: frames after the awaited one are logged as stray.
+        while (!stop.stop_requested())
         {
-            if (command == HartCommand::ReadUniqueIdentifier)
+            const int n = transport_.ReadAvailable(buffer);
+            if (n < 0)
             {
-                identityRefused_ = false;
-                const DeviceIdentity& id = image.identity;
-                const std::uint8_t address[5] = {id.manufacturerId, id.deviceType, id.deviceId[0],
-                                                 id.deviceId[1], id.deviceId[2]};
-                std::memcpy(lastLongAddress_, address, sizeof address);
+                OnPortLost(stop);
+                return;
             }
-            if (head && head->command == command)
-            {
-                refusedEntry_.reset();
-                refusalCount_ = 0;
-                if (command == HartCommand::WriteCalibrationBlock && blockWritesPending_ > 0)
-                    --blockWritesPending_;
-            }
+            if (n == 0)
+                break;
+            receiver_.Feed(buffer, n, NowMs(), replyWaitMs_.load());
         }
+        break;
     }
-    Log(FrameCodec::ReceivedLine(command, result == 0, dump));
-    if (result != 0)
-        NoteRefusal(command, false);
-    awaitingReply = false;
+    case WaitOutcome::Woken:
+    case WaitOutcome::NoCharacter:
+        break;
+    }
 }
 
-void HartLink::NoteRefusal(std::uint8_t replyCommand, bool checkByteFailed)
+void HartLink::CheckSilence(std::stop_token stop)
 {
-    std::string line;
+    if (!queue_.gotReply && replyTimeouts_.load() > timeoutLimit_.load())
+        SetStatusFromWorker(StatusNoResponse, stop);
+}
+
+void HartLink::OnPortLost(std::stop_token stop)
+{
+    // Never spin on a dead device: close it and wait for the next connect.
+    const std::string reason = transport_.LastError();
+    transport_.ClosePort();
+    receiver_.WaitEnded();
     {
-        std::lock_guard<std::recursive_mutex> guard(queue.linkLock);
-        const std::optional<QueuedCommand> head = queue.PeekHead();
-        if (!head)
-            return;
-        // A garbled frame is the head's reply when one was awaited; otherwise the command
-        // number tells whose reply was refused.
-        const bool forHead = checkByteFailed ? awaitingReply.load() : head->command == replyCommand;
-        if (!forHead)
-            return;
-        if (refusedEntry_ && SameEntry(*refusedEntry_, *head))
-            ++refusalCount_;
-        else
-        {
-            refusedEntry_ = *head;
-            refusalCount_ = 1;
-        }
-        if (refusalCount_ < kRefusalLimit || IsWriteCommand(head->command))
-            return;
-        // Skip the read: the image keeps its old values. Skipping is no accepted reply, so
-        // gotReply keeps its value.
-        const bool hadReply = queue.gotReply.load();
-        queue.CompleteHead(head->command);
-        queue.gotReply = hadReply;
-        if (head->command == HartCommand::ReadUniqueIdentifier)
-            identityRefused_ = true;
-        line = head->index < 0
-                   ? Format(kSkippedFormat, head->command, refusalCount_)
-                   : Format(kSkippedIndexedFormat, head->command, head->index, refusalCount_);
-        refusedEntry_.reset();
-        refusalCount_ = 0;
+        std::lock_guard guard(queue_.linkLock);
+        lastPortError_ = reason;
     }
-    Log(line);
+    Log(FormatText(kPortLostFormat, reason.c_str()));
+    SetStatusFromWorker(StatusPortError, stop);
+    workerRunning_ = false;
 }

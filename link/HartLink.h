@@ -5,23 +5,37 @@
 // image. Windows change the image, queue commands or request a status; the worker sends the
 // queue head, waits for its reply and moves the status on when the queue has drained.
 // Qt-free: the event log, the settings and the firmware message box reach it as callbacks.
+//
+// Windows and clients reach the image only through ImageCopy/EditImage and the other members
+// of the "door" below; nobody outside locks linkLock.
 
 #include "link/CommandQueue.h"
 #include "link/DeviceImage.h"
-#include "link/FrameAssembler.h"
-#include "link/FrameCodec.h"
+#include "link/ImageParts.h"
 #include "link/LinkStatus.h"
+#include "link/ReplyReceiver.h"
 #include "link/SerialTransport.h"
 
 #include <atomic>
-#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <thread>
+#include <vector>
+
+// What became of the last calibration save.
+enum class CalibrationSaveState
+{
+    None,         // no save since the link was made
+    InProgress,   // writes or their read-back still queued
+    Confirmed,    // the gauge holds what was written
+    NotConfirmed, // still different after the rewrites, or the read-back was given up
+};
 
 class HartLink
 {
@@ -36,6 +50,9 @@ public:
     // any time, even after the link is gone) once the user has closed the message.
     using FirmwareNotice =
         std::function<void(const std::string& text, std::function<void()> acknowledge)>;
+    // The status has become newStatus. Called on the thread that changed it (mostly the
+    // worker), never with linkLock held; a window must post it to its own thread.
+    using StatusChanged = std::function<void(std::int32_t newStatus)>;
 
     struct Hooks
     {
@@ -43,14 +60,15 @@ public:
         SettingReader readSetting;
         SettingWriter writeSetting;
         FirmwareNotice firmwareNotice;
+        StatusChanged statusChanged;
     };
 
     static constexpr const char* kPortSetting = "ComPort";
     static constexpr const char* kAddressSetting = "ShortAddress";
     static constexpr int kReplyWaitMs = 2200;            // wait for a reply after a frame
     static constexpr std::uint32_t kTimeoutLimit = 500;  // time-outs before "no response"
-    static constexpr int kRefusalLimit = 3;              // refused replies before a read is skipped
     static constexpr std::uint8_t kMinimumFirmware = 14; // tenths: 1.4
+    static constexpr int kSaveRounds = 3; // writes of a calibration save before giving up
 
     // Reads "ComPort" and "ShortAddress" through hooks.readSetting.
     explicit HartLink(Hooks hooks = {});
@@ -59,11 +77,10 @@ public:
     HartLink& operator=(const HartLink&) = delete;
 
     // --- for the windows (interface thread) ---
-    // RequestState(1), Reconnect and Shutdown wait for the worker to end: never call them
-    // while holding linkLock.
+    // RequestState(1), Reconnect and Shutdown wait for the worker to end.
 
     // Does nothing when code is the current status; otherwise sets it and runs its entry
-    // action (status 1: Reconnect, outside linkLock).
+    // action (status 1: Reconnect, after the lock is let go).
     void RequestState(std::int32_t code);
     // Stops the worker, closes the port, resets the link and opens again. The status changes
     // only to 92 or 94 on failure.
@@ -77,10 +94,27 @@ public:
     // Packs the trimmed, padded text into the image's message and queues command 17.
     void WriteMessage(const std::string& utf8Text);
 
+    // --- the door: what windows and clients read and write ---
+
+    DeviceImage ImageCopy() const;
+    // Runs edit(image) under linkLock: for the values a following request sends.
+    template <typename F> void EditImage(F&& edit)
+    {
+        std::lock_guard guard(queue_.linkLock);
+        edit(received_.image);
+    }
+    // Which parts of the image were read from the gauge in this connection.
+    ImageParts PartsRead() const;
+    // Writes the gauge refused since the last call (each reported once).
+    std::vector<WriteRefusal> TakeWriteRefusals();
+    CalibrationSaveState LastCalibrationSave() const;
+
     std::int32_t Status() const { return status_.load(); }
     std::string StatusText() const { return LinkStatusText(Status()); }
-    bool GotReply() const { return queue.gotReply.load(); }
-    bool IsRunning() const { return running_.load(); }
+    bool Identified() const { return identified_.load(); }
+    bool GotReply() const { return queue_.gotReply.load(); }
+    bool IsRunning() const { return workerRunning_.load(); }
+    std::uint32_t ReplyTimeouts() const { return replyTimeouts_.load(); }
 
     // An explicit serial device (a pty, the command line's --port) opened instead of the
     // device of portNumber; "" goes back to portNumber.
@@ -93,79 +127,84 @@ public:
     // Tests only: a shorter reply wait and time-out limit. Production keeps 2200 ms and 500.
     void SetTimingForTests(int replyWaitMs, std::uint32_t timeoutLimit);
 
-    // --- the frame codec (worker thread; public so tests and fuzzing can drive it) ---
-
-    // Builds, logs and writes the request frame of one queue entry.
-    void SendFrame(const QueuedCommand& entry);
-    // Offers received bytes to the assembler; good frames are decoded into the image.
-    void FeedBytes(const std::uint8_t* bytes, int count);
-
-    // --- shared state ---
-
+    // Settings the windows write before a reconnect; only the low 8 bits of the address go
+    // on the line.
     std::atomic<std::uint32_t> portNumber{0};     // "ComPort"
-    std::atomic<std::uint32_t> pollingAddress{0}; // "ShortAddress"; low 8 bits on the line
-    std::atomic<bool> identified{false};          // identification group done since Open
-    std::atomic<std::uint32_t> replyTimeouts{0};  // reply waits without a character since Open
-    std::atomic<bool> awaitingReply{false};
-    CommandQueue queue; // holds linkLock and gotReply
-    DeviceImage image;  // guarded by queue.linkLock
+    std::atomic<std::uint32_t> pollingAddress{0}; // "ShortAddress"
 
 private:
-    struct WorkerSignal; // stop/acknowledge wake-ups of the worker's waits
+    // A calibration save, from its block write to the read-back that confirms it.
+    struct SaveInProgress
+    {
+        enum class Phase
+        {
+            Block,  // 152 queued; the points follow once it is answered
+            Points, // 160 and the point writes queued
+            Check,  // the read-back queued
+        };
+        Phase phase = Phase::Block;
+        int round = 1;
+        CalibrationBlock block;
+        std::vector<DevicePoint> points; // what was written, from index 0
+    };
+
+    // All of these expect linkLock held.
+    void SetStatusLocked(std::int32_t code);
+    void EntryAction(std::int32_t code);
+    void QueuePointWrites();
+    void AdvanceState(std::unique_lock<std::recursive_mutex>& lock, std::stop_token stop);
+    void AdvanceSave();
+    void CheckSave();
+    bool HasWork() const;
 
     void Open();
     void StopWorker();
     void ResetLink();
-    void WorkerLoop();
-    void AdvanceState();
-    void EntryAction(std::int32_t code);
-    void QueuePointWrites();
-    void ShowFirmwareMessage(std::uint8_t softwareRev);
-    void SetStatusFromWorker(std::int32_t code);
-    bool SleepUnlessStopped(int ms);
-    void OnFrame(const FrameAssembler::Frame& frame);
-    void NoteRefusal(std::uint8_t replyCommand, bool checkByteFailed);
-    void CheckSilence();
-    void OnPortLost();
+    void NotifyStatusChanges();
+    void SetStatusFromWorker(std::int32_t code, std::stop_token stop);
+    void WorkerLoop(std::stop_token stop);
+    std::optional<QueuedCommand> NextToSend(std::stop_token stop);
+    void SendFrame(const QueuedCommand& entry);
+    void ReceiveWaiting(std::stop_token stop);
+    void ShowFirmwareMessage(std::uint8_t softwareRev, std::stop_token stop);
+    void CheckSilence(std::stop_token stop);
+    void OnPortLost(std::stop_token stop);
     void Log(const std::string& line) const;
-    std::uint64_t NowMs() const;
 
-    Hooks hooks_;
-    std::atomic<std::int32_t> status_{StatusInit};
-    std::atomic<bool> running_{false};
-    std::atomic<bool> connectPending_{false};
-    std::thread worker_;
-    std::shared_ptr<WorkerSignal> signal_;
-    SerialTransport transport_;
-    mutable std::mutex pathLock_;
+    // The user's answer to the firmware message; shared with the acknowledge callback, which
+    // may outlive the link.
+    struct FirmwareAnswer
+    {
+        std::atomic<std::uint64_t> acknowledged{0}; // the latest message closed, numbered from 1
+        std::atomic<std::uint64_t> changes{0};      // bumped by an answer or a stop; waited on
+    };
+
+    // --- constant after construction ---
+    const Hooks hooks_;
+    const std::shared_ptr<FirmwareAnswer> firmwareAnswer_;
+
+    // --- guarded by linkLock (queue_.linkLock) ---
+    mutable CommandQueue queue_;    // the entries and gotReply; owns linkLock
+    ReceivedState received_;       // the image, what was read, refused writes
+    std::condition_variable_any workArrived_; // an Enqueue or a status change
+    std::vector<std::int32_t> statusNotices_; // changes not yet told to hooks_.statusChanged
     std::string devicePath_;
     std::string lastPortError_;
+    std::optional<SaveInProgress> save_;
+    CalibrationSaveState lastSave_ = CalibrationSaveState::None;
+    std::jthread worker_; // replaced only on the interface thread, with the old one joined
     bool shutDown_ = false;
 
+    // --- worker thread only (the interface thread touches them only with no worker) ---
+    SerialTransport transport_;
+    ReplyReceiver receiver_;
+    std::uint64_t firmwareMessages_ = 0; // firmware messages shown so far
+
+    // --- atomic ---
+    std::atomic<std::int32_t> status_{StatusInit}; // written under linkLock, read anywhere
+    std::atomic<bool> identified_{false};
+    std::atomic<bool> workerRunning_{false};
+    std::atomic<std::uint32_t> replyTimeouts_{0};
     std::atomic<int> replyWaitMs_{kReplyWaitMs};
     std::atomic<std::uint32_t> timeoutLimit_{kTimeoutLimit};
-
-    // Worker-only: transmit buffer, receive assembler, the long address of the last gauge that
-    // answered command 0 (the defaults until one has), and the refusal count of the head.
-    std::uint8_t txBuffer_[FrameCodec::kTransmitBufferSize]{};
-    int frameLength_ = 0;
-    std::atomic<std::uint64_t> sentAt_{0};
-    FrameAssembler assembler_;
-    std::uint8_t lastLongAddress_[5] = {kDefaultManufacturerId, kDefaultDeviceType,
-                                        kDefaultDeviceId[0], kDefaultDeviceId[1],
-                                        kDefaultDeviceId[2]};
-    std::optional<QueuedCommand> refusedEntry_;
-    int refusalCount_ = 0;
-
-    // A calibration save in progress: its point writes follow once every block write queued
-    // by status 7 has been answered, whatever status is requested meanwhile (linkLock).
-    bool pointWritesPending_ = false;
-    int blockWritesPending_ = 0;
-    // Command 0 of the current identification was skipped after repeated refusals, and no
-    // command 0 reply has been accepted since (linkLock).
-    bool identityRefused_ = false;
-    // Connect requests so far, and how many there had been when the running worker started
-    // (linkLock): a worker whose connect has been overtaken sets no status any more.
-    std::uint64_t connectRequests_ = 0;
-    std::uint64_t workerConnectRequests_ = 0;
 };

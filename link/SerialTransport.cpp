@@ -425,7 +425,7 @@ int SerialTransport::ReadAvailable(std::uint8_t* buffer)
     int waiting = 0;
     if (ioctl(fd, FIONREAD, &waiting) < 0)
         return ReadFailed(errno);
-    const int wanted = std::min(waiting, kMaxReadBytes);
+    const int wanted = std::min(waiting, kFrameBufferSize);
     if (wanted <= 0)
         return 0;
 

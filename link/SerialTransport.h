@@ -5,6 +5,8 @@
 // discards buffered data and closes the port. The only code that touches termios and the
 // serial ioctls.
 
+#include "link/FrameLimits.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -41,8 +43,6 @@ class SerialTransport
 public:
     using ErrorSink = std::function<void(const std::string& text)>;
 
-    static constexpr int kMaxReadBytes = 100; // size of the link's receive buffer
-
     SerialTransport();
     ~SerialTransport();
     SerialTransport(const SerialTransport&) = delete;
@@ -66,7 +66,7 @@ public:
     // Waits up to timeoutMs for a received byte. TimedOut also purges both queues.
     WaitOutcome WaitForCharacter(int timeoutMs);
 
-    // Copies 0..kMaxReadBytes bytes that the driver already holds; never blocks.
+    // Copies 0..kFrameBufferSize bytes that the driver already holds; never blocks.
     // Returns -1 when the port is lost (hang-up, unplugged, not open).
     int ReadAvailable(std::uint8_t* buffer);
 

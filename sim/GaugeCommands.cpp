@@ -1,5 +1,7 @@
 #include "sim/GaugeCommands.h"
 
+#include "link/CommandSet.h"
+
 #include <algorithm>
 
 namespace
@@ -264,21 +266,7 @@ CalibrationBlock CalibrationBlockFromBytes(const std::uint8_t* bytes)
 
 bool ResponseCarriesOut(std::uint8_t code)
 {
-    switch (code)
-    {
-    case kResponseOk:
-    case 8:
-    case 14:
-    case 24:
-    case 25:
-    case 26:
-    case 27:
-    case 30:
-    case 31:
-        return true;
-    default:
-        return false;
-    }
+    return code == kResponseOk || IsWarningResponseCode(code);
 }
 
 GaugeReply AnswerCommand(GaugeStore& store, std::uint8_t command, const std::uint8_t* data,

@@ -138,11 +138,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const double connect = std::chrono::duration<double>(Clock::now() - start).count();
-    int requestPreambles;
-    {
-        std::lock_guard<std::recursive_mutex> guard(link.queue.linkLock);
-        requestPreambles = link.image.identity.requestPreambles + 1;
-    }
+    const int requestPreambles = link.ImageCopy().identity.requestPreambles + 1;
     std::vector<std::string> lines;
     {
         std::lock_guard<std::mutex> guard(traffic.lock);
@@ -151,12 +147,13 @@ int main(int argc, char** argv)
     Report("Connect course (0, 13, 12, 14, 15, 16, 159, 153, 40 x 155)", connect,
            Count(lines, requestPreambles), turnaroundMs);
 
-    {
-        std::lock_guard<std::recursive_mutex> guard(link.queue.linkLock);
-        for (int i = 0; i < kPointCapacity; ++i)
-            link.image.points[i].weight += 1.0f;
-        link.image.calibration.pointCount = kPointCapacity;
-    }
+    link.EditImage(
+        [](DeviceImage& image)
+        {
+            for (int i = 0; i < kPointCapacity; ++i)
+                image.points[i].weight += 1.0f;
+            image.calibration.pointCount = kPointCapacity;
+        });
     start = Clock::now();
     link.RequestState(StatusWritingCalibration);
     if (!WaitIdle(link))
@@ -170,7 +167,9 @@ int main(int argc, char** argv)
         lines.swap(traffic.lines);
     }
     std::printf("\n");
-    Report("Calibration save (152, 160, 40 x 154)", save, Count(lines, requestPreambles),
+    if (link.LastCalibrationSave() != CalibrationSaveState::Confirmed)
+        std::fprintf(stderr, "the calibration save was not confirmed by its read-back\n");
+    Report("Calibration save (152, 160, 40 x 154, read-back 153, 40 x 155)", save, Count(lines, requestPreambles),
            turnaroundMs);
 
     link.Shutdown();

@@ -87,7 +87,7 @@ protected:
         while (got.size() < count && transport.WaitForCharacter(5000) == WaitOutcome::Character)
         {
             // Room for more than one read, to see a read that takes more than it may.
-            std::array<std::uint8_t, 2 * SerialTransport::kMaxReadBytes> buffer;
+            std::array<std::uint8_t, 2 * kFrameBufferSize> buffer;
             buffer.fill(0xA5);
             for (;;)
             {
@@ -96,7 +96,7 @@ protected:
                     break;
                 if (chunkSizes)
                     chunkSizes->push_back(n);
-                EXPECT_LE(n, SerialTransport::kMaxReadBytes);
+                EXPECT_LE(n, kFrameBufferSize);
                 got.insert(got.end(), buffer.begin(), buffer.begin() + std::min(n, 200));
             }
         }
@@ -152,7 +152,7 @@ TEST_F(SerialTransportTest, ReadsAtMostOneHundredBytesAtATime)
 
 TEST_F(SerialTransportTest, NothingWaitingReadsZero)
 {
-    std::uint8_t buffer[SerialTransport::kMaxReadBytes];
+    std::uint8_t buffer[kFrameBufferSize];
     EXPECT_EQ(transport.ReadAvailable(buffer), 0);
 }
 
@@ -163,7 +163,7 @@ TEST_F(SerialTransportTest, SilenceTimesOutAndPurgeDropsReceivedBytes)
     pty.Send({0xFF, 0xFF, 0x86});
     ASSERT_EQ(transport.WaitForCharacter(5000), WaitOutcome::Character);
     transport.PurgeAll();
-    std::uint8_t buffer[SerialTransport::kMaxReadBytes];
+    std::uint8_t buffer[kFrameBufferSize];
     EXPECT_EQ(transport.ReadAvailable(buffer), 0);
     EXPECT_EQ(transport.WaitForCharacter(50), WaitOutcome::TimedOut);
 }
@@ -194,7 +194,7 @@ TEST_F(SerialTransportTest, HangUpIsPortLostEveryTimeNotACharacter)
     // read would spin.
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(transport.WaitForCharacter(5000), WaitOutcome::PortLost);
-    std::uint8_t buffer[SerialTransport::kMaxReadBytes];
+    std::uint8_t buffer[kFrameBufferSize];
     EXPECT_EQ(transport.ReadAvailable(buffer), -1);
     EXPECT_FALSE(transport.LastError().empty()); // the link logs why it stopped
 
@@ -235,7 +235,7 @@ TEST(SerialTransportOpen, UnusablePathsFailAndStayClosed)
         EXPECT_FALSE(transport.IsOpen()) << path;
         EXPECT_FALSE(transport.LastError().empty()) << path;
         EXPECT_EQ(transport.WaitForCharacter(0), WaitOutcome::PortLost) << path;
-        std::uint8_t buffer[SerialTransport::kMaxReadBytes];
+        std::uint8_t buffer[kFrameBufferSize];
         EXPECT_EQ(transport.ReadAvailable(buffer), -1) << path;
     }
     unlink(file);

@@ -1,11 +1,11 @@
-// The envelope of requests and replies: frame bytes, the receive assembler, the log lines,
-// and what the link does with each kind of received frame (no port needed).
+// The envelope of requests and replies: frame bytes, the receive assembler and the log lines
+// (no port needed).
 
 #include "link/CommandSet.h"
 #include "link/Encodings.h"
 #include "link/FrameAssembler.h"
 #include "link/FrameCodec.h"
-#include "link/HartLink.h"
+#include "link/ReplyFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -15,42 +15,7 @@
 
 namespace
 {
-using Bytes = std::vector<std::uint8_t>;
-
-const std::uint8_t kDefaultLongAddress[5] = {0xE0, 0xE1, 0x01, 0x92, 0x05};
-
-// A reply frame as a gauge sends it: preambles, long delimiter, address, command,
-// byte count (status bytes + data), two status bytes, data, check byte.
-Bytes Reply(std::uint8_t command, const Bytes& data, int preambles = 5, bool longFrame = true)
-{
-    Bytes frame(static_cast<std::size_t>(preambles), 0xFF);
-    const std::size_t start = frame.size();
-    if (longFrame)
-    {
-        frame.push_back(0x86);
-        frame.insert(frame.end(), kDefaultLongAddress, kDefaultLongAddress + 5);
-    }
-    else
-    {
-        frame.push_back(0x06);
-        frame.push_back(0x80);
-    }
-    frame.push_back(command);
-    frame.push_back(static_cast<std::uint8_t>(data.size() + 2));
-    frame.push_back(0x00);
-    frame.push_back(0x00);
-    frame.insert(frame.end(), data.begin(), data.end());
-    frame.push_back(CheckByte(frame.data() + start, static_cast<int>(frame.size() - start)));
-    return frame;
-}
-
-Bytes Join(std::initializer_list<Bytes> parts)
-{
-    Bytes all;
-    for (const Bytes& p : parts)
-        all.insert(all.end(), p.begin(), p.end());
-    return all;
-}
+using namespace reply_frames;
 
 // Commands of every frame the assembler completes, fed in chunks of the given size.
 std::vector<int> Assemble(const Bytes& stream, int chunk, int requiredPreambles = 4)
@@ -93,7 +58,7 @@ TEST(FrameCodec, RequestFramesByteForByte)
     };
     for (const Case& c : cases)
     {
-        std::uint8_t out[FrameCodec::kTransmitBufferSize];
+        std::uint8_t out[kFrameBufferSize];
         const int n = FrameCodec::EncodeRequest(out, 6, c.command, 3, kDefaultLongAddress,
                                                 c.data.data(), static_cast<int>(c.data.size()));
         EXPECT_EQ(Bytes(out, out + n), c.expected) << c.name;
@@ -163,80 +128,4 @@ TEST(FrameAssembler, ByteCountBelowTwoGivesEmptyData)
     EXPECT_EQ(seen, 1);
 }
 
-// The link fed with reply bytes directly, as its worker does after a read.
-class LinkFeed : public ::testing::Test
-{
-protected:
-    LinkFeed()
-        : link(HartLink::Hooks{
-              [this](const std::string& line) { lines.push_back(line); }, {}, {}, {}})
-    {
-        ApplyOpenDefaults(link.image);
-    }
-
-    void Feed(const Bytes& bytes) { link.FeedBytes(bytes.data(), static_cast<int>(bytes.size())); }
-
-    std::vector<std::string> lines;
-    HartLink link;
-};
-
-TEST_F(LinkFeed, EachReplyIsLoggedWithItsResult)
-{
-    link.Enqueue(HartCommand::ReadTagDescriptorDate);
-    Bytes badCheck = Reply(13, Bytes(21, 0));
-    badCheck.back() ^= 0x5A;
-    Bytes shortReply = Reply(13, Bytes(5, 0));
-    Feed(Join({badCheck, shortReply, Reply(13, Bytes(21, 0))}));
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0].rfind("Сбой КС  (13) <-- 86 e0 e1 01 92 05 0d 17 00 00 ", 0), 0u)
-        << lines[0];
-    EXPECT_EQ(lines[1].rfind("Ошибка (13) <-- ", 0), 0u) << lines[1];
-    EXPECT_EQ(lines[2].rfind("Получено (13) <-- ", 0), 0u) << lines[2];
-    EXPECT_EQ(lines[2].substr(lines[2].size() - 5), " [OK]");
-    EXPECT_EQ(link.PendingCount(), 0u);
-    EXPECT_TRUE(link.GotReply());
-}
-
-TEST_F(LinkFeed, ReadRefusedThreeTimesIsSkippedWritesAreNot)
-{
-    link.image.points[3].weight = 77.0f;
-    link.Enqueue(HartCommand::ReadCalibrationPoint, 3);
-    link.Enqueue(HartCommand::WriteCalibrationBlock);
-    Bytes index40(17, 0);
-    index40[0] = 40;
-    for (int i = 0; i < 2; ++i)
-        Feed(Reply(155, index40));
-    ASSERT_EQ(link.PendingCount(), 2u) << "two refusals keep the read";
-    Feed(Reply(155, index40));
-    ASSERT_EQ(link.PendingCount(), 1u);
-    EXPECT_EQ(link.queue.PeekHead()->command, HartCommand::WriteCalibrationBlock);
-    EXPECT_EQ(lines.back(), "Команда 155:3 пропущена: 3 отказа подряд");
-    EXPECT_EQ(link.image.points[3].weight, 77.0f);
-    EXPECT_FALSE(link.GotReply()) << "a skipped read is no reply";
-
-    // A write whose replies keep failing their check byte stays at the head.
-    link.awaitingReply = true;
-    Bytes garbled = Reply(152, {});
-    garbled.back() ^= 1;
-    for (int i = 0; i < 5; ++i)
-    {
-        link.awaitingReply = true;
-        Feed(garbled);
-    }
-    EXPECT_EQ(link.PendingCount(), 1u);
-}
-
-TEST_F(LinkFeed, AcceptedReplyBetweenRefusalsStartsTheCountAgain)
-{
-    Bytes badCrc(50, 0);
-    for (int i = 0; i < 4; ++i)
-        link.Enqueue(HartCommand::ReadCalibrationBlock);
-    Bytes goodBlock(50, 0);
-    const std::uint32_t crc = BlockCrc(goodBlock.data());
-    UInt32ToBytesLsbFirst(crc, goodBlock.data() + 46);
-    badCrc[46] = static_cast<std::uint8_t>(~goodBlock[46]);
-    Feed(Join({Reply(153, badCrc), Reply(153, badCrc), Reply(153, goodBlock), Reply(153, badCrc),
-               Reply(153, badCrc)}));
-    EXPECT_EQ(link.PendingCount(), 3u);
-}
 } // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
@@ -179,11 +180,7 @@ protected:
         return n;
     }
 
-    DeviceImage ImageCopy()
-    {
-        std::lock_guard<std::recursive_mutex> guard(link->queue.linkLock);
-        return link->image;
-    }
+    DeviceImage ImageCopy() { return link->ImageCopy(); }
 
     SimulatedGauge gauge;
     std::unique_ptr<HartLink> link;
@@ -197,7 +194,7 @@ protected:
 TEST_F(LinkOnGauge, ConnectCourseReadsWhatTheGaugeHolds)
 {
     ASSERT_TRUE(ConnectAndRead());
-    EXPECT_TRUE(link->identified);
+    EXPECT_TRUE(link->Identified());
     const GaugeStore store = gauge.Store();
     ExpectSameImage(ImageCopy(), store.image);
     EXPECT_EQ(Pairs(gauge.Requests()), Pairs(Course(store.image.calibration.pointCount)));
@@ -236,7 +233,7 @@ TEST_F(LinkOnGauge, FirmwareGate)
         link->RequestState(StatusConnecting);
         ASSERT_TRUE(
             WaitFor([&] { return link->Status() == c.final && link->PendingCount() == 0; }));
-        EXPECT_TRUE(link->identified);
+        EXPECT_TRUE(link->Identified());
         if (c.final == StatusOldFirmware)
         {
             EXPECT_EQ(firmwareText, "Версия прошивки 1.3 не поддерживается.\n\nНеобходимо прошить "
@@ -261,10 +258,17 @@ TEST_F(LinkOnGauge, FirmwareMessageWaitHoldsNoLockAndNeverBlocksAStop)
             std::lock_guard<std::mutex> guard(linesLock);
             return static_cast<bool>(acknowledge);
         }));
-    {
-        std::unique_lock<std::recursive_mutex> lock(link->queue.linkLock, std::try_to_lock);
-        EXPECT_TRUE(lock.owns_lock()) << "the worker waits for the user without linkLock";
-    }
+    // The worker waits for the user without linkLock: the door stays open meanwhile.
+    std::atomic<bool> doorOpen{false};
+    std::thread reader(
+        [&]
+        {
+            link->ImageCopy();
+            link->PendingCount();
+            doorOpen = true;
+        });
+    EXPECT_TRUE(WaitFor([&] { return doorOpen.load(); }));
+    reader.join();
     EXPECT_EQ(link->Status(), StatusIdentifying);
 
     std::function<void()> stale;
@@ -296,22 +300,25 @@ TEST_F(LinkOnGauge, FirmwareMessageWaitHoldsNoLockAndNeverBlocksAStop)
 TEST_F(LinkOnGauge, ParametersWrittenEndInTheGauge)
 {
     ASSERT_TRUE(ConnectAndRead());
-    {
-        std::lock_guard<std::recursive_mutex> guard(link->queue.linkLock);
-        DeviceParams& p = link->image.params;
-        p = {71.5f, 3210.25f, 850.0f, 998.0f, 1.25f, 3200.0f, 1300.5f};
-    }
+    link->EditImage([](DeviceImage& image)
+                    { image.params = {71.5f, 3210.25f, 850.0f, 998.0f, 1.25f, 3200.0f, 1300.5f}; });
     link->RequestState(StatusWritingParameters);
     ASSERT_TRUE(Idle());
     ExpectSameImage(ImageCopy(), gauge.Store().image);
     EXPECT_EQ(LinesStartingWith("Отправка (158) --> 82 e0 e1 01 92 05 9e 1c "), 1);
 }
 
+void FillCalibration(DeviceImage& image, int count);
+
 // Fills a calibration of `count` points into the image as the calibration dialog does.
 void FillCalibration(HartLink& link, int count)
 {
-    std::lock_guard<std::recursive_mutex> guard(link.queue.linkLock);
-    CalibrationBlock& b = link.image.calibration;
+    link.EditImage([count](DeviceImage& image) { FillCalibration(image, count); });
+}
+
+void FillCalibration(DeviceImage& image, int count)
+{
+    CalibrationBlock& b = image.calibration;
     b.pointCount = static_cast<std::uint8_t>(count);
     b.header1 = 1;
     b.header2 = 60;
@@ -325,11 +332,11 @@ void FillCalibration(HartLink& link, int count)
     b.K3 = -1e-6f;
     b.K4 = 0.04f;
     for (int i = 0; i < kPointCapacity; ++i)
-        link.image.points[i] =
+        image.points[i] =
             i < count ? DevicePoint{9000.0f + i, 1400.0f + i, 100.0f * i, 0} : DevicePoint{};
 }
 
-TEST_F(LinkOnGauge, CalibrationSaveWritesBlockAndEveryPoint)
+TEST_F(LinkOnGauge, CalibrationSaveWritesBlockAndEveryPointThenReadsThemBack)
 {
     ASSERT_TRUE(ConnectAndRead());
     gauge.ClearRequests();
@@ -339,7 +346,11 @@ TEST_F(LinkOnGauge, CalibrationSaveWritesBlockAndEveryPoint)
     std::vector<ReceivedRequest> want = {{152, -1}, {160, -1}};
     for (int i = 0; i < 12; ++i)
         want.push_back({154, i});
+    want.push_back({153, -1});
+    for (int i = 0; i < 12; ++i)
+        want.push_back({155, i});
     EXPECT_EQ(Pairs(gauge.Requests()), Pairs(want));
+    EXPECT_EQ(link->LastCalibrationSave(), CalibrationSaveState::Confirmed);
     ExpectSameImage(ImageCopy(), gauge.Store().image);
     EXPECT_EQ(LinesStartingWith("Отправка (154:11) --> 82 e0 e1 01 92 05 9a 1c 0b "), 1);
 }
@@ -422,26 +433,82 @@ TEST_F(LinkOnGauge, ReadRefusedOverAndOverIsSkipped)
 {
     gauge.SetFault(GaugeFault::WrongBlockCrc, true);
     ASSERT_TRUE(ConnectAndRead());
-    EXPECT_EQ(LinesStartingWith("Ошибка (153) <-- "), HartLink::kRefusalLimit);
+    EXPECT_EQ(LinesStartingWith("Ошибка (153) <-- "), ReplyReceiver::kRefusalLimit);
     EXPECT_EQ(LinesStartingWith("Команда 153 пропущена"), 1);
     EXPECT_EQ(ImageCopy().calibration.pointCount, 0) << "the image keeps its old block";
+    const ImageParts read = link->PartsRead();
+    EXPECT_FALSE(read.calibration);
+    EXPECT_TRUE(read.identity && read.params);
 }
 
-// A garbled line that makes the link skip command 0 leaves the identity unread: that is no
-// gauge with old firmware, and nothing may be shown as identified.
-TEST_F(LinkOnGauge, SkippedIdentityIsNoResponseNotOldFirmware)
+TEST_F(LinkOnGauge, PartsReadFollowTheConnection)
+{
+    ASSERT_TRUE(ConnectAndRead());
+    const int points = gauge.Store().image.calibration.pointCount;
+    ASSERT_GT(points, 0);
+    ImageParts all;
+    all.identity = all.message = all.tagDescriptorDate = all.finalAssemblyNumber = true;
+    all.params = all.calibration = true;
+    for (int i = 0; i < points; ++i)
+        all.points[static_cast<std::size_t>(i)] = true;
+    EXPECT_EQ(link->PartsRead(), all);
+
+    // A window's edit is not the gauge's word, and a reconnect forgets what was read.
+    gauge.SetFault(GaugeFault::Silence, true);
+    link->RequestState(StatusInit);
+    link->RequestState(StatusConnecting);
+    EXPECT_EQ(link->PartsRead(), ImageParts{});
+}
+
+TEST_F(LinkOnGauge, StatusChangesReachTheCallbackInOrder)
+{
+    std::mutex lock;
+    std::vector<std::int32_t> seen;
+    HartLink::Hooks hooks;
+    hooks.statusChanged = [&](std::int32_t code)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        seen.push_back(code);
+    };
+    link = std::make_unique<HartLink>(hooks);
+    link->SetDevicePath(gauge.SlavePath());
+    ASSERT_TRUE(ConnectAndRead());
+    link->Enqueue(HartCommand::ReadLiveReadings);
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            return seen.size() >= 8;
+        }));
+    ASSERT_TRUE(Idle());
+    std::lock_guard<std::mutex> guard(lock);
+    EXPECT_EQ(seen, (std::vector<std::int32_t>{StatusConnecting, StatusIdentifying,
+                                               StatusLoadingParameters, StatusReadingCalibration,
+                                               StatusReadingPoints, StatusIdle, StatusSending,
+                                               StatusIdle}));
+}
+
+// A line that garbles every reply is the line's fault, not the gauge's answer: command 0 is
+// asked again and again, nothing is given up, nothing shown as identified, and the firmware
+// is not judged from an identity that was never read.
+TEST_F(LinkOnGauge, GarbledLineIsAskedAgainWithoutGivingUp)
 {
     gauge.SetFault(GaugeFault::WrongCheckByte, true);
+    link->SetTimingForTests(200, HartLink::kTimeoutLimit);
     link->RequestState(StatusConnecting);
-    ASSERT_TRUE(WaitFor([&] { return link->Status() == StatusNoResponse; }));
-    EXPECT_FALSE(link->identified);
+    ASSERT_TRUE(WaitFor([&] { return LinesStartingWith("Сбой КС") >= 6; }));
+    EXPECT_EQ(link->Status(), StatusIdentifying);
+    EXPECT_FALSE(link->Identified());
     EXPECT_EQ(firmwareText, "");
-    EXPECT_EQ(LinesStartingWith("Команда 0 пропущена"), 1);
+    EXPECT_EQ(LinesStartingWith("Команда 0 пропущена"), 0);
+    EXPECT_EQ(link->PartsRead(), ImageParts{});
+    for (const ReceivedRequest& r : gauge.Requests())
+        EXPECT_EQ(r.command, 0);
 
-    // The next connect on a clean line identifies the gauge as usual.
+    // Once the line is clean the same connect goes on as usual.
     gauge.ClearFaults();
-    ASSERT_TRUE(ConnectAndRead());
-    EXPECT_TRUE(link->identified);
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(link->Identified());
     ExpectSameImage(ImageCopy(), gauge.Store().image);
 }
 
@@ -451,7 +518,7 @@ TEST_F(LinkOnGauge, SilentGaugeEndsInNoResponseAfterTheLimit)
     link->SetTimingForTests(20, 5);
     link->RequestState(StatusConnecting);
     ASSERT_TRUE(WaitFor([&] { return link->Status() == StatusNoResponse; }));
-    EXPECT_EQ(link->replyTimeouts.load(), 6u) << "more than the limit, not before";
+    EXPECT_EQ(link->ReplyTimeouts(), 6u) << "more than the limit, not before";
     const std::size_t sent = gauge.Requests().size();
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(gauge.Requests().size(), sent) << "nothing is sent in status 91";

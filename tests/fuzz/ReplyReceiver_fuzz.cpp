@@ -1,12 +1,12 @@
 // Fuzz target: arbitrary received bytes, cut into arbitrary chunks, through the reply
-// assembler and the decoder of the link (no port involved).
+// assembler and the link's receive side (no port involved).
 //
 // Input layout: byte 0 picks the preamble count the link expects, byte 1 seeds the chunk
 // sizes (1 to 100 bytes, as the transport hands them over); the rest is the byte stream.
 
 #include "link/CommandSet.h"
 #include "link/FrameAssembler.h"
-#include "link/HartLink.h"
+#include "link/ReplyReceiver.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -32,13 +32,13 @@ void FeedAssembler(const std::uint8_t* bytes, std::size_t size, int required, st
         assembler.Feed(bytes + at, static_cast<int>(chunk), required,
                        [](const FrameAssembler::Frame& f)
                        {
-                           Check(f.length >= 1 && f.length <= FrameAssembler::kBufferSize);
+                           Check(f.length >= 1 && f.length <= kFrameBufferSize);
                            Check(f.headerLength == 2 || f.headerLength == 6);
                            Check(f.bytes[0] == 0x06 || f.bytes[0] == 0x86);
                            Check(f.length == f.headerLength + 3 + f.ByteCount());
                            Check(f.DataLength() == std::max(0, f.ByteCount() - 2));
                        });
-        Check(assembler.RxLength() >= 0 && assembler.RxLength() <= FrameAssembler::kBufferSize);
+        Check(assembler.RxLength() >= 0 && assembler.RxLength() <= kFrameBufferSize);
         at += chunk;
     }
 }
@@ -55,22 +55,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FeedAssembler(stream, length, preambles - 1, seed);
 
-    HartLink link;
-    ApplyOpenDefaults(link.image);
-    link.image.identity.requestPreambles = static_cast<std::uint8_t>(preambles);
-    // Heads of every kind: reads that may be skipped after refusals, writes that may not.
-    for (std::uint8_t command : {0, 13, 153, 155, 152, 151, 159, 154})
-        link.Enqueue(command, command == 154 || command == 155 ? 0 : -1);
+    CommandQueue queue;
+    ReceivedState state;
+    ReplyReceiver receiver(queue, state, {});
+    ApplyOpenDefaults(state.image);
+    state.image.identity.requestPreambles = static_cast<std::uint8_t>(preambles);
+    // Heads of every kind: reads that may be given up after refusals, writes that may not.
+    const QueuedCommand heads[] = {{0}, {13}, {153}, {155, 0}, {152}, {151}, {159}, {154, 0}};
+    for (const QueuedCommand& head : heads)
+        queue.Enqueue(head);
     std::uint32_t s = seed;
     std::size_t at = 0;
+    std::uint64_t now = 0;
     while (at < length)
     {
         s = s * 1103515245u + 12345u;
         const std::size_t chunk = std::min<std::size_t>(1 + (s >> 16) % 100, length - at);
-        link.awaitingReply = (s & 0x100) != 0;
-        link.FeedBytes(stream + at, static_cast<int>(chunk));
+        if ((s & 0x100) != 0 && !receiver.Awaiting())
+            if (const auto head = queue.PeekHead())
+                receiver.Sent(*head, now);
+        now += (s >> 9) % 1000;
+        receiver.Feed(stream + at, static_cast<int>(chunk), now, 2200);
         at += chunk;
     }
-    Check(link.PendingCount() <= 8);
+    Check(queue.PendingCount() <= 8);
+    Check(state.refusedWrites.size() <= 2);
     return 0;
 }

@@ -46,7 +46,6 @@ class CommandSetTest : public ::testing::Test
 {
 protected:
     DeviceImage image;
-    CommandQueue queue;
     std::array<std::uint8_t, 100> buffer;
 
     void SetUp() override
@@ -72,7 +71,7 @@ protected:
         // refusal must come from the length.
         Bytes padded = data;
         padded.resize(100, 0x5A);
-        return DecodeResponse(image, queue, command, padded.data(), length);
+        return DecodeResponse(image, command, padded.data(), length);
     }
 
     CalibrationBlock SampleBlock() const
@@ -180,7 +179,6 @@ TEST_F(CommandSetTest, IdentityReplyIsStoredWithTheTailOnlyWhenItArrived)
 {
     // Every field distinct, so a swap of two neighbours shows.
     const Bytes reply = {0xFE, 0x26, 0x77, 5, 6, 2, 14, 0x21, 0x09, 0x11, 0x22, 0x33, 7, 8, 9};
-    queue.Enqueue(0);
     ASSERT_EQ(Decode(0, reply), 0);
     const DeviceIdentity& id = image.identity;
     EXPECT_EQ(id.manufacturerId, 0x26);
@@ -193,8 +191,6 @@ TEST_F(CommandSetTest, IdentityReplyIsStoredWithTheTailOnlyWhenItArrived)
     EXPECT_EQ(id.deviceFlags, 0x09);
     EXPECT_EQ(Bytes(id.deviceId, id.deviceId + 3), (Bytes{0x11, 0x22, 0x33}));
     EXPECT_EQ(Bytes(id.identityTail, id.identityTail + 3), (Bytes{7, 8, 9}));
-    EXPECT_EQ(queue.PendingCount(), 0u);
-    EXPECT_TRUE(queue.gotReply);
 
     // An older gauge stops after the device id: the tail keeps what it held.
     Bytes older(reply.begin(), reply.begin() + 12);
@@ -243,21 +239,17 @@ TEST_F(CommandSetTest, TextReplies)
 
 TEST_F(CommandSetTest, FinalAssemblyNumberArrivesMostSignificantFirst)
 {
-    queue.Enqueue(16);
     ASSERT_EQ(Decode(16, {0x12, 0x34, 0x56}), 0);
     EXPECT_EQ(FinalAssemblyNumberValue(image), 0x123456u);
     EXPECT_EQ(image.finalAssemblyNumber[0], 0x56); // held least significant first
     EXPECT_EQ(image.finalAssemblyNumber[2], 0x12);
-    EXPECT_EQ(queue.PendingCount(), 0u);
 
     // A gauge without the command answers with less than three bytes: the request is
     // done (identification must not repeat it for ever) and the number stays as it was.
     for (int length : {0, 2})
     {
-        queue.Enqueue(16);
         ASSERT_EQ(Decode(16, {0x77, 0x88, 0x99}, length), 0) << length;
         EXPECT_EQ(FinalAssemblyNumberValue(image), 0x123456u) << length;
-        EXPECT_EQ(queue.PendingCount(), 0u) << length;
     }
 }
 
@@ -289,17 +281,13 @@ TEST_F(CommandSetTest, CalibrationBlockIsStoredOnlyWithAMatchingCrc)
     const Bytes good = Built(50);
     image.calibration = CalibrationBlock{};
 
-    queue.Enqueue(153);
     Bytes flipped = good;
     flipped[20] ^= 0x04;
     const auto before = Snapshot(image);
     EXPECT_EQ(Decode(153, flipped), 1);
     EXPECT_EQ(Snapshot(image), before);
-    EXPECT_EQ(queue.PendingCount(), 1u); // asked again
-    EXPECT_FALSE(queue.gotReply);
 
     ASSERT_EQ(Decode(153, good), 0);
-    EXPECT_EQ(queue.PendingCount(), 0u);
     // Stored field by field: building the request again gives the same bytes.
     buffer.fill(kSentinel);
     ASSERT_EQ(Build(152), 50);
@@ -310,23 +298,18 @@ TEST_F(CommandSetTest, CalibrationBlockIsStoredOnlyWithAMatchingCrc)
 
 TEST_F(CommandSetTest, PointReplyGoesToTheIndexItCarries)
 {
-    queue.Enqueue(155, 6);
     ASSERT_EQ(Decode(155, Concat({{7}, FloatBytes({11, 22, 33, 0})})), 0);
     EXPECT_EQ(image.points[7].strainCode, 11);
     EXPECT_EQ(image.points[7].tempCode, 22);
     EXPECT_EQ(image.points[7].weight, 33);
     EXPECT_EQ(image.points[6].strainCode, 0);
-    EXPECT_EQ(queue.PendingCount(), 0u); // {155, 6} completed by command
 
-    queue.Enqueue(155, 39);
     ASSERT_EQ(Decode(155, Concat({{39}, FloatBytes({1, 2, 3, 4})})), 0);
     EXPECT_EQ(image.points[39].pointReserved, 4);
 
-    queue.Enqueue(155, 0);
     const auto before = Snapshot(image);
     EXPECT_EQ(Decode(155, Concat({{40}, FloatBytes({1, 2, 3, 4})})), 1);
     EXPECT_EQ(Snapshot(image), before);
-    EXPECT_EQ(queue.PendingCount(), 1u);
 }
 
 TEST_F(CommandSetTest, ShortRepliesAreRefusedAndFullOnesAccepted)
@@ -344,43 +327,17 @@ TEST_F(CommandSetTest, ShortRepliesAreRefusedAndFullOnesAccepted)
     {
         EXPECT_EQ(MinimumReplyLength(c.command), c.minimum);
         Bytes data = (c.command == 153) ? block : Bytes(static_cast<std::size_t>(c.minimum), 1);
-        queue.gotReply = false;
-        queue.Enqueue(c.command, c.command == 155 ? 1 : -1);
 
         const auto before = Snapshot(image);
         EXPECT_EQ(Decode(c.command, data, c.minimum - 1), 1) << int(c.command);
         EXPECT_EQ(Decode(c.command, data, 0), 1) << int(c.command);
         EXPECT_EQ(Snapshot(image), before) << int(c.command);
-        EXPECT_EQ(queue.PendingCount(), 1u) << int(c.command);
-        EXPECT_FALSE(queue.gotReply) << int(c.command);
 
         EXPECT_EQ(Decode(c.command, data, c.minimum), 0) << int(c.command);
-        EXPECT_EQ(queue.PendingCount(), 0u) << int(c.command);
     }
 }
 
-TEST_F(CommandSetTest, RepliesWithoutDataOnlyCompleteAMatchingHead)
-{
-    queue.Enqueue(152);
-    // A live-readings reply while the block write waits: stored, the head stays.
-    ASSERT_EQ(Decode(151, FloatBytes({1, 2, 3, 4, 5, 6})), 0);
-    EXPECT_EQ(image.live.strainCode, 1);
-    EXPECT_EQ(queue.PendingCount(), 1u);
-    EXPECT_FALSE(queue.gotReply);
-
-    for (int command : {152, 6, 14, 15, 17, 154, 158, 160})
-    {
-        while (auto head = queue.PeekHead())
-            queue.CompleteHead(head->command);
-        queue.Enqueue(static_cast<std::uint8_t>(command));
-        const auto before = Snapshot(image);
-        EXPECT_EQ(Decode(static_cast<std::uint8_t>(command), {}), 0) << command;
-        EXPECT_EQ(Snapshot(image), before) << command;
-        EXPECT_EQ(queue.PendingCount(), 0u) << command;
-    }
-}
-
-TEST_F(CommandSetTest, WriteMessageTrimsPadsAndQueuesTheWrite)
+TEST_F(CommandSetTest, MessageTextIsTrimmedPaddedAndPacked)
 {
     struct Case
     {
@@ -405,20 +362,20 @@ TEST_F(CommandSetTest, WriteMessageTrimsPadsAndQueuesTheWrite)
         {"😀", "?" + std::string(31, ' ')},
         {std::string(31, 'y') + "Ж", std::string(31, 'Y') + "?"},
         {"q" + std::string(32, 'r') + "Ж", "Q" + std::string(31, 'R')},
+        // Beyond the packed range: sent as '?', never folded into [ \\ ] ^ or @.
+        {"{a|b}~`", "?A?B???" + std::string(25, ' ')},
     };
     for (const Case& c : cases)
     {
-        WriteMessage(image, queue, c.text);
+        PackMessageText(image, c.text);
         EXPECT_EQ(MessageText(image), c.packed) << c.text;
-        const auto head = queue.PeekHead();
-        ASSERT_TRUE(head.has_value());
-        EXPECT_EQ(head->command, 17);
-        EXPECT_EQ(head->index, -1);
-        queue.CompleteHead(17);
     }
-    EXPECT_EQ(queue.PendingCount(), 0u);
+    for (const char* packable : {"LEVEL 1", "tank 3: ok!", "A_B@C[D]^\\"})
+        EXPECT_TRUE(MessageIsPackable(packable)) << packable;
+    for (const char* lost : {"a{b", "|", "}", "~", "`", "Ж", "a\x01"})
+        EXPECT_FALSE(MessageIsPackable(lost)) << lost;
 
-    WriteMessage(image, queue, "new text");
+    PackMessageText(image, "new text");
     ASSERT_EQ(Build(17), 24);
     EXPECT_EQ(Built(24), Bytes(image.message, image.message + kMessageBytes));
 }

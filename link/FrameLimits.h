@@ -1,0 +1,9 @@
+#pragma once
+
+// Sizes every part of the frame path agrees on.
+
+// The receive and transmit buffers, and the most one read takes from the driver.
+constexpr int kFrameBufferSize = 100;
+// The most preambles a gauge may ask for: the largest request (50 data bytes, long address)
+// with one preamble more than asked still fits the transmit buffer.
+constexpr int kMaxRequestPreambles = 40;

@@ -1,0 +1,212 @@
+// The receive side on its own: what becomes of each kind of reply, fed as the worker feeds it.
+
+#include "link/CommandSet.h"
+#include "link/Encodings.h"
+#include "link/ReplyFrames.h"
+#include "link/ReplyReceiver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace
+{
+using namespace reply_frames;
+
+constexpr int kReplyWaitMs = 500;
+
+Bytes PointData(int index, float weight)
+{
+    Bytes data(17, 0);
+    data[0] = static_cast<std::uint8_t>(index);
+    FloatToBytes(weight, data.data() + 9);
+    return data;
+}
+
+Bytes BlockData(bool crcRight)
+{
+    Bytes data(50, 0);
+    const std::uint32_t crc = BlockCrc(data.data());
+    UInt32ToBytesLsbFirst(crcRight ? crc : ~crc, data.data() + 46);
+    return data;
+}
+
+class Receiver : public ::testing::Test
+{
+protected:
+    Receiver() : receiver(queue, state, [this](const std::string& line) { lines.push_back(line); })
+    {
+        ApplyOpenDefaults(state.image);
+    }
+
+    // Sends the head (as the worker does) and feeds the bytes as its reply.
+    void Answer(const Bytes& bytes)
+    {
+        const std::optional<QueuedCommand> head = queue.PeekHead();
+        ASSERT_TRUE(head.has_value());
+        receiver.Sent(*head, now);
+        Feed(bytes);
+    }
+    void Feed(const Bytes& bytes)
+    {
+        receiver.Feed(bytes.data(), static_cast<int>(bytes.size()), now, kReplyWaitMs);
+    }
+    std::vector<QueuedCommand> Pending() const { return queue.Entries(); }
+
+    CommandQueue queue;
+    ReceivedState state;
+    std::vector<std::string> lines;
+    ReplyReceiver receiver;
+    std::uint64_t now = 1000;
+};
+
+TEST_F(Receiver, EachReplyIsLoggedWithItsResult)
+{
+    queue.Enqueue(HartCommand::ReadTagDescriptorDate);
+    Bytes badCheck = Reply(13, Bytes(21, 0));
+    badCheck.back() ^= 0x5A;
+    Answer(badCheck);
+    Answer(Reply(13, Bytes(5, 0)));
+    Answer(Reply(13, Bytes(21, 0)));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("Сбой КС  (13) <-- 86 e0 e1 01 92 05 0d 17 00 00 ", 0), 0u)
+        << lines[0];
+    EXPECT_EQ(lines[1].rfind("Ошибка (13) <-- ", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[2].rfind("Получено (13) <-- ", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[2].substr(lines[2].size() - 5), " [OK]");
+    EXPECT_TRUE(Pending().empty());
+    EXPECT_TRUE(queue.gotReply);
+    EXPECT_TRUE(state.read.tagDescriptorDate);
+}
+
+TEST_F(Receiver, BadCheckBytesNeverGiveAReadUp)
+{
+    queue.Enqueue(HartCommand::ReadDeviceParams);
+    Bytes garbled = Reply(159, Bytes(28, 0));
+    garbled.back() ^= 1;
+    for (int i = 0; i < 10; ++i)
+    {
+        Answer(garbled);
+        EXPECT_FALSE(receiver.Awaiting()) << "the request is to be sent again";
+    }
+    ASSERT_EQ(Pending().size(), 1u);
+    Answer(Reply(159, Bytes(28, 0)));
+    EXPECT_TRUE(Pending().empty());
+    EXPECT_TRUE(state.read.params);
+}
+
+TEST_F(Receiver, ThreeSoundRefusalsInARowGiveAReadUpAndLeaveItsPartUnread)
+{
+    state.image.points[3].weight = 77.0f;
+    state.read.points[3] = true;
+    queue.Enqueue(HartCommand::ReadCalibrationPoint, 3);
+    queue.Enqueue(HartCommand::WriteCalibrationBlock);
+    Answer(Reply(155, PointData(40, 1.0f)));
+    Answer(Reply(155, PointData(40, 1.0f)));
+    ASSERT_EQ(Pending().size(), 2u) << "two refusals keep the read";
+    Answer(Coded(155, PointData(3, 5.0f), 2)); // a refusal code counts like refused content
+    ASSERT_EQ(Pending().size(), 1u);
+    EXPECT_EQ(Pending()[0].command, HartCommand::WriteCalibrationBlock);
+    EXPECT_EQ(lines.back(), "Команда 155:3 пропущена: 3 отказа подряд");
+    EXPECT_EQ(state.image.points[3].weight, 77.0f);
+    EXPECT_FALSE(state.read.points[3]);
+    EXPECT_FALSE(queue.gotReply) << "a read given up is no reply";
+}
+
+TEST_F(Receiver, AnAcceptedReplyBetweenRefusalsStartsTheCountAgain)
+{
+    for (int i = 0; i < 4; ++i)
+        queue.Enqueue(HartCommand::ReadCalibrationBlock);
+    for (bool crcRight : {false, false, true, false, false})
+        Answer(Reply(153, BlockData(crcRight)));
+    EXPECT_EQ(Pending().size(), 3u);
+}
+
+TEST_F(Receiver, ARefusedWriteIsCompletedAndRecorded)
+{
+    queue.Enqueue(HartCommand::WriteCalibrationPoint, 7);
+    queue.Enqueue(HartCommand::WriteDeviceParams);
+    Answer(Coded(154, {}, 7));
+    Answer(Coded(158, {}, 16));
+    EXPECT_TRUE(Pending().empty());
+    EXPECT_EQ(state.refusedWrites,
+              (std::vector<WriteRefusal>{{154, 7, 7}, {158, -1, 16}}));
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Команда 154:7 отклонена прибором: код 7"),
+              lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Команда 158 отклонена прибором: код 16"),
+              lines.end());
+}
+
+TEST_F(Receiver, ResponseCodes)
+{
+    struct Case
+    {
+        std::uint8_t code;
+        bool completed;
+        bool stored;
+    };
+    const Case cases[] = {
+        {0, true, true},     // success
+        {8, true, true},     // a warning: done, noted
+        {31, true, true},    // a warning
+        {0x82, false, false}, // bit 7: the gauge got our request garbled, it is sent again
+        {5, false, false},   // a refusal: counted
+    };
+    for (const Case& c : cases)
+    {
+        CommandQueue q;
+        ReceivedState s;
+        ReplyReceiver r(q, s, {});
+        q.Enqueue(HartCommand::ReadDeviceParams);
+        r.Sent(*q.PeekHead(), now);
+        Bytes data(28, 0);
+        FloatToBytes(998.0f, data.data() + 12);
+        const Bytes frame = Coded(159, data, c.code);
+        r.Feed(frame.data(), static_cast<int>(frame.size()), now, kReplyWaitMs);
+        EXPECT_EQ(q.PendingCount() == 0, c.completed) << "code " << int(c.code);
+        EXPECT_EQ(s.read.params, c.stored) << "code " << int(c.code);
+        EXPECT_FALSE(r.Awaiting()) << "code " << int(c.code);
+    }
+}
+
+TEST_F(Receiver, AReplyNobodyAwaitsIsDroppedNeverCompletesTheNextEntry)
+{
+    queue.Enqueue(HartCommand::WriteCalibrationPoint, 0);
+    queue.Enqueue(HartCommand::WriteCalibrationPoint, 1);
+    // Two replies in one chunk: the second must not complete point 1's write.
+    Answer(Join({Reply(154, {}), Reply(154, {})}));
+    ASSERT_EQ(Pending().size(), 1u);
+    EXPECT_EQ(Pending()[0].index, 1);
+    EXPECT_EQ(lines.back().rfind("Лишний ответ (154) <-- ", 0), 0u) << lines.back();
+    EXPECT_TRUE(lines.back().ends_with(" [не ожидался]")) << lines.back();
+}
+
+TEST_F(Receiver, APointReplyForAnotherIndexIsStoredAndTheAskedPointAskedAgain)
+{
+    queue.Enqueue(HartCommand::ReadCalibrationPoint, 6);
+    Answer(Reply(155, PointData(7, 12.5f)));
+    EXPECT_EQ(state.image.points[7].weight, 12.5f);
+    EXPECT_TRUE(state.read.points[7]);
+    ASSERT_EQ(Pending().size(), 1u);
+    EXPECT_EQ(Pending()[0].index, 6);
+    Answer(Reply(155, PointData(6, 3.0f)));
+    EXPECT_TRUE(Pending().empty());
+    EXPECT_EQ(state.image.points[6].weight, 3.0f);
+}
+
+TEST_F(Receiver, AReplyStillIncompleteAfterTheWaitEndsTheWait)
+{
+    queue.Enqueue(HartCommand::ReadMessage);
+    const Bytes reply = Reply(12, Bytes(24, 0));
+    receiver.Sent(*queue.PeekHead(), now);
+    receiver.Feed(reply.data(), 10, now + 100, kReplyWaitMs);
+    EXPECT_TRUE(receiver.Awaiting());
+    receiver.Feed(reply.data() + 10, 5, now + kReplyWaitMs + 1, kReplyWaitMs);
+    EXPECT_FALSE(receiver.Awaiting());
+    // The rest of the cut reply, arriving later, completes nothing.
+    receiver.Feed(reply.data() + 15, static_cast<int>(reply.size()) - 15, now + 700, kReplyWaitMs);
+    EXPECT_EQ(Pending().size(), 1u);
+}
+} // namespace
