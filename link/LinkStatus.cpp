@@ -4,8 +4,7 @@
 
 namespace
 {
-// The unknown-status text is kept exactly as the program has always shown it.
-constexpr const char* kUnknownStatusFormat = "Неизветсный статус %d";
+constexpr const char* kUnknownStatusFormat = "Неизвестный статус %d";
 
 // The code's own text, or nullptr for codes without one.
 const char* LinkStatusOwnText(std::int32_t code)
@@ -18,14 +17,22 @@ const char* LinkStatusOwnText(std::int32_t code)
         return "Подключение";
     case StatusIdentifying:
         return "Идентификация";
+    case StatusWritingParameters:
+        return "Запись параметров";
     case StatusLoadingParameters:
         return "Загрузка параметров";
     case StatusReadingCalibration:
         return "Чтение градуировки";
     case StatusReadingPoints:
         return "Чтение градуировочных точек";
+    case StatusWritingCalibration:
+        return "Запись градуировки";
+    case StatusWritingPoints:
+        return "Запись градуировочных точек";
     case StatusIdle:
         return "Ожидание";
+    case StatusDropReads:
+        return "Отмена чтения";
     case StatusSending:
         return "Отправка команды";
     case StatusReading:

@@ -25,6 +25,5 @@ enum LinkStatus : std::int32_t
     StatusThreadError = 94,
 };
 
-// What the main window shows: the code's own text, else "Неизветсный статус %d" (3, 7, 8,
-// 11 and unknown codes have no text of their own).
+// What the main window and the client show: the code's own text, else "Неизвестный статус %d".
 std::string LinkStatusText(std::int32_t code);

@@ -92,30 +92,30 @@ std::vector<std::pair<int, int>> Pairs(const std::vector<ReceivedRequest>& reque
     return out;
 }
 
-// What the main window shows for each status: codes without a text of their own (the write
-// statuses, 11 and unknown codes) show the unknown-status text with the code.
+// What the main window shows for each status: codes without a text of their own show the
+// unknown-status text with the code.
 TEST(LinkStatusTexts, EveryCodeShowsItsText)
 {
     const std::vector<std::pair<std::int32_t, std::string>> cases = {
         {StatusInit, "Инициализация"},
         {StatusConnecting, "Подключение"},
         {StatusIdentifying, "Идентификация"},
-        {StatusWritingParameters, "Неизветсный статус 3"},
+        {StatusWritingParameters, "Запись параметров"},
         {StatusLoadingParameters, "Загрузка параметров"},
         {StatusReadingCalibration, "Чтение градуировки"},
         {StatusReadingPoints, "Чтение градуировочных точек"},
-        {StatusWritingCalibration, "Неизветсный статус 7"},
-        {StatusWritingPoints, "Неизветсный статус 8"},
-        {9, "Неизветсный статус 9"},
+        {StatusWritingCalibration, "Запись градуировки"},
+        {StatusWritingPoints, "Запись градуировочных точек"},
+        {9, "Неизвестный статус 9"},
         {StatusIdle, "Ожидание"},
-        {StatusDropReads, "Неизветсный статус 11"},
+        {StatusDropReads, "Отмена чтения"},
         {StatusSending, "Отправка команды"},
         {StatusReading, "Чтение команды"},
         {StatusNoResponse, "Устройство не отвечает"},
         {StatusPortError, "Ошибка подключения порта"},
         {StatusOldFirmware, "Версия прошивки старая"},
         {StatusThreadError, "Ошибка создания треда"},
-        {-1, "Неизветсный статус -1"},
+        {-1, "Неизвестный статус -1"},
     };
     for (const auto& [code, text] : cases)
         EXPECT_EQ(LinkStatusText(code), text) << code;
