@@ -387,6 +387,101 @@ TEST_F(LinkOnGauge, CalibrationSaveCompletesWhenAnotherStatusIsRequested)
     }
 }
 
+// Replies that come twice, or so late that the request was sent again, must never complete
+// a later request: a 40-point save ends with the gauge holding every point (checked by the
+// save's own read-back), and a 40-point read ends with the image holding every point.
+TEST_F(LinkOnGauge, DoubledAndLateRepliesLoseNoPoint)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(SimulatedGauge&, int command)> arm;
+    };
+    const Case cases[] = {
+        {"double reply", [](SimulatedGauge& g, int command)
+         { g.SetFault(GaugeFault::DoubleReply, true, {command, 1}); }},
+        {"late reply, one in three", [](SimulatedGauge& g, int command)
+         { g.SetLateReply(450ms, {command, 3}); }},
+    };
+    link->SetTimingForTests(300, HartLink::kTimeoutLimit);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gauge.ClearFaults();
+        link->RequestState(StatusInit);
+        ASSERT_TRUE(ConnectAndRead());
+
+        c.arm(gauge, HartCommand::WriteCalibrationPoint);
+        FillCalibration(*link, kPointCapacity);
+        link->EditImage([](DeviceImage& image) { image.points[0].weight += 1.0f; });
+        link->RequestState(StatusWritingCalibration);
+        ASSERT_TRUE(WaitFor([&] { return link->Status() == StatusIdle && link->PendingCount() == 0; },
+                            60s));
+        EXPECT_EQ(link->LastCalibrationSave(), CalibrationSaveState::Confirmed);
+        EXPECT_GT(LinesStartingWith("Лишний ответ (154)"), 0) << "the fault did strike";
+        const DeviceImage written = ImageCopy();
+        ExpectSameImage(gauge.Store().image, written);
+
+        gauge.ClearFaults();
+        std::this_thread::sleep_for(500ms); // let a held reply go out before the next course
+        c.arm(gauge, HartCommand::ReadCalibrationPoint);
+        link->RequestState(StatusInit);
+        ASSERT_TRUE(ConnectAndRead());
+        EXPECT_TRUE(link->PartsRead().PointsRead(kPointCapacity));
+        EXPECT_GT(LinesStartingWith("Лишний ответ (155)"), 0) << "the fault did strike";
+        ExpectSameImage(ImageCopy(), written);
+    }
+}
+
+// A gauge that refuses point writes: each refusal is reported, the read-back finds the points
+// unchanged, they are written again a few times, and the save is reported as not confirmed.
+TEST_F(LinkOnGauge, PointWritesTheGaugeRefusesLeaveTheSaveNotConfirmed)
+{
+    ASSERT_TRUE(ConnectAndRead());
+    const DeviceImage before = gauge.Store().image;
+    gauge.SetResponseCode(7, kUntilOff, {HartCommand::WriteCalibrationPoint, 1});
+    FillCalibration(*link, 3);
+    link->RequestState(StatusWritingCalibration);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(link->LastCalibrationSave(), CalibrationSaveState::NotConfirmed);
+    EXPECT_EQ(LinesStartingWith("Градуировка не подтверждена прибором"), 1);
+    const std::vector<WriteRefusal> refusals = link->TakeWriteRefusals();
+    EXPECT_EQ(refusals.size(), 3u * HartLink::kSaveRounds);
+    EXPECT_EQ(refusals.front(), (WriteRefusal{HartCommand::WriteCalibrationPoint, 0, 7}));
+    EXPECT_TRUE(link->TakeWriteRefusals().empty()) << "taken once";
+    EXPECT_EQ(gauge.Store().image.points[0], before.points[0]);
+}
+
+TEST_F(LinkOnGauge, ResponseCodesOfTheGauge)
+{
+    ASSERT_TRUE(ConnectAndRead());
+    // Bit 7: the gauge got the request garbled and did nothing; it is sent again.
+    gauge.SetResponseCode(0x82, 1, {HartCommand::WriteDeviceParams, 1});
+    link->EditImage([](DeviceImage& image) { image.params.liquidDensity = 998.5f; });
+    link->RequestState(StatusWritingParameters);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(gauge.Store().image.params.liquidDensity, 998.5f);
+    EXPECT_TRUE(link->TakeWriteRefusals().empty());
+    EXPECT_EQ(LinesStartingWith("Прибор получил запрос с ошибкой (158)"), 1);
+
+    // A warning: done, noted in the log.
+    gauge.SetResponseCode(8, 1, {HartCommand::ReadDeviceParams, 1});
+    link->RequestState(StatusLoadingParameters);
+    ASSERT_TRUE(WaitFor([&] { return link->Status() == StatusIdle && link->PendingCount() == 0 &&
+                                     LinesStartingWith("Команда 159 выполнена") == 1; }));
+    EXPECT_TRUE(link->PartsRead().params);
+
+    // A refusal of a write: completed, reported, the gauge keeps its value.
+    gauge.SetResponseCode(16, 1, {HartCommand::WriteDeviceParams, 1});
+    link->EditImage([](DeviceImage& image) { image.params.liquidDensity = 700.0f; });
+    link->RequestState(StatusWritingParameters);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(link->TakeWriteRefusals(),
+              (std::vector<WriteRefusal>{{HartCommand::WriteDeviceParams, -1, 16}}));
+    EXPECT_EQ(gauge.Store().image.params.liquidDensity, 998.5f);
+    EXPECT_EQ(LinesStartingWith("Команда 158 отклонена прибором: код 16"), 1);
+}
+
 TEST_F(LinkOnGauge, BadRepliesAreRepeatedUntilGood)
 {
     struct Case
