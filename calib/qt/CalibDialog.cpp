@@ -1,0 +1,618 @@
+#include "calib/qt/CalibDialog.h"
+
+#include "calib/CalibrationSettings.h"
+#include "calib/LevelConversions.h"
+#include "calib/qt/CFormat.h"
+#include "calib/qt/CalibDialogIds.h"
+#include "calib/qt/CalibReport.h"
+#include "calib/qt/ConfirmSound.h"
+#include "calib/qt/MyListCtrl.h"
+#include "chart/qt/AutoCtrl.h"
+#include "link/CommandSet.h"
+#include "link/HartLink.h"
+
+#include <QClipboard>
+#include <QDate>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <vector>
+
+namespace ids = calib_ids;
+
+namespace
+{
+// The dialog in dialog units, as its template gives it.
+constexpr int kWidthUnits = 591;
+constexpr int kHeightUnits = 375;
+constexpr int kResultFontHeight = 30; // cell height of the four large displays, pixels
+
+// The list and the note under it while the gauge is full (the list gives up the note's room).
+constexpr int kListX = 7, kListY = 157, kListW = 369, kListH = 211;
+constexpr int kNoteH = 10;
+
+constexpr int kWeightColumns[] = {389, 437};
+constexpr int kWeightTop = 161, kWeightPitch = 21, kWeightW = 39, kWeightH = 18;
+
+struct TextItem
+{
+    const char* text;
+    int x, y, w, h;
+    bool button;
+};
+
+// Texts that must fit their template rectangles; the unit grows until they do.
+constexpr TextItem kTexts[] = {
+    {"Код тензодатчика", 7, 138, 64, 8, false}, {"Код температуры", 161, 138, 62, 8, false},
+    {"Темп.", 299, 138, 20, 8, false},          {"Удалить точку", 489, 173, 90, 21, true},
+    {"Сбросить градуировку", 489, 198, 90, 21, true},
+    {"В буфер обмена", 489, 248, 90, 21, true},
+    {"Сохранить градуировку", 489, 298, 90, 21, true},
+    {"Закрыть", 517, 347, 60, 21, true},
+};
+
+constexpr int kCoefficientX[] = {19, 88, 166, 244, 325};
+constexpr int kCoefficientW[] = {44, 50, 50, 50, 50};
+
+QString Text(const std::string& utf8)
+{
+    return QString::fromStdString(utf8);
+}
+
+QString NoValue()
+{
+    return QStringLiteral("---");
+}
+
+// A display of a computed value: "---" when the value is not a number (a zero span, a zero
+// diameter or equal densities in the gauge's parameters).
+QString Shown(const char* format, double value)
+{
+    return std::isfinite(value) ? Text(FormatC(format, value)) : NoValue();
+}
+} // namespace
+
+CalibDialog::CalibDialog(HartLink& link, const CalibrationSettings& settings, LogWriter log,
+                         QWidget* parent, int tickMs)
+    : QDialog(parent), link_(link), settings_(settings), log_(std::move(log))
+{
+    setWindowTitle(QStringLiteral(" Градуировка"));
+    BuildControls();
+
+    // Both charts over their placeholders, which stay where they are, under the charts.
+    strainChart_ = new CAutoCtrl(this);
+    tempChart_ = new CAutoCtrl(this);
+    SetUpChart(*strainChart_, findChild<QWidget*>(QString::number(ids::kStrainPane)),
+               ids::kStrainChart, "Код тензодатчика", strainWindow_);
+    SetUpChart(*tempChart_, findChild<QWidget*>(QString::number(ids::kTempPane)),
+               ids::kTempChart, "Код температуры", tempWindow_);
+
+    LoadStoredCalibration();
+
+    for (int k = 0; k < ids::kWeightButtonCount; ++k)
+        weightButtons_[static_cast<std::size_t>(k)]->setText(
+            Text(FormatC("%.0f", double(settings_.grad_level[static_cast<std::size_t>(k)]))));
+    RefreshPointList();
+    UpdateWeightButtons();
+    ShowNoResults();
+
+    sound_ = new ConfirmSound(this);
+    timer_ = new QTimer(this);
+    connect(timer_, &QTimer::timeout, this, &CalibDialog::OnTimer);
+    if (tickMs > 0)
+        timer_->start(tickMs);
+}
+
+CalibDialog::~CalibDialog() = default;
+
+int CalibDialog::TickPeriodMs() const
+{
+    return timer_->isActive() ? timer_->interval() : 0;
+}
+
+void CalibDialog::BuildControls()
+{
+    // Dialog units from the dialog's font: a quarter of the average character width, an
+    // eighth of the character height; grown where a Cyrillic text would not fit its place.
+    const QFontMetrics metrics(font());
+    const int alphabet = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    unitX_ = ((alphabet / 26 + 1) / 2) / 4.0;
+    unitY_ = metrics.height() / 8.0;
+    for (const TextItem& t : kTexts)
+    {
+        const int need = metrics.horizontalAdvance(QString::fromUtf8(t.text)) + (t.button ? 12 : 2);
+        unitX_ = std::max(unitX_, need / double(t.w));
+    }
+    const auto rect = [this](int x, int y, int w, int h)
+    {
+        const int left = int(std::lround(x * unitX_));
+        const int top = int(std::lround(y * unitY_));
+        return QRect(left, top, int(std::lround((x + w) * unitX_)) - left,
+                     int(std::lround((y + h) * unitY_)) - top);
+    };
+    setFixedSize(rect(0, 0, kWidthUnits, kHeightUnits).size());
+
+    const auto named = [](QWidget* w, int id)
+    {
+        w->setObjectName(QString::number(id));
+        w->setProperty(CAutoCtrl::kControlIdProperty, id);
+        return w;
+    };
+    const auto label = [&](const char* text, int x, int y, int w, int h, Qt::Alignment align)
+    {
+        auto* l = new QLabel(QString::fromUtf8(text), this);
+        l->setAlignment(align);
+        l->setGeometry(rect(x, y, w, h));
+        return l;
+    };
+    const auto field = [&](int id, int x, int y, int w, int h)
+    {
+        auto* e = new QLineEdit(this);
+        e->setReadOnly(true);
+        e->setGeometry(rect(x, y, w, h));
+        named(e, id);
+        return e;
+    };
+    const auto button = [&](int id, const char* text, int x, int y, int w, int h)
+    {
+        auto* b = new QPushButton(QString::fromUtf8(text), this);
+        b->setGeometry(rect(x, y, w, h));
+        named(b, id);
+        return b;
+    };
+
+    named(label("LeftPane", 7, 7, 285, 93, Qt::AlignLeft | Qt::AlignTop), ids::kStrainPane);
+    named(label("RightPane", 299, 7, 285, 93, Qt::AlignLeft | Qt::AlignTop), ids::kTempPane);
+
+    static const char* const kNames[] = {"К0", "К1", "К2", "К3", "К4"};
+    for (int i = 0; i < CalibFit::kTermCount; ++i)
+    {
+        label(kNames[i], kCoefficientX[i] - 12, 113, 11, 8, Qt::AlignLeft | Qt::AlignTop);
+        coefficientFields_[static_cast<std::size_t>(i)] =
+            field(ids::kK0 + i, kCoefficientX[i], 110, kCoefficientW[i], 14);
+    }
+
+    label("Код тензодатчика", 7, 138, 64, 8, Qt::AlignLeft | Qt::AlignTop);
+    strainField_ = field(ids::kStrainCode, 74, 135, 66, 14);
+    label("Код температуры", 161, 138, 62, 8, Qt::AlignLeft | Qt::AlignTop);
+    tempCodeField_ = field(ids::kTempCode, 223, 133, 60, 14);
+    label("Темп.", 299, 138, 20, 8, Qt::AlignLeft | Qt::AlignTop);
+    temperatureField_ = field(ids::kTemperature, 321, 134, 60, 14);
+
+    // The four large displays: a copy of the weight display's font, 30 pixels from the top of
+    // the tallest letter to the bottom of the lowest, normal weight.
+    const auto display = [&](int id, const char* text, int x, int y, int w, int h)
+    {
+        QLabel* l = label(text, x, y, w, h, Qt::AlignHCenter | Qt::AlignTop);
+        named(l, id);
+        return l;
+    };
+    weightDisplay_ = display(ids::kWeight, "1234 г", 395, 108, 81, 23);
+    levelPercentDisplay_ = display(ids::kLevelPercent, "100%", 395, 134, 81, 23);
+    levelMmDisplay_ = display(ids::kLevelMm, "1234 мм", 484, 108, 93, 23);
+    currentDisplay_ = display(ids::kCurrent, "20 mA", 484, 134, 93, 23);
+    QFont big = weightDisplay_->font();
+    big.setWeight(QFont::Normal);
+    for (int px = kResultFontHeight; px > 6; --px)
+    {
+        big.setPixelSize(px);
+        if (QFontMetrics(big).height() <= kResultFontHeight)
+            break;
+    }
+    for (QLabel* l : {weightDisplay_, levelPercentDisplay_, levelMmDisplay_, currentDisplay_})
+        l->setFont(big);
+
+    list_ = new MyListCtrl(this);
+    named(list_, ids::kPointList);
+    list_->setGeometry(rect(kListX, kListY, kListW, kListH));
+    static const char* const kHeaders[] = {"N",           "Вес [грамм]",    "Вес (код)",
+                                           "Темпер. (код)", "Вес (по град.)", "Расхождение"};
+    static const int kWidths[] = {30, 100, 100, 100, 100, 100};
+    list_->setColumnCount(6);
+    for (int c = 0; c < 6; ++c)
+    {
+        list_->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromUtf8(kHeaders[c])));
+        list_->setColumnWidth(c, kWidths[c]);
+    }
+    list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 4);
+
+    limitNote_ = label(kPointLimitText, kListX, kListY + kListH - kNoteH + 2, kListW, kNoteH - 2,
+                       Qt::AlignLeft | Qt::AlignVCenter);
+    named(limitNote_, ids::kPointLimitNote);
+    limitNote_->setStyleSheet(QStringLiteral("color: rgb(169, 0, 0);"));
+    limitNote_->hide();
+
+    for (int k = 0; k < ids::kWeightButtonCount; ++k)
+    {
+        QPushButton* b = button(ids::kFirstWeightButton + k,
+                                FormatC("Button%d", k).c_str(), kWeightColumns[k / 10],
+                                kWeightTop + kWeightPitch * (k % 10), kWeightW, kWeightH);
+        connect(b, &QPushButton::clicked, this, [this, k] { OnWeightButton(k); });
+        weightButtons_[static_cast<std::size_t>(k)] = b;
+    }
+    connect(button(ids::kRemove, "Удалить точку", 489, 173, 90, 21), &QPushButton::clicked, this,
+            &CalibDialog::OnRemovePoints);
+    connect(button(ids::kReset, "Сбросить градуировку", 489, 198, 90, 21),
+            &QPushButton::clicked, this, &CalibDialog::OnResetCalibration);
+    connect(button(ids::kClipboard, "В буфер обмена", 489, 248, 90, 21), &QPushButton::clicked,
+            this, &CalibDialog::OnCopyReport);
+    connect(button(ids::kSave, "Сохранить градуировку", 489, 298, 90, 21), &QPushButton::clicked,
+            this, &CalibDialog::OnSaveCalibration);
+    QPushButton* close = button(ids::kClose, "Закрыть", 517, 347, 60, 21);
+    // Enter anywhere but on another button closes the dialog, as "Закрыть" does.
+    close->setDefault(true);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void CalibDialog::SetUpChart(CAutoCtrl& chart, QWidget* placeholder, int id, const char* title,
+                             const StabilityWindow& window)
+{
+    chart.Create(placeholder != nullptr ? placeholder->geometry() : QRect(), this, id);
+    chart.setObjectName(QString::number(id));
+    chart.m_style = CAutoAxis::kClosedFrame;
+    chart.m_xTitle.clear();
+    chart.m_yTitle = title;
+    chart.m_titleColor = gdi::RGB(0, 0, 255);
+    chart.m_zoomEnabled = true;
+    chart.m_zoomButton = CAutoCtrl::kZoomLeftButton;
+    // An 8-point Cyrillic font with no face name: the chart's own choice of face.
+    gdi::LOGFONT font{};
+    font.charSet = gdi::RUSSIAN_CHARSET;
+    font.height = -int(std::lround(logicalDpiY() * 80.0 / 720.0));
+    chart.m_titleFont = font;
+
+    // The series point straight at the window's arrays. Each draws nothing until its array
+    // holds readings (a count of 0), so no zeros squash the first picture.
+    const double* arrays[] = {window.SamplesOldestFirst().data(), window.MeanSeries().data(),
+                              window.UpperSeries().data(), window.LowerSeries().data()};
+    const gdi::COLORREF colours[] = {kSampleColor, kMeanStable, kBandStable, kBandStable};
+    for (int s = 0; s < 4; ++s)
+    {
+        chart.m_graphs.SetSize(chart.m_graphs.GetSize() + 1);
+        CAutoGraph& g = chart.m_graphs[chart.m_graphs.GetSize() - 1];
+        g.m_color = colours[s];
+        g.m_lineType = CAutoGraph::kLineStraight;
+        g.m_pX = nullptr;
+        g.m_pY = arrays[s];
+        g.m_count = 0;
+        g.m_xStart = 1.0;
+        g.m_xEnd = s == 0 ? StabilityWindow::kCapacity : StabilityWindow::kTestSamples;
+        g.m_xStep = 1.0;
+        g.UpdateAccessors();
+    }
+}
+
+void CalibDialog::LoadStoredCalibration()
+{
+    const DeviceImage image = link_.ImageCopy();
+    fit_.Clear();
+    for (const DevicePoint& p : image.points)
+    {
+        if (p.strainCode == 0.0f && p.tempCode == 0.0f)
+            break;
+        fit_.AddPoint(p.strainCode, p.tempCode, p.weight);
+    }
+    // The gauge's own coefficients against its own points: no fit here.
+    const CalibrationBlock& b = image.calibration;
+    fit_.SetCoefficients(b.K0, b.K1, b.K2, b.K3, b.K4);
+    ShowCoefficients();
+    fit_.Evaluate();
+}
+
+void CalibDialog::OnTimer()
+{
+    // One live-readings request at a time: a busy queue skips the tick.
+    if (link_.PendingCount() > 0)
+        return;
+
+    const DeviceImage image = link_.ImageCopy();
+    const double s = image.live.strainCode;
+    const double t = image.live.tempCode;
+    const double T = image.live.temperature;
+    const bool finite = std::isfinite(s) && std::isfinite(t) && std::isfinite(T);
+
+    if (s == 0 || t == 0 || !finite)
+    {
+        // No reading yet, or one that is not a number: nothing is sampled or captured.
+        if (!finite)
+        {
+            strainField_->setText(Shown("%.4f", s));
+            tempCodeField_->setText(Shown("%.4f", t));
+            temperatureField_->setText(Shown("%.2f", T));
+        }
+        ShowNoResults();
+    }
+    else
+    {
+        strainField_->setText(Text(FormatC("%.4f", s)));
+        TakeSample(*strainChart_, strainWindow_, s);
+        tempCodeField_->setText(Text(FormatC("%.4f", t)));
+        temperatureField_->setText(Text(FormatC("%.2f", T)));
+        TakeSample(*tempChart_, tempWindow_, t);
+
+        if (selectedWeight_ >= 0 && selectedWeight_ < ids::kWeightButtonCount &&
+            strainWindow_.IsStable() && tempWindow_.IsStable() &&
+            strainWindow_.SampleCount() > StabilityWindow::kTestSamples &&
+            tempWindow_.SampleCount() > StabilityWindow::kTestSamples)
+            CapturePoint();
+
+        ShowResults(s, t, image.params);
+
+        for (auto [chart, window] : {std::pair{strainChart_, &strainWindow_},
+                                     std::pair{tempChart_, &tempWindow_}})
+            chart->m_backColor = chart->m_presetBack[window->IsStable() ? 0 : 2];
+    }
+
+    link_.Enqueue(HartCommand::ReadLiveReadings, -1);
+}
+
+void CalibDialog::TakeSample(CAutoCtrl& chart, StabilityWindow& window, double value)
+{
+    const bool wasFull = window.SampleCount() >= StabilityWindow::kCapacity;
+    window.AddSample(value);
+    if (!wasFull)
+    {
+        // Once full, the series stays on the same entries, whose contents slide.
+        CAutoGraph& g = chart.m_graphs[0];
+        const int n = window.SampleCount();
+        g.m_pY = window.SamplesOldestFirst().data();
+        g.m_count = n;
+        g.m_xStart = 1.0;
+        g.m_xEnd = n;
+        g.m_xStep = n == 1 ? 0.0 : 1.0;
+        g.UpdateAccessors();
+    }
+
+    if (window.TestStability(settings_.sigma_mult))
+    {
+        const bool stable = window.IsStable();
+        chart.m_graphs[1].m_color = stable ? kMeanStable : kMeanUnstable;
+        chart.m_graphs[2].m_color = stable ? kBandStable : kBandUnstable;
+        chart.m_graphs[3].m_color = stable ? kBandStable : kBandUnstable;
+    }
+    const int n = window.SampleCount();
+    if (n >= StabilityWindow::kTestSamples)
+    {
+        const double* arrays[] = {window.MeanSeries().data(), window.UpperSeries().data(),
+                                  window.LowerSeries().data()};
+        for (int s = 1; s <= 3; ++s)
+        {
+            CAutoGraph& g = chart.m_graphs[s];
+            g.m_pY = arrays[s - 1];
+            g.m_count = StabilityWindow::kTestSamples;
+            g.m_xStart = n - StabilityWindow::kTestSamples;
+            g.m_xEnd = n;
+            g.m_xStep = (g.m_xEnd - g.m_xStart) / (StabilityWindow::kTestSamples - 1);
+            g.UpdateAccessors();
+        }
+    }
+    chart.Invalidate();
+}
+
+void CalibDialog::CapturePoint()
+{
+    // Not reachable with the buttons off at the limit; a full list still never grows.
+    if (fit_.PointCount() >= kMaxPoints)
+    {
+        selectedWeight_ = -1;
+        UpdateWeightButtons();
+        return;
+    }
+    const double w = settings_.grad_level[static_cast<std::size_t>(selectedWeight_)];
+    const double sm = strainWindow_.LastMean();
+    const double tm = tempWindow_.LastMean();
+    Log(FormatC("Добавлена точка %.8g;%.8g;%g ", sm, tm, w));
+    fit_.AddPoint(static_cast<float>(sm), static_cast<float>(tm), static_cast<float>(w));
+    fit_.Fit();
+    fit_.Evaluate();
+    RefreshPointList();
+    selectedWeight_ = -1;
+    unsaved_ = true;
+    UpdateWeightButtons();
+    ShowCoefficients();
+    sound_->Play();
+}
+
+void CalibDialog::ShowResults(double s, double t, const DeviceParams& params)
+{
+    // The live codes of this tick, not the means.
+    const double W = fit_.WeightAt(s, t);
+    weightDisplay_->setText(Shown("%.2f г", W));
+    const double p = LevelPercent(W, params.level0Weight, params.level100Weight);
+    levelPercentDisplay_->setText(Shown("%.2f %%", p));
+    levelMmDisplay_->setText(Shown("%.2f мм", LevelMillimetres(W, params.displacerDiameter,
+                                                                params.displacerLength,
+                                                                params.liquidDensity,
+                                                                params.gasDensity)));
+    currentDisplay_->setText(Shown("%.2f mA", LoopCurrent(p)));
+}
+
+void CalibDialog::ShowNoResults()
+{
+    for (QLabel* l : {weightDisplay_, levelPercentDisplay_, levelMmDisplay_, currentDisplay_})
+        l->setText(NoValue());
+}
+
+void CalibDialog::ShowCoefficients()
+{
+    for (int i = 0; i < CalibFit::kTermCount; ++i)
+        coefficientFields_[static_cast<std::size_t>(i)]->setText(Text(FormatC("%g", fit_.K(i))));
+}
+
+void CalibDialog::RefreshPointList()
+{
+    list_->clearContents();
+    list_->setRowCount(0);
+    const std::vector<CalibPoint>& points = fit_.Points();
+    list_->setRowCount(static_cast<int>(points.size()));
+    for (int r = 0; r < static_cast<int>(points.size()); ++r)
+    {
+        const CalibPoint& p = points[static_cast<std::size_t>(r)];
+        const std::string texts[] = {
+            FormatC("%d", r + 1),
+            FormatC("%.2f", double(p.weight)),
+            FormatC("%.4f", double(p.strainCode)),
+            FormatC("%.4f", double(p.tempCode)),
+            FormatC("%.4f", double(p.calculatedWeight)),
+            FormatC("%.4f", double(p.discrepancy)),
+        };
+        for (int c = 0; c < 6; ++c)
+            list_->setItem(r, c, new QTableWidgetItem(Text(texts[c])));
+    }
+    list_->m_highlightRow = fit_.WorstIndex();
+    list_->ApplyCellColours();
+}
+
+void CalibDialog::UpdateWeightButtons()
+{
+    const bool full = fit_.PointCount() >= kMaxPoints;
+    const bool enabled = selectedWeight_ < 0 && !full;
+    for (QPushButton* b : weightButtons_)
+        b->setEnabled(enabled);
+    // While the gauge is full the list gives the note its room.
+    const int listH = full ? kListH - kNoteH : kListH;
+    list_->setGeometry(int(std::lround(kListX * unitX_)), int(std::lround(kListY * unitY_)),
+                       int(std::lround((kListX + kListW) * unitX_)) - int(std::lround(kListX * unitX_)),
+                       int(std::lround((kListY + listH) * unitY_)) - int(std::lround(kListY * unitY_)));
+    limitNote_->setVisible(full);
+}
+
+void CalibDialog::OnWeightButton(int k)
+{
+    if (k < 0 || k >= ids::kWeightButtonCount || fit_.PointCount() >= kMaxPoints)
+        return;
+    selectedWeight_ = k;
+    UpdateWeightButtons();
+}
+
+void CalibDialog::OnRemovePoints()
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : list_->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    if (rows.empty())
+        return;
+    std::sort(rows.begin(), rows.end());
+    // Row numbers refer to the list as it was before the first removal.
+    int removed = 0;
+    for (int r : rows)
+    {
+        fit_.RemovePoint(static_cast<unsigned>(r - removed));
+        ++removed;
+        Log(FormatC("Удаление точки %d", r));
+    }
+    fit_.Fit();
+    fit_.Evaluate();
+    RefreshPointList();
+    ShowCoefficients();
+    unsaved_ = true;
+    UpdateWeightButtons();
+}
+
+void CalibDialog::OnResetCalibration()
+{
+    fit_.Clear();
+    fit_.Fit();
+    fit_.Evaluate();
+    RefreshPointList();
+    ShowCoefficients();
+    Log("Удаление градуировки");
+    unsaved_ = true;
+    UpdateWeightButtons();
+}
+
+void CalibDialog::OnSaveCalibration()
+{
+    const QDate today = QDate::currentDate();
+    // The gauge holds 40 points: the count written never exceeds the points written.
+    const int count = std::min(fit_.PointCount(), kMaxPoints);
+    const std::vector<CalibPoint>& points = fit_.Points();
+    link_.EditImage(
+        [&](DeviceImage& image)
+        {
+            CalibrationBlock& b = image.calibration;
+            b.pointCount = static_cast<std::uint8_t>(count & 0xFF);
+            b.header1 = kCalibrationHeader1;
+            b.header2 = kCalibrationHeader2;
+            b.calibDay = static_cast<std::uint8_t>(today.day());
+            b.calibMonth = static_cast<std::uint8_t>(today.month());
+            b.calibYear = static_cast<std::uint8_t>(today.year() - 1900);
+            b.maxDiscrepancy = fit_.LargestDiscrepancy();
+            b.blockReserved = 0.0f;
+            b.K0 = static_cast<float>(fit_.K(0));
+            b.K1 = static_cast<float>(fit_.K(1));
+            b.K2 = static_cast<float>(fit_.K(2));
+            b.K3 = static_cast<float>(fit_.K(3));
+            b.K4 = static_cast<float>(fit_.K(4));
+            b.auxValue0 = std::bit_cast<float>(kAuxValue0Bits);
+            b.auxValue1 = std::bit_cast<float>(kAuxValue1Bits);
+            b.auxValue2 = std::bit_cast<float>(kAuxValue2Bits);
+            for (int i = 0; i < kPointCapacity; ++i)
+            {
+                DevicePoint& d = image.points[i];
+                if (i < count)
+                {
+                    const CalibPoint& p = points[static_cast<std::size_t>(i)];
+                    d = DevicePoint{p.strainCode, p.tempCode, p.weight, 0.0f};
+                }
+                else
+                {
+                    d = DevicePoint{};
+                }
+            }
+        });
+    for (int i = 0; i < count; ++i)
+    {
+        const CalibPoint& p = points[static_cast<std::size_t>(i)];
+        Log(FormatC("Сохранение градуировки, точка %d;%g;%g;%g ", i, double(p.strainCode),
+                    double(p.tempCode), double(p.weight)));
+    }
+    // A save already in its block phase takes no second request: the new values wait in the
+    // image, and the work counts as unsaved until a request goes out.
+    const bool requested = link_.Status() != StatusWritingCalibration;
+    link_.RequestState(StatusWritingCalibration);
+    if (requested)
+        unsaved_ = false;
+}
+
+void CalibDialog::OnCopyReport()
+{
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(Text(CalibReportText(fit_)));
+}
+
+void CalibDialog::done(int result)
+{
+    if (unsaved_ && !ConfirmClose())
+        return;
+    timer_->stop();
+    QDialog::done(result);
+}
+
+bool CalibDialog::ConfirmClose()
+{
+    QMessageBox box(QMessageBox::Question, windowTitle(), QString::fromUtf8(kUnsavedQuestion),
+                    QMessageBox::NoButton, this);
+    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+void CalibDialog::Log(const std::string& message) const
+{
+    if (log_)
+        log_(message);
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "calib/CalibFit.h"
+#include "calib/StabilityWindow.h"
+#include "chart/DrawDevice.h"
+
+#include <QDialog>
+
+#include <array>
+#include <functional>
+#include <string>
+
+class CAutoCtrl;
+struct DeviceParams;
+class ConfirmSound;
+class HartLink;
+class MyListCtrl;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+struct CalibrationSettings;
+
+// The calibration dialog. While open it keeps one live-readings request queued, shows the
+// live codes, the temperature and what the current coefficients make of them, plots both codes
+// with their stability bands, captures a point for the armed reference weight once both codes
+// have settled, refits, and lists the points. The points and coefficients live here until
+// "Сохранить градуировку" puts them into the device image and asks the link to write them.
+//
+// Run it modally: CalibDialog dialog(link, settings, log, parent); dialog.exec();
+// Everything runs on the interface thread; the link is reached only through its door.
+class CalibDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // One calibration line for the event log (UTF-8, without date and time).
+    using LogWriter = std::function<void(const std::string& message)>;
+
+    static constexpr int kTickMs = 500;
+    static constexpr int kMaxPoints = 40; // what the gauge holds
+    static constexpr const char* kUnsavedQuestion = "Градуировка не сохранена в прибор. Закрыть?";
+    static constexpr const char* kPointLimitText =
+        "В приборе помещается не более 40 точек. Чтобы добавить точку, удалите одну из списка.";
+
+    // settings: the sigma multiplier and the twenty weights; it must outlive the dialog (the
+    // captions are taken now, the rest when used). tickMs <= 0 starts no timer: the owner
+    // (a test) calls OnTimer itself.
+    CalibDialog(HartLink& link, const CalibrationSettings& settings, LogWriter log,
+                QWidget* parent = nullptr, int tickMs = kTickMs);
+    ~CalibDialog() override;
+
+    // One timer tick.
+    void OnTimer();
+
+    // Handlers of the buttons (also reached by clicking them).
+    void OnWeightButton(int k);
+    void OnRemovePoints();
+    void OnResetCalibration();
+    void OnSaveCalibration();
+    void OnCopyReport();
+
+    // Points captured, removed or reset since opening or the last save.
+    bool HasUnsavedChanges() const { return unsaved_; }
+    int SelectedWeight() const { return selectedWeight_; }
+    const CalibFit& Fit() const { return fit_; }
+    const StabilityWindow& StrainWindow() const { return strainWindow_; }
+    const StabilityWindow& TempWindow() const { return tempWindow_; }
+    CAutoCtrl& StrainChart() const { return *strainChart_; }
+    CAutoCtrl& TempChart() const { return *tempChart_; }
+    const ConfirmSound& Sound() const { return *sound_; }
+    int TickPeriodMs() const;
+
+    static constexpr gdi::COLORREF kSampleColor = gdi::RGB(7, 0, 224);
+    static constexpr gdi::COLORREF kMeanStable = gdi::RGB(17, 230, 0);
+    static constexpr gdi::COLORREF kMeanUnstable = gdi::RGB(169, 0, 0);
+    static constexpr gdi::COLORREF kBandStable = gdi::RGB(0, 199, 16);
+    static constexpr gdi::COLORREF kBandUnstable = gdi::RGB(255, 0, 224);
+
+public slots:
+    // Every way of closing (Закрыть, Esc, Enter, the close box) ends here: with unsaved work
+    // the user is asked first, and the default answer keeps the dialog open.
+    void done(int result) override;
+
+private:
+    void BuildControls();
+    void SetUpChart(CAutoCtrl& chart, QWidget* placeholder, int id, const char* title,
+                    const StabilityWindow& window);
+    void LoadStoredCalibration();
+    // Steps 4 and 5 of a tick for one code: sample, series, stability test, repaint.
+    void TakeSample(CAutoCtrl& chart, StabilityWindow& window, double value);
+    void CapturePoint();
+    void ShowResults(double strainCode, double tempCode, const DeviceParams& params);
+    void ShowNoResults();
+    void ShowCoefficients();
+    void RefreshPointList();
+    void UpdateWeightButtons();
+    bool ConfirmClose();
+    void Log(const std::string& message) const;
+
+    HartLink& link_;
+    const CalibrationSettings& settings_;
+    const LogWriter log_;
+
+    CAutoCtrl* strainChart_ = nullptr;
+    CAutoCtrl* tempChart_ = nullptr;
+    CalibFit fit_;
+    StabilityWindow strainWindow_;
+    StabilityWindow tempWindow_;
+    int selectedWeight_ = -1;
+    bool unsaved_ = false;
+
+    MyListCtrl* list_ = nullptr;
+    QLabel* limitNote_ = nullptr;
+    std::array<QPushButton*, 20> weightButtons_{};
+    std::array<QLineEdit*, CalibFit::kTermCount> coefficientFields_{};
+    QLineEdit* strainField_ = nullptr;
+    QLineEdit* tempCodeField_ = nullptr;
+    QLineEdit* temperatureField_ = nullptr;
+    QLabel* weightDisplay_ = nullptr;
+    QLabel* levelPercentDisplay_ = nullptr;
+    QLabel* levelMmDisplay_ = nullptr;
+    QLabel* currentDisplay_ = nullptr;
+    QTimer* timer_ = nullptr;
+    ConfirmSound* sound_ = nullptr;
+    double unitX_ = 1.5; // pixels per horizontal dialog unit
+    double unitY_ = 1.625;
+};

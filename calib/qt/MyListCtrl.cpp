@@ -1,0 +1,33 @@
+#include "calib/qt/MyListCtrl.h"
+
+#include <QHeaderView>
+
+MyListCtrl::MyListCtrl(QWidget* parent) : QTableWidget(parent)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    verticalHeader()->hide();
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setShowGrid(false);
+}
+
+QColor MyListCtrl::OnGetCellBkColor(int row, int column) const
+{
+    if (row == m_highlightRow && column >= kFirstColouredColumn)
+        return HighlightColor();
+    return QColor();
+}
+
+void MyListCtrl::ApplyCellColours()
+{
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c)
+            if (QTableWidgetItem* cell = item(r, c))
+            {
+                const QColor colour = OnGetCellBkColor(r, c);
+                cell->setBackground(colour.isValid() ? QBrush(colour) : QBrush());
+            }
+}
