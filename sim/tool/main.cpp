@@ -23,7 +23,7 @@ constexpr const char* kUsage =
     "  --paced           send replies at 1200 baud, 11 bits a character\n"
     "  --turnaround MS   wait MS milliseconds before each reply (default 0)\n"
     "The first line printed is the serial device to open. Control lines on standard input;\n"
-    "\"help\" lists them. Ends on \"quit\", SIGINT or SIGTERM.\n";
+    "\"help\" lists them. Ends on \"quit\", SIGINT, SIGTERM or SIGHUP.\n";
 
 struct Options
 {
