@@ -1,0 +1,627 @@
+// The calibration dialog against the simulated gauge over a pseudo-terminal: opening on the
+// gauge's stored calibration, capture, removal, reset and save, the report, a busy queue, the
+// question before closing with unsaved work and the gauge's 40-point limit. The tests drive the
+// timer tick themselves and wait for each live-readings request to be answered.
+
+#include "calib/CalibrationSettings.h"
+#include "calib/qt/CFormat.h"
+#include "calib/qt/CalibDialog.h"
+#include "calib/qt/CalibDialogIds.h"
+#include "calib/qt/ConfirmSound.h"
+#include "calib/qt/MyListCtrl.h"
+#include "chart/qt/AutoCtrl.h"
+#include "link/CommandSet.h"
+#include "link/HartLink.h"
+#include "sim/GaugePhysics.h"
+#include "sim/SimulatedGauge.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDate>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <chrono>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using namespace std::chrono_literals;
+namespace ids = calib_ids;
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "calib_dialog_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound = 20s)
+{
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+DevicePoint PointFor(double grams, double celsius)
+{
+    const double t = GaugePhysics::TemperatureCode(celsius);
+    return DevicePoint{static_cast<float>(GaugePhysics::StrainCode(grams, t)),
+                       static_cast<float>(t), static_cast<float>(grams), 0.0f};
+}
+
+// A gauge whose store holds the given points (the rest zero) and coefficients.
+void StorePoints(GaugeStore& store, const std::vector<DevicePoint>& points)
+{
+    for (int i = 0; i < kPointCapacity; ++i)
+        store.image.points[i] =
+            i < static_cast<int>(points.size()) ? points[static_cast<std::size_t>(i)] : DevicePoint{};
+    store.image.calibration.pointCount = static_cast<std::uint8_t>(points.size());
+}
+
+std::vector<DevicePoint> Ramp(int count)
+{
+    std::vector<DevicePoint> points;
+    for (int i = 0; i < count; ++i)
+        points.push_back(PointFor(100.0 * i, i % 2 ? 40 : 20));
+    return points;
+}
+
+class DialogOnGauge : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        App();
+        gauge.SetNoise(0);
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        link.reset();
+        gauge.Stop();
+    }
+
+    // Starts the gauge with its store, connects, reads everything and opens the dialog.
+    void Open(const std::function<void(GaugeStore&)>& edit = {})
+    {
+        GaugeStore store = gauge.Store();
+        if (edit)
+            edit(store);
+        gauge.SetStore(store);
+        ASSERT_TRUE(gauge.Start()) << gauge.LastError();
+        HartLink::Hooks hooks;
+        hooks.log = [](const std::string&) {};
+        link = std::make_unique<HartLink>(hooks);
+        link->SetDevicePath(gauge.SlavePath());
+        link->SetTimingForTests(1000, HartLink::kTimeoutLimit);
+        link->RequestState(StatusConnecting);
+        ASSERT_TRUE(Idle());
+        dialog = std::make_unique<CalibDialog>(
+            *link, settings,
+            [this](const std::string& line)
+            {
+                std::lock_guard guard(linesLock);
+                lines.push_back(line);
+            },
+            nullptr, 0);
+    }
+
+    bool Idle()
+    {
+        return WaitFor([this]
+                       { return link->Status() == StatusIdle && link->PendingCount() == 0; });
+    }
+
+    // One tick, then the live-readings request it queued is answered.
+    void Tick()
+    {
+        dialog->OnTimer();
+        ASSERT_TRUE(WaitFor([this] { return link->PendingCount() == 0; }));
+    }
+
+    template <class W> W* Control(int id) const
+    {
+        W* w = dialog->findChild<W*>(QString::number(id));
+        EXPECT_NE(w, nullptr) << id;
+        return w;
+    }
+    QString Text(int id) const
+    {
+        if (auto* e = dialog->findChild<QLineEdit*>(QString::number(id)))
+            return e->text();
+        return Control<QLabel>(id)->text();
+    }
+    MyListCtrl* List() const { return Control<MyListCtrl>(ids::kPointList); }
+    QPushButton* Button(int id) const { return Control<QPushButton>(id); }
+    QString Cell(int row, int column) const { return List()->item(row, column)->text(); }
+    int Rows() const { return List()->rowCount(); }
+    bool WeightButtonsEnabled(bool expected) const
+    {
+        for (int k = 0; k < ids::kWeightButtonCount; ++k)
+            if (Button(ids::kFirstWeightButton + k)->isEnabled() != expected)
+                return false;
+        return true;
+    }
+
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard guard(linesLock);
+        return lines;
+    }
+    std::vector<std::string> LinesStartingWith(const std::string& prefix)
+    {
+        std::vector<std::string> out;
+        for (const std::string& l : Lines())
+            if (l.rfind(prefix, 0) == 0)
+                out.push_back(l);
+        return out;
+    }
+
+    bool SaveConfirmed()
+    {
+        return WaitFor([this] { return link->LastCalibrationSave() == CalibrationSaveState::Confirmed; }) &&
+               Idle();
+    }
+
+    SimulatedGauge gauge;
+    std::unique_ptr<HartLink> link;
+    CalibrationSettings settings;
+    std::unique_ptr<CalibDialog> dialog;
+    std::mutex linesLock;
+    std::vector<std::string> lines;
+};
+
+TEST_F(DialogOnGauge, OpensOnTheStoredPointsAndCoefficientsWithoutAFit)
+{
+    // The stored K0 is 5 g too high and point 2 is 20 g heavier than its codes say: with the
+    // stored coefficients every point is 5 g off and point 2 is the worst, which a fit would
+    // not give.
+    Open(
+        [](GaugeStore& s)
+        {
+            StorePoints(s, {PointFor(0, 20), PointFor(1000, 20), PointFor(2000, 20),
+                            PointFor(3000, 20), PointFor(1000, 40)});
+            s.image.points[2].weight += 20;
+            s.image.calibration.K0 += 5;
+        });
+    ASSERT_EQ(Rows(), 5);
+    EXPECT_EQ(List()->columnCount(), 6);
+    const char* headers[] = {"N", "Вес [грамм]", "Вес (код)", "Темпер. (код)", "Вес (по град.)",
+                             "Расхождение"};
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(List()->horizontalHeaderItem(c)->text(), QString::fromUtf8(headers[c]));
+
+    const GaugeStore store = gauge.Store();
+    for (int r = 0; r < 5; ++r)
+    {
+        const DevicePoint& p = store.image.points[r];
+        EXPECT_EQ(Cell(r, 0), QString::number(r + 1));
+        EXPECT_EQ(Cell(r, 1).toStdString(), FormatC("%.2f", double(p.weight)));
+        EXPECT_EQ(Cell(r, 2).toStdString(), FormatC("%.4f", double(p.strainCode)));
+        EXPECT_EQ(Cell(r, 3).toStdString(), FormatC("%.4f", double(p.tempCode)));
+        const double discrepancy = Cell(r, 5).toDouble();
+        EXPECT_NEAR(discrepancy, r == 2 ? 15.0 : 5.0, 0.01) << r;
+        EXPECT_NEAR(Cell(r, 4).toDouble(), p.weight + (r == 2 ? -15.0 : 5.0), 0.01) << r;
+    }
+    // Only the two last cells of the worst row are coloured.
+    for (int r = 0; r < 5; ++r)
+        for (int c = 0; c < 6; ++c)
+        {
+            const bool coloured = r == 2 && c >= 4;
+            EXPECT_EQ(List()->item(r, c)->background().color() == MyListCtrl::HighlightColor(),
+                      coloured)
+                << r << "," << c;
+        }
+
+    const CalibrationBlock& b = store.image.calibration;
+    const float k[] = {b.K0, b.K1, b.K2, b.K3, b.K4};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Text(ids::kK0 + i).toStdString(), FormatC("%g", double(k[i]))) << i;
+
+    // Nothing live yet: the four displays show "---"; the weights are the settings' captions.
+    for (int id : {ids::kWeight, ids::kLevelPercent, ids::kLevelMm, ids::kCurrent})
+        EXPECT_EQ(Text(id), "---") << id;
+    for (int kIndex = 0; kIndex < 20; ++kIndex)
+        EXPECT_EQ(Button(ids::kFirstWeightButton + kIndex)->text(), QString::number(kIndex * 500));
+    EXPECT_FALSE(dialog->HasUnsavedChanges());
+}
+
+TEST_F(DialogOnGauge, ChartsStartEmptyOverTheirPlaceholdersBoundToTheWindows)
+{
+    Open();
+    struct Case
+    {
+        CAutoCtrl* chart;
+        int id;
+        int pane;
+        const char* title;
+        const StabilityWindow* window;
+    };
+    for (const Case& c : {Case{&dialog->StrainChart(), ids::kStrainChart, ids::kStrainPane,
+                               "Код тензодатчика", &dialog->StrainWindow()},
+                          Case{&dialog->TempChart(), ids::kTempChart, ids::kTempPane,
+                               "Код температуры", &dialog->TempWindow()}})
+    {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(c.chart->objectName(), QString::number(c.id));
+        EXPECT_EQ(c.chart->geometry(), Control<QWidget>(c.pane)->geometry());
+        EXPECT_EQ(c.chart->m_style, 8u);
+        EXPECT_EQ(c.chart->m_yTitle, c.title);
+        EXPECT_EQ(c.chart->m_titleFont.charSet, gdi::RUSSIAN_CHARSET);
+        EXPECT_EQ(c.chart->m_zoomButton, CAutoCtrl::kZoomLeftButton);
+        ASSERT_EQ(c.chart->m_graphs.GetSize(), 4);
+        const double* arrays[] = {c.window->SamplesOldestFirst().data(),
+                                  c.window->MeanSeries().data(), c.window->UpperSeries().data(),
+                                  c.window->LowerSeries().data()};
+        for (int s = 0; s < 4; ++s)
+        {
+            EXPECT_EQ(c.chart->m_graphs[s].m_pY, arrays[s]) << s;
+            EXPECT_EQ(c.chart->m_graphs[s].m_count, 0) << s;
+        }
+    }
+}
+
+TEST_F(DialogOnGauge, FirstPointWithBothCodesZeroGivesAnEmptyListButTheCoefficients)
+{
+    Open([](GaugeStore& s) { s.image.points[0] = DevicePoint{}; });
+    EXPECT_EQ(Rows(), 0);
+    const CalibrationBlock& b = gauge.Store().image.calibration;
+    EXPECT_EQ(Text(ids::kK0).toStdString(), FormatC("%g", double(b.K0)));
+    EXPECT_EQ(Text(ids::kK0 + 2).toStdString(), FormatC("%g", double(b.K2)));
+    EXPECT_NE(Text(ids::kK0), "0");
+}
+
+TEST_F(DialogOnGauge, CapturesAtTheEleventhProcessedTickWithTheMeans)
+{
+    settings.sigma_mult = 4; // room for the weight's alternation inside the band
+    Open();
+    const int before = Rows();
+    // The first tick finds no reading since the link opened: "---", no sample, one request.
+    Tick();
+    EXPECT_EQ(dialog->StrainWindow().SampleCount(), 0);
+    EXPECT_EQ(Text(ids::kWeight), "---");
+
+    Button(ids::kFirstWeightButton + 3)->click();
+    EXPECT_EQ(dialog->SelectedWeight(), 3);
+    EXPECT_TRUE(WeightButtonsEnabled(false));
+
+    // The weight alternates by half a gram: steady within the band, but the latest code is
+    // never the mean.
+    std::vector<double> codes;
+    for (int processed = 1; processed <= 11; ++processed)
+    {
+        gauge.SetWeight(processed % 2 ? 2500.0 : 2500.5);
+        const double code = link->ImageCopy().live.strainCode;
+        codes.push_back(code);
+        Tick();
+        ASSERT_EQ(dialog->StrainWindow().SampleCount(), processed);
+        if (processed < 11)
+        {
+            ASSERT_EQ(Rows(), before) << "captured at processed tick " << processed;
+            ASSERT_EQ(dialog->SelectedWeight(), 3);
+        }
+    }
+    ASSERT_EQ(Rows(), before + 1);
+    EXPECT_EQ(dialog->SelectedWeight(), -1);
+    EXPECT_TRUE(WeightButtonsEnabled(true));
+    EXPECT_EQ(dialog->Sound().PlayCount(), 1);
+    EXPECT_TRUE(dialog->HasUnsavedChanges());
+
+    double mean = 0;
+    for (std::size_t i = codes.size() - 10; i < codes.size(); ++i)
+        mean += codes[i];
+    mean /= 10;
+    ASSERT_NE(codes[1], codes[2]); // each reply shows the weight set one tick earlier
+    const CalibPoint& p = dialog->Fit().Points().back();
+    EXPECT_NEAR(p.strainCode, mean, 1e-3);
+    EXPECT_NE(p.strainCode, static_cast<float>(codes.back()));
+    EXPECT_EQ(p.weight, 1500.0f);
+    const std::vector<std::string> added = LinesStartingWith("Добавлена точка ");
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0], FormatC("Добавлена точка %.8g;%.8g;%g ", dialog->StrainWindow().LastMean(),
+                                dialog->TempWindow().LastMean(), 1500.0));
+    // The weight display at that tick uses the latest codes with the new coefficients.
+    EXPECT_EQ(Text(ids::kWeight).toStdString(),
+              FormatC("%.2f г", dialog->Fit().WeightAt(codes.back(),
+                                                       link->ImageCopy().live.tempCode)));
+    EXPECT_EQ(Text(ids::kStrainCode).toStdString(), FormatC("%.4f", codes.back()));
+    // Both stable: white backgrounds, stable colours; series bound over the last ten.
+    EXPECT_EQ(dialog->StrainChart().m_backColor, dialog->StrainChart().m_presetBack[0]);
+    const CAutoGraph& m = dialog->StrainChart().m_graphs[1];
+    EXPECT_EQ(m.m_color, CalibDialog::kMeanStable);
+    EXPECT_EQ(m.m_count, 10);
+    EXPECT_EQ(m.m_xStart, 1.0);
+    EXPECT_DOUBLE_EQ(m.m_xStep, 10.0 / 9);
+    EXPECT_EQ(dialog->StrainChart().m_graphs[0].m_count, 11);
+}
+
+TEST_F(DialogOnGauge, NoCaptureWhileTheWeightIsStillMoving)
+{
+    Open();
+    const int before = Rows();
+    Button(ids::kFirstWeightButton + 1)->click();
+    for (int i = 0; i < 25; ++i)
+    {
+        gauge.SetWeight(2000.0 + 10.0 * i); // a steady ramp is never inside its band
+        Tick();
+    }
+    EXPECT_EQ(Rows(), before);
+    EXPECT_EQ(dialog->SelectedWeight(), 1);
+    EXPECT_TRUE(WeightButtonsEnabled(false));
+    EXPECT_FALSE(dialog->StrainWindow().IsStable());
+    EXPECT_EQ(dialog->StrainChart().m_backColor, dialog->StrainChart().m_presetBack[2]);
+    EXPECT_EQ(dialog->StrainChart().m_graphs[1].m_color, CalibDialog::kMeanUnstable);
+    EXPECT_EQ(dialog->StrainChart().m_graphs[2].m_color, CalibDialog::kBandUnstable);
+    EXPECT_TRUE(LinesStartingWith("Добавлена точка").empty());
+}
+
+TEST_F(DialogOnGauge, NonNumberReadingsShowDashesAndAddNoSample)
+{
+    Open();
+    Tick();
+    Tick();
+    ASSERT_EQ(dialog->StrainWindow().SampleCount(), 1);
+    ASSERT_NE(Text(ids::kWeight), "---");
+    // What the worker would store from a reply carrying NaN or infinity.
+    link->EditImage([](DeviceImage& image)
+                    { image.live.temperature = std::numeric_limits<float>::infinity(); });
+    dialog->OnTimer();
+    EXPECT_EQ(dialog->StrainWindow().SampleCount(), 1);
+    EXPECT_EQ(dialog->TempWindow().SampleCount(), 1);
+    EXPECT_EQ(Text(ids::kTemperature), "---");
+    for (int id : {ids::kWeight, ids::kLevelPercent, ids::kLevelMm, ids::kCurrent})
+        EXPECT_EQ(Text(id), "---") << id;
+}
+
+TEST_F(DialogOnGauge, BusyQueueSkipsTheTick)
+{
+    Open();
+    Tick();
+    Tick();
+    ASSERT_EQ(dialog->StrainWindow().SampleCount(), 1);
+    const QString shown = Text(ids::kWeight);
+    gauge.SetFault(GaugeFault::Silence, true);
+    link->Enqueue(HartCommand::ReadLiveReadings);
+    ASSERT_EQ(link->PendingCount(), 1u);
+    for (int i = 0; i < 3; ++i)
+        dialog->OnTimer();
+    EXPECT_EQ(link->PendingCount(), 1u) << "no request queued behind a busy queue";
+    EXPECT_EQ(dialog->StrainWindow().SampleCount(), 1);
+    EXPECT_EQ(Text(ids::kWeight), shown);
+    gauge.SetFault(GaugeFault::Silence, false);
+}
+
+TEST_F(DialogOnGauge, RemovesExactlyTheSelectedRows)
+{
+    Open([](GaugeStore& s) { StorePoints(s, Ramp(5)); });
+    ASSERT_EQ(Rows(), 5);
+    QItemSelectionModel* selection = List()->selectionModel();
+    for (int r : {1, 3})
+        selection->select(List()->model()->index(r, 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    Button(ids::kRemove)->click();
+    ASSERT_EQ(Rows(), 3);
+    EXPECT_EQ(Cell(0, 1), "0.00");
+    EXPECT_EQ(Cell(1, 1), "200.00");
+    EXPECT_EQ(Cell(2, 1), "400.00");
+    EXPECT_EQ(LinesStartingWith("Удаление точки"),
+              (std::vector<std::string>{"Удаление точки 1", "Удаление точки 3"}));
+    EXPECT_TRUE(dialog->HasUnsavedChanges());
+
+    // Nothing selected: nothing happens.
+    List()->clearSelection();
+    Button(ids::kRemove)->click();
+    EXPECT_EQ(Rows(), 3);
+}
+
+TEST_F(DialogOnGauge, ResetThenSaveStoresAnEmptyCalibration)
+{
+    Open();
+    Button(ids::kReset)->click();
+    EXPECT_EQ(Rows(), 0);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Text(ids::kK0 + i), "0");
+    EXPECT_EQ(LinesStartingWith("Удаление градуировки").size(), 1u);
+    EXPECT_TRUE(dialog->HasUnsavedChanges());
+
+    Button(ids::kSave)->click();
+    EXPECT_FALSE(dialog->HasUnsavedChanges());
+    ASSERT_TRUE(SaveConfirmed());
+    const GaugeStore store = gauge.Store();
+    const CalibrationBlock& b = store.image.calibration;
+    const QDate today = QDate::currentDate();
+    EXPECT_EQ(std::vector<int>({b.pointCount, b.header1, b.header2, b.calibDay, b.calibMonth,
+                                b.calibYear}),
+              std::vector<int>({0, 1, 60, today.day(), today.month(), today.year() - 1900}));
+    EXPECT_EQ(std::vector<float>({b.maxDiscrepancy, b.blockReserved, b.K0, b.K1, b.K2, b.K3, b.K4}),
+              std::vector<float>(7, 0.0f));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(b.auxValue0), kAuxValue0Bits);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(b.auxValue1), kAuxValue1Bits);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(b.auxValue2), kAuxValue2Bits);
+    for (int i = 0; i < kPointCapacity; ++i)
+        EXPECT_EQ(link->ImageCopy().points[i], DevicePoint{}) << i;
+    EXPECT_TRUE(LinesStartingWith("Сохранение градуировки").empty());
+}
+
+TEST_F(DialogOnGauge, FortyPointLimitAndAFullSave)
+{
+    Open([](GaugeStore& s) { StorePoints(s, Ramp(39)); });
+    ASSERT_EQ(Rows(), 39);
+    auto* note = Control<QLabel>(ids::kPointLimitNote);
+    EXPECT_TRUE(note->isHidden());
+    EXPECT_TRUE(WeightButtonsEnabled(true));
+
+    Button(ids::kFirstWeightButton + 19)->click(); // 9500 g
+    gauge.SetWeight(9500);
+    Tick();
+    for (int i = 0; i < 11; ++i)
+        Tick();
+    ASSERT_EQ(Rows(), 40);
+    EXPECT_TRUE(WeightButtonsEnabled(false));
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->text(), QString::fromUtf8(CalibDialog::kPointLimitText));
+    EXPECT_LE(note->geometry().top(), dialog->height());
+    EXPECT_LE(List()->geometry().bottom(), note->geometry().top());
+    // A full list arms nothing.
+    Button(ids::kFirstWeightButton)->click();
+    EXPECT_EQ(dialog->SelectedWeight(), -1);
+
+    Button(ids::kSave)->click();
+    ASSERT_TRUE(SaveConfirmed());
+    // The gauge took the block (it refuses a wrong CRC) and holds all forty points.
+    const GaugeStore store = gauge.Store();
+    EXPECT_EQ(store.image.calibration.pointCount, 40);
+    EXPECT_EQ(store.image.calibration.K0, static_cast<float>(dialog->Fit().K(0)));
+    for (int i = 0; i < kPointCapacity; ++i)
+    {
+        const CalibPoint& p = dialog->Fit().Points()[static_cast<std::size_t>(i)];
+        EXPECT_EQ(store.image.points[i], (DevicePoint{p.strainCode, p.tempCode, p.weight, 0}))
+            << i;
+    }
+    EXPECT_EQ(LinesStartingWith("Сохранение градуировки, точка ").size(), 40u);
+    EXPECT_EQ(LinesStartingWith("Сохранение градуировки, точка 39;").size(), 1u);
+
+    // One removed: the buttons come back and the note goes.
+    List()->selectRow(0);
+    Button(ids::kRemove)->click();
+    EXPECT_EQ(Rows(), 39);
+    EXPECT_TRUE(WeightButtonsEnabled(true));
+    EXPECT_TRUE(note->isHidden());
+}
+
+TEST_F(DialogOnGauge, ClipboardReportByteForByte)
+{
+    Open(
+        [](GaugeStore& s)
+        {
+            StorePoints(s, {DevicePoint{1000.5f, 2000.25f, 100.0f, 0},
+                            DevicePoint{1200.0f, 2000.0f, 0.5f, 0}});
+            CalibrationBlock& b = s.image.calibration;
+            b.K0 = 0.5f;
+            b.K1 = 1.25f;
+            b.K2 = b.K3 = 0;
+            b.K4 = 7.0f; // not part of the report
+        });
+    QGuiApplication::clipboard()->clear();
+    Button(ids::kClipboard)->click();
+    const std::string expected = "k0\tk1\tk2\tk3\r\n"
+                                 "0,5\t1,25\t0\t0\r\n"
+                                 "\r\n"
+                                 "Вес (задано)\tКод тензодатчика\tКод ТСП\tВес (расчёт)\tРасхождение\r\n"
+                                 "100\t1000,5\t2000,25\t15252,875\t15152,875\r\n"
+                                 "0,5\t1200\t2000\t15500,5\t15500\r\n";
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), expected);
+}
+
+// Every way of closing asks first when there is unsaved work; the box's default answer keeps the
+// dialog open, "Да" closes it. With nothing unsaved it closes at once.
+TEST_F(DialogOnGauge, UnsavedWorkQuestionOnEveryWayOfClosing)
+{
+    Open();
+    struct Way
+    {
+        const char* name;
+        std::function<void(CalibDialog&)> close;
+    };
+    const auto key = [](int k)
+    {
+        return [k](CalibDialog& d)
+        {
+            QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+            QApplication::sendEvent(d.focusWidget() ? d.focusWidget() : &d, &press);
+        };
+    };
+    const std::vector<Way> ways = {
+        {"Закрыть", [this](CalibDialog&) { Button(ids::kClose)->click(); }},
+        {"Esc", key(Qt::Key_Escape)},
+        {"Enter", key(Qt::Key_Return)},
+        {"close box", [](CalibDialog& d) { d.close(); }},
+    };
+
+    // Answers the next question box with the given button text ("" = press Enter on it).
+    QString asked;
+    const auto answerWith = [&asked](QString button)
+    {
+        QTimer::singleShot(0,
+                           [&asked, button]
+                           {
+                               auto* box = qobject_cast<QMessageBox*>(
+                                   QApplication::activeModalWidget());
+                               if (box == nullptr)
+                                   return;
+                               asked = box->text();
+                               if (button.isEmpty())
+                               {
+                                   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return,
+                                                   Qt::NoModifier);
+                                   QApplication::sendEvent(box, &enter);
+                               }
+                               else
+                               {
+                                   for (QAbstractButton* b : box->buttons())
+                                       if (b->text() == button)
+                                           b->click();
+                               }
+                           });
+    };
+
+    for (const Way& way : ways)
+    {
+        SCOPED_TRACE(way.name);
+        // Nothing unsaved: closes at once, nothing asked.
+        dialog->show();
+        List()->setFocus();
+        asked.clear();
+        way.close(*dialog);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_TRUE(asked.isEmpty());
+
+        // Unsaved: asked; the default answer keeps it open, "Да" closes.
+        Button(ids::kReset)->click();
+        dialog->show();
+        List()->setFocus();
+        answerWith("");
+        way.close(*dialog);
+        EXPECT_EQ(asked, QString::fromUtf8(CalibDialog::kUnsavedQuestion));
+        EXPECT_TRUE(dialog->isVisible());
+        asked.clear();
+        List()->setFocus();
+        answerWith("Да");
+        way.close(*dialog);
+        EXPECT_EQ(asked, QString::fromUtf8(CalibDialog::kUnsavedQuestion));
+        EXPECT_FALSE(dialog->isVisible());
+
+        // Saved again: closes without a question.
+        dialog->show();
+        Button(ids::kSave)->click();
+        ASSERT_TRUE(SaveConfirmed());
+        asked.clear();
+        List()->setFocus();
+        way.close(*dialog);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_TRUE(asked.isEmpty());
+    }
+}
+} // namespace
