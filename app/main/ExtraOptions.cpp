@@ -1,0 +1,7 @@
+#include "ExtraOptions.h"
+
+#include <QCommandLineParser>
+
+void AddExtraOptions(QCommandLineParser&) {}
+
+void ApplyExtraOptions(const QCommandLineParser&, CDorvaneDlg&) {}

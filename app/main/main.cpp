@@ -1,0 +1,160 @@
+// Start-up of the windowed program. The program-wide objects are built here, in this order,
+// and go away in the reverse order when main returns:
+//   1. the event log            (theLog)
+//   2. the calibration settings (theSettingsDlg)
+//   3. the application object   (QApplication)
+//   4. the link                 (HartLink, with the saved port and polling address)
+// So at exit the link saves "ComPort" and "ShortAddress" and closes the port first, and the
+// log's stop entry is the last thing written.
+
+#include "ExtraOptions.h"
+#include "TerminationSignals.h"
+
+#include "app/CalibrationSettings.h"
+#include "app/Logger.h"
+#include "app/SettingsStore.h"
+#include "app/qt/LinkWatcher.h"
+#include "app/qt/MainWindow.h"
+#include "link/HartLink.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace
+{
+
+struct CommandLine
+{
+    bool exitNow = false;
+    int exitCode = 0;
+    QString port; // --port: a device opened instead of the saved port
+};
+
+// Read before any program-wide object exists, so --help and --version need no display.
+CommandLine ReadCommandLine(QCommandLineParser& parser, const QStringList& arguments)
+{
+    parser.setApplicationDescription(
+        QStringLiteral("Программа настройки уровнемера: идентификация, адрес, сообщение, "
+                       "параметры и градуировка прибора по HART."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addOption({QStringLiteral("port"),
+                      QStringLiteral("Открыть этот последовательный порт (путь к устройству) "
+                                     "вместо сохранённого; выбор не сохраняется."),
+                      QStringLiteral("PATH")});
+    AddExtraOptions(parser);
+
+    CommandLine line;
+    if (!parser.parse(arguments))
+    {
+        std::fprintf(stderr, "%s\n\n%s", qPrintable(parser.errorText()),
+                     qPrintable(parser.helpText()));
+        return {true, 2, {}};
+    }
+    if (parser.isSet(help))
+    {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return {true, 0, {}};
+    }
+    if (parser.isSet(version))
+    {
+        std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
+                    qPrintable(QCoreApplication::applicationVersion()));
+        return {true, 0, {}};
+    }
+    line.port = parser.value(QStringLiteral("port"));
+    return line;
+}
+
+// The link reaches the log, the settings and the user through these; what comes from its
+// worker thread is only posted to the interface thread.
+HartLink::Hooks LinkHooks()
+{
+    HartLink::Hooks hooks;
+    hooks.log = [](const std::string& line) { theLog().WriteText(line); };
+    hooks.readSetting = [](const std::string& name)
+    { return static_cast<std::uint32_t>(SettingsStore::ProgramSettings().ReadSettingInt(name)); };
+    hooks.writeSetting = [](const std::string& name, std::uint32_t value)
+    { SettingsStore::ProgramSettings().WriteSettingInt(name, static_cast<std::int32_t>(value)); };
+    hooks.firmwareNotice = [](const std::string& text, std::function<void()> acknowledge)
+    {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [text, acknowledge]
+            {
+                QMessageBox::warning(QApplication::activeWindow(),
+                                     QGuiApplication::applicationDisplayName(),
+                                     QString::fromStdString(text));
+                acknowledge();
+            },
+            Qt::QueuedConnection);
+    };
+    hooks.statusChanged = [](std::int32_t status) { LinkWatcher::PostStatusChange(status); };
+    return hooks;
+}
+
+// What the application object does once every program-wide object exists: start the log, run
+// the main window until it ends.
+int RunProgram(HartLink& link, const QCommandLineParser& parser, const CommandLine& line)
+{
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::home().filePath(QStringLiteral("Documents"));
+    theLog().Start(documents.toStdString(),
+                   [](const std::string& text)
+                   {
+                       QMessageBox::warning(nullptr, QGuiApplication::applicationDisplayName(),
+                                            QString::fromStdString(text));
+                   });
+
+    LinkWatcher watcher(link);
+    CDorvaneDlg window(link, watcher);
+    if (!line.port.isEmpty())
+        window.UseDevicePath(line.port);
+    ApplyExtraOptions(parser, window);
+
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window,
+                     [&window](int signalNumber)
+                     {
+                         theLog().Write("Получен сигнал %d: программа завершается", signalNumber);
+                         window.EndNow();
+                     });
+    window.exec();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication::setApplicationName(QStringLiteral("dorvane"));
+    QCoreApplication::setApplicationVersion(QString::fromStdString(GetProgramVersion()));
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    const CommandLine line = ReadCommandLine(parser, arguments);
+    if (line.exitNow)
+        return line.exitCode;
+
+    // 1. The event log: started once the application object can show its folder error.
+    CLogger log;
+    InstallLog(&log);
+    // 2. The calibration settings, read from the settings store.
+    CalibrationSettings settings;
+    settings.Load(SettingsStore::ProgramSettings());
+    InstallCalibrationSettings(&settings);
+    // 3. The application object.
+    QApplication app(argc, argv);
+    // 4. The link, with the saved port and polling address.
+    HartLink link(LinkHooks());
+
+    return RunProgram(link, parser, line);
+}

@@ -1,0 +1,78 @@
+#include "app/qt/IdentPage.h"
+
+#include "app/qt/ControlIds.h"
+#include "link/Encodings.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace
+{
+
+using Kind = DialogItem::Kind;
+using P = PageIdentify;
+
+// Template 105, in dialog units; each label stands left of its field.
+constexpr DialogItem kTemplate[] = {
+    {Kind::GroupBox, kNoControlId, "Основная информация", 12, 10, 383, 176},
+    {Kind::Label, kNoControlId, "Адрес", 22, 33, 70, 8},
+    {Kind::Edit, P::kAddressId, "", 97, 30, 87, 14},
+    {Kind::Label, kNoControlId, "Идентификатор", 200, 33, 80, 8},
+    {Kind::Edit, P::kDeviceIdId, "", 285, 30, 87, 14},
+    {Kind::Label, kNoControlId, "Сообщение", 22, 55, 70, 8},
+    {Kind::Edit, P::kMessageId, "", 97, 52, 276, 14},
+    {Kind::Label, kNoControlId, "Описание", 22, 77, 70, 8},
+    {Kind::Edit, P::kDescriptorId, "", 97, 74, 276, 14},
+    {Kind::Label, kNoControlId, "Метка", 22, 101, 70, 8},
+    {Kind::Edit, P::kTagId, "", 97, 98, 87, 14},
+    {Kind::Label, kNoControlId, "Дата выпуска", 22, 126, 70, 8},
+    {Kind::Edit, P::kDateId, "", 98, 123, 87, 14},
+    {Kind::Label, kNoControlId, "Номер сборки", 22, 154, 70, 8},
+    {Kind::Edit, P::kAssemblyNumberId, "", 97, 151, 87, 14},
+};
+
+} // namespace
+
+QString DeviceIdText(const DeviceImage& image)
+{
+    const std::uint8_t* id = image.identity.deviceId;
+    return QString::asprintf("%02x %02x %02x", id[0], id[1], id[2]);
+}
+
+PageIdentify::PageIdentify(QWidget* parent) : TemplateDialog("", 407, 267, kTemplate, parent)
+{
+    setWindowFlags(Qt::Widget);
+    for (int id : kFieldIds)
+        FindControl<QLineEdit>(this, id)->setReadOnly(true);
+}
+
+void PageIdentify::Fill(const DeviceImage& image, const ImageParts& read, std::uint32_t address)
+{
+    const auto set = [this](int id, bool known, const QString& text)
+    { FindControl<QLineEdit>(this, id)->setText(known ? text : QString()); };
+    set(kAddressId, true, QString::number(address));
+    set(kDeviceIdId, read.identity, DeviceIdText(image));
+    set(kMessageId, read.message, QString::fromStdString(MessageText(image)));
+    set(kDescriptorId, read.tagDescriptorDate, QString::fromStdString(DescriptorText(image)));
+    set(kTagId, read.tagDescriptorDate, QString::fromStdString(TagText(image)));
+    set(kDateId, read.tagDescriptorDate, QString::fromStdString(DateText(image.date)));
+    set(kAssemblyNumberId, read.finalAssemblyNumber,
+        QString::number(FinalAssemblyNumberValue(image)));
+}
+
+void PageIdentify::Clear()
+{
+    for (int id : kFieldIds)
+        FindControl<QLineEdit>(this, id)->clear();
+}
+
+QString PageIdentify::FieldText(int id) const
+{
+    return FindControl<QLineEdit>(this, id)->text();
+}
+
+void PageIdentify::keyPressEvent(QKeyEvent* event)
+{
+    // A page is no dialog of its own: Esc and Enter belong to the main window.
+    QWidget::keyPressEvent(event);
+}

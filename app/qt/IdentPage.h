@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/qt/TemplateDialog.h"
+#include "link/DeviceImage.h"
+#include "link/ImageParts.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// The first tab "Основные": who the connected gauge is, read-only. The main window fills it
+// once per connection and empties it when the user connects again. A field whose part of the
+// image was not read in this connection stays empty.
+class PageIdentify : public TemplateDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kAddressId = 1012;
+    static constexpr int kDeviceIdId = 1013;
+    static constexpr int kMessageId = 1006;
+    static constexpr int kDescriptorId = 1007;
+    static constexpr int kTagId = 1008;
+    static constexpr int kDateId = 1011;
+    static constexpr int kAssemblyNumberId = 1009;
+    static constexpr std::array<int, 7> kFieldIds = {kAddressId,    kDeviceIdId, kMessageId,
+                                                     kDescriptorId, kTagId,      kDateId,
+                                                     kAssemblyNumberId};
+
+    explicit PageIdentify(QWidget* parent = nullptr);
+
+    // address: the link's polling address at the moment of filling.
+    void Fill(const DeviceImage& image, const ImageParts& read, std::uint32_t address);
+    void Clear();
+    QString FieldText(int id) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// "%02x %02x %02x" of the device identifier, as both pages show it.
+QString DeviceIdText(const DeviceImage& image);

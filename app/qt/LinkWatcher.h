@@ -1,0 +1,56 @@
+#pragma once
+
+#include "link/ImageParts.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdint>
+
+class HartLink;
+
+// The windows' one look at the link: a single timer (500 ms in the program) reads the status,
+// the identified flag and which parts were read, and tells the windows with ticked(). The
+// windows read the last look from here instead of each polling the link on its own. A status
+// change reported by the link's worker arrives through PostStatusChange, which only posts to
+// the interface thread; there it reaches the watcher that exists then, if any.
+class LinkWatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds kPeriod{500};
+
+    LinkWatcher(HartLink& link, std::chrono::milliseconds period = kPeriod,
+                QObject* parent = nullptr);
+    ~LinkWatcher() override;
+
+    HartLink& Link() const { return link_; }
+
+    void Start();
+    void Stop();
+    // One look now, as a timer tick would (tests call it instead of waiting on the clock).
+    void Tick();
+
+    std::int32_t Status() const { return status_; }
+    bool Identified() const { return identified_; }
+    const ImageParts& PartsRead() const { return parts_; }
+    std::chrono::milliseconds Period() const;
+
+    // Safe from any thread, also while no watcher exists: the change is posted to the
+    // application object (which outlives the link) and handled on the interface thread.
+    static void PostStatusChange(std::int32_t newStatus);
+
+signals:
+    void ticked();
+    // A status change the link reported (on the interface thread, after the fact).
+    void statusChanged(std::int32_t newStatus);
+
+private:
+    HartLink& link_;
+    QTimer timer_;
+    std::int32_t status_ = 0;
+    bool identified_ = false;
+    ImageParts parts_;
+};

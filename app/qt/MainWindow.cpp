@@ -1,0 +1,516 @@
+#include "app/qt/MainWindow.h"
+
+#include "app/Logger.h"
+#include "app/qt/AboutDlg.h"
+#include "app/qt/ControlIds.h"
+#include "app/qt/DeviceParameters.h"
+#include "app/qt/DialogUnits.h"
+#include "app/qt/IdentPage.h"
+#include "app/qt/LinkWatcher.h"
+#include "app/qt/ProgressWnd.h"
+#include "app/qt/SettingsDialog.h"
+#include "app/qt/SetupPage.h"
+#include "link/CommandSet.h"
+#include "link/HartLink.h"
+#include "link/PortNames.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace
+{
+
+// Template 102 in dialog units.
+constexpr int kWidthUnits = 489;
+constexpr int kHeightUnits = 316;
+// The port advice takes a strip of two lines below the tabs, shown only while there is advice.
+constexpr int kAdviceY = 312;
+constexpr int kAdviceHeight = 20;
+
+int LinesWidth(const QFontMetrics& metrics, const QString& text)
+{
+    int width = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        width = std::max(width, metrics.horizontalAdvance(line));
+    return width;
+}
+
+QString RefusalText(const WriteRefusal& refusal)
+{
+    QString what = QString::number(refusal.command);
+    if (refusal.index >= 0)
+        what += QStringLiteral(":%1").arg(refusal.index);
+    return QStringLiteral("Прибор не выполнил запись (команда %1, код ответа %2).")
+        .arg(what)
+        .arg(refusal.code);
+}
+
+} // namespace
+
+CDorvaneDlg::CDorvaneDlg(HartLink& link, LinkWatcher& watcher, MainWindowOptions options,
+                         QWidget* parent)
+    : QDialog(parent), link_(link), watcher_(watcher), options_(std::move(options))
+{
+    setWindowTitle(QString::fromUtf8(kMainCaptionFormat)
+                       .arg(QString::fromStdString(GetProgramVersion())));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+
+    ports_ = new PortList(options_.listDevices, this);
+    ports_->setObjectName(ControlName(kPortListId));
+    placed_.push_back({ports_, 7, 7, 84, 14});
+
+    addresses_ = new QComboBox(this);
+    addresses_->setObjectName(ControlName(kAddressListId));
+    for (int i = 0; i < kAddressCount; ++i)
+        addresses_->addItem(QString::fromUtf8(kAddressEntryFormat).arg(i));
+    placed_.push_back({addresses_, 105, 7, 84, 14});
+
+    AddButton(kConnectId, "Подключить", 197, 7, 55, 14);
+
+    status_ = new QLabel(QStringLiteral("..."), this);
+    status_->setObjectName(ControlName(kStatusId));
+    status_->setTextFormat(Qt::PlainText);
+    placed_.push_back({status_, 266, 10, 194, 8});
+
+    tabs_ = new QTabWidget(this);
+    tabs_->setObjectName(ControlName(kTabId));
+    identify_ = new PageIdentify;
+    setup_ = new PageSetup;
+    tabs_->addTab(identify_, QStringLiteral("Основные"));
+    tabs_->addTab(setup_, QStringLiteral("Настройки"));
+    placed_.push_back({tabs_, 7, 28, 406, 281});
+
+    AddButton(kCalibrationId, "Градуировка", 424, 42, 58, 17);
+    AddButton(kParametersId, "Параметры", 424, 74, 58, 20);
+    AddButton(kOpenLogId, "Открыть\nжурнал", 424, 205, 58, 20);
+    AddButton(kSettingsId, "Настройки\nпрограммы", 424, 233, 58, 20);
+    AddButton(kAboutId, "О программе", 424, 260, 58, 14);
+    AddButton(kExitId, "Выход", 424, 285, 58, 14);
+
+    portAdvice_ = new QLabel(this);
+    portAdvice_->setObjectName(ControlName(kPortAdviceId));
+    portAdvice_->setTextFormat(Qt::PlainText);
+    portAdvice_->setWordWrap(true);
+    portAdvice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    portAdvice_->hide();
+    placed_.push_back({portAdvice_, 7, kAdviceY, 475, kAdviceHeight});
+
+    connect(ports_, &PortList::portChosen, this, &CDorvaneDlg::OnPortChosen);
+    connect(ports_, &PortList::pathTyped, this, &CDorvaneDlg::OnPathTyped);
+    connect(addresses_, &QComboBox::activated, this, &CDorvaneDlg::OnAddressChosen);
+    connect(FindControl<QPushButton>(this, kConnectId), &QPushButton::clicked, this,
+            &CDorvaneDlg::OnConnect);
+    connect(FindControl<QPushButton>(this, kCalibrationId), &QPushButton::clicked, this,
+            &CDorvaneDlg::OnCalibration);
+    connect(FindControl<QPushButton>(this, kParametersId), &QPushButton::clicked, this,
+            &CDorvaneDlg::OnParameters);
+    connect(FindControl<QPushButton>(this, kOpenLogId), &QPushButton::clicked, this,
+            &CDorvaneDlg::OnOpenLog);
+    connect(FindControl<QPushButton>(this, kSettingsId), &QPushButton::clicked, this,
+            &CDorvaneDlg::OnProgramSettings);
+    connect(FindControl<QPushButton>(this, kAboutId), &QPushButton::clicked, this,
+            &CDorvaneDlg::OnAbout);
+    connect(FindControl<QPushButton>(this, kExitId), &QPushButton::clicked, this,
+            &CDorvaneDlg::reject);
+    connect(setup_, &PageSetup::addressRequested, this, &CDorvaneDlg::SetNewAddress);
+    connect(setup_, &PageSetup::messageRequested, this, &CDorvaneDlg::WriteMessage);
+    connect(&watcher_, &LinkWatcher::ticked, this, &CDorvaneDlg::OnTick);
+    connect(&watcher_, &LinkWatcher::statusChanged, this, [this] { UpdateStatusText(); });
+
+    LayOut();
+}
+
+CDorvaneDlg::~CDorvaneDlg()
+{
+    watcher_.Stop();
+}
+
+QPushButton* CDorvaneDlg::AddButton(int id, const char* text, int x, int y, int width,
+                                    int height)
+{
+    auto* button = new QPushButton(QString::fromUtf8(text), this);
+    button->setObjectName(ControlName(id));
+    // Enter in the port list confirms a typed path; it must not press a button as well.
+    button->setAutoDefault(false);
+    placed_.push_back({button, x, y, width, height});
+    return button;
+}
+
+void CDorvaneDlg::LayOut()
+{
+    // Dialog units from the window's font, grown where a text would not fit its rectangle.
+    const DialogUnits fromFont = DialogUnits::FromFont(font());
+    double baseX = fromFont.BaseX();
+    double baseY = fromFont.BaseY();
+    const QFontMetrics metrics(font());
+    for (const Placed& p : placed_)
+    {
+        int needWidth = 0;
+        int needHeight = 0;
+        const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, p.widget);
+        if (auto* button = qobject_cast<QPushButton*>(p.widget))
+        {
+            const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+            const int lines = static_cast<int>(button->text().count(QLatin1Char('\n'))) + 1;
+            needWidth = LinesWidth(metrics, button->text()) + 2 * margin + 2 * frame;
+            needHeight = lines * metrics.lineSpacing() + 2 * frame + 2;
+        }
+        else if (p.widget == status_)
+        {
+            needHeight = metrics.height();
+        }
+        else if (auto* combo = qobject_cast<QComboBox*>(p.widget))
+        {
+            needHeight = combo->sizeHint().height();
+            if (combo == addresses_)
+                needWidth = combo->sizeHint().width();
+        }
+        if (needWidth > 0)
+            baseX = std::max(baseX, needWidth * 4.0 / p.width);
+        if (needHeight > 0)
+            baseY = std::max(baseY, needHeight * 8.0 / p.height);
+    }
+    const DialogUnits units(baseX, baseY);
+
+    const bool advice = !portAdvice_->isHidden();
+    for (const Placed& p : placed_)
+        p.widget->setGeometry(units.Rect(p.x, p.y, p.width, p.height));
+
+    // The pages are laid out in their own units: the tab control grows to hold the larger.
+    QSize pageArea;
+    for (QWidget* page : {static_cast<QWidget*>(identify_), static_cast<QWidget*>(setup_)})
+    {
+        const QRect used = page->childrenRect();
+        pageArea = pageArea.expandedTo(QSize(used.right() + units.X(7), used.bottom() + units.Y(7)));
+        page->setMinimumSize(0, 0);
+        page->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    const int chromeWidth = tabs_->width() - tabs_->currentWidget()->width();
+    QRect tabRect = tabs_->geometry();
+    const int tabBar = tabs_->tabBar()->sizeHint().height() + 2 * tabs_->style()->pixelMetric(
+                                                                   QStyle::PM_DefaultFrameWidth);
+    tabRect.setWidth(std::max(tabRect.width(), pageArea.width() + std::max(chromeWidth, 4)));
+    tabRect.setHeight(std::max(tabRect.height(), pageArea.height() + tabBar));
+    tabs_->setGeometry(tabRect);
+
+    // The buttons' column stays right of the tabs, the window around everything.
+    const int shiftX = std::max(0, tabRect.right() + units.X(11) - units.X(424));
+    const int shiftY = std::max(0, tabRect.bottom() - units.Y(309));
+    for (const Placed& p : placed_)
+    {
+        if (p.x >= 424)
+            p.widget->move(p.widget->x() + shiftX, p.widget->y());
+        if (p.widget == portAdvice_)
+            p.widget->move(p.widget->x(), p.widget->y() + shiftY);
+    }
+    const int height = units.Y(advice ? kAdviceY + kAdviceHeight + 4 : kHeightUnits) + shiftY;
+    setFixedSize(units.X(kWidthUnits) + shiftX, height);
+}
+
+void CDorvaneDlg::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange && !placed_.empty())
+        LayOut();
+}
+
+void CDorvaneDlg::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    OnInitDialog();
+}
+
+void CDorvaneDlg::OnInitDialog()
+{
+    if (initialised_)
+        return;
+    initialised_ = true;
+    const std::uint32_t address = link_.pollingAddress.load();
+    addresses_->setCurrentIndex(address < kAddressCount ? static_cast<int>(address) : -1);
+    FillPortList();
+    watcher_.Start();
+    link_.RequestState(StatusConnecting);
+    watcher_.Tick();
+}
+
+void CDorvaneDlg::FillPortList()
+{
+    ports_->Fill(explicitPath_.isEmpty() ? link_.portNumber.load() : 0);
+    if (!explicitPath_.isEmpty())
+        ports_->SelectNumber(0, explicitPath_);
+}
+
+void CDorvaneDlg::UseDevicePath(const QString& path, bool remember)
+{
+    explicitPath_ = path;
+    link_.SetDevicePath(path.toStdString());
+    const std::optional<std::uint32_t> number = PortNumberForDevicePath(path.toStdString());
+    if (remember && number && *number != 0)
+        link_.portNumber = *number;
+    ports_->SelectNumber(0, path);
+}
+
+void CDorvaneDlg::OnPortChosen(std::uint32_t number)
+{
+    if (explicitPath_.isEmpty() && number == link_.portNumber.load())
+        return;
+    explicitPath_.clear();
+    link_.SetDevicePath({});
+    link_.portNumber = number;
+    link_.Reconnect();
+    watcher_.Tick();
+}
+
+void CDorvaneDlg::OnPathTyped(const QString& path)
+{
+    UseDevicePath(path, true);
+    link_.Reconnect();
+    watcher_.Tick();
+}
+
+void CDorvaneDlg::OnAddressChosen(int index)
+{
+    if (index < 0 || static_cast<std::uint32_t>(index) == link_.pollingAddress.load())
+        return;
+    link_.pollingAddress = static_cast<std::uint32_t>(index);
+    link_.Enqueue(HartCommand::WritePollingAddress);
+    writesIssued_ = true;
+    link_.Reconnect();
+    watcher_.Tick();
+}
+
+void CDorvaneDlg::SetNewAddress(std::int32_t address)
+{
+    link_.pollingAddress = static_cast<std::uint32_t>(address);
+    link_.Enqueue(HartCommand::WritePollingAddress);
+    writesIssued_ = true;
+    addresses_->setCurrentIndex(address >= 0 && address < kAddressCount ? address : -1);
+    OnConnect();
+}
+
+void CDorvaneDlg::WriteMessage(const QString& message)
+{
+    link_.WriteMessage(message.toStdString());
+    writesIssued_ = true;
+}
+
+void CDorvaneDlg::OnConnect()
+{
+    identify_->Clear();
+    pagesFilled_ = false;
+    link_.RequestState(StatusConnecting);
+    watcher_.Tick();
+}
+
+void CDorvaneDlg::OnTick()
+{
+    UpdateStatusText();
+    if (!pagesFilled_ && watcher_.Identified())
+    {
+        FillPages();
+        pagesFilled_ = true;
+    }
+    if (link_.PendingCount() == 0)
+        writesIssued_ = false;
+    if (!inCalibration_)
+    {
+        ReportRefusedWrites();
+        const CalibrationSaveState save = link_.LastCalibrationSave();
+        if (save == CalibrationSaveState::InProgress)
+            saveWarned_ = false;
+        else if (save == CalibrationSaveState::NotConfirmed && !saveWarned_)
+            QTimer::singleShot(0, this, &CDorvaneDlg::ShowCalibrationNotSaved);
+    }
+}
+
+void CDorvaneDlg::UpdateStatusText()
+{
+    const std::int32_t code = link_.Status();
+    status_->setText(QString::fromStdString(LinkStatusText(code)));
+    const QString advice =
+        code == StatusPortError
+            ? PortErrorAdvice(QString::fromStdString(link_.LastPortError()),
+                              QString::fromStdString(link_.DevicePath()))
+            : QString();
+    if (advice != portAdvice_->text() || advice.isEmpty() != portAdvice_->isHidden())
+    {
+        portAdvice_->setText(advice);
+        portAdvice_->setHidden(advice.isEmpty());
+        status_->setToolTip(advice);
+        LayOut();
+    }
+}
+
+void CDorvaneDlg::FillPages()
+{
+    const DeviceImage image = link_.ImageCopy();
+    // Asked after the copy: a part marked read now was read into what was copied or earlier
+    // in this connection (only this thread resets the link).
+    const ImageParts read = link_.PartsRead();
+    const std::uint32_t address = link_.pollingAddress.load();
+    identify_->Fill(image, read, address);
+    setup_->Fill(image, read, address);
+}
+
+void CDorvaneDlg::ReportRefusedWrites()
+{
+    const std::vector<WriteRefusal> refused = link_.TakeWriteRefusals();
+    if (refused.empty())
+        return;
+    QStringList lines;
+    for (const WriteRefusal& r : refused)
+        lines << RefusalText(r);
+    QTimer::singleShot(0, this,
+                       [this, text = lines.join(QLatin1Char('\n'))]
+                       {
+                           QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),
+                                                text);
+                       });
+}
+
+void CDorvaneDlg::ShowCalibrationNotSaved()
+{
+    if (saveWarned_ || ending_)
+        return;
+    saveWarned_ = true;
+    QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),
+                         QString::fromUtf8(kCalibrationNotSavedText));
+}
+
+bool CDorvaneDlg::RunQueueWithProgress(bool writing)
+{
+    if (ending_)
+        return true;
+    return WaitForQueueWithProgress(
+        this, writing, [this] { return link_.PendingCount(); }, options_.queueWait);
+}
+
+bool CDorvaneDlg::WritesQueued()
+{
+    // The link shows no kinds of its queued commands, only their number: a write given here
+    // counts as queued until the queue has been seen empty.
+    if (link_.PendingCount() == 0)
+        writesIssued_ = false;
+    return writesIssued_;
+}
+
+void CDorvaneDlg::OnCalibration()
+{
+    if (RunQueueWithProgress(false))
+        return;
+    inCalibration_ = true;
+    RunCalibrationDialog();
+    inCalibration_ = false;
+    // Whatever the dialog's end: only its writes stay queued.
+    link_.RequestState(StatusDropReads);
+    const bool cancelled = RunQueueWithProgress(true);
+    if (cancelled || link_.LastCalibrationSave() == CalibrationSaveState::NotConfirmed)
+    {
+        saveWarned_ = false;
+        ShowCalibrationNotSaved();
+    }
+}
+
+void CDorvaneDlg::RunCalibrationDialog()
+{
+    // The calibration dialog is run here, modally, once it exists.
+}
+
+void CDorvaneDlg::OnParameters()
+{
+    if (RunQueueWithProgress(false))
+        return;
+    const DeviceImage image = link_.ImageCopy();
+    const ImageParts read = link_.PartsRead();
+    DeviceParameters dialog(read.params ? std::optional<DeviceParams>(image.params) : std::nullopt,
+                            this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const DeviceParams params = dialog.Params();
+    link_.EditImage([&params](DeviceImage& target) { target.params = params; });
+    // Status 3 queues the write on entry; when it is already the status, queue it directly
+    // so a second write is not lost.
+    if (link_.Status() == StatusWritingParameters)
+        link_.Enqueue(HartCommand::WriteDeviceParams);
+    else
+        link_.RequestState(StatusWritingParameters);
+    writesIssued_ = true;
+}
+
+void CDorvaneDlg::OnProgramSettings()
+{
+    SettingsDialog dialog(this);
+    dialog.exec();
+}
+
+void CDorvaneDlg::OnOpenLog()
+{
+    const QString path = options_.logPath ? options_.logPath()
+                                          : QString::fromStdString(theLog().LogPath());
+    const QUrl url = QUrl::fromLocalFile(path);
+    const bool opened = !path.isEmpty() &&
+                        (options_.openUrl ? options_.openUrl(url) : QDesktopServices::openUrl(url));
+    if (opened)
+        return;
+    const QString text =
+        path.isEmpty() ? QStringLiteral("Журнал не ведётся: его каталог не удалось создать.")
+                       : QStringLiteral("Не найдена программа для просмотра журнала.\n"
+                                        "Файл журнала: %1")
+                             .arg(path);
+    QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, this);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.exec();
+}
+
+void CDorvaneDlg::OnAbout()
+{
+    CAboutDlg dialog(this);
+    dialog.exec();
+}
+
+void CDorvaneDlg::reject()
+{
+    if (WritesQueued())
+    {
+        const auto answer = QMessageBox::question(
+            this, QGuiApplication::applicationDisplayName(),
+            QString::fromUtf8(kLeaveWithWritesText), QMessageBox::Yes | QMessageBox::No,
+            QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return;
+    }
+    EndNow();
+}
+
+void CDorvaneDlg::EndNow()
+{
+    ending_ = true;
+    watcher_.Stop();
+    // Whatever waits in a nested loop (a dialog, a message box, the progress wait) ends first,
+    // so this window's own loop can end.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+    {
+        if (widget == this || !widget->isVisible())
+            continue;
+        if (auto* progress = qobject_cast<CProgressWnd*>(widget))
+            progress->Cancel();
+        else if (auto* dialog = qobject_cast<QDialog*>(widget))
+            dialog->reject();
+    }
+    QDialog::reject();
+}

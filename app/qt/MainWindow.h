@@ -1,0 +1,145 @@
+#pragma once
+
+#include "app/qt/PortList.h"
+#include "app/qt/QueueProgressWait.h"
+
+#include <QDialog>
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class HartLink;
+class LinkWatcher;
+class PageIdentify;
+class PageSetup;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+// What the main window takes from its surroundings; tests replace the system's parts.
+struct MainWindowOptions
+{
+    SerialDeviceLister listDevices = SystemSerialDevices;
+    QueueWaitOptions queueWait;
+    // Opens the log in the desktop's viewer; false when nothing could open it.
+    std::function<bool(const QUrl&)> openUrl;
+    // The log file's path (the program's log when empty).
+    std::function<QString()> logPath;
+};
+
+// The program's only top-level window: port and polling address, connect, the link status,
+// the two pages and the buttons that reach every other function. It drives the link through
+// its narrow door and reads the link's state from the watcher's 500 ms looks.
+class CDorvaneDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kTabId = 1001;
+    static constexpr int kPortListId = 1002;
+    static constexpr int kAddressListId = 1003;
+    static constexpr int kStatusId = 1004;
+    static constexpr int kConnectId = 1005;
+    static constexpr int kCalibrationId = 1022;
+    static constexpr int kSettingsId = 1023;
+    static constexpr int kOpenLogId = 1024;
+    static constexpr int kParametersId = 1025;
+    static constexpr int kAboutId = 1028;
+    static constexpr int kExitId = 2;
+    // Beneath the status line: why the port would not open, and what to do.
+    static constexpr int kPortAdviceId = 1049;
+
+    static constexpr int kAddressCount = 7; // "Адрес 0" ... "Адрес 6"
+
+    CDorvaneDlg(HartLink& link, LinkWatcher& watcher, MainWindowOptions options = {},
+                QWidget* parent = nullptr);
+    ~CDorvaneDlg() override;
+
+    PageIdentify* IdentifyPage() const { return identify_; }
+    PageSetup* SetupPage() const { return setup_; }
+    PortList* Ports() const { return ports_; }
+    bool PagesFilled() const { return pagesFilled_; }
+
+    // The first showing runs it; it selects the saved port and address, starts the watcher and
+    // connects. Safe to call once more (does nothing then).
+    void OnInitDialog();
+    // Opens this device instead of the saved port at the next connect. remember: a path that
+    // maps to a port number becomes the saved port (a typed path); otherwise the saved number
+    // stays as it was (the command line's --port).
+    void UseDevicePath(const QString& path, bool remember = false);
+    // The connect action: empties the identification page and connects again.
+    void OnConnect();
+    // Waits, with the progress window, until the link's queue has drained; true when the
+    // user cancelled the wait (the commands stay queued).
+    bool RunQueueWithProgress(bool writing);
+    // Whether write commands the windows gave are still queued.
+    bool WritesQueued();
+    // Ends the window at once, without asking (a termination signal): open dialogs and the
+    // progress wait are ended first.
+    void EndNow();
+
+public slots:
+    void reject() override; // "Выход", Esc, the close box: asks when writes are still queued
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Placed
+    {
+        QWidget* widget;
+        int x, y, width, height; // dialog units
+    };
+
+    QPushButton* AddButton(int id, const char* text, int x, int y, int width, int height);
+    void LayOut();
+    void OnTick();
+    void UpdateStatusText();
+    void FillPages();
+    void FillPortList();
+    void OnPortChosen(std::uint32_t number);
+    void OnPathTyped(const QString& path);
+    void OnAddressChosen(int index);
+    void SetNewAddress(std::int32_t address);
+    void WriteMessage(const QString& message);
+    void OnCalibration();
+    // The calibration dialog opens here, between the load and the write waits.
+    void RunCalibrationDialog();
+    void OnParameters();
+    void OnProgramSettings();
+    void OnOpenLog();
+    void OnAbout();
+    void ReportRefusedWrites();
+    void ShowCalibrationNotSaved();
+
+    HartLink& link_;
+    LinkWatcher& watcher_;
+    MainWindowOptions options_;
+
+    QTabWidget* tabs_ = nullptr;
+    PageIdentify* identify_ = nullptr;
+    PageSetup* setup_ = nullptr;
+    PortList* ports_ = nullptr;
+    QComboBox* addresses_ = nullptr;
+    QLabel* status_ = nullptr;
+    QLabel* portAdvice_ = nullptr;
+    std::vector<Placed> placed_;
+
+    bool initialised_ = false;
+    bool pagesFilled_ = false;   // this connection's identification is on the pages
+    bool writesIssued_ = false;  // a write was queued and the queue has not been empty since
+    bool inCalibration_ = false; // the calibration dialog takes the refused writes itself
+    bool saveWarned_ = false;    // the unconfirmed save was told
+    bool ending_ = false;        // EndNow has run: nothing more is started or asked
+    QString explicitPath_;       // a device opened by its path, not by the saved number
+};
+
+inline constexpr const char* kMainCaptionFormat = "Программа настройки уровнемера  -  версия: %1";
+inline constexpr const char* kCalibrationNotSavedText = "Градуировка сохранена не полностью";
+inline constexpr const char* kLeaveWithWritesText = "В прибор записаны не все данные. Выйти?";
+inline constexpr const char* kAddressEntryFormat = "Адрес %1";

@@ -1,0 +1,140 @@
+#include "app/qt/PortList.h"
+
+#include "link/PortNames.h"
+
+#include <QLineEdit>
+#include <QSerialPortInfo>
+
+#include <grp.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+std::vector<QString> SystemSerialDevices()
+{
+    std::vector<QString> devices;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        devices.push_back(info.systemLocation());
+    return devices;
+}
+
+std::vector<PortEntry> PortEntries(const std::vector<QString>& devices)
+{
+    std::vector<PortEntry> entries;
+    for (const QString& path : devices)
+    {
+        const std::optional<std::uint32_t> number = PortNumberForDevicePath(path.toStdString());
+        if (!number || *number == 0)
+            continue;
+        const bool known = std::any_of(entries.begin(), entries.end(), [&](const PortEntry& e)
+                                       { return e.number == *number; });
+        if (!known)
+            entries.push_back({path, *number});
+    }
+    // As text, the way a sorted list keeps its entries.
+    std::sort(entries.begin(), entries.end(), [](const PortEntry& a, const PortEntry& b)
+              { return QString::compare(a.path, b.path, Qt::CaseSensitive) < 0; });
+    return entries;
+}
+
+PortList::PortList(SerialDeviceLister lister, QWidget* parent)
+    : QComboBox(parent), lister_(std::move(lister))
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    setMaxVisibleItems(30);
+    connect(this, &QComboBox::activated, this,
+            [this](int index)
+            {
+                if (index >= 0)
+                    emit portChosen(itemData(index).toUInt());
+            });
+    // The combo box selects a typed text that matches an entry itself (and reports it as
+    // activated); a text that matches none is ours.
+    connect(lineEdit(), &QLineEdit::returnPressed, this, &PortList::OnReturnPressed);
+}
+
+void PortList::Fill(std::uint32_t selectedNumber)
+{
+    const QString typed = currentIndex() < 0 ? currentText() : QString();
+    const std::vector<PortEntry> entries = PortEntries(lister_ ? lister_() : std::vector<QString>{});
+    const QSignalBlocker quiet(this);
+    clear();
+    for (const PortEntry& entry : entries)
+        addItem(entry.path, QVariant::fromValue(entry.number));
+    SelectNumber(selectedNumber, typed);
+}
+
+void PortList::SelectNumber(std::uint32_t number, const QString& editText)
+{
+    const QSignalBlocker quiet(this);
+    setCurrentIndex(number == 0 ? -1 : findData(QVariant::fromValue(number)));
+    if (currentIndex() < 0)
+        setEditText(editText);
+}
+
+std::uint32_t PortList::SelectedNumber() const
+{
+    return currentIndex() < 0 ? 0 : currentData().toUInt();
+}
+
+void PortList::showPopup()
+{
+    // Adapters come and go: the list is read again each time it opens.
+    Fill(SelectedNumber());
+    QComboBox::showPopup();
+}
+
+void PortList::OnReturnPressed()
+{
+    const QString text = currentText().trimmed();
+    if (text.isEmpty() || findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0)
+        return;
+    emit pathTyped(text);
+}
+
+namespace
+{
+
+QString DeviceGroup(const QString& devicePath)
+{
+    struct stat info{};
+    if (devicePath.isEmpty() || stat(devicePath.toLocal8Bit().constData(), &info) != 0)
+        return {};
+    if (const group* g = getgrgid(info.st_gid))
+        return QString::fromLocal8Bit(g->gr_name);
+    return QString::number(info.st_gid);
+}
+
+bool Mentions(const QString& text, const char* what)
+{
+    return text.contains(QLatin1String(what), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+QString PortErrorAdvice(const QString& lastPortError, const QString& devicePath)
+{
+    if (lastPortError.isEmpty())
+        return {};
+    const QString& e = lastPortError;
+    if (Mentions(e, "не выбран"))
+        return QStringLiteral("Порт не выбран: выберите порт модема в списке.");
+    if (Mentions(e, "занят") || Mentions(e, "(errno 16)"))
+        return QStringLiteral("Порт занят другой программой: закройте её "
+                              "(терминал, вторую копию программы, ModemManager).");
+    if (Mentions(e, "(errno 13)") || Mentions(e, "(errno 1)"))
+    {
+        QString group = DeviceGroup(devicePath);
+        if (group.isEmpty() || group == QLatin1String("root"))
+            group = QStringLiteral("dialout");
+        return QStringLiteral("Нет доступа к порту: пользователь не входит в группу %1. "
+                              "Выполните «sudo usermod -aG %1 $USER» и войдите в систему заново.")
+            .arg(group);
+    }
+    if (Mentions(e, "(errno 2)") || Mentions(e, "(errno 6)") || Mentions(e, "(errno 19)") ||
+        Mentions(e, "отключено"))
+        return QStringLiteral("Нет такого устройства: модем не подключён или получил другое "
+                              "имя; проверьте кабель и список портов.");
+    return QStringLiteral("Порт не открывается: %1").arg(lastPortError);
+}

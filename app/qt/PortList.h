@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QComboBox>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// One serial device the port list offers: its path and its saved-port number.
+struct PortEntry
+{
+    QString path;
+    std::uint32_t number = 0;
+
+    bool operator==(const PortEntry&) const = default;
+};
+
+// Lists the serial devices present (paths). The program asks the system; tests hand in a list.
+using SerialDeviceLister = std::function<std::vector<QString>()>;
+
+// The serial devices the system reports (QSerialPortInfo), as paths under /dev.
+std::vector<QString> SystemSerialDevices();
+
+// The devices that have a port number, sorted by path as text (ttyS1, ttyS10, ttyS2), each
+// once. A device without a number (a pseudo-terminal, ...) is left out: it can still be typed.
+std::vector<PortEntry> PortEntries(const std::vector<QString>& devices);
+
+// The port list of the main window: the serial devices present with their numbers as item
+// data, read again each time the list drops down, keeping the chosen entry. It is editable: a
+// device path typed and confirmed with Enter is offered to the owner as it is.
+class PortList : public QComboBox
+{
+    Q_OBJECT
+
+public:
+    explicit PortList(SerialDeviceLister lister, QWidget* parent = nullptr);
+
+    // Reads the devices again and selects the entry of selectedNumber (none when absent).
+    void Fill(std::uint32_t selectedNumber);
+    // Selects the entry with this number, or none; the edit field then shows editText.
+    void SelectNumber(std::uint32_t number, const QString& editText = {});
+    // The number of the selected entry; 0 when none is selected.
+    std::uint32_t SelectedNumber() const;
+
+    void showPopup() override;
+
+signals:
+    // The user chose an entry of the list (also by typing its path).
+    void portChosen(std::uint32_t number);
+    // The user typed a path that is not in the list and pressed Enter.
+    void pathTyped(const QString& path);
+
+private:
+    void OnReturnPressed();
+
+    SerialDeviceLister lister_;
+};
+
+// What to tell the user when the port could not be opened: the reason in plain words and what
+// to do about it, built from the link's last port error. Empty when there is no error.
+// devicePath: the device that was tried (for its owning group).
+QString PortErrorAdvice(const QString& lastPortError, const QString& devicePath);

@@ -1,0 +1,147 @@
+#include "app/qt/SetupPage.h"
+
+#include "app/qt/ControlIds.h"
+#include "app/qt/DataExchange.h"
+#include "app/qt/IdentPage.h"
+#include "link/Encodings.h"
+
+#include <QDateEdit>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace
+{
+
+using Kind = DialogItem::Kind;
+using P = PageSetup;
+
+// Template 107, in dialog units; each label stands left of its field. The date field is a
+// date edit, placed beside the template's controls.
+constexpr DialogItem kTemplate[] = {
+    {Kind::GroupBox, kNoControlId, "Изменение адреса", 11, 12, 213, 40},
+    {Kind::Label, kNoControlId, "Адрес", 21, 30, 40, 8},
+    {Kind::Edit, P::kNewAddressId, "0", 66, 27, 40, 14},
+    {Kind::Button, P::kSetAddressId, "Задать новый адрес", 118, 27, 93, 14},
+    {Kind::GroupBox, kNoControlId, "Идентификаторы устройства", 11, 66, 386, 198},
+    {Kind::Label, kNoControlId, "Идентификатор", 21, 86, 76, 8},
+    {Kind::Edit, P::kDeviceIdId, "", 101, 83, 87, 14},
+    {Kind::Label, kNoControlId, "Сообщение", 21, 110, 76, 8},
+    {Kind::Edit, P::kMessageId, "", 101, 107, 276, 14},
+    {Kind::Label, kNoControlId, "Описание", 21, 132, 76, 8},
+    {Kind::Edit, P::kDescriptorId, "", 101, 129, 276, 14},
+    {Kind::Label, kNoControlId, "Метка", 21, 156, 76, 8},
+    {Kind::Edit, P::kTagId, "", 101, 153, 87, 14},
+    {Kind::Label, kNoControlId, "Дата выпуска", 21, 180, 76, 8},
+    {Kind::Label, kNoControlId, "Номер сборки", 21, 209, 76, 8},
+    {Kind::Edit, P::kAssemblyNumberId, "", 101, 206, 87, 14},
+    {Kind::Button, P::kWriteMessageId, "Изменить идентификаторы", 33, 233, 347, 14},
+};
+
+constexpr int kDateRect[] = {101, 177, 100, 15};
+
+// The day before the first date the gauge can hold: the date field shows "---" there.
+const QDate kNoDate(1899, 12, 31);
+
+} // namespace
+
+QValidator::State PackedAsciiValidator::validate(QString& input, int&) const
+{
+    for (QChar& c : input)
+    {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = c.toUpper();
+        // Packed ASCII carries the 64 characters from the space to '_'.
+        if (c.unicode() < 0x20 || c.unicode() > 0x5F)
+            return Invalid;
+    }
+    return Acceptable;
+}
+
+PageSetup::PageSetup(QWidget* parent) : TemplateDialog("", 409, 293, kTemplate, parent)
+{
+    setWindowFlags(Qt::Widget);
+    for (int id : {kDeviceIdId, kDescriptorId, kTagId, kAssemblyNumberId})
+        FindControl<QLineEdit>(this, id)->setReadOnly(true);
+    FindControl<QLineEdit>(this, kMessageId)->setValidator(new PackedAsciiValidator(this));
+
+    date_ = new QDateEdit(this);
+    date_->setObjectName(ControlName(kDateId));
+    date_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    date_->setMinimumDate(kNoDate);
+    date_->setSpecialValueText(QString::fromUtf8(kNotReadText));
+    date_->setDate(kNoDate);
+    date_->setReadOnly(true);
+    date_->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    PlaceDateField();
+
+    connect(FindControl<QPushButton>(this, kSetAddressId), &QPushButton::clicked, this,
+            &PageSetup::OnSetAddress);
+    connect(FindControl<QPushButton>(this, kWriteMessageId), &QPushButton::clicked, this,
+            &PageSetup::OnWriteMessage);
+    UpdateData(false); // the members' values and the typing limits
+}
+
+void PageSetup::PlaceDateField()
+{
+    date_->setGeometry(Units().Rect(kDateRect[0], kDateRect[1], kDateRect[2], kDateRect[3]));
+}
+
+void PageSetup::changeEvent(QEvent* event)
+{
+    TemplateDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange && date_ != nullptr)
+        PlaceDateField();
+}
+
+void PageSetup::DoDataExchange(DataExchange& exchange)
+{
+    // Only the two fields the user may change are exchanged: the read-only ones are the
+    // gauge's, and an unread one must not stop a change of address.
+    exchange.Integer(kNewAddressId, m_newAddress, 0, kMaxAddress);
+    exchange.Text(kMessageId, m_message, kMessageChars);
+}
+
+void PageSetup::Fill(const DeviceImage& image, const ImageParts& read, std::uint32_t address)
+{
+    const auto set = [this](int id, bool known, const QString& text)
+    { FindControl<QLineEdit>(this, id)->setText(known ? text : QString()); };
+    m_newAddress = static_cast<std::int32_t>(address);
+    set(kNewAddressId, true, QString::number(address));
+    set(kDeviceIdId, read.identity, DeviceIdText(image));
+    set(kMessageId, read.message, QString::fromStdString(MessageText(image)));
+    set(kDescriptorId, read.tagDescriptorDate, QString::fromStdString(DescriptorText(image)));
+    set(kTagId, read.tagDescriptorDate, QString::fromStdString(TagText(image)));
+    set(kAssemblyNumberId, read.finalAssemblyNumber,
+        QString::number(FinalAssemblyNumberValue(image)));
+    const QDate date(image.date.year + 1900, image.date.month, image.date.day);
+    date_->setDate(read.tagDescriptorDate && date.isValid() ? date : kNoDate);
+}
+
+QString PageSetup::FieldText(int id) const
+{
+    if (id == kDateId)
+        return date_->text();
+    return FindControl<QLineEdit>(this, id)->text();
+}
+
+void PageSetup::OnSetAddress()
+{
+    if (!UpdateData(true))
+        return;
+    emit addressRequested(m_newAddress);
+}
+
+void PageSetup::OnWriteMessage()
+{
+    if (!UpdateData(true))
+        return;
+    emit messageRequested(m_message);
+}
+
+void PageSetup::keyPressEvent(QKeyEvent* event)
+{
+    // A page is no dialog of its own: Esc and Enter belong to the main window.
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "app/qt/TemplateDialog.h"
+#include "link/DeviceImage.h"
+#include "link/ImageParts.h"
+
+#include <QString>
+#include <QValidator>
+
+#include <cstdint>
+
+class QDateEdit;
+
+// The second tab "Настройки": a new polling address for the gauge and its message text. The
+// gauge's other identifiers are shown read-only beside them (only the message is ever written),
+// filled by the main window once per connection.
+class PageSetup : public TemplateDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kNewAddressId = 1015;
+    static constexpr int kSetAddressId = 1005;
+    static constexpr int kDeviceIdId = 1021;
+    static constexpr int kMessageId = 1020;
+    static constexpr int kDescriptorId = 1019;
+    static constexpr int kTagId = 1018;
+    static constexpr int kDateId = 1016;
+    static constexpr int kAssemblyNumberId = 1017;
+    static constexpr int kWriteMessageId = 1010;
+
+    // The polling addresses a HART gauge takes.
+    static constexpr std::int32_t kMaxAddress = 63;
+
+    explicit PageSetup(QWidget* parent = nullptr);
+
+    // address: the link's polling address, shown in the new-address field.
+    void Fill(const DeviceImage& image, const ImageParts& read, std::uint32_t address);
+    QString FieldText(int id) const;
+    QDateEdit* DateField() const { return date_; }
+
+signals:
+    // "Задать новый адрес" with an accepted address.
+    void addressRequested(std::int32_t address);
+    // "Изменить идентификаторы" with an accepted message (at most 32 packable characters).
+    void messageRequested(const QString& message);
+
+protected:
+    void DoDataExchange(DataExchange& exchange) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void OnSetAddress();
+    void OnWriteMessage();
+    void PlaceDateField();
+
+    std::int32_t m_newAddress = 0;
+    QString m_message;
+    QDateEdit* date_ = nullptr;
+};
+
+// Lets through only what the gauge's packed-ASCII message can hold: letters are upper-cased as
+// typed, anything else outside the packed set (lower-case-only signs, Cyrillic, ...) is refused.
+class PackedAsciiValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& position) const override;
+};
+
+// The placeholder of a field whose value was not read from the gauge.
+inline constexpr const char* kNotReadText = "---";
