@@ -1,0 +1,28 @@
+#include "app/qt/AboutDlg.h"
+
+#include "app/Logger.h"
+#include "app/qt/ControlIds.h"
+
+#include <QLabel>
+
+namespace
+{
+
+using Kind = DialogItem::Kind;
+
+// Template 100, in dialog units; the version line gets its text at initialisation.
+constexpr DialogItem kTemplate[] = {
+    {Kind::CentredLabel, kNoControlId, "Программа настройки уровнемера", 78, 14, 124, 8},
+    {Kind::CentredLabel, CAboutDlg::kVersionId, "", 111, 32, 57, 8},
+    {Kind::DefaultButton, kIdOk, "ОК", 113, 68, 50, 14},
+};
+
+} // namespace
+
+CAboutDlg::CAboutDlg(QWidget* parent) : TemplateDialog("О программе", 277, 89, kTemplate, parent)
+{
+    FindControl<QLabel>(this, kVersionId)
+        ->setText(QString::fromUtf8(kAboutVersionFormat)
+                      .arg(QString::fromStdString(GetProgramVersion())));
+    LayOutControls();
+}

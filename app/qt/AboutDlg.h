@@ -1,0 +1,16 @@
+#pragma once
+
+#include "app/qt/TemplateDialog.h"
+
+// The box "О программе": the program's name and its version ("версия 0.5").
+class CAboutDlg : public TemplateDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kVersionId = 1048;
+
+    explicit CAboutDlg(QWidget* parent = nullptr);
+};
+
+inline constexpr const char* kAboutVersionFormat = "версия %1";

@@ -1,0 +1,162 @@
+#include "app/qt/DataExchange.h"
+
+#include "app/NumberText.h"
+#include "app/qt/ControlIds.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+bool IsCSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+} // namespace
+
+QString FormatRealField(double value)
+{
+    return QString::fromStdString(FormatCLocale("%.*g", kRealFieldDigits, value));
+}
+
+std::optional<float> ParseRealField(const QString& text)
+{
+    QString field = text.left(kRealFieldReadChars);
+    field.replace(QLatin1Char(','), QLatin1Char('.'));
+    const std::optional<double> value = ParseLeadingReal(field.toStdString());
+    if (!value || !std::isfinite(*value))
+        return std::nullopt;
+    const float single = static_cast<float>(*value);
+    if (!std::isfinite(single))
+        return std::nullopt;
+    return single;
+}
+
+std::optional<std::int32_t> ParseIntegerField(const QString& text)
+{
+    const std::string field = text.left(kIntegerFieldReadChars).toStdString();
+    std::size_t i = 0;
+    while (i < field.size() && IsCSpace(field[i]))
+        ++i;
+    bool negative = false;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-'))
+        negative = field[i++] == '-';
+    const std::size_t digitsStart = i;
+    std::int64_t magnitude = 0;
+    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+    while (i < field.size() && field[i] >= '0' && field[i] <= '9')
+    {
+        magnitude = magnitude * 10 + (field[i] - '0');
+        if (magnitude > kLimit)
+            return std::nullopt;
+        ++i;
+    }
+    if (i == digitsStart)
+        return std::nullopt;
+    const std::int64_t value = negative ? -magnitude : magnitude;
+    if (value > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+DataExchange::DataExchange(QWidget* dialog, Direction direction)
+    : dialog_(dialog), direction_(direction)
+{
+}
+
+QLineEdit* DataExchange::Field(int controlId)
+{
+    QLineEdit* field = FindControl<QLineEdit>(dialog_, controlId);
+    // A missing field is a fault of the dialog's own table; stop rather than guess.
+    Q_ASSERT(field != nullptr);
+    if (field == nullptr)
+        failed_ = true;
+    return field;
+}
+
+bool DataExchange::Refuse(QLineEdit* field, const QString& text)
+{
+    failed_ = true;
+    QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, dialog_);
+    box.exec();
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+    return false;
+}
+
+bool DataExchange::Real(int controlId, float& value)
+{
+    if (failed_)
+        return false;
+    QLineEdit* field = Field(controlId);
+    if (field == nullptr)
+        return false;
+    if (!FromControls())
+    {
+        field->setText(FormatRealField(value));
+        return true;
+    }
+    const std::optional<float> read = ParseRealField(field->text());
+    if (!read)
+        return Refuse(field, QString::fromUtf8(kEnterNumberMessage));
+    value = *read;
+    return true;
+}
+
+bool DataExchange::Integer(int controlId, std::int32_t& value)
+{
+    if (failed_)
+        return false;
+    QLineEdit* field = Field(controlId);
+    if (field == nullptr)
+        return false;
+    if (!FromControls())
+    {
+        field->setText(QString::number(value));
+        return true;
+    }
+    const std::optional<std::int32_t> read = ParseIntegerField(field->text());
+    if (!read)
+        return Refuse(field, QString::fromUtf8(kEnterIntegerMessage));
+    value = *read;
+    return true;
+}
+
+bool DataExchange::Integer(int controlId, std::int32_t& value, std::int32_t min, std::int32_t max)
+{
+    std::int32_t read = value;
+    if (!Integer(controlId, read))
+        return false;
+    if (FromControls() && (read < min || read > max))
+        return Refuse(Field(controlId),
+                      QString::fromUtf8(kEnterIntegerRangeMessage).arg(min).arg(max));
+    value = read;
+    return true;
+}
+
+bool DataExchange::Text(int controlId, QString& value, int maxChars)
+{
+    if (failed_)
+        return false;
+    QLineEdit* field = Field(controlId);
+    if (field == nullptr)
+        return false;
+    if (!FromControls())
+    {
+        field->setMaxLength(maxChars);
+        field->setText(value);
+        return true;
+    }
+    const QString text = field->text();
+    if (text.size() > maxChars)
+        return Refuse(field, QString::fromUtf8(kEnterMaxCharsMessage).arg(maxChars));
+    value = text;
+    return true;
+}

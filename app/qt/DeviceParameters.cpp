@@ -1,0 +1,73 @@
+#include "app/qt/DeviceParameters.h"
+
+#include "app/qt/ControlIds.h"
+#include "app/qt/DataExchange.h"
+
+namespace
+{
+
+using Kind = DialogItem::Kind;
+
+// Template 134, in dialog units. Labels stand left of their edit box, on its middle line.
+constexpr DialogItem kTemplate[] = {
+    {Kind::GroupBox, kNoControlId, "Основные параметры", 7, 7, 178, 154},
+    {Kind::Label, kNoControlId, "Диаметр буйка [мм]", 14, 31, 113, 8},
+    {Kind::Edit, DeviceParameters::kDiameterId, "", 131, 28, 40, 14},
+    {Kind::Label, kNoControlId, "Масса буйка   [грамм]", 14, 49, 113, 8},
+    {Kind::Edit, DeviceParameters::kMassId, "", 131, 46, 40, 14},
+    {Kind::Label, kNoControlId, "Длина буйка  [мм]", 14, 67, 113, 8},
+    {Kind::Edit, DeviceParameters::kLengthId, "", 131, 64, 40, 14},
+    {Kind::Label, kNoControlId, "Плотность жидкости [кг/м3]", 14, 85, 113, 8},
+    {Kind::Edit, DeviceParameters::kLiquidDensityId, "", 131, 82, 40, 14},
+    {Kind::Label, kNoControlId, "Плотность газа [кг/м3]", 14, 103, 113, 8},
+    {Kind::Edit, DeviceParameters::kGasDensityId, "", 131, 100, 40, 14},
+    {Kind::Label, kNoControlId, "Уровень 0%   [грамм]", 14, 121, 113, 8},
+    {Kind::Edit, DeviceParameters::kLevel0WeightId, "", 131, 118, 40, 14},
+    {Kind::Label, kNoControlId, "Уровень 100%   [грамм]", 14, 139, 113, 8},
+    {Kind::Edit, DeviceParameters::kLevel100WeightId, "", 131, 136, 40, 14},
+    {Kind::DefaultButton, kIdOk, "OK", 32, 184, 50, 14},
+    {Kind::Button, kIdCancel, "Cancel", 110, 184, 50, 14},
+};
+
+constexpr DialogItem kNotReadNote = {
+    Kind::Label, DeviceParameters::kNotReadNoteId, kParamsNotReadNote, 7, 167, 179, 8};
+
+// The members in the order of the fields.
+constexpr float DeviceParams::* kParamMembers[] = {
+    &DeviceParams::displacerDiameter, &DeviceParams::displacerMass,
+    &DeviceParams::displacerLength,   &DeviceParams::liquidDensity,
+    &DeviceParams::gasDensity,        &DeviceParams::level0Weight,
+    &DeviceParams::level100Weight,
+};
+static_assert(std::size(kParamMembers) == DeviceParameters::kFieldIds.size());
+
+} // namespace
+
+DeviceParameters::DeviceParameters(const std::optional<DeviceParams>& current, QWidget* parent)
+    : TemplateDialog("Параметры", 193, 205, kTemplate, parent),
+      params_(current.value_or(DeviceParams{}))
+{
+    if (!current)
+    {
+        AddItem(kNotReadNote);
+        return;
+    }
+    for (std::size_t i = 0; i < m_values.size(); ++i)
+        m_values[i] = params_.*kParamMembers[i];
+    UpdateData(false);
+}
+
+void DeviceParameters::DoDataExchange(DataExchange& exchange)
+{
+    for (std::size_t i = 0; i < kFieldIds.size(); ++i)
+        exchange.Real(kFieldIds[i], m_values[i]);
+}
+
+void DeviceParameters::accept()
+{
+    if (!UpdateData(true))
+        return;
+    for (std::size_t i = 0; i < m_values.size(); ++i)
+        params_.*kParamMembers[i] = m_values[i];
+    TemplateDialog::accept();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "app/qt/TemplateDialog.h"
+#include "link/DeviceImage.h"
+
+#include <array>
+#include <optional>
+
+// The dialog "Параметры": the gauge's seven measurement parameters. It only copies values:
+// the owner hands in what the link read from the gauge and, after OK, puts Params() into the
+// device image (EditImage) and asks the link to send them (status 3); Cancel changes nothing.
+//
+//     DeviceParameters dialog(read.params ? std::optional(image.params) : std::nullopt, this);
+//     if (dialog.exec() == QDialog::Accepted)
+//         ... EditImage(image.params = dialog.Params()), RequestState(StatusWritingParameters)
+class DeviceParameters : public TemplateDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kDiameterId = 1029;
+    static constexpr int kMassId = 1030;
+    static constexpr int kLengthId = 1031;
+    static constexpr int kLiquidDensityId = 1032;
+    static constexpr int kGasDensityId = 1033;
+    static constexpr int kLevel0WeightId = 1034;
+    static constexpr int kLevel100WeightId = 1009;
+    // The line saying that the fields are empty because the gauge's values were not read.
+    static constexpr int kNotReadNoteId = 1035;
+
+    // The fields in the order of DeviceParams, which is also the order they are checked in.
+    static constexpr std::array<int, 7> kFieldIds = {kDiameterId,      kMassId,
+                                                     kLengthId,        kLiquidDensityId,
+                                                     kGasDensityId,    kLevel0WeightId,
+                                                     kLevel100WeightId};
+
+    // current: the parameters read from the gauge in this connection (PartsRead().params).
+    // Without them the fields start empty and a note says why, so that nothing unread can go
+    // back to the gauge as zeros: OK then takes only seven typed values.
+    explicit DeviceParameters(const std::optional<DeviceParams>& current,
+                              QWidget* parent = nullptr);
+
+    // The seven values taken by OK; before that, the ones handed in (zeros when none were).
+    const DeviceParams& Params() const { return params_; }
+
+public slots:
+    void accept() override; // OnOK: every field checked before anything is taken
+
+protected:
+    void DoDataExchange(DataExchange& exchange) override;
+
+private:
+    DeviceParams params_;
+    std::array<float, 7> m_values{};
+};
+
+inline constexpr const char* kParamsNotReadNote = "Параметры из прибора не прочитаны.";

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "app/CalibrationSettings.h"
+#include "app/SettingsStore.h"
+#include "app/qt/TemplateDialog.h"
+
+// The dialog "Настройки": the sigma multiplier of the stability test and the twenty reference
+// weights the calibration dialog offers. It edits the program-wide settings in place and
+// stores them when closed with OK; Cancel leaves both as they were.
+class SettingsDialog : public TemplateDialog
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kSigmaMultId = 1003;
+    static constexpr int kFirstGradLevelId = 1004; // weight i has the id 1004 + i
+    static constexpr int GradLevelId(int index) { return kFirstGradLevelId + index; }
+
+    // The program-wide settings (theSettingsDlg()) and the program's settings store.
+    explicit SettingsDialog(QWidget* parent = nullptr);
+    SettingsDialog(CalibrationSettings& settings, SettingsStore store, QWidget* parent = nullptr);
+
+public slots:
+    void accept() override; // OnOK
+
+protected:
+    void DoDataExchange(DataExchange& exchange) override;
+
+private:
+    CalibrationSettings& settings_;
+    SettingsStore store_;
+    // The fields' values; taken into settings_ only when all 21 are accepted.
+    CalibrationSettings m_values;
+};

@@ -1,0 +1,169 @@
+#include "app/qt/TemplateDialog.h"
+
+#include "app/qt/ControlIds.h"
+#include "app/qt/DataExchange.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+#include <algorithm>
+
+namespace
+{
+
+// Pixels a control needs so its text shows uncut; 0 where the control has no such need.
+struct Need
+{
+    int width = 0;
+    int height = 0;
+};
+
+QString ShownText(const QWidget* widget)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text();
+    if (const auto* group = qobject_cast<const QGroupBox*>(widget))
+        return group->title();
+    if (const auto* button = qobject_cast<const QPushButton*>(widget))
+        return button->text();
+    return {};
+}
+
+Need TextNeed(DialogItem::Kind kind, const QWidget* widget)
+{
+    const QFontMetrics metrics(widget->font());
+    const int frame = widget->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, widget);
+    const int text = metrics.horizontalAdvance(ShownText(widget));
+    switch (kind)
+    {
+    case DialogItem::Kind::Label:
+    case DialogItem::Kind::CentredLabel:
+        return {text, metrics.height()};
+    case DialogItem::Kind::GroupBox:
+        // The title sits indented on the frame's top edge.
+        return {text + 4 * metrics.averageCharWidth(), 0};
+    case DialogItem::Kind::Edit:
+        return {0, metrics.height() + 2 * frame + 2};
+    case DialogItem::Kind::Button:
+    case DialogItem::Kind::DefaultButton:
+    {
+        const int margin =
+            widget->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, widget);
+        return {text + 2 * margin + 2 * frame, metrics.height() + 2 * frame + 2};
+    }
+    }
+    return {};
+}
+
+} // namespace
+
+TemplateDialog::TemplateDialog(const char* caption, int widthUnits, int heightUnits,
+                               std::span<const DialogItem> items, QWidget* parent)
+    : QDialog(parent), widthUnits_(widthUnits), heightUnits_(heightUnits)
+{
+    setWindowTitle(QString::fromUtf8(caption));
+    for (const DialogItem& item : items)
+        CreateControl(item);
+    LayOutControls();
+}
+
+QWidget* TemplateDialog::AddItem(const DialogItem& item)
+{
+    QWidget* widget = CreateControl(item);
+    LayOutControls();
+    return widget;
+}
+
+QWidget* TemplateDialog::CreateControl(const DialogItem& item)
+{
+    const QString text = QString::fromUtf8(item.text);
+    QWidget* widget = nullptr;
+    switch (item.kind)
+    {
+    case DialogItem::Kind::Label:
+    case DialogItem::Kind::CentredLabel:
+    {
+        auto* label = new QLabel(text, this);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(item.kind == DialogItem::Kind::CentredLabel
+                                ? Qt::AlignHCenter | Qt::AlignVCenter
+                                : Qt::AlignLeft | Qt::AlignVCenter);
+        widget = label;
+        break;
+    }
+    case DialogItem::Kind::GroupBox:
+        widget = new QGroupBox(text, this);
+        break;
+    case DialogItem::Kind::Edit:
+        widget = new QLineEdit(text, this);
+        break;
+    case DialogItem::Kind::Button:
+    case DialogItem::Kind::DefaultButton:
+    {
+        auto* button = new QPushButton(text, this);
+        button->setAutoDefault(false);
+        button->setDefault(item.kind == DialogItem::Kind::DefaultButton);
+        if (item.id == kIdOk)
+            connect(button, &QPushButton::clicked, this, &QDialog::accept);
+        else if (item.id == kIdCancel)
+            connect(button, &QPushButton::clicked, this, &QDialog::reject);
+        widget = button;
+        break;
+    }
+    }
+    if (item.id != kNoControlId)
+        widget->setObjectName(ControlName(item.id));
+    placed_.push_back({item, widget});
+    return widget;
+}
+
+DialogUnits TemplateDialog::FittedUnits() const
+{
+    const DialogUnits fromFont = DialogUnits::FromFont(font());
+    double baseX = fromFont.BaseX();
+    double baseY = fromFont.BaseY();
+    for (const Placed& placed : placed_)
+    {
+        const Need need = TextNeed(placed.item.kind, placed.widget);
+        // A rectangle of w units spans at least w * base / 4 pixels after both edges are
+        // rounded, so meeting the need in exact arithmetic is enough.
+        if (placed.item.width > 0)
+            baseX = std::max(baseX, need.width * 4.0 / placed.item.width);
+        if (placed.item.height > 0)
+            baseY = std::max(baseY, need.height * 8.0 / placed.item.height);
+    }
+    return DialogUnits(baseX, baseY);
+}
+
+void TemplateDialog::LayOutControls()
+{
+    units_ = FittedUnits();
+    for (const Placed& placed : placed_)
+    {
+        const DialogItem& item = placed.item;
+        placed.widget->setGeometry(units_.Rect(item.x, item.y, item.width, item.height));
+    }
+    setFixedSize(units_.X(widthUnits_), units_.Y(heightUnits_));
+}
+
+void TemplateDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        LayOutControls();
+    QDialog::changeEvent(event);
+}
+
+bool TemplateDialog::UpdateData(bool saveAndValidate)
+{
+    DataExchange exchange(this, saveAndValidate ? DataExchange::Direction::FromControls
+                                                : DataExchange::Direction::ToControls);
+    DoDataExchange(exchange);
+    return !exchange.Failed();
+}
+
+void TemplateDialog::DoDataExchange(DataExchange&) {}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/qt/DialogUnits.h"
+
+#include <QDialog>
+
+#include <span>
+#include <vector>
+
+class DataExchange;
+
+// One control of a dialog template, placed in dialog units.
+struct DialogItem
+{
+    enum class Kind
+    {
+        Label,         // static text, left aligned, one line
+        CentredLabel,  // static text, centred, one line
+        GroupBox,      // frame with a title; the controls inside are the dialog's own
+        Edit,          // single-line edit box
+        Button,        // push button
+        DefaultButton, // push button that Enter presses
+    };
+    Kind kind;
+    int id; // kNoControlId for texts and frames nothing refers to
+    const char* text;
+    int x, y, width, height;
+};
+
+// A fixed-size dialog built from a template: each control is placed at its template rectangle,
+// converted from dialog units with the dialog's font, so the documented arrangement keeps its
+// proportions at any desktop font. Where a font's own proportions would cut a text (Cyrillic
+// is wider against the Latin average in some fonts than in others), the unit grows until every
+// text fits, and the whole dialog grows with it. Buttons with the ids kIdOk and kIdCancel
+// accept and reject the dialog.
+class TemplateDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TemplateDialog(const char* caption, int widthUnits, int heightUnits,
+                   std::span<const DialogItem> items, QWidget* parent);
+
+    const DialogUnits& Units() const { return units_; }
+
+    // Exchanges every field between the members and the controls (DoDataExchange); false when
+    // a field was refused.
+    bool UpdateData(bool saveAndValidate);
+
+protected:
+    virtual void DoDataExchange(DataExchange& exchange);
+    // Places one more control that is not part of the documented template.
+    QWidget* AddItem(const DialogItem& item);
+    // Places every control again, after a text was changed or the font.
+    void LayOutControls();
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Placed
+    {
+        DialogItem item;
+        QWidget* widget;
+    };
+
+    QWidget* CreateControl(const DialogItem& item);
+    DialogUnits FittedUnits() const;
+
+    int widthUnits_;
+    int heightUnits_;
+    std::vector<Placed> placed_;
+    DialogUnits units_{1, 1};
+};

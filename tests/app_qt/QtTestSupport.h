@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QTimer>
+
+#include <vector>
+
+class QApplication;
+class QWidget;
+
+// The one application object of a test program, made on first use. The per-user folders
+// (XDG_CONFIG_HOME, the documents folder) point into a temporary folder of this program, so
+// the default settings stores and the log never reach the user's own files.
+QApplication& TestApp();
+// The configuration folder the default settings stores write into.
+QString TestConfigFolder();
+
+// Saves a picture of the window as <name>.png in the folder named by DORVANE_SHOT_DIR (made
+// when missing); does nothing when the variable is not set. Returns the file's path or empty.
+QString SaveShot(QWidget* window, const QString& name);
+
+// Answers every message box that comes up while it lives with its OK button, keeping what
+// each one showed.
+class MessageBoxAnswerer : public QObject
+{
+public:
+    struct Seen
+    {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon;
+        int buttonCount;
+        bool hasOk;
+        QWidget* parent;
+    };
+
+    // shotName: when not empty, the first box is also saved as a picture under that name.
+    explicit MessageBoxAnswerer(QString shotName = {});
+
+    std::vector<Seen> seen;
+
+private:
+    void Answer();
+
+    QTimer timer_;
+    QString shotName_;
+};
