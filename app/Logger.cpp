@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -12,6 +13,11 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -33,6 +39,46 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 FileHandle OpenFile(const std::string& path, const char* mode)
 {
     return FileHandle(std::fopen(path.c_str(), mode));
+}
+
+// The advisory lock on the lock file beside the log, taken for one append (with the trim it
+// may trigger) and released when the object goes. Both programs take it, so their appends and
+// trims never overlap. Closing the descriptor releases the lock, also when a process dies.
+class LogFileLock
+{
+public:
+    explicit LogFileLock(const std::string& path)
+        : fd_(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666))
+    {
+        if (fd_ < 0)
+            return;
+        int result;
+        while ((result = flock(fd_, LOCK_EX)) != 0 && errno == EINTR)
+        {
+        }
+        if (result != 0)
+        {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~LogFileLock()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    LogFileLock(const LogFileLock&) = delete;
+    LogFileLock& operator=(const LogFileLock&) = delete;
+
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+std::string ErrorText(int error)
+{
+    return error != 0 ? std::error_code(error, std::generic_category()).message() : "write error";
 }
 
 std::tm LocalNow()
@@ -138,7 +184,25 @@ void CLogger::WriteText(std::string_view message)
 {
     // Message and time stamp are made before the lock is taken, so a slow disk holds up
     // other writers as little as possible.
-    Append(FormatEntry(LocalNow(), message));
+    const std::string failure = Append(FormatEntry(LocalNow(), message));
+    if (failure.empty())
+        return;
+    WriteFailureNotice notice;
+    {
+        std::lock_guard guard(lock_);
+        if (writeFailureNoticed_ || !writeFailureNotice_)
+            return;
+        writeFailureNoticed_ = true;
+        notice = std::move(writeFailureNotice_);
+    }
+    notice(failure);
+}
+
+void CLogger::SetWriteFailureNotice(WriteFailureNotice notice)
+{
+    std::lock_guard guard(lock_);
+    if (!writeFailureNoticed_)
+        writeFailureNotice_ = std::move(notice);
 }
 
 std::string CLogger::LogPath() const
@@ -156,70 +220,72 @@ std::string CLogger::FormatEntry(const std::tm& localTime, std::string_view mess
     return entry;
 }
 
-void CLogger::Append(const std::string& entry)
+std::string CLogger::Append(const std::string& entry)
 {
     std::lock_guard guard(lock_);
     if (logPath_.empty())
-        return;
-    off_t length = -1;
+        return {};
+    // Without the lock the entry still goes in (an append of one entry is harmless), but the
+    // trim waits for an append that has it: two unserialised trims lose entries.
+    const LogFileLock fileLock(logPath_ + kLogLockSuffix);
+    std::uint64_t length = 0;
     {
+        errno = 0;
         FileHandle file = OpenFile(logPath_, "ab");
         if (!file)
-            return; // the entry is lost, as any entry that cannot be written
+            return ErrorText(errno); // the entry is lost, as any entry that cannot be written
         if (std::fwrite(entry.data(), 1, entry.size(), file.get()) != entry.size() ||
             std::fflush(file.get()) != 0)
-            return;
-        length = ftello(file.get());
+            return ErrorText(errno);
+        // Measured under the lock, so no other process can trim between this and Trim.
+        struct stat status
+        {
+        };
+        if (fstat(fileno(file.get()), &status) != 0)
+            return {}; // written; only the trim is left for the next entry
+        length = static_cast<std::uint64_t>(status.st_size);
+        if (std::fclose(file.release()) != 0)
+            return ErrorText(errno);
     }
-    if (length >= 0 && static_cast<std::uint64_t>(length) > limits_.trimAbove)
+    if (fileLock.Held() && length > limits_.trimAbove)
         Trim();
+    return {};
 }
 
-// Runs under the lock. Whatever fails, the old content stays in the log file (or is moved
-// back there): a failed trim only leaves the file long, and the next append tries again.
+// Runs under both locks. The tail is copied to the temporary file, which then replaces the log
+// in one rename: whatever fails, the log keeps its old content and the next append tries
+// again, and a crash mid-trim leaves the log whole (and a leftover that the next trim clears).
 void CLogger::Trim()
 {
-    const std::string tempPath = logPath_ + "1";
+    const std::string tempPath = logPath_ + kLogTrimTempSuffix;
     std::error_code error;
-
-    // A leftover of an interrupted trim goes first; if it cannot, nothing is touched.
-    if (fs::exists(fs::symlink_status(tempPath, error)))
-    {
-        fs::remove(tempPath, error);
-        if (error)
-            return;
-    }
-    fs::rename(logPath_, tempPath, error);
+    // A leftover of an interrupted trim goes first; if it cannot, nothing is touched. O_EXCL
+    // then makes sure we write a fresh file of our own, not through a link planted there.
+    fs::remove(tempPath, error);
     if (error)
         return;
-
-    const auto putBack = [&]
+    const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return;
+    FileHandle out(fdopen(fd, "wb"));
+    if (!out)
     {
-        std::error_code ignored;
-        fs::rename(tempPath, logPath_, ignored);
-    };
+        close(fd);
+        fs::remove(tempPath, error);
+        return;
+    }
 
     bool copied = false;
     {
-        FileHandle out = OpenFile(logPath_, "wb");
-        if (!out)
-        {
-            putBack();
-            return;
-        }
-        FileHandle in = OpenFile(tempPath, "rb");
+        FileHandle in = OpenFile(logPath_, "rb");
         if (in)
-        {
             copied = CopyTail(in.get(), out.get(), limits_.keepBytes);
-            copied = std::fclose(out.release()) == 0 && copied;
-        }
+        copied = std::fclose(out.release()) == 0 && copied;
     }
-    if (!copied)
-    {
-        putBack(); // replaces the partial new file
-        return;
-    }
-    fs::remove(tempPath, error);
+    if (copied)
+        fs::rename(tempPath, logPath_, error);
+    if (!copied || error)
+        fs::remove(tempPath, error);
 }
 
 void InstallLog(CLogger* log)

@@ -135,6 +135,29 @@ bool SettingsStore::WriteSettingReal(std::string_view name, double value) const
     return Store(filePath_, Key(name), QString::fromStdString(FormatFixed6(value)));
 }
 
+void SettingsStore::LoadCalibrationSettings(CalibrationSettings& settings) const
+{
+    settings.SetDefaults();
+    settings.sigma_mult = static_cast<float>(ReadSettingReal(kSigmaMultValue, settings.sigma_mult));
+    for (int i = 0; i < kGradLevelCount; ++i)
+    {
+        float& level = settings.grad_level[static_cast<std::size_t>(i)];
+        level = static_cast<float>(ReadSettingReal(GradLevelValueName(i), level));
+    }
+}
+
+void SettingsStore::SaveCalibrationSettings(const CalibrationSettings& settings) const
+{
+    WriteSettingReal(kSigmaMultValue, settings.sigma_mult);
+    for (int i = 0; i < kGradLevelCount; ++i)
+        WriteSettingReal(GradLevelValueName(i), settings.grad_level[static_cast<std::size_t>(i)]);
+}
+
+std::string GradLevelValueName(int index)
+{
+    return FormatCLocale(kGradLevelValueFormat, index);
+}
+
 int SettingsStore::GetProfileInt(std::string_view section, std::string_view entry,
                                  int defaultValue) const
 {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "calib/CalibrationSettings.h"
+
 #include <QString>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // Per-user settings in an INI file (the XDG config folder). Each call opens the file, does its
@@ -32,6 +35,12 @@ public:
     double ReadSettingReal(std::string_view name, double defaultValue) const;
     bool WriteSettingReal(std::string_view name, double value) const;
 
+    // The calibration settings: defaults first, then "sigma_mult" and each "grad_level_%d"
+    // read with its default.
+    void LoadCalibrationSettings(CalibrationSettings& settings) const;
+    // "sigma_mult" first, then the weights in index order; failed writes are ignored.
+    void SaveCalibrationSettings(const CalibrationSettings& settings) const;
+
     // Integers in a section (group) of the store, as in the per-application profile.
     int GetProfileInt(std::string_view section, std::string_view entry, int defaultValue) const;
     bool WriteProfileInt(std::string_view section, std::string_view entry, int value) const;
@@ -44,10 +53,11 @@ inline constexpr const char* kSettingsOrganisation = "Halmic";
 inline constexpr const char* kSettingsApplication = "DorvaneWin";
 inline constexpr const char* kProfileOrganisation = "Kalvost";
 
-inline constexpr const char* kComPortValue = "ComPort";
-inline constexpr const char* kShortAddressValue = "ShortAddress";
+// The port and polling address are kept under the link's names, HartLink::kPortSetting
+// ("ComPort") and HartLink::kAddressSetting ("ShortAddress"), read and saved through its hooks.
 inline constexpr const char* kSigmaMultValue = "sigma_mult";
 inline constexpr const char* kGradLevelValueFormat = "grad_level_%d";
+std::string GradLevelValueName(int index); // "grad_level_<index>"
 
 // The progress window's position in the per-application profile; -1 when absent.
 inline constexpr const char* kProgressSection = "Settings";

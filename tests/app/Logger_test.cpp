@@ -3,12 +3,16 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -31,12 +35,22 @@ void AppendRaw(const fs::path& path, const std::string& bytes)
     out << bytes;
 }
 
+std::vector<std::string> NamesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 class LoggerTest : public ::testing::Test
 {
 protected:
     QTemporaryDir dir_;
     fs::path Documents() const { return fs::path(dir_.path().toStdString()) / "Documents"; }
     fs::path LogFile() const { return Documents() / "Dorvane" / "dorvane.log"; }
+    fs::path TrimTemp() const { return LogFile().string() + kLogTrimTempSuffix; }
     static void NoError(const std::string& text) { ADD_FAILURE() << "folder error: " << text; }
 };
 
@@ -144,6 +158,53 @@ TEST_F(LoggerTest, FolderThatCannotBeCreatedIsReportedAndEntriesDropped)
     EXPECT_TRUE(fs::is_regular_file(Documents() / "Dorvane"));
 }
 
+// An entry that cannot be written is told once, with the reason, outside the logger's lock
+// (the notice itself writes to the log and reads its path); the logger goes on trying, and
+// entries go in again once the cause is gone.
+TEST_F(LoggerTest, WriteFailureIsNoticedOnceAndLoggingGoesOn)
+{
+    struct Case
+    {
+        const char* name;
+        void (*spoil)(const fs::path& log);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"log path is a folder", [](const fs::path& log) { fs::create_directories(log / "x"); },
+         "Is a directory"},
+        {"disk full", [](const fs::path& log) { fs::create_symlink("/dev/full", log); },
+         "No space left on device"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const fs::path docs = fs::path(dir.path().toStdString());
+        const fs::path file = docs / "Dorvane" / "dorvane.log";
+        fs::create_directories(file.parent_path());
+        c.spoil(file);
+
+        CLogger log;
+        std::vector<std::string> reasons;
+        log.SetWriteFailureNotice(
+            [&](const std::string& reason)
+            {
+                reasons.push_back(reason);
+                EXPECT_EQ(log.LogPath(), file.string()); // would deadlock under the lock
+                log.Write("written from the notice");
+            });
+        log.Start(docs.string(), NoError);
+        log.Write("second");
+        ASSERT_EQ(reasons.size(), 1u);
+        EXPECT_EQ(reasons[0], c.reason);
+
+        fs::remove_all(file);
+        log.Write("after the repair");
+        EXPECT_TRUE(ReadAll(file).ends_with(" after the repair"));
+        EXPECT_EQ(reasons.size(), 1u);
+    }
+}
+
 // Trim with small limits: the file is brought to a chosen length just before an entry is
 // appended, then the result is compared with the old content cut after the last line feed at
 // or before (old length - keep).
@@ -207,7 +268,8 @@ TEST_F(LoggerTest, TrimKeepsTailFromLineStart)
         EXPECT_EQ(after.size(), oldLength - start);
         EXPECT_EQ(after.substr(0, before.size() - start), before.substr(start));
         EXPECT_TRUE(after.ends_with(" " + message));
-        EXPECT_FALSE(fs::exists(file.string() + "1"));
+        EXPECT_EQ(NamesIn(file.parent_path()),
+                  (std::vector<std::string>{"dorvane.log", "dorvane.log.lock"}));
     }
 }
 
@@ -215,9 +277,9 @@ TEST_F(LoggerTest, FailedTrimKeepsEverythingAndReleasesTheLock)
 {
     CLogger log(LogTrimLimits{300, 100});
     log.Start(Documents().string(), NoError);
-    // A non-empty folder where the temporary file must go: it can be neither deleted nor
-    // replaced by the rename, so the trim cannot even begin.
-    const fs::path blocker = LogFile().string() + "1";
+    // A non-empty folder where the temporary file must go: it cannot be deleted, so the trim
+    // cannot even begin.
+    const fs::path blocker = TrimTemp();
     fs::create_directories(blocker);
     AppendRaw(blocker / "keep", "x");
 
@@ -237,12 +299,11 @@ TEST_F(LoggerTest, FailedTrimKeepsEverythingAndReleasesTheLock)
 namespace
 {
 // Fills every free descriptor slot below the highest one in use and lowers the open-file
-// limit so that exactly one more file can be opened: the trim can create its new file but
-// not open the old one for reading.
-class OneFreeDescriptor
+// limit so that exactly `count` more files can be opened at once.
+class FreeDescriptors
 {
 public:
-    OneFreeDescriptor()
+    explicit FreeDescriptors(int count)
     {
         getrlimit(RLIMIT_NOFILE, &saved_);
         int highest = 2;
@@ -255,10 +316,10 @@ public:
                 break;
         }
         rlimit lowered = saved_;
-        lowered.rlim_cur = static_cast<rlim_t>(fillers_.back()) + 2;
+        lowered.rlim_cur = static_cast<rlim_t>(fillers_.back() + 1 + count);
         setrlimit(RLIMIT_NOFILE, &lowered);
     }
-    ~OneFreeDescriptor()
+    ~FreeDescriptors()
     {
         setrlimit(RLIMIT_NOFILE, &saved_);
         for (int fd : fillers_)
@@ -271,7 +332,7 @@ private:
 };
 } // namespace
 
-TEST_F(LoggerTest, TrimThatCannotReadTheOldLogPutsItBack)
+TEST_F(LoggerTest, TrimThatCannotReadTheLogLeavesItWhole)
 {
     CLogger log(LogTrimLimits{300, 100});
     log.Start(Documents().string(), NoError);
@@ -279,18 +340,20 @@ TEST_F(LoggerTest, TrimThatCannotReadTheOldLogPutsItBack)
         AppendRaw(LogFile(), "\r\nzzzzzzzz");
     const std::string before = ReadAll(LogFile());
     {
-        OneFreeDescriptor limit;
+        // The lock file and one more: the append writes, the trim creates its temporary file
+        // but cannot open the log to read it.
+        FreeDescriptors limit(2);
         log.Write("first");
     }
     const std::string after = ReadAll(LogFile());
     EXPECT_EQ(after.substr(0, before.size()), before);
     EXPECT_TRUE(after.ends_with(" first"));
-    EXPECT_FALSE(fs::exists(LogFile().string() + "1"));
+    EXPECT_FALSE(fs::exists(TrimTemp()));
 
     log.Write("second"); // the next append trims as usual
     EXPECT_LE(fs::file_size(LogFile()), 100u + 30u);
     EXPECT_TRUE(ReadAll(LogFile()).ends_with(" second"));
-    EXPECT_FALSE(fs::exists(LogFile().string() + "1"));
+    EXPECT_FALSE(fs::exists(TrimTemp()));
 }
 
 TEST_F(LoggerTest, ConcurrentWritersNeverTearEntries)
@@ -332,4 +395,157 @@ TEST_F(LoggerTest, ConcurrentWritersNeverTearEntries)
     EXPECT_GT(count, 100);
     EXPECT_TRUE(text.ends_with(kStopEntryTail));
     EXPECT_LE(text.size(), 20000u);
+}
+
+namespace
+{
+std::vector<std::string> SplitAtCrLf(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    for (std::size_t end = text.find("\r\n"); end != std::string::npos;
+         end = text.find("\r\n", begin))
+    {
+        lines.push_back(text.substr(begin, end - begin));
+        begin = end + 2;
+    }
+    lines.push_back(text.substr(begin));
+    return lines;
+}
+
+// The log as a process that takes the log's lock sees it: never in the middle of an append or
+// a trim.
+std::string ReadUnderLock(const fs::path& log)
+{
+    const int fd =
+        open((log.string() + kLogLockSuffix).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    EXPECT_GE(fd, 0);
+    EXPECT_EQ(flock(fd, LOCK_SH), 0);
+    std::string text = ReadAll(log);
+    close(fd);
+    return text;
+}
+
+// Checks one look at a log written by several processes with "writer <w> entry <n>" entries.
+// Every line is whole (a numbered, start or stop entry or the stop entry's hyphen line); a
+// trimmed log (one that no longer starts with the CR LF of its first entry) keeps at least
+// keepBytes - 1 (a line feed right at the cut goes with the older part); each writer's entries
+// are a gap-free run whose last number never goes back between looks (lastSeen). Returns the first
+// fault found, or an empty text.
+std::string CheckSharedLog(const std::string& text, const LogTrimLimits& limits,
+                           std::vector<int>& lastSeen)
+{
+    if (!text.empty() && !text.starts_with("\r\n") && text.size() + 1 < limits.keepBytes)
+        return "trimmed to " + std::to_string(text.size()) + " bytes";
+    std::vector<std::vector<int>> numbers(lastSeen.size());
+    const std::vector<std::string> lines = SplitAtCrLf(text);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+    {
+        const std::string& line = lines[i];
+        if (i == 0 && line.empty())
+            continue; // before the first trim
+        if (line == std::string(49, '-'))
+            continue;
+        const std::string message = StartsWithStamp(line) ? line.substr(20) : std::string();
+        if (message == "Программа запущена - версия 0.5" || message == "Программа остановлена")
+            continue;
+        int writer = -1, number = -1;
+        char extra = 0;
+        if (std::sscanf(message.c_str(), "writer %d entry %d%c", &writer, &number, &extra) != 2 ||
+            writer < 0 || static_cast<std::size_t>(writer) >= lastSeen.size())
+            return "torn or foreign line: \"" + line + "\"";
+        numbers[static_cast<std::size_t>(writer)].push_back(number);
+    }
+    for (std::size_t writer = 0; writer < numbers.size(); ++writer)
+    {
+        const std::vector<int>& seen = numbers[writer];
+        const std::string who = "writer " + std::to_string(writer) + ": ";
+        for (std::size_t i = 1; i < seen.size(); ++i)
+            if (seen[i] != seen[i - 1] + 1)
+                return who + "entry " + std::to_string(seen[i - 1] + 1) + " missing";
+        if (seen.empty())
+            continue; // everything it wrote is older than the kept tail
+        if (seen.back() < lastSeen[writer])
+            return who + "entry " + std::to_string(lastSeen[writer]) + " vanished from the end";
+        lastSeen[writer] = seen.back();
+    }
+    if (text.size() > limits.trimAbove)
+        return "longer than the limit: " + std::to_string(text.size());
+    return {};
+}
+} // namespace
+
+// The windowed program and the client share the log. Several processes append numbered
+// entries with a small trim limit, so their trims meet often; the parent looks at the log
+// under its lock while they run and once at the end.
+TEST_F(LoggerTest, ProcessesSharingTheLogKeepAWholeTail)
+{
+    const LogTrimLimits limits{1200, 600};
+    constexpr int kWriters = 3;
+    constexpr int kEntries = 2000;
+    fs::create_directories(LogFile().parent_path());
+
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> running;
+    for (int writer = 0; writer < kWriters; ++writer)
+    {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+        {
+            // The child only writes and leaves with a status; GoogleTest stays in the parent.
+            close(gate[1]);
+            char byte;
+            const bool opened = read(gate[0], &byte, 1) == 0; // end of file: the gate is open
+            bool reported = false;
+            {
+                CLogger log(limits);
+                log.Start(Documents().string(), [&](const std::string&) { reported = true; });
+                for (int number = 0; number < kEntries; ++number)
+                    log.Write("writer %d entry %d", writer, number);
+            }
+            _exit(opened && !reported ? 0 : 1);
+        }
+        running.push_back(pid);
+    }
+    close(gate[0]);
+    close(gate[1]); // all start together
+
+    std::vector<int> lastSeen(kWriters, -1);
+    std::string fault;
+    int looks = 0;
+    while (!running.empty())
+    {
+        if (fault.empty())
+        {
+            fault = CheckSharedLog(ReadUnderLock(LogFile()), limits, lastSeen);
+            ++looks;
+        }
+        std::erase_if(running,
+                      [&](pid_t pid)
+                      {
+                          int status = 0;
+                          if (waitpid(pid, &status, fault.empty() ? WNOHANG : 0) != pid)
+                              return false;
+                          EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+                          return true;
+                      });
+        usleep(200); // leave the writers the lock most of the time
+    }
+    EXPECT_EQ(fault, "") << "after " << looks << " looks";
+
+    const std::string text = ReadAll(LogFile());
+    EXPECT_EQ(CheckSharedLog(text, limits, lastSeen), "");
+    EXPECT_FALSE(text.starts_with("\r\n")) << "the log was never trimmed";
+    EXPECT_TRUE(text.ends_with(kStopEntryTail));
+    // A writer still in the kept tail must end there with its last entry.
+    std::vector<int> lastInTail(kWriters, -1);
+    CheckSharedLog(text, limits, lastInTail);
+    for (int writer = 0; writer < kWriters; ++writer)
+    {
+        const int last = lastInTail[static_cast<std::size_t>(writer)];
+        EXPECT_TRUE(last == -1 || last == kEntries - 1)
+            << "writer " << writer << " ends at " << last;
+    }
 }

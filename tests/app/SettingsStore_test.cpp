@@ -1,5 +1,6 @@
 #include "app/CalibrationSettings.h"
 #include "app/SettingsStore.h"
+#include "link/HartLink.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -41,12 +42,12 @@ protected:
 TEST_F(SettingsStoreTest, CleanAccountGivesDefaults)
 {
     const SettingsStore store = FreshStore();
-    EXPECT_EQ(store.ReadSettingInt(kComPortValue), 0);
-    EXPECT_EQ(store.ReadSettingInt(kShortAddressValue), 0);
+    EXPECT_EQ(store.ReadSettingInt(HartLink::kPortSetting), 0);
+    EXPECT_EQ(store.ReadSettingInt(HartLink::kAddressSetting), 0);
     CalibrationSettings settings;
     settings.sigma_mult = 9.0f;
     settings.grad_level[3] = 1.0f;
-    settings.Load(store);
+    store.LoadCalibrationSettings(settings);
     EXPECT_EQ(settings.sigma_mult, 3.0f);
     for (int i = 0; i < kGradLevelCount; ++i)
         EXPECT_EQ(settings.grad_level[static_cast<std::size_t>(i)], i * 500.0f);
@@ -123,15 +124,15 @@ TEST_F(SettingsStoreTest, IntegersReadOnlyFromWholeNumbers)
     {
         SCOPED_TRACE(c.stored);
         const SettingsStore store = FreshStore(QByteArray("[General]\nComPort=") + c.stored + "\n");
-        EXPECT_EQ(store.ReadSettingInt(kComPortValue), c.expected);
+        EXPECT_EQ(store.ReadSettingInt(HartLink::kPortSetting), c.expected);
     }
 
     const SettingsStore store = FreshStore();
-    store.WriteSettingInt(kComPortValue, 1003);
-    store.WriteSettingInt(kShortAddressValue, 15);
+    store.WriteSettingInt(HartLink::kPortSetting, 1003);
+    store.WriteSettingInt(HartLink::kAddressSetting, 15);
     EXPECT_TRUE(Raw(store).contains("ComPort=1003\n"));
-    EXPECT_EQ(SettingsStore(store.FilePath()).ReadSettingInt(kComPortValue), 1003);
-    EXPECT_EQ(SettingsStore(store.FilePath()).ReadSettingInt(kShortAddressValue), 15);
+    EXPECT_EQ(SettingsStore(store.FilePath()).ReadSettingInt(HartLink::kPortSetting), 1003);
+    EXPECT_EQ(SettingsStore(store.FilePath()).ReadSettingInt(HartLink::kAddressSetting), 15);
 }
 
 TEST_F(SettingsStoreTest, CalibrationSettingsRoundTrip)
@@ -141,18 +142,19 @@ TEST_F(SettingsStoreTest, CalibrationSettingsRoundTrip)
     saved.sigma_mult = 2.5f;
     for (int i = 0; i < kGradLevelCount; ++i)
         saved.grad_level[static_cast<std::size_t>(i)] = 1234.5678f + static_cast<float>(i);
-    saved.Save(store);
+    store.SaveCalibrationSettings(saved);
     EXPECT_TRUE(Raw(store).contains("grad_level_19=1253.567749\n")) << Raw(store).data();
 
     CalibrationSettings loaded;
-    loaded.Load(SettingsStore(store.FilePath()));
+    SettingsStore(store.FilePath()).LoadCalibrationSettings(loaded);
     EXPECT_EQ(loaded.sigma_mult, saved.sigma_mult);
     EXPECT_EQ(loaded.grad_level, saved.grad_level);
 
     EXPECT_EQ(GradLevelValueName(7), "grad_level_7");
     // One weight stored as something that is not text keeps only that weight at its default.
     CalibrationSettings partly;
-    partly.Load(FreshStore("[General]\ngrad_level_7=@ByteArray(1)\ngrad_level_8=1\n"));
+    FreshStore("[General]\ngrad_level_7=@ByteArray(1)\ngrad_level_8=1\n")
+        .LoadCalibrationSettings(partly);
     EXPECT_EQ(partly.grad_level[7], 3500.0f);
     EXPECT_EQ(partly.grad_level[8], 1.0f);
 }
