@@ -31,7 +31,10 @@ void AutoRange(CAutoGraphArray& graphs, std::uint32_t flags, bool xAxis, int dig
                 v = xAxis ? y * std::cos(x) : y * std::sin(x);
             else
                 v = xAxis ? x : y;
-            // Comparisons skip NaN readings.
+            // A value that is not a number (a lost reading) is a gap in the line, not a
+            // range of infinite width.
+            if (!std::isfinite(v))
+                continue;
             if (v < lo)
                 lo = v;
             if (v > hi)

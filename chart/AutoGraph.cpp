@@ -179,16 +179,33 @@ void CAutoGraph::DrawBands()
 
 void CAutoGraph::DrawPolyline()
 {
-    if (m_count < 1)
-        return;
-    MoveToData(X(0), Y(0));
-    for (int i = 1; i < m_count; ++i)
-        LineToData(X(i), Y(i));
+    // A point that is not a number (a lost reading, log10 of 0) breaks the line: the walker
+    // starts again at the next point instead of running off to the plot's edge and back.
+    bool penDown = false;
+    for (int i = 0; i < m_count; ++i)
+    {
+        const double x = X(i);
+        const double y = Y(i);
+        if (!std::isfinite(x) || !std::isfinite(y))
+        {
+            penDown = false;
+            continue;
+        }
+        if (penDown)
+            LineToData(x, y);
+        else
+            MoveToData(x, y);
+        penDown = true;
+    }
 }
 
 void CAutoGraph::DrawSmooth()
 {
-    if (m_count < 4)
+    bool allFinite = true;
+    for (int i = 0; allFinite && i < m_count; ++i)
+        allFinite = std::isfinite(X(i)) && std::isfinite(Y(i));
+    // The curve's terms mix neighbouring points, so a gap is drawn as a broken polyline.
+    if (m_count < 4 || !allFinite)
     {
         DrawPolyline();
         return;

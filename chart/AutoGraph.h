@@ -59,8 +59,10 @@ public:
     double Y(int i) const { return m_getY(*this, i); }
 
     void DrawMarkers();
+    // Straight pieces between neighbouring points; a point that is not a number breaks it.
     void DrawPolyline();
-    // Needs at least four points; fewer are drawn as a polyline.
+    // Needs at least four points; fewer, or any point that is not a number, are drawn as a
+    // polyline, broken at each such point.
     void DrawSmooth();
 
     // The readers UpdateAccessors binds.

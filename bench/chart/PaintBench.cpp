@@ -99,7 +99,8 @@ int main(int argc, char** argv)
             g.m_pY = arrays[s]->data();
             g.m_count = static_cast<int>(arrays[s]->size());
             g.m_xStart = s == 0 ? 1.0 : 5.0;
-            g.m_xStep = s == 0 ? 1.0 : 5.0 / 9;
+            // The dialog binds the last ten means over x = count - 10 .. count: a step of 10/9.
+            g.m_xStep = s == 0 ? 1.0 : 10.0 / 9;
             g.UpdateAccessors();
         }
         // Every frame new readings slide in, as the dialog's timer writes them.

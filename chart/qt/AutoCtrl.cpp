@@ -320,8 +320,12 @@ void CAutoCtrl::mouseReleaseEvent(QMouseEvent* event)
     const Qt::MouseButton zoom = ZoomQtButton();
     if (zoom != Qt::NoButton && event->button() == zoom && m_dragging)
     {
-        FinishZoom();
         event->accept();
+        // Qt hands the release to the window that saw the press even when the cursor has left
+        // it; a box let go outside the chart is no zoom. It stays drawn until the next move
+        // over the chart finds the button up and takes it away.
+        if (rect().contains(event->position().toPoint()))
+            FinishZoom();
         return;
     }
     ForwardToParent(event);

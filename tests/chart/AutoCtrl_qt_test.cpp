@@ -444,3 +444,26 @@ TEST_F(AutoCtrlTest, ReplaceControlTakesThePlaceholdersPlace)
     EXPECT_FALSE(orphanChart.ReplaceControl(&orphan));
     EXPECT_FALSE(orphanChart.ReplaceControl(nullptr));
 }
+
+// Qt hands the release to the chart even when the cursor has left it: let go outside, the box
+// is no zoom; it stays drawn until the next move over the chart finds the button up.
+TEST_F(AutoCtrlTest, ReleaseOutsideTheWindowDoesNotZoom)
+{
+    const QImage before = chart->Picture().copy();
+    const QPoint from = At(2, 2);
+    QTest::mousePress(chart, Qt::LeftButton, Qt::NoModifier, from);
+    Move(At(8, 8), Qt::LeftButton);
+    const QPoint outside(chart->width() + 40, -30);
+    Move(outside, Qt::LeftButton);
+    QTest::mouseRelease(chart, Qt::LeftButton, Qt::NoModifier, outside);
+    EXPECT_TRUE(chart->m_autoX);
+    EXPECT_TRUE(chart->m_autoY);
+    EXPECT_TRUE(notes.empty());
+    EXPECT_TRUE(chart->m_dragging);
+
+    Move(At(5, 5), Qt::NoButton);
+    EXPECT_FALSE(chart->m_dragging);
+    EXPECT_TRUE(chart->m_autoX);
+    EXPECT_TRUE(notes.empty());
+    EXPECT_EQ(chart->Picture(), before) << "the box is gone";
+}

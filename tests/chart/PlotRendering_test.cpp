@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "RecordingDevice.h"
@@ -512,4 +513,36 @@ TEST(Frame, TickMarksGridAndLabelsSitAtTheirOffsets)
         EXPECT_GE(xTicks, 2);
         EXPECT_GE(yTicks, 2);
     }
+}
+
+// A value that is not a number is a gap: the line stops before it and starts again at the next
+// point, with no spike to the plot's edge, and it takes no part in the automatic range.
+TEST(SegmentWalker, NonFiniteValuesBreakTheLine)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<double> x{0, 0.5, 1, 2, 3, 4};
+    const std::vector<double> y{1, nan, 2, 3, inf, 1};
+    RecordingDevice dc(401, 401);
+    CAutoGraph g = SeriesOnPlot(dc, x, y);
+    g.DrawPolyline();
+    std::vector<gdi::POINT> moves, lines;
+    for (const auto& op : dc.ops)
+    {
+        if (op.kind == Kind::MoveTo)
+            moves.push_back({op.x1, op.y1});
+        if (op.kind == Kind::LineTo)
+            lines.push_back(End(op));
+    }
+    EXPECT_EQ(moves, (std::vector<gdi::POINT>{At(g, 0, 1), At(g, 1, 2), At(g, 4, 1)}));
+    EXPECT_EQ(lines, (std::vector<gdi::POINT>{At(g, 2, 3)}));
+
+    CAutoAxis axis;
+    axis.m_graphs.SetSize(1);
+    axis.m_graphs[0].m_pY = y.data();
+    axis.m_graphs[0].m_count = static_cast<int>(y.size());
+    double lo = 0, hi = 0;
+    axis.ComputeRangeY(lo, hi);
+    EXPECT_EQ(lo, 1);
+    EXPECT_EQ(hi, 3);
 }
