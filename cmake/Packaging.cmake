@@ -5,8 +5,10 @@
 include(GNUInstallDirs)
 
 # The application icon, compiled into the window library (AppIcon() in app/qt names it).
+# The simulated mode's host and window (app/qt) run the simulated gauge inside the program.
 if(TARGET dorvane_app_qt)
   target_sources(dorvane_app_qt PRIVATE ${PROJECT_SOURCE_DIR}/res/dorvane.qrc)
+  target_link_libraries(dorvane_app_qt PUBLIC dorvane_sim)
 endif()
 
 # ---- install layout -------------------------------------------------------------------

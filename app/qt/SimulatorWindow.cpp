@@ -1,0 +1,180 @@
+#include "app/qt/SimulatorWindow.h"
+
+#include "app/qt/AppIcon.h"
+#include "app/qt/ControlIds.h"
+#include "sim/SimulatedGauge.h"
+
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace
+{
+
+constexpr double kMaxGrams = 10000;
+constexpr double kMinCelsius = -40;
+constexpr double kMaxCelsius = 150;
+constexpr double kMaxNoiseGrams = 500;
+constexpr double kMaxFirmware = 25.5; // the version travels as one byte of tenths
+
+QDoubleSpinBox* NumberBox(QWidget* parent, int id, double min, double max, double step,
+                          int decimals, double value, const QString& suffix)
+{
+    auto* box = new QDoubleSpinBox(parent);
+    box->setObjectName(ControlName(id));
+    box->setRange(min, max);
+    box->setSingleStep(step);
+    box->setDecimals(decimals);
+    box->setValue(value);
+    box->setSuffix(suffix);
+    box->setKeyboardTracking(false); // a typed number reaches the gauge once, when finished
+    box->setAlignment(Qt::AlignRight);
+    return box;
+}
+
+QLabel* ValueLabel(QWidget* parent, int id)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(ControlName(id));
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+} // namespace
+
+SimulatorWindow::SimulatorWindow(SimulatedGauge& gauge, const QString& devicePath, QWidget* parent)
+    : QWidget(parent, Qt::Window), gauge_(gauge)
+{
+    setWindowTitle(QStringLiteral("Имитатор прибора"));
+    setWindowIcon(AppIcon());
+
+    auto* path = ValueLabel(this, kDevicePathId);
+    path->setText(QStringLiteral("Прибор отвечает на %1").arg(devicePath));
+
+    // The world around the gauge.
+    auto* world = new QGroupBox(QStringLiteral("Условия на приборе"), this);
+    weight_ = NumberBox(world, kWeightId, 0, kMaxGrams, 50, 1, gauge_.Weight(),
+                        QStringLiteral(" г"));
+    temperature_ = NumberBox(world, kTemperatureId, kMinCelsius, kMaxCelsius, 1, 1,
+                             gauge_.Temperature(), QStringLiteral(" °C"));
+    noise_ = NumberBox(world, kNoiseId, 0, kMaxNoiseGrams, 1, 1, gauge_.Noise(),
+                       QStringLiteral(" г"));
+    firmware_ = NumberBox(world, kFirmwareId, 0, kMaxFirmware, 0.1, 1,
+                          gauge_.Store().image.identity.softwareRev / 10.0, QString());
+    strainCode_ = ValueLabel(world, kStrainCodeId);
+    tempCode_ = ValueLabel(world, kTempCodeId);
+
+    auto* worldForm = new QFormLayout(world);
+    worldForm->addRow(QStringLiteral("Вес на тензодатчике:"), weight_);
+    worldForm->addRow(QStringLiteral("Температура:"), temperature_);
+    worldForm->addRow(QStringLiteral("Шум веса (СКО):"), noise_);
+    worldForm->addRow(QStringLiteral("Версия ПО прибора:"), firmware_);
+    worldForm->addRow(QStringLiteral("Код тензодатчика (без шума):"), strainCode_);
+    worldForm->addRow(QStringLiteral("Код температуры (без шума):"), tempCode_);
+
+    connect(weight_, &QDoubleSpinBox::valueChanged, this,
+            [this](double grams)
+            {
+                gauge_.SetWeight(grams);
+                ShowReadings();
+            });
+    connect(temperature_, &QDoubleSpinBox::valueChanged, this,
+            [this](double celsius)
+            {
+                gauge_.SetTemperature(celsius);
+                ShowReadings();
+            });
+    connect(noise_, &QDoubleSpinBox::valueChanged, this,
+            [this](double grams) { gauge_.SetNoise(grams); });
+    connect(firmware_, &QDoubleSpinBox::valueChanged, this,
+            [this](double version)
+            { gauge_.SetFirmwareVersion(static_cast<std::uint8_t>(std::lround(version * 10))); });
+
+    // Faults of the line and of the gauge, each on until switched off.
+    auto* faultBox = new QGroupBox(QStringLiteral("Неисправности"), this);
+    auto* faultGrid = new QGridLayout(faultBox);
+    const std::vector<GaugeFault> all = AllGaugeFaults();
+    const int rows = static_cast<int>((all.size() + 1) / 2);
+    for (std::size_t i = 0; i < all.size(); ++i)
+    {
+        const GaugeFault fault = all[i];
+        auto* check = new QCheckBox(FaultText(fault), faultBox);
+        check->setObjectName(ControlName(FaultId(fault)));
+        check->setToolTip(QString::fromUtf8(GaugeFaultName(fault)));
+        check->setChecked(gauge_.FaultActive(fault));
+        connect(check, &QCheckBox::toggled, this,
+                [this, fault](bool on) { gauge_.SetFault(fault, on); });
+        faultGrid->addWidget(check, static_cast<int>(i) % rows, static_cast<int>(i) / rows);
+        faults_.push_back(check);
+    }
+    auto* clear = new QPushButton(QStringLiteral("Снять все неисправности"), faultBox);
+    clear->setObjectName(ControlName(kClearFaultsId));
+    clear->setAutoDefault(false);
+    connect(clear, &QPushButton::clicked, this, &SimulatorWindow::ClearFaults);
+    faultGrid->addWidget(clear, rows, 0, 1, 2, Qt::AlignLeft);
+
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(path);
+    top->addWidget(world);
+    top->addWidget(faultBox);
+    top->addStretch(1);
+    setLayout(top);
+
+    ShowReadings();
+}
+
+QString SimulatorWindow::FaultText(GaugeFault fault)
+{
+    switch (fault)
+    {
+    case GaugeFault::WrongCheckByte:
+        return QStringLiteral("Неверный контрольный байт ответа");
+    case GaugeFault::FlippedBit:
+        return QStringLiteral("Искажённый бит в ответе");
+    case GaugeFault::DroppedReply:
+        return QStringLiteral("Ответ потерян (запрос выполнен)");
+    case GaugeFault::CutReply:
+        return QStringLiteral("Ответ оборван на середине");
+    case GaugeFault::Silence:
+        return QStringLiteral("Прибор молчит");
+    case GaugeFault::WrongBlockCrc:
+        return QStringLiteral("Неверная КС блока градуировки");
+    case GaugeFault::PointIndex40:
+        return QStringLiteral("Номер точки 40 в ответе");
+    case GaugeFault::FewPreambles:
+        return QStringLiteral("Мало преамбул в ответе (2)");
+    case GaugeFault::ManyPreambles:
+        return QStringLiteral("Много преамбул в ответе (24)");
+    case GaugeFault::BurstFrames:
+        return QStringLiteral("Пакетный кадр перед ответом");
+    case GaugeFault::DoubleReply:
+        return QStringLiteral("Ответ приходит дважды");
+    case GaugeFault::LateReply:
+        return QStringLiteral("Ответ запаздывает");
+    }
+    return QString::fromUtf8(GaugeFaultName(fault));
+}
+
+void SimulatorWindow::ShowReadings()
+{
+    const LiveReadings readings = gauge_.ReadingsNow();
+    strainCode_->setText(QString::number(readings.strainCode, 'f', 1));
+    tempCode_->setText(QString::number(readings.tempCode, 'f', 1));
+}
+
+void SimulatorWindow::ClearFaults()
+{
+    gauge_.ClearFaults();
+    for (QCheckBox* check : faults_)
+    {
+        const QSignalBlocker quiet(check); // the gauge is already clear
+        check->setChecked(false);
+    }
+}

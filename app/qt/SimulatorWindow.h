@@ -1,0 +1,55 @@
+#pragma once
+
+// "Имитатор прибора": the technician's hand on the simulated gauge. The weight hanging on the
+// load cell, the process temperature, the noise on the readings and the gauge's firmware
+// version are set here, and faults of the line and the gauge are switched on and off, so a
+// whole calibration (and its failures) can be practised without hardware. Every change
+// reaches the gauge at once; the window keeps no state of its own.
+
+#include "sim/GaugeFault.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QCheckBox;
+class QDoubleSpinBox;
+class QLabel;
+class QSpinBox;
+class SimulatedGauge;
+
+class SimulatorWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Control ids (object names), for the owner and for tests.
+    static constexpr int kDevicePathId = 3001;  // the device the program talks to
+    static constexpr int kWeightId = 3002;      // grams on the load cell
+    static constexpr int kTemperatureId = 3003; // °C
+    static constexpr int kNoiseId = 3004;       // grams, standard deviation
+    static constexpr int kFirmwareId = 3005;    // version in tenths shown as 1.5
+    static constexpr int kStrainCodeId = 3006;  // the strain code for the weight, no noise
+    static constexpr int kTempCodeId = 3007;    // the temperature code, no noise
+    static constexpr int kClearFaultsId = 3008; // every fault off
+    static constexpr int kFirstFaultId = 3100;  // one check box a fault, in GaugeFault order
+    static constexpr int FaultId(GaugeFault fault) { return kFirstFaultId + static_cast<int>(fault); }
+
+    SimulatorWindow(SimulatedGauge& gauge, const QString& devicePath, QWidget* parent = nullptr);
+
+    // The window's own text for a fault.
+    static QString FaultText(GaugeFault fault);
+
+private:
+    void ShowReadings();
+    void ClearFaults();
+
+    SimulatedGauge& gauge_;
+    QDoubleSpinBox* weight_;
+    QDoubleSpinBox* temperature_;
+    QDoubleSpinBox* noise_;
+    QDoubleSpinBox* firmware_;
+    QLabel* strainCode_;
+    QLabel* tempCode_;
+    std::vector<QCheckBox*> faults_;
+};
