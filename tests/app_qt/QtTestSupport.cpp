@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QTemporaryDir>
 
 QApplication& TestApp()
@@ -36,6 +38,20 @@ QString TestConfigFolder()
 {
     TestApp();
     return QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
+}
+
+bool WaitUntil(const std::function<bool()>& condition, int boundMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition())
+    {
+        if (clock.elapsed() > boundMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
 }
 
 QString SaveShot(QWidget* window, const QString& name)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QMessageBox>
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <vector>
 
 class QApplication;
@@ -15,6 +18,17 @@ class QWidget;
 QApplication& TestApp();
 // The configuration folder the default settings stores write into.
 QString TestConfigFolder();
+
+// Runs the event loop until the condition holds; false after a generous bound, so a broken
+// window or link fails the test instead of hanging it.
+bool WaitUntil(const std::function<bool()>& condition, int boundMs = 15000);
+
+// A fixture base that makes the application object before any member widget is built.
+class WidgetTest : public ::testing::Test
+{
+protected:
+    WidgetTest() { TestApp(); }
+};
 
 // Saves a picture of the window as <name>.png in the folder named by DORVANE_SHOT_DIR (made
 // when missing); does nothing when the variable is not set. Returns the file's path or empty.

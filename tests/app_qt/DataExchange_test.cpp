@@ -1,0 +1,221 @@
+// Field texts and the data exchange between a dialog's members and its edit boxes: the
+// leading-number rule, the comma read as a decimal point, refusals with their messages and
+// the focus on the refused field.
+
+#include "QtTestSupport.h"
+#include "app/qt/ControlIds.h"
+#include "app/qt/DataExchange.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+
+TEST(RealFieldText, ReadsTheLeadingNumberWithACommaAsThePoint)
+{
+    struct Case
+    {
+        const char* text;
+        std::optional<float> value;
+    };
+    const Case cases[] = {
+        {"795.8", 795.8f},
+        {"1,5", 1.5f},          // a Russian keyboard's decimal separator
+        {"  -2,25 г", -2.25f},  // white space before, text after the number
+        {"1e3", 1000.0f},
+        {"12abc", 12.0f},
+        {"0", 0.0f},
+        {"-0.5", -0.5f},
+        {"0x10", 0.0f},         // decimal only: the leading zero
+        {"1.5.7", 1.5f},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"abc", std::nullopt},
+        {",", std::nullopt},
+        {"-", std::nullopt},
+        {"nan", std::nullopt},  // not a number a gauge can hold
+        {"NAN(12)", std::nullopt},
+        {"inf", std::nullopt},
+        {"-infinity", std::nullopt},
+        {"1e39", std::nullopt}, // beyond a float
+        {"1e999", std::nullopt},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseRealField(QString::fromUtf8(c.text)), c.value);
+    }
+}
+
+TEST(RealFieldText, ReadsOnlyTheFirst399Characters)
+{
+    // 399 blanks push the number out of the part that is read.
+    EXPECT_EQ(ParseRealField(QString(398, QLatin1Char(' ')) + QStringLiteral("7")), 7.0f);
+    EXPECT_EQ(ParseRealField(QString(399, QLatin1Char(' ')) + QStringLiteral("7")),
+              std::nullopt);
+}
+
+TEST(RealFieldText, ShowsSixSignificantDigitsWithAPointInAnyLocale)
+{
+    // A Russian locale in the process must not turn the point into a comma.
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    const std::string saved = previous != nullptr ? previous : "C";
+    if (std::setlocale(LC_ALL, "ru_RU.UTF-8") == nullptr)
+        std::setlocale(LC_ALL, "ru_RU");
+    EXPECT_EQ(FormatRealField(795.8f), QStringLiteral("795.8"));
+    EXPECT_EQ(FormatRealField(2170.0f), QStringLiteral("2170"));
+    EXPECT_EQ(FormatRealField(1234567.0f), QStringLiteral("1.23457e+06"));
+    EXPECT_EQ(FormatRealField(1234.56789f), QStringLiteral("1234.57"));
+    EXPECT_EQ(FormatRealField(-0.001f), QStringLiteral("-0.001"));
+    EXPECT_EQ(ParseRealField(QStringLiteral("2.5")), 2.5f);
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(IntegerFieldText, ReadsTheLeadingIntegerWithin32Bits)
+{
+    struct Case
+    {
+        const char* text;
+        std::optional<std::int32_t> value;
+    };
+    const Case cases[] = {
+        {"12", 12},
+        {" +7", 7},
+        {"12abc", 12},
+        {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+        {"2147483647", std::numeric_limits<std::int32_t>::max()},
+        {"2147483648", std::nullopt},
+        {"-2147483649", std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"+", std::nullopt},
+        {"1.5", 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseIntegerField(QString::fromUtf8(c.text)), c.value);
+    }
+}
+
+// A dialog with three edit boxes, ids 100, 101 and 102.
+class ExchangeDialog : public WidgetTest
+{
+protected:
+    void SetUp() override
+    {
+        for (int id : {100, 101, 102})
+        {
+            auto* field = new QLineEdit(&dialog);
+            field->setObjectName(ControlName(id));
+        }
+        dialog.show();
+    }
+
+    QLineEdit* Field(int id) { return FindControl<QLineEdit>(&dialog, id); }
+
+    QDialog dialog;
+};
+
+TEST_F(ExchangeDialog, RealsGoOutAndComeBack)
+{
+    float a = 795.8f, b = 1234567.0f, c = -3.0f;
+    DataExchange out(&dialog, DataExchange::Direction::ToControls);
+    EXPECT_TRUE(out.Real(100, a) && out.Real(101, b) && out.Real(102, c));
+    EXPECT_EQ(Field(100)->text(), QStringLiteral("795.8"));
+    EXPECT_EQ(Field(101)->text(), QStringLiteral("1.23457e+06"));
+    EXPECT_EQ(Field(102)->text(), QStringLiteral("-3"));
+
+    Field(101)->setText(QStringLiteral("2,5"));
+    MessageBoxAnswerer answerer;
+    DataExchange in(&dialog, DataExchange::Direction::FromControls);
+    EXPECT_TRUE(in.Real(100, a) && in.Real(101, b) && in.Real(102, c));
+    EXPECT_FALSE(in.Failed());
+    EXPECT_EQ(a, 795.8f);
+    EXPECT_EQ(b, 2.5f);
+    EXPECT_EQ(c, -3.0f);
+    EXPECT_TRUE(answerer.seen.empty());
+}
+
+TEST_F(ExchangeDialog, TheFirstRefusedFieldIsToldOnceAndTakesTheFocus)
+{
+    Field(100)->setText(QStringLiteral("1"));
+    Field(101)->setText(QStringLiteral("abc"));
+    Field(102)->setText(QStringLiteral("also wrong"));
+    float a = 0, b = 9, c = 9;
+    MessageBoxAnswerer answerer;
+    DataExchange in(&dialog, DataExchange::Direction::FromControls);
+    in.Real(100, a);
+    in.Real(101, b);
+    in.Real(102, c);
+    EXPECT_TRUE(in.Failed());
+    ASSERT_EQ(answerer.seen.size(), 1u);
+    EXPECT_EQ(answerer.seen[0].text, QStringLiteral("Введите число."));
+    EXPECT_EQ(answerer.seen[0].buttonCount, 1);
+    EXPECT_TRUE(answerer.seen[0].hasOk);
+    EXPECT_EQ(answerer.seen[0].parent, &dialog);
+    EXPECT_EQ(dialog.focusWidget(), Field(101));
+    EXPECT_EQ(a, 1.0f);
+    EXPECT_EQ(b, 9.0f) << "a refused field leaves its member alone";
+    EXPECT_EQ(c, 9.0f) << "fields after the refused one are not read";
+}
+
+TEST_F(ExchangeDialog, IntegerAndTextRefusalsSayWhatIsWanted)
+{
+    struct Case
+    {
+        const char* text;
+        const char* message; // nullptr: accepted
+    };
+    const Case integerCases[] = {
+        {"4", nullptr},
+        {"x", "Введите целое число."},
+        {"7", "Введите целое число от 0 до 6."},
+        {"-1", "Введите целое число от 0 до 6."},
+    };
+    for (const Case& c : integerCases)
+    {
+        SCOPED_TRACE(c.text);
+        Field(100)->setText(QString::fromUtf8(c.text));
+        std::int32_t value = -5;
+        MessageBoxAnswerer answerer;
+        DataExchange in(&dialog, DataExchange::Direction::FromControls);
+        EXPECT_EQ(in.Integer(100, value, 0, 6), c.message == nullptr);
+        if (c.message == nullptr)
+        {
+            EXPECT_TRUE(answerer.seen.empty());
+            EXPECT_EQ(value, 4);
+        }
+        else
+        {
+            ASSERT_EQ(answerer.seen.size(), 1u);
+            EXPECT_EQ(answerer.seen[0].text, QString::fromUtf8(c.message));
+            EXPECT_EQ(value, -5);
+        }
+    }
+
+    QString text = QStringLiteral("abc");
+    DataExchange out(&dialog, DataExchange::Direction::ToControls);
+    out.Text(102, text, 5);
+    EXPECT_EQ(Field(102)->maxLength(), 5);
+    EXPECT_EQ(Field(102)->text(), QStringLiteral("abc"));
+    Field(102)->setMaxLength(32767);
+    Field(102)->setText(QStringLiteral("abcdef"));
+    MessageBoxAnswerer answerer;
+    DataExchange in(&dialog, DataExchange::Direction::FromControls);
+    EXPECT_FALSE(in.Text(102, text, 5));
+    ASSERT_EQ(answerer.seen.size(), 1u);
+    EXPECT_EQ(answerer.seen[0].text, QStringLiteral("Введите не более 5 знаков."));
+    EXPECT_EQ(text, QStringLiteral("abc"));
+}
+
+} // namespace

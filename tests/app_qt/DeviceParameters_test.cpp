@@ -1,0 +1,220 @@
+// The parameters dialog against the simulated gauge over a pseudo-terminal: what it shows,
+// what OK takes and sends, refusals, Cancel, and the empty form when the gauge's values were
+// not read.
+
+#include "QtTestSupport.h"
+#include "app/qt/ControlIds.h"
+#include "app/qt/DataExchange.h"
+#include "app/qt/DeviceParameters.h"
+#include "link/CommandSet.h"
+#include "link/HartLink.h"
+#include "sim/SimulatedGauge.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace
+{
+
+std::array<float, 7> Values(const DeviceParams& p)
+{
+    return {p.displacerDiameter, p.displacerMass, p.displacerLength, p.liquidDensity,
+            p.gasDensity,        p.level0Weight,  p.level100Weight};
+}
+
+class ParametersOnGauge : public WidgetTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(gauge.Start()) << gauge.LastError();
+        link = std::make_unique<HartLink>();
+        link->SetDevicePath(gauge.SlavePath());
+        link->SetTimingForTests(1000, HartLink::kTimeoutLimit);
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        link.reset();
+        gauge.Stop();
+    }
+
+    bool Idle()
+    {
+        return WaitUntil([this]
+                         { return link->Status() == StatusIdle && link->PendingCount() == 0; });
+    }
+
+    bool ConnectAndRead()
+    {
+        link->RequestState(StatusConnecting);
+        return Idle();
+    }
+
+    // Opens the dialog as the main window does: with the parameters only when they were read.
+    void Open()
+    {
+        const DeviceImage image = link->ImageCopy();
+        dialog = std::make_unique<DeviceParameters>(
+            link->PartsRead().params ? std::optional<DeviceParams>(image.params) : std::nullopt);
+        dialog->show();
+    }
+
+    // What the main window does after OK: the values into the image, then status 3.
+    void WriteAccepted()
+    {
+        const DeviceParams params = dialog->Params();
+        link->EditImage([&](DeviceImage& image) { image.params = params; });
+        link->RequestState(StatusWritingParameters);
+    }
+
+    QLineEdit* Field(std::size_t i)
+    {
+        return FindControl<QLineEdit>(dialog.get(), DeviceParameters::kFieldIds[i]);
+    }
+    void Click(int id) { FindControl<QPushButton>(dialog.get(), id)->click(); }
+
+    int WritesSeen()
+    {
+        const auto requests = gauge.Requests();
+        return static_cast<int>(std::count_if(requests.begin(), requests.end(), [](auto& r)
+                                              { return r.command == HartCommand::WriteDeviceParams; }));
+    }
+
+    SimulatedGauge gauge;
+    std::unique_ptr<HartLink> link;
+    std::unique_ptr<DeviceParameters> dialog;
+};
+
+TEST_F(ParametersOnGauge, ShowsTheGaugeValuesAndOkWithoutEditsWritesTheSameBack)
+{
+    ASSERT_TRUE(ConnectAndRead());
+    const DeviceParams held = gauge.Store().image.params;
+    Open();
+    SaveShot(dialog.get(), QStringLiteral("DeviceParameters"));
+    const auto values = Values(held);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(Field(i)->text(), FormatRealField(values[i])) << i;
+    EXPECT_EQ(Field(0)->text(), QStringLiteral("60"));
+    EXPECT_EQ(Field(4)->text(), QStringLiteral("1.2"));
+    EXPECT_EQ(FindControl<QLabel>(dialog.get(), DeviceParameters::kNotReadNoteId), nullptr);
+
+    gauge.ClearRequests();
+    MessageBoxAnswerer answerer;
+    Click(kIdOk);
+    EXPECT_TRUE(answerer.seen.empty());
+    ASSERT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog->isVisible());
+    WriteAccepted();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(WritesSeen(), 1) << "command 158 is sent even without edits";
+    // Six significant digits on the screen: an unedited value goes back as its shown text.
+    for (std::size_t i = 0; i < values.size(); ++i)
+        EXPECT_EQ(Values(gauge.Store().image.params)[i],
+                  *ParseRealField(FormatRealField(values[i])))
+            << i;
+}
+
+TEST_F(ParametersOnGauge, TypedValuesReachTheGauge)
+{
+    ASSERT_TRUE(ConnectAndRead());
+    Open();
+    const char* typed[] = {"72,5", "1e3", " 900 мм", "-0", "0,0012", "-150.25", "2170"};
+    for (std::size_t i = 0; i < 7; ++i)
+        Field(i)->setText(QString::fromUtf8(typed[i]));
+    Click(kIdOk);
+    ASSERT_EQ(dialog->result(), QDialog::Accepted);
+    const std::array<float, 7> want = {72.5f, 1000.0f, 900.0f, -0.0f, 0.0012f, -150.25f, 2170.0f};
+    EXPECT_EQ(Values(dialog->Params()), want);
+    WriteAccepted();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Values(gauge.Store().image.params), want);
+    EXPECT_EQ(Values(link->ImageCopy().params), want);
+}
+
+TEST_F(ParametersOnGauge, RefusedFieldKeepsTheDialogOpenAndCancelChangesNothing)
+{
+    ASSERT_TRUE(ConnectAndRead());
+    const DeviceParams before = link->ImageCopy().params;
+    struct Case
+    {
+        std::size_t field;
+        const char* text;
+    };
+    const Case cases[] = {{0, ""}, {1, "abc"}, {2, "nan"}, {3, "inf"}, {5, "1e39"}, {6, ","}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        Open();
+        Field(c.field)->setText(QString::fromUtf8(c.text));
+        {
+            MessageBoxAnswerer answerer(c.field == 0 ? QStringLiteral("DeviceParameters_refusal")
+                                                     : QString());
+            Click(kIdOk);
+            ASSERT_EQ(answerer.seen.size(), 1u);
+            EXPECT_EQ(answerer.seen[0].text, QStringLiteral("Введите число."));
+            EXPECT_TRUE(answerer.seen[0].hasOk);
+            EXPECT_EQ(answerer.seen[0].buttonCount, 1);
+        }
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->focusWidget(), Field(c.field));
+        EXPECT_EQ(dialog->Params(), before);
+
+        gauge.ClearRequests();
+        Click(kIdCancel);
+        EXPECT_EQ(dialog->result(), QDialog::Rejected);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(link->PendingCount(), 0u);
+        EXPECT_EQ(link->ImageCopy().params, before);
+    }
+    EXPECT_EQ(gauge.Store().image.params, before);
+}
+
+TEST_F(ParametersOnGauge, UnreadValuesOpenEmptyAndOnlySevenTypedValuesAreTaken)
+{
+    // The gauge refuses the parameter read: the link gives it up and marks it unread.
+    gauge.SetResponseCode(64, kUntilOff, {.command = HartCommand::ReadDeviceParams});
+    ASSERT_TRUE(ConnectAndRead());
+    ASSERT_FALSE(link->PartsRead().params);
+    gauge.SetResponseCode(0);
+    Open();
+    SaveShot(dialog.get(), QStringLiteral("DeviceParameters_not_read"));
+    for (std::size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(Field(i)->text(), QString()) << i;
+    const auto* note = FindControl<QLabel>(dialog.get(), DeviceParameters::kNotReadNoteId);
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), QStringLiteral("Параметры из прибора не прочитаны."));
+
+    // Each OK stops at the first empty field until all seven hold a number.
+    for (std::size_t filled = 0; filled < 7; ++filled)
+    {
+        SCOPED_TRACE(filled);
+        MessageBoxAnswerer answerer;
+        Click(kIdOk);
+        ASSERT_EQ(answerer.seen.size(), 1u);
+        EXPECT_EQ(answerer.seen[0].text, QStringLiteral("Введите число."));
+        EXPECT_EQ(dialog->focusWidget(), Field(filled));
+        Field(filled)->setText(QString::number(static_cast<int>(filled) + 1) +
+                               QStringLiteral(",5"));
+    }
+    MessageBoxAnswerer answerer;
+    Click(kIdOk);
+    EXPECT_TRUE(answerer.seen.empty());
+    ASSERT_EQ(dialog->result(), QDialog::Accepted);
+    gauge.ClearRequests();
+    WriteAccepted();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(WritesSeen(), 1);
+    const std::array<float, 7> want = {1.5f, 2.5f, 3.5f, 4.5f, 5.5f, 6.5f, 7.5f};
+    EXPECT_EQ(Values(gauge.Store().image.params), want);
+}
+
+} // namespace
