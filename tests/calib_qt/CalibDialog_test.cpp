@@ -560,17 +560,22 @@ TEST_F(DialogOnGauge, UnsavedWorkQuestionOnEveryWayOfClosing)
         {"close box", [](CalibDialog& d) { d.close(); }},
     };
 
-    // Answers the next question box with the given button text ("" = press Enter on it).
+    // Answers the next question box with the given button text ("" = press Enter on it),
+    // looking again until the box is up.
     QString asked;
-    const auto answerWith = [&asked](QString button)
+    std::function<void(QString, int)> answer = [&asked, &answer](QString button, int tries)
     {
-        QTimer::singleShot(0,
-                           [&asked, button]
+        QTimer::singleShot(10,
+                           [&asked, &answer, button, tries]
                            {
                                auto* box = qobject_cast<QMessageBox*>(
                                    QApplication::activeModalWidget());
                                if (box == nullptr)
+                               {
+                                   if (tries > 0)
+                                       answer(button, tries - 1);
                                    return;
+                               }
                                asked = box->text();
                                if (button.isEmpty())
                                {
@@ -586,6 +591,7 @@ TEST_F(DialogOnGauge, UnsavedWorkQuestionOnEveryWayOfClosing)
                                }
                            });
     };
+    const auto answerWith = [&answer](QString button) { answer(button, 100); };
 
     for (const Way& way : ways)
     {
