@@ -31,11 +31,15 @@ struct CliOptions
 namespace CliExit
 {
 constexpr int Success = 0;
-constexpr int Usage = 1; // bad command line or input file, or another failure
+constexpr int Usage = 1; // bad command line or input file, output not written, other failure
 constexpr int PortError = 2;
 constexpr int GaugeSilent = 3;
 constexpr int OldFirmware = 4;
-constexpr int Interrupted = 130;
+// Part of what is printed was not read from the gauge in this connection (listed under
+// "unread"), or write-params lacks fields the gauge's own values would have filled.
+constexpr int Unread = 5;
+constexpr int WriteRefused = 6;  // the gauge refused a write (response code on stderr)
+constexpr int Interrupted = 130; // Ctrl+C, SIGTERM or SIGHUP
 } // namespace CliExit
 
 // Parses argv[1..]; on failure returns nullopt and sets error.

@@ -2,68 +2,7 @@
 # dorvane-cli end to end against the simulated gauge, in a throw-away home folder:
 #   cli_smoke_test.sh SIMULATOR CLI
 set -u
-sim=$1
-cli=$2
-
-work=$(mktemp -d)
-sim_pid=""
-cleanup() {
-    exec 3>&- 2>/dev/null
-    if [ -n "$sim_pid" ]; then
-        kill "$sim_pid" 2>/dev/null
-        wait "$sim_pid" 2>/dev/null
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME="$work/home"
-unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_DOCUMENTS_DIR
-mkdir -p "$HOME"
-
-failures=0
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
-
-# The simulator takes control lines on its standard input, kept open through fd 3.
-mkfifo "$work/control"
-exec 3<>"$work/control"
-"$sim" <"$work/control" >"$work/sim.out" 2>&1 &
-sim_pid=$!
-tries=0
-port=""
-while [ -z "$port" ] && [ "$tries" -lt 100 ]; do
-    sleep 0.05
-    tries=$((tries + 1))
-    port=$(head -n 1 "$work/sim.out" 2>/dev/null)
-done
-[ -n "$port" ] || { echo "simulator did not start" >&2; exit 1; }
-
-# Sends a control line and waits for the simulator's answer to it (one line each).
-control() {
-    answered=$(($(wc -l <"$work/sim.out") + 1))
-    echo "$1" >&3
-    tries=0
-    while [ "$(wc -l <"$work/sim.out")" -lt "$answered" ] && [ "$tries" -lt 200 ]; do
-        sleep 0.05
-        tries=$((tries + 1))
-    done
-}
-
-# expect CODE PATTERN ARGS...: exit code and a fixed string in stdout
-expect() {
-    want_code=$1
-    pattern=$2
-    shift 2
-    "$cli" "$@" >"$work/out" 2>"$work/err"
-    code=$?
-    [ "$code" -eq "$want_code" ] || fail "$* exited $code, not $want_code: $(cat "$work/err")"
-    if [ -n "$pattern" ] && ! grep -qF -- "$pattern" "$work/out"; then
-        fail "$* printed no '$pattern'"
-    fi
-}
+. "$(dirname "$0")/cli_test_lib.sh"
 
 expect 0 'Usage: dorvane-cli' --help
 expect 0 '"pointCount": 8' --port "$port" dump

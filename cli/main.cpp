@@ -7,6 +7,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CliSession.h"
 #include "cli/ImageJson.h"
+#include "cli/InputFile.h"
 #include "cli/StatusLines.h"
 #include "dorvane_version.h"
 #include "link/CommandSet.h"
@@ -19,24 +20,63 @@
 #include <QStandardPaths>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
+
+#include <signal.h>
 
 namespace
 {
 std::atomic<bool> gInterrupted{false};
+
+constexpr std::size_t kParamsFileLimit = 64 * 1024;
+constexpr std::uint32_t kMaxPollingAddress = 63;
+constexpr int kParamCount = 7;
 
 extern "C" void OnSignal(int)
 {
     gInterrupted = true;
 }
 
-void Print(const QJsonObject& json)
+// Ctrl+C, SIGTERM and SIGHUP (the terminal closed) all end the run the same way: the waiting
+// loop sees the flag, the link closes the port (clearing its exclusive flag) and the client
+// exits with 130. No SA_RESTART: a blocking call gives way at once.
+void CatchEndingSignals()
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+    // Output piped into a program that quits early (| head) must not kill us with the port
+    // still open and exclusive: the write fails, and that is reported.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+// Everything on stdout goes through here, so a full disk or a closed pipe is never an exit 0
+// with the output lost.
+bool WriteOutput(const char* text, std::size_t size)
+{
+    errno = 0;
+    if (std::fwrite(text, 1, size, stdout) == size && std::fflush(stdout) == 0)
+        return true;
+    const int error = errno;
+    std::fprintf(stderr, "dorvane-cli: the output could not be written: %s\n",
+                 error != 0 ? std::strerror(error) : "write error");
+    return false;
+}
+
+bool Print(const QJsonObject& json)
 {
     const QByteArray text = QJsonDocument(json).toJson(QJsonDocument::Indented);
-    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout);
-    std::fflush(stdout);
+    return WriteOutput(text.constData(), static_cast<std::size_t>(text.size()));
 }
 
 QJsonObject Connection(const HartLink& link)
@@ -51,26 +91,108 @@ void Merge(QJsonObject& into, const QJsonObject& from)
         into.insert(it.key(), it.value());
 }
 
-// The parameters object of a JSON file, checked (names and numbers) before the gauge is touched.
-bool ReadParamsFile(const std::string& path, QJsonObject& json, std::string& error)
+std::string Joined(const std::vector<std::string>& names)
 {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
+// The parameters object of a JSON file, checked (names and numbers) before the gauge is
+// touched. Returns a status other than Success when the run must end.
+int ReadParamsFile(const std::string& path, QJsonObject& json)
+{
+    std::string content;
+    std::string error;
+    switch (ReadInputFile(path, kParamsFileLimit, gInterrupted, content, error))
     {
-        error = "cannot read " + path + ": " + file.errorString().toStdString();
-        return false;
+    case InputFileResult::Read:
+        break;
+    case InputFileResult::Interrupted:
+        return CliExit::Interrupted;
+    case InputFileResult::Failed:
+        std::fprintf(stderr, "dorvane-cli: %s\n", error.c_str());
+        return CliExit::Usage;
     }
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(
+        QByteArray(content.data(), static_cast<qsizetype>(content.size())), &parseError);
     if (doc.isNull() || !doc.isObject())
     {
-        error = path + ": " +
-                (doc.isNull() ? parseError.errorString().toStdString() : "not a JSON object");
-        return false;
+        std::fprintf(stderr, "dorvane-cli: %s: %s\n", path.c_str(),
+                     doc.isNull() ? parseError.errorString().toStdString().c_str()
+                                  : "not a JSON object");
+        return CliExit::Usage;
     }
     json = doc.object();
     DeviceParams check{};
-    return ParamsFromJson(json, check, error);
+    if (!ParamsFromJson(json, check, error))
+    {
+        std::fprintf(stderr, "dorvane-cli: %s: %s\n", path.c_str(), error.c_str());
+        return CliExit::Usage;
+    }
+    if (json.isEmpty())
+    {
+        std::fprintf(stderr, "dorvane-cli: %s gives no parameter; nothing is written\n",
+                     path.c_str());
+        return CliExit::Usage;
+    }
+    return CliExit::Success;
+}
+
+// Refused writes since the last call: each on stderr, all under "refusedWrites" in out.
+// Returns WriteRefused when there was any.
+int ReportRefusals(HartLink& link, QJsonObject& out)
+{
+    const std::vector<WriteRefusal> refusals = link.TakeWriteRefusals();
+    if (refusals.empty())
+        return CliExit::Success;
+    for (const WriteRefusal& r : refusals)
+    {
+        if (r.index >= 0)
+            std::fprintf(stderr,
+                         "dorvane-cli: the gauge refused command %u (index %d) with response "
+                         "code %u; that write did not happen\n",
+                         static_cast<unsigned>(r.command), static_cast<int>(r.index),
+                         static_cast<unsigned>(r.code));
+        else
+            std::fprintf(stderr,
+                         "dorvane-cli: the gauge refused command %u with response code %u; "
+                         "that write did not happen\n",
+                         static_cast<unsigned>(r.command), static_cast<unsigned>(r.code));
+    }
+    QJsonArray all = out.value("refusedWrites").toArray();
+    for (const QJsonValue& v : RefusalsJson(refusals))
+        all.append(v);
+    out.insert("refusedWrites", all);
+    return CliExit::WriteRefused;
+}
+
+// Marks what the output holds but was not read in this connection; Unread when anything was.
+int MarkUnread(const HartLink& link, const PrintedParts& printed, QJsonObject& out)
+{
+    const std::vector<std::string> unread =
+        UnreadParts(link.PartsRead(), link.ImageCopy(), printed);
+    if (unread.empty())
+        return CliExit::Success;
+    QJsonArray names;
+    for (const std::string& name : unread)
+        names.append(QString::fromStdString(name));
+    out.insert("unread", names);
+    std::fprintf(stderr,
+                 "dorvane-cli: not read from the gauge in this connection: %s (the output "
+                 "shows what the program holds instead; see \"unread\")\n",
+                 Joined(unread).c_str());
+    return CliExit::Unread;
+}
+
+// The worse of two outcomes: a refused write before unread parts before success.
+int Worse(int a, int b)
+{
+    if (a == CliExit::WriteRefused || b == CliExit::WriteRefused)
+        return CliExit::WriteRefused;
+    return a != CliExit::Success ? a : b;
 }
 
 int Run(const CliOptions& options, HartLink& link, StatusLines& statusLines)
@@ -78,6 +200,7 @@ int Run(const CliOptions& options, HartLink& link, StatusLines& statusLines)
     CliSession session(link, statusLines, options.waitSeconds, gInterrupted);
     QJsonObject out = Connection(link);
     int code = CliExit::Success;
+    int outcome = CliExit::Success; // refused writes and unread parts, once the run is through
     switch (options.action)
     {
     case CliOptions::Action::Identify:
@@ -86,6 +209,7 @@ int Run(const CliOptions& options, HartLink& link, StatusLines& statusLines)
         if (code != CliExit::Success)
             return code;
         Merge(out, IdentificationJson(link.ImageCopy()));
+        outcome = MarkUnread(link, {.identification = true}, out);
         break;
     }
     case CliOptions::Action::Dump:
@@ -94,31 +218,49 @@ int Run(const CliOptions& options, HartLink& link, StatusLines& statusLines)
         if (code != CliExit::Success)
             return code;
         Merge(out, FullImageJson(link.ImageCopy()));
+        outcome =
+            MarkUnread(link, {.identification = true, .params = true, .calibration = true}, out);
         break;
     }
     case CliOptions::Action::WriteParams:
     {
         // Absent fields keep what the gauge holds, so the parameters are read first.
         QJsonObject given;
-        std::string error;
-        if (!ReadParamsFile(options.argument, given, error))
-        {
-            std::fprintf(stderr, "dorvane-cli: %s\n", error.c_str());
-            return CliExit::Usage;
-        }
+        code = ReadParamsFile(options.argument, given);
+        if (code != CliExit::Success)
+            return code;
         code = session.ConnectAndRead();
         if (code != CliExit::Success)
             return code;
+        if (!link.PartsRead().params && given.size() < kParamCount)
+        {
+            // The image holds no parameters of this gauge: the absent fields would be
+            // filled with whatever it happens to hold.
+            DeviceParams all{};
+            std::vector<std::string> missing;
+            for (const auto& [name, value] : ParamsJson(all).toVariantMap().toStdMap())
+                if (!given.contains(name))
+                    missing.push_back(name.toStdString());
+            std::fprintf(stderr,
+                         "dorvane-cli: the gauge's parameters could not be read in this "
+                         "connection, so the fields missing from %s (%s) have no value to "
+                         "keep; give all seven to write them. Nothing was written.\n",
+                         options.argument.c_str(), Joined(missing).c_str());
+            return CliExit::Unread;
+        }
+        std::string error;
         link.EditImage([&](DeviceImage& image) { ParamsFromJson(given, image.params, error); });
         link.RequestState(StatusWritingParameters);
         code = session.Drain();
         if (code != CliExit::Success)
             return code;
+        outcome = ReportRefusals(link, out);
         link.Enqueue(HartCommand::ReadDeviceParams); // read back what the gauge now holds
         code = session.Drain();
         if (code != CliExit::Success)
             return code;
         out.insert("params", ParamsJson(link.ImageCopy().params));
+        outcome = Worse(outcome, MarkUnread(link, {.params = true}, out));
         break;
     }
     case CliOptions::Action::WriteMessage:
@@ -132,11 +274,16 @@ int Run(const CliOptions& options, HartLink& link, StatusLines& statusLines)
         if (code != CliExit::Success)
             return code;
         link.WriteMessage(options.argument);
+        code = session.Drain();
+        if (code != CliExit::Success)
+            return code;
+        outcome = ReportRefusals(link, out);
         link.Enqueue(HartCommand::ReadMessage); // read back
         code = session.Drain();
         if (code != CliExit::Success)
             return code;
         out.insert("message", QString::fromStdString(MessageText(link.ImageCopy())));
+        outcome = Worse(outcome, MarkUnread(link, {.message = true}, out));
         break;
     }
     case CliOptions::Action::SetAddress:
@@ -146,18 +293,30 @@ int Run(const CliOptions& options, HartLink& link, StatusLines& statusLines)
             return code;
         // As the setup page does it: new address, command 6, then a fresh connect that
         // polls the gauge at its new address.
+        const std::uint32_t oldAddress = link.pollingAddress.load();
         link.pollingAddress = options.newAddress;
         link.Enqueue(HartCommand::WritePollingAddress);
+        code = session.Drain();
+        if (code != CliExit::Success)
+            return code;
+        outcome = ReportRefusals(link, out);
+        if (outcome != CliExit::Success)
+        {
+            // The gauge keeps its address; connecting at the new one would only meet silence.
+            link.pollingAddress = oldAddress;
+            Merge(out, Connection(link));
+            return Print(out) ? outcome : CliExit::Usage;
+        }
         code = session.ConnectAndRead();
         if (code != CliExit::Success)
             return code;
         out = Connection(link);
         Merge(out, IdentificationJson(link.ImageCopy()));
+        outcome = MarkUnread(link, {.identification = true}, out);
         break;
     }
     }
-    Print(out);
-    return code;
+    return Print(out) ? outcome : CliExit::Usage;
 }
 } // namespace
 
@@ -170,27 +329,29 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "dorvane-cli: %s\n\n%s", error.c_str(), kCliUsage);
         return CliExit::Usage;
     }
+    CatchEndingSignals();
     if (options->showHelp)
-    {
-        std::fputs(kCliUsage, stdout);
-        return CliExit::Success;
-    }
+        return WriteOutput(kCliUsage, std::strlen(kCliUsage)) ? CliExit::Success : CliExit::Usage;
     if (options->showVersion)
     {
-        std::printf("dorvane-cli %s\n", DORVANE_VERSION_STRING);
-        return CliExit::Success;
+        const std::string version = std::string("dorvane-cli ") + DORVANE_VERSION_STRING + "\n";
+        return WriteOutput(version.data(), version.size()) ? CliExit::Success : CliExit::Usage;
     }
 
     QCoreApplication app(argc, argv);
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-    // Output piped into a program that quits early (| head) must not kill us with the port
-    // still open and exclusive: the write just fails.
-    std::signal(SIGPIPE, SIG_IGN);
 
     // Program-wide objects in their order: the event log, the settings, the link.
     CLogger log;
     InstallLog(&log);
+    // Once, on the first entry that cannot be written; the run goes on without the log.
+    log.SetWriteFailureNotice(
+        [&log](const std::string& reason)
+        {
+            std::fprintf(stderr,
+                         "dorvane-cli: the event log %s cannot be written (%s); going on "
+                         "without it\n",
+                         log.LogPath().c_str(), reason.c_str());
+        });
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!documents.isEmpty())
         QDir().mkpath(documents);
@@ -219,7 +380,19 @@ int main(int argc, char** argv)
         if (options->portNumber)
             link.portNumber = *options->portNumber;
         if (options->address)
+        {
             link.pollingAddress = *options->address;
+        }
+        else if (link.pollingAddress > kMaxPollingAddress)
+        {
+            // A HART polling address is 0..63; anything else saved is not an address at all.
+            std::fprintf(
+                stderr,
+                "dorvane-cli: the saved polling address %lld is not one of 0..63; "
+                "using 0 (give --address A for another)\n",
+                static_cast<long long>(static_cast<std::int32_t>(link.pollingAddress.load())));
+            link.pollingAddress = 0;
+        }
         statusLines.Attach(&link);
         code = Run(*options, link, statusLines);
         statusLines.Attach(nullptr);

@@ -1,0 +1,125 @@
+#!/bin/sh
+# dorvane-cli against a simulated gauge with faults: parts that cannot be read, refused
+# writes, input files, lost output, signals, a bad saved address and an unwritable log.
+#   cli_faults_test.sh SIMULATOR CLI
+set -u
+. "$(dirname "$0")/cli_test_lib.sh"
+
+sent_count() { # frames of one command sent so far, by the event log
+    grep -c "Отправка ($1) " "$log_file" 2>/dev/null
+}
+
+# --- parts that are never read: printed, listed under "unread", status 5 ---
+control "fault wrong-block-crc on"
+expect 5 '"unread": [' --port "$port" dump
+tr -d ' \n' <"$work/out" | grep -qF '"unread":["calibration","points"]' ||
+    fail "wrong block CRC: unread is not calibration and points: $(cat "$work/out")"
+grep -qF '"identity"' "$work/out" || fail "wrong block CRC: the parts read were not printed"
+in_err 'not read from the gauge in this connection: calibration, points' "wrong block CRC"
+control "fault wrong-block-crc off"
+
+control "fault point-index-40 on"
+expect 5 '' --port "$port" dump
+tr -d ' \n' <"$work/out" | grep -qF '"unread":["points"]' ||
+    fail "point index 40: unread is not just the points: $(cat "$work/out")"
+control "fault point-index-40 off"
+
+control "response-code 5 16"
+expect 5 '"finalAssemblyNumber"' --port "$port" identify
+tr -d ' \n' <"$work/out" | grep -qF '"unread":["finalAssemblyNumber"]' ||
+    fail "identify: the refused assembly number is not unread: $(cat "$work/out")"
+control "response-code off"
+expect 0 '' --port "$port" dump
+grep -qF '"unread"' "$work/out" && fail "a clean dump lists unread parts"
+
+# --- write-message: a refused write is status 6, an unread read-back status 5 ---
+control "response-code 7 17"
+expect 6 '"refusedWrites"' --port "$port" write-message "refused"
+in_err 'refused command 17 with response code 7' "refused message"
+control "response-code 5 12"
+expect 5 '"unread"' --port "$port" write-message "unconfirmed"
+control "response-code off"
+# Characters packed ASCII cannot carry go as '?', with a warning.
+expect 0 '"message": "A?B?C???' --port "$port" write-message 'a{b|c}~é'
+in_err "are written as '?'" "unpackable characters"
+
+# --- write-params ---
+echo '{}' >"$work/empty.json"
+before=$(sent_count 158)
+expect 1 '' --port "$port" write-params "$work/empty.json"
+in_err 'gives no parameter' "empty parameters file"
+awk 'BEGIN { printf "{\"gasDensity\": 1.5"; for (i = 0; i < 7000; i++) printf "          "; print "}" }' \
+    >"$work/large.json"
+expect 1 '' --port "$port" write-params "$work/large.json"
+in_err 'is larger than 64 KiB' "parameters file over 64 KiB"
+
+echo '{"displacerDiameter": 80}' >"$work/one.json"
+printf '{"displacerDiameter": 81, "displacerMass": 4100, "displacerLength": 900, %s\n' \
+    '"liquidDensity": 0.8, "gasDensity": 1.2, "level0Weight": 4000, "level100Weight": 1200}' \
+    >"$work/all.json"
+control "response-code 5 159"
+expect 5 '' --port "$port" write-params "$work/one.json"
+in_err 'give all seven' "write-params over unread parameters"
+[ "$(sent_count 158)" = "$before" ] || fail "parameters were written without being read"
+# All seven need nothing from the gauge; the read-back is refused too, so it is unconfirmed.
+expect 5 '"unread": [' --port "$port" write-params "$work/all.json"
+control "response-code off"
+expect 0 '"displacerMass": 4100' --port "$port" dump
+control "response-code 7 158"
+expect 6 '"refusedWrites"' --port "$port" write-params "$work/one.json"
+in_err 'refused command 158' "refused parameters"
+control "response-code off"
+
+# Ctrl+C while the file is read (a named pipe nobody writes to).
+mkfifo "$work/params.fifo"
+"$cli" --port "$port" write-params "$work/params.fifo" >"$work/out" 2>"$work/err" &
+cli_pid=$!
+sleep 0.3
+kill -INT "$cli_pid"
+wait "$cli_pid"
+code=$?
+[ "$code" -eq 130 ] || fail "Ctrl+C while reading the parameters file: exit $code"
+
+# --- output that cannot be written ---
+"$cli" --port "$port" identify >/dev/full 2>"$work/err"
+code=$?
+[ "$code" -ne 0 ] || fail "identify into a full disk exited 0"
+in_err 'the output could not be written' "full disk"
+# The reader is long gone when the client, after talking to the gauge, writes.
+{
+    "$cli" --port "$port" identify 2>"$work/err"
+    echo $? >"$work/code"
+} | true
+[ "$(cat "$work/code")" -ne 0 ] || fail "identify into a closed pipe exited 0"
+in_err 'the output could not be written' "closed pipe"
+
+# --- SIGHUP ends the run like SIGTERM; the port opens again at once ---
+control "fault silence on"
+"$cli" --port "$port" --wait 30 dump >"$work/out" 2>"$work/err" &
+cli_pid=$!
+sleep 0.5
+kill -HUP "$cli_pid"
+wait "$cli_pid"
+code=$?
+[ "$code" -eq 130 ] || fail "SIGHUP: exit $code, not 130"
+control "fault silence off"
+expect 0 '"pointCount": 8' --port "$port" dump
+
+# --- a saved polling address outside 0..63 is not used ---
+mkdir -p "$HOME/.config/Halmic"
+printf '[General]\nShortAddress=-1\n' >"$HOME/.config/Halmic/DorvaneWin.ini"
+expect 0 '"pollingAddress": 0' --port "$port" identify
+in_err 'saved polling address -1 is not one of 0..63; using 0' "saved address -1"
+grep -qF '4294967295' "$work/out" && fail "pollingAddress 4294967295 printed"
+rm -r "$HOME/.config/Halmic"
+
+# --- an event log that cannot be written: said once, the job still done ---
+rm -f "$log_file"
+mkdir -p "$log_file"
+expect 0 '"pointCount": 8' --port "$port" dump
+[ "$(grep -c 'event log' "$work/err")" -eq 1 ] ||
+    fail "unwritable log not reported exactly once: $(cat "$work/err")"
+rmdir "$log_file"
+
+[ "$failures" -eq 0 ] && echo "dorvane-cli faults: all checks passed"
+exit "$failures"

@@ -1,0 +1,74 @@
+# Shared by the dorvane-cli shell tests (sourced; the caller's $1 and $2 are SIMULATOR and CLI):
+# a throw-away home folder, the simulated gauge on a
+# pseudo-terminal with its control input on fd 3, and small checks.
+# It sets $work, $port, $HOME and $failures.
+sim=$1
+cli=$2
+
+work=$(mktemp -d)
+sim_pid=""
+cleanup() {
+    exec 3>&- 2>/dev/null
+    if [ -n "$sim_pid" ]; then
+        kill "$sim_pid" 2>/dev/null
+        wait "$sim_pid" 2>/dev/null
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME="$work/home"
+unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_DOCUMENTS_DIR
+mkdir -p "$HOME"
+log_file="$HOME/Documents/Dorvane/dorvane.log"
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# The simulator takes control lines on its standard input, kept open through fd 3.
+mkfifo "$work/control"
+exec 3<>"$work/control"
+"$sim" <"$work/control" >"$work/sim.out" 2>&1 &
+sim_pid=$!
+tries=0
+port=""
+while [ -z "$port" ] && [ "$tries" -lt 100 ]; do
+    sleep 0.05
+    tries=$((tries + 1))
+    port=$(head -n 1 "$work/sim.out" 2>/dev/null)
+done
+[ -n "$port" ] || { echo "simulator did not start" >&2; exit 1; }
+
+# Sends a control line and waits for the simulator's answer to it (one line each).
+control() {
+    answered=$(($(wc -l <"$work/sim.out") + 1))
+    echo "$1" >&3
+    tries=0
+    while [ "$(wc -l <"$work/sim.out")" -lt "$answered" ] && [ "$tries" -lt 200 ]; do
+        sleep 0.05
+        tries=$((tries + 1))
+    done
+    tail -n 1 "$work/sim.out" | grep -q '^ok' || fail "control line '$1': $(tail -n 1 "$work/sim.out")"
+}
+
+# expect CODE PATTERN ARGS...: exit code and a fixed string in stdout ($work/out; stderr in
+# $work/err)
+expect() {
+    want_code=$1
+    pattern=$2
+    shift 2
+    "$cli" "$@" >"$work/out" 2>"$work/err"
+    code=$?
+    [ "$code" -eq "$want_code" ] || fail "$* exited $code, not $want_code: $(cat "$work/err")"
+    if [ -n "$pattern" ] && ! grep -qF -- "$pattern" "$work/out"; then
+        fail "$* printed no '$pattern'"
+    fi
+}
+
+# in_err TEXT WHAT: a fixed string on the last run's stderr
+in_err() {
+    grep -qF -- "$1" "$work/err" || fail "$2: no '$1' on stderr: $(cat "$work/err")"
+}
