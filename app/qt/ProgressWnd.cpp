@@ -57,8 +57,11 @@ bool CProgressWnd::Create(QWidget* parent, const QString& caption)
 
     LayOut();
     exists_ = true;
-    PlaceOnScreen(parent);
+    const bool centred = !PlaceOnScreen(parent);
     ShowWithoutActivating();
+    // The frame's size is known only once the window is up; centre again with it.
+    if (centred)
+        CentreOver(parent);
     return true;
 }
 
@@ -114,23 +117,31 @@ void CProgressWnd::LayOut()
     text_->setGeometry(textRect);
 }
 
-void CProgressWnd::PlaceOnScreen(QWidget* parent)
+bool CProgressWnd::PlaceOnScreen(QWidget* parent)
 {
     const int x = savePosition_ ? profile_.GetProfileInt(kProgressSection, kProgressXEntry, -1) : -1;
     const int y = savePosition_ ? profile_.GetProfileInt(kProgressSection, kProgressYEntry, -1) : -1;
     if (x >= 0 && y >= 0 && QGuiApplication::screenAt(QPoint(x, y)) != nullptr)
     {
         move(x, y);
-        return;
+        return true;
     }
+    CentreOver(parent);
+    return false;
+}
+
+void CProgressWnd::CentreOver(QWidget* parent)
+{
     // Centred over the parent, kept on the parent's screen.
     QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
     const QRect over = parent != nullptr ? parent->frameGeometry() : screen->availableGeometry();
     QRect placed(QPoint(0, 0), frameGeometry().size());
     placed.moveCenter(over.center());
     const QRect area = screen->availableGeometry();
-    placed.moveLeft(std::max(area.left(), std::min(placed.left(), area.right() + 1 - placed.width())));
-    placed.moveTop(std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - placed.height())));
+    placed.moveLeft(
+        std::max(area.left(), std::min(placed.left(), area.right() + 1 - placed.width())));
+    placed.moveTop(
+        std::max(area.top(), std::min(placed.top(), area.bottom() + 1 - placed.height())));
     move(placed.topLeft());
 }
 

@@ -61,7 +61,9 @@ protected:
 
 private:
     void LayOut();
-    void PlaceOnScreen(QWidget* parent);
+    // At the saved place when it is on a screen (true), else centred over the parent.
+    bool PlaceOnScreen(QWidget* parent);
+    void CentreOver(QWidget* parent);
     void ShowWithoutActivating();
 
     SettingsStore profile_;
