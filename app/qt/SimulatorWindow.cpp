@@ -4,6 +4,7 @@
 #include "app/qt/ControlIds.h"
 #include "sim/SimulatedGauge.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
@@ -11,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -177,4 +179,70 @@ void SimulatorWindow::ClearFaults()
         const QSignalBlocker quiet(check); // the gauge is already clear
         check->setChecked(false);
     }
+}
+
+void SimulatorWindow::FollowModalWindows()
+{
+    if (following_)
+        return;
+    following_ = true;
+    qApp->installEventFilter(this);
+    FollowTopModal();
+}
+
+bool SimulatorWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && type != QEvent::Hide)
+        return QWidget::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || widget == this || !widget->isWindow() ||
+        widget->windowModality() == Qt::NonModal)
+        return QWidget::eventFilter(watched, event);
+
+    // A modal window that goes away (a dialog ending, or being destroyed) must not take this
+    // window with it: move out from under it at once.
+    if (type == QEvent::Hide && parentWidget() == widget)
+    {
+        QWidget* next = QApplication::activeModalWidget();
+        MoveUnder(next != widget && next != this ? next : nullptr);
+    }
+    if (!followQueued_)
+    {
+        // Looked at once the event is through: the modal stack has changed by then.
+        followQueued_ = true;
+        QTimer::singleShot(0, this, &SimulatorWindow::FollowTopModal);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SimulatorWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (following_ && !followQueued_)
+    {
+        followQueued_ = true;
+        QTimer::singleShot(0, this, &SimulatorWindow::FollowTopModal);
+    }
+}
+
+void SimulatorWindow::FollowTopModal()
+{
+    followQueued_ = false;
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal != this)
+        MoveUnder(modal);
+}
+
+void SimulatorWindow::MoveUnder(QWidget* owner)
+{
+    // Qt lets a modal window's child windows take input while it blocks every other window.
+    if (parentWidget() == owner)
+        return;
+    const bool shown = isVisible();
+    const QRect place = geometry();
+    setParent(owner, windowFlags() | Qt::Window);
+    setGeometry(place);
+    if (shown)
+        show();
 }

@@ -40,7 +40,18 @@ public:
     // The window's own text for a fault.
     static QString FaultText(GaugeFault fault);
 
+    // Keeps this window usable while a modal dialog or the progress wait blocks the program's
+    // other windows (the weight must change while the calibration dialog is open, a fault must
+    // go off while a load waits): it becomes a child window of the topmost modal window.
+    void FollowModalWindows();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void FollowTopModal();
+    void MoveUnder(QWidget* owner);
     void ShowReadings();
     void ClearFaults();
 
@@ -52,4 +63,6 @@ private:
     QLabel* strainCode_;
     QLabel* tempCode_;
     std::vector<QCheckBox*> faults_;
+    bool following_ = false;
+    bool followQueued_ = false;
 };

@@ -6,10 +6,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,38 @@ TEST_F(SimulatorWindowTest, ClearingTakesEveryFaultOffAndUnticksItsBox)
         EXPECT_FALSE(gauge.FaultActive(fault)) << GaugeFaultName(fault);
         EXPECT_FALSE(FaultBox(fault)->isChecked()) << GaugeFaultName(fault);
     }
+}
+
+TEST_F(SimulatorWindowTest, StaysUsableWhileAModalDialogBlocksTheRest)
+{
+    window.FollowModalWindows();
+    window.show();
+    QDialog other;
+    QDialog modal(&other);
+    other.show();
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    QApplication::processEvents();
+
+    // A click goes through the platform's input path, which drops it for a blocked window. It
+    // lands on the box's indicator: the widget is wider than its text.
+    QCheckBox* silence = FaultBox(GaugeFault::Silence);
+    const QPoint indicator(silence->height() / 2, silence->height() / 2);
+    QTest::mouseClick(silence, Qt::LeftButton, {}, indicator);
+    EXPECT_TRUE(gauge.FaultActive(GaugeFault::Silence));
+
+    // Nested: a second modal window over the first, then back.
+    QDialog inner(&modal);
+    inner.setWindowModality(Qt::ApplicationModal);
+    inner.show();
+    QApplication::processEvents();
+    QTest::mouseClick(silence, Qt::LeftButton, {}, indicator);
+    EXPECT_FALSE(gauge.FaultActive(GaugeFault::Silence));
+    inner.hide();
+    QApplication::processEvents();
+    QTest::mouseClick(silence, Qt::LeftButton, {}, indicator);
+    EXPECT_TRUE(gauge.FaultActive(GaugeFault::Silence));
+    modal.hide();
 }
 
 TEST_F(SimulatorWindowTest, PictureForReview)
