@@ -1,7 +1,15 @@
 #include "ExtraOptions.h"
 
+#include "app/qt/SimulatedGaugeMode.h"
+
 #include <QCommandLineParser>
 
-void AddExtraOptions(QCommandLineParser&) {}
+void AddExtraOptions(QCommandLineParser& parser)
+{
+    AddSimulatedModeOptions(parser);
+}
 
-void ApplyExtraOptions(const QCommandLineParser&, CDorvaneDlg&) {}
+void ApplyExtraOptions(const QCommandLineParser& parser, CDorvaneDlg& window)
+{
+    SimulatedGaugeMode::Apply(parser, window);
+}

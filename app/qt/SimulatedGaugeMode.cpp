@@ -1,0 +1,96 @@
+#include "app/qt/SimulatedGaugeMode.h"
+
+#include "app/qt/MainWindow.h"
+#include "app/qt/SimulatedGaugeHost.h"
+#include "app/qt/SimulatorWindow.h"
+#include "app/qt/Tour.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace
+{
+int lastExitStatus = 0; // interface thread only
+} // namespace
+
+void AddSimulatedModeOptions(QCommandLineParser& parser)
+{
+    parser.addOption({QString::fromLatin1(kSimulateOption),
+                      QStringLiteral("Работать с имитатором прибора внутри программы (без "
+                                     "модема); открывается окно \"Имитатор прибора\". Порт не "
+                                     "сохраняется.")});
+    parser.addOption({QString::fromLatin1(kTourOption),
+                      QStringLiteral("На имитаторе прибора обойти окна программы, сохранить "
+                                     "снимок каждого в каталоге DIR (PNG) и завершиться."),
+                      QStringLiteral("DIR")});
+}
+
+int SimulatedModeExitStatus()
+{
+    return lastExitStatus;
+}
+
+SimulatedGaugeMode::SimulatedGaugeMode(CDorvaneDlg& window)
+    : QObject(&window), window_(window), host_(std::make_unique<SimulatedGaugeHost>())
+{
+}
+
+SimulatedGaugeMode::~SimulatedGaugeMode()
+{
+    delete simulator_.data();
+    host_->Stop();
+}
+
+SimulatedGaugeMode* SimulatedGaugeMode::Apply(const QCommandLineParser& parser,
+                                              CDorvaneDlg& window)
+{
+    const bool touring = parser.isSet(QString::fromLatin1(kTourOption));
+    if (!touring && !parser.isSet(QString::fromLatin1(kSimulateOption)))
+        return nullptr;
+
+    auto* mode = new SimulatedGaugeMode(window); // owned by the window
+    if (!mode->host_->Start())
+    {
+        std::fprintf(stderr, "Имитатор прибора не запустился: %s\n",
+                     qPrintable(mode->host_->LastError()));
+        mode->exitStatus_ = lastExitStatus = kExitGaugeNotStarted;
+        QTimer::singleShot(0, &window, [&window] { window.EndNow(); });
+        return mode;
+    }
+    const QString device = mode->host_->DevicePath();
+    // The simulated gauge's device is used for this run only: the saved port stays.
+    window.UseDevicePath(device, false);
+
+    mode->simulator_ = new SimulatorWindow(mode->host_->Gauge(), device);
+    mode->simulator_->FollowModalWindows();
+    QTimer::singleShot(0, mode, &SimulatedGaugeMode::ShowSimulatorBeside);
+
+    if (touring)
+    {
+        mode->tour_ = new Tour(window, mode->host_->Gauge(), mode->simulator_,
+                               parser.value(QString::fromLatin1(kTourOption)), mode);
+        connect(mode->tour_, &Tour::finished, mode,
+                [mode](bool ok) { mode->exitStatus_ = lastExitStatus = ok ? 0 : kExitTourFailed; });
+        QTimer::singleShot(0, mode->tour_, &Tour::Start);
+    }
+    return mode;
+}
+
+void SimulatedGaugeMode::ShowSimulatorBeside()
+{
+    if (simulator_ == nullptr)
+        return;
+    // To the right of the main window when the screen has room, else where the desktop puts it.
+    simulator_->adjustSize();
+    const QRect main = window_.frameGeometry();
+    const QScreen* screen = window_.screen();
+    const QPoint place(main.right() + 8, main.top());
+    if (screen != nullptr &&
+        screen->availableGeometry().contains(QRect(place, simulator_->frameSize())))
+        simulator_->move(place);
+    simulator_->show();
+}

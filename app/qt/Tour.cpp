@@ -1,0 +1,300 @@
+#include "app/qt/Tour.h"
+
+#include "app/qt/AboutDlg.h"
+#include "app/qt/ControlIds.h"
+#include "app/qt/DeviceParameters.h"
+#include "app/qt/MainWindow.h"
+#include "app/qt/ProgressWnd.h"
+#include "app/qt/SettingsDialog.h"
+#include "link/LinkStatus.h"
+#include "sim/SimulatedGauge.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QMetaObject>
+#include <QTabWidget>
+
+#include <cstdio>
+
+namespace
+{
+
+constexpr std::chrono::milliseconds kLookPeriod{50};
+// The progress window is grabbed once its bar had time to move.
+constexpr std::chrono::milliseconds kProgressShowing{1200};
+constexpr int kProgressRetries = 3;
+
+template <class Dialog> Dialog* ModalOf()
+{
+    return qobject_cast<Dialog*>(QApplication::activeModalWidget());
+}
+
+CProgressWnd* VisibleProgressWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+    {
+        if (auto* progress = qobject_cast<CProgressWnd*>(widget); progress && progress->isVisible())
+            return progress;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Tour::Tour(CDorvaneDlg& window, SimulatedGauge& gauge, QWidget* simulatorWindow, QString folder,
+           QObject* parent)
+    : QObject(parent), window_(window), gauge_(gauge), simulator_(simulatorWindow),
+      folder_(std::move(folder))
+{
+    ticker_.setInterval(kLookPeriod);
+    connect(&ticker_, &QTimer::timeout, this, &Tour::Look);
+
+    Add(QStringLiteral("connect"),
+        [this] { return window_.PagesFilled() && LinkIdle(); }, kConnectLimit);
+
+    Add(QStringLiteral("main-identification"),
+        [this]
+        {
+            window_.findChild<QTabWidget*>(ControlName(CDorvaneDlg::kTabId))->setCurrentIndex(0);
+            return Save(&window_, QStringLiteral("main-identification"));
+        });
+    Add(QStringLiteral("main-setup"),
+        [this]
+        {
+            auto* tabs = window_.findChild<QTabWidget*>(ControlName(CDorvaneDlg::kTabId));
+            tabs->setCurrentIndex(1);
+            const bool saved = Save(&window_, QStringLiteral("main-setup"));
+            tabs->setCurrentIndex(0);
+            return saved;
+        });
+
+    // A load long enough to be seen: the gauge answers at the line's real speed while the
+    // program connects again, and "Параметры" waits for the load with the progress window.
+    Add(QStringLiteral("progress-start-load"),
+        [this]
+        {
+            if (!clicked_)
+            {
+                gauge_.SetPacing(true, 0);
+                ClickLater(CDorvaneDlg::kConnectId);
+                clicked_ = true;
+                return false;
+            }
+            return !LinkIdle() && !window_.PagesFilled();
+        });
+    Add(QStringLiteral("progress-window"),
+        [this]
+        {
+            if (VisibleProgressWindow() != nullptr)
+                return true;
+            // The queue may have been empty for a moment between two stages of the load, and
+            // the parameters dialog opened at once: close it and ask again.
+            if (QDialog* early = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+                early != nullptr && early != &window_ && retries_ < kProgressRetries)
+            {
+                early->reject();
+                ++retries_;
+                clicked_ = false;
+            }
+            if (!clicked_)
+            {
+                ClickLater(CDorvaneDlg::kParametersId);
+                clicked_ = true;
+            }
+            return false;
+        });
+    AddPause(kProgressShowing);
+    Add(QStringLiteral("progress-load"),
+        [this]
+        {
+            CProgressWnd* progress = VisibleProgressWindow();
+            if (progress == nullptr)
+                return false;
+            if (!Save(progress, QStringLiteral("progress-load")))
+                return true;
+            progress->Cancel(); // "Параметры" stops there; the load goes on
+            gauge_.SetPacing(false, 0);
+            return true;
+        });
+
+    Add(QStringLiteral("device-parameters"),
+        [this]
+        {
+            if (auto* dialog = ModalOf<DeviceParameters>())
+            {
+                Save(dialog, QStringLiteral("device-parameters"));
+                dialog->reject();
+                return true;
+            }
+            if (!clicked_ && window_.PagesFilled() && LinkIdle())
+            {
+                ClickLater(CDorvaneDlg::kParametersId);
+                clicked_ = true;
+            }
+            return false;
+        },
+        kConnectLimit);
+    Add(QStringLiteral("program-settings"),
+        [this]
+        {
+            if (auto* dialog = ModalOf<SettingsDialog>())
+            {
+                Save(dialog, QStringLiteral("program-settings"));
+                dialog->reject();
+                return true;
+            }
+            if (!clicked_ && QApplication::activeModalWidget() == &window_)
+            {
+                ClickLater(CDorvaneDlg::kSettingsId);
+                clicked_ = true;
+            }
+            return false;
+        });
+    Add(QStringLiteral("about"),
+        [this]
+        {
+            if (auto* dialog = ModalOf<CAboutDlg>())
+            {
+                Save(dialog, QStringLiteral("about"));
+                dialog->reject();
+                return true;
+            }
+            if (!clicked_ && QApplication::activeModalWidget() == &window_)
+            {
+                ClickLater(CDorvaneDlg::kAboutId);
+                clicked_ = true;
+            }
+            return false;
+        });
+    Add(QStringLiteral("simulator"),
+        [this]
+        {
+            if (simulator_ == nullptr)
+            {
+                Fail(QStringLiteral("нет окна имитатора"));
+                return true;
+            }
+            return Save(simulator_, QStringLiteral("simulator"));
+        });
+}
+
+void Tour::Start()
+{
+    if (!QDir().mkpath(folder_))
+    {
+        failedStep_ = QStringLiteral("folder");
+        reason_ = QStringLiteral("не удалось создать каталог %1").arg(folder_);
+        QTimer::singleShot(0, this, [this] { Finish(false); });
+        return;
+    }
+    stepClock_.start();
+    ticker_.start();
+}
+
+void Tour::Add(QString name, std::function<bool()> done, std::chrono::milliseconds limit)
+{
+    steps_.push_back({std::move(name), std::move(done), limit});
+}
+
+void Tour::AddPause(std::chrono::milliseconds pause)
+{
+    steps_.push_back({QStringLiteral("pause"), [this, pause]
+                      { return std::chrono::milliseconds(stepClock_.elapsed()) >= pause; },
+                      pause + kStepLimit});
+}
+
+void Tour::Look()
+{
+    if (current_ >= steps_.size() || !failedStep_.isEmpty())
+        return;
+    Step& step = steps_[current_];
+    const bool done = step.done();
+    if (!failedStep_.isEmpty())
+    {
+        Finish(false);
+        return;
+    }
+    if (done)
+    {
+        ++current_;
+        clicked_ = false;
+        retries_ = 0;
+        stepClock_.restart();
+        if (current_ == steps_.size())
+            Finish(true);
+        return;
+    }
+    if (std::chrono::milliseconds(stepClock_.elapsed()) > step.limit)
+    {
+        Fail(QStringLiteral("не дождались за %1 с (состояние связи: \"%2\")")
+                 .arg(step.limit.count() / 1000)
+                 .arg(StatusText()));
+        Finish(false);
+    }
+}
+
+void Tour::Fail(const QString& why)
+{
+    if (!failedStep_.isEmpty())
+        return;
+    failedStep_ = current_ < steps_.size() ? steps_[current_].name : QStringLiteral("end");
+    reason_ = why;
+}
+
+void Tour::Finish(bool ok)
+{
+    ticker_.stop();
+    if (ok)
+        std::printf("Обход окон завершён: %lld снимков в %s\n", static_cast<long long>(saved_.size()),
+                    qPrintable(QDir(folder_).absolutePath()));
+    else
+        std::fprintf(stderr, "Обход окон прерван на шаге %s: %s\n", qPrintable(failedStep_),
+                     qPrintable(reason_));
+    std::fflush(stdout);
+    std::fflush(stderr);
+    emit finished(ok);
+    // Whatever is open (a dialog, the progress wait) ends with the main window.
+    QMetaObject::invokeMethod(&window_, [this] { window_.EndNow(); }, Qt::QueuedConnection);
+}
+
+bool Tour::Save(QWidget* widget, const QString& name)
+{
+    const QString file = QStringLiteral("%1-%2.png").arg(saved_.size() + 1, 2, 10, QLatin1Char('0')).arg(name);
+    const QString path = QDir(folder_).absoluteFilePath(file);
+    if (!widget->grab().save(path))
+    {
+        Fail(QStringLiteral("не удалось сохранить %1").arg(path));
+        return false;
+    }
+    saved_ << path;
+    std::printf("%s\n", qPrintable(path));
+    std::fflush(stdout);
+    return true;
+}
+
+void Tour::ClickLater(int controlId)
+{
+    // Clicked from the event loop, not from inside this look: the button may open a dialog
+    // whose own loop then keeps the tour's looks coming.
+    auto* button = window_.findChild<QAbstractButton*>(ControlName(controlId));
+    if (button == nullptr)
+    {
+        Fail(QStringLiteral("нет кнопки %1").arg(controlId));
+        return;
+    }
+    QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+}
+
+QString Tour::StatusText() const
+{
+    const auto* status = window_.findChild<QLabel*>(ControlName(CDorvaneDlg::kStatusId));
+    return status != nullptr ? status->text() : QString();
+}
+
+bool Tour::LinkIdle() const
+{
+    return StatusText() == QString::fromStdString(LinkStatusText(StatusIdle));
+}
