@@ -149,7 +149,7 @@ int main(int argc, char* argv[])
     InstallLog(&log);
     // 2. The calibration settings, read from the settings store.
     CalibrationSettings settings;
-    settings.Load(SettingsStore::ProgramSettings());
+    SettingsStore::ProgramSettings().LoadCalibrationSettings(settings);
     InstallCalibrationSettings(&settings);
     // 3. The application object.
     QApplication app(argc, argv);

@@ -108,7 +108,7 @@ QString DeviceGroup(const QString& devicePath)
 
 bool Mentions(const QString& text, const char* what)
 {
-    return text.contains(QLatin1String(what), Qt::CaseInsensitive);
+    return text.contains(QString::fromUtf8(what), Qt::CaseInsensitive);
 }
 
 } // namespace

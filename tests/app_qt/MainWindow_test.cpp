@@ -1,0 +1,316 @@
+// The main window against the simulated gauge over a pseudo-terminal: the connect course
+// fills both pages once, the connect button empties the identification page, an address
+// change writes the new address and reconnects, leaving asks while writes are queued, the
+// port list and the port advice, and opening the log.
+
+#include "QtTestSupport.h"
+
+#include "app/qt/ControlIds.h"
+#include "app/qt/IdentPage.h"
+#include "app/qt/LinkWatcher.h"
+#include "app/qt/MainWindow.h"
+#include "app/qt/SetupPage.h"
+#include "link/CommandSet.h"
+#include "link/HartLink.h"
+#include "sim/SimulatedGauge.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace
+{
+using namespace std::chrono_literals;
+
+// Runs the event loop until the condition holds; false after a generous bound, so a broken
+// window fails the test instead of hanging it.
+bool Until(const std::function<bool()>& condition, std::chrono::milliseconds bound = 20s)
+{
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+int CountOf(const std::vector<ReceivedRequest>& requests, std::uint8_t command)
+{
+    int n = 0;
+    for (const ReceivedRequest& r : requests)
+        n += r.command == command;
+    return n;
+}
+
+} // namespace
+
+class MainWindowOnGauge : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TestApp();
+        ASSERT_TRUE(gauge.Start()) << gauge.LastError();
+        HartLink::Hooks hooks;
+        hooks.statusChanged = [](std::int32_t status) { LinkWatcher::PostStatusChange(status); };
+        link = std::make_unique<HartLink>(hooks);
+        link->SetDevicePath(gauge.SlavePath());
+        link->SetTimingForTests(1000, HartLink::kTimeoutLimit);
+        // The timer never fires by itself: the test ticks the watcher.
+        watcher = std::make_unique<LinkWatcher>(*link, 24h);
+
+        MainWindowOptions options;
+        options.listDevices = [this] { return devices; };
+        options.queueWait.round = 1ms;
+        options.queueWait.profile = SettingsStore(folder.filePath("profile.ini"));
+        options.openUrl = [this](const QUrl& url)
+        {
+            opened.push_back(url);
+            return viewerPresent;
+        };
+        options.logPath = [] { return QStringLiteral("/home/user/Documents/Dorvane/dorvane.log"); };
+        window = std::make_unique<CDorvaneDlg>(*link, *watcher, options);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        watcher.reset();
+        link.reset();
+        gauge.Stop();
+    }
+
+    // Shown, connected and every read of the course done.
+    bool ShowAndConnect()
+    {
+        window->show();
+        return Idle();
+    }
+
+    bool Idle()
+    {
+        return Until([this]
+                     { return link->Status() == StatusIdle && link->PendingCount() == 0; });
+    }
+
+    template <class W> W* Control(QWidget* parent, int id) { return FindControl<W>(parent, id); }
+    QPushButton* Button(int id) { return Control<QPushButton>(window.get(), id); }
+    QString IdentText(int id) { return window->IdentifyPage()->FieldText(id); }
+
+    QTemporaryDir folder;
+    SimulatedGauge gauge;
+    std::unique_ptr<HartLink> link;
+    std::unique_ptr<LinkWatcher> watcher;
+    std::unique_ptr<CDorvaneDlg> window;
+    std::vector<QString> devices;
+    std::vector<QUrl> opened;
+    bool viewerPresent = true;
+};
+
+TEST_F(MainWindowOnGauge, CaptionAndAddressList)
+{
+    EXPECT_EQ(window->windowTitle(), "Программа настройки уровнемера  -  версия: 0.5");
+    auto* addresses = Control<QComboBox>(window.get(), CDorvaneDlg::kAddressListId);
+    ASSERT_EQ(addresses->count(), 7);
+    EXPECT_EQ(addresses->itemText(0), "Адрес 0");
+    EXPECT_EQ(addresses->itemText(6), "Адрес 6");
+    auto* tabs = Control<QTabWidget>(window.get(), CDorvaneDlg::kTabId);
+    EXPECT_EQ(tabs->tabText(0), "Основные");
+    EXPECT_EQ(tabs->tabText(1), "Настройки");
+    EXPECT_EQ(Control<QLabel>(window.get(), CDorvaneDlg::kStatusId)->text(), "...");
+}
+
+TEST_F(MainWindowOnGauge, ConnectCourseFillsBothPagesOnce)
+{
+    ASSERT_TRUE(ShowAndConnect());
+    watcher->Tick();
+    ASSERT_TRUE(window->PagesFilled());
+    const DeviceImage& gaugeImage = gauge.Store().image;
+    EXPECT_EQ(IdentText(PageIdentify::kAddressId), "0");
+    EXPECT_EQ(IdentText(PageIdentify::kDeviceIdId), DeviceIdText(gaugeImage));
+    EXPECT_EQ(IdentText(PageIdentify::kMessageId), QString::fromStdString(MessageText(gaugeImage)));
+    EXPECT_EQ(IdentText(PageIdentify::kTagId), QString::fromStdString(TagText(gaugeImage)));
+    EXPECT_EQ(IdentText(PageIdentify::kAssemblyNumberId),
+              QString::number(kSimFinalAssemblyNumber));
+    EXPECT_EQ(window->SetupPage()->FieldText(PageSetup::kMessageId),
+              QString::fromStdString(MessageText(gaugeImage)));
+    EXPECT_EQ(Control<QLabel>(window.get(), CDorvaneDlg::kStatusId)->text(), "Ожидание");
+
+    // Filled once: later ticks leave what the user sees alone.
+    Control<QLineEdit>(window->SetupPage(), PageSetup::kMessageId)->setText("TYPED");
+    watcher->Tick();
+    EXPECT_EQ(window->SetupPage()->FieldText(PageSetup::kMessageId), "TYPED");
+
+    // The connect button empties the identification page at once, the setup page keeps its
+    // texts, and the next identification fills both again.
+    gauge.ClearRequests();
+    Button(CDorvaneDlg::kConnectId)->click();
+    for (int id : PageIdentify::kFieldIds)
+        EXPECT_EQ(IdentText(id), "") << id;
+    EXPECT_EQ(window->SetupPage()->FieldText(PageSetup::kMessageId), "TYPED");
+    EXPECT_FALSE(window->PagesFilled());
+    ASSERT_TRUE(Idle());
+    watcher->Tick();
+    EXPECT_TRUE(window->PagesFilled());
+    EXPECT_EQ(IdentText(PageIdentify::kDeviceIdId), DeviceIdText(gaugeImage));
+    EXPECT_EQ(window->SetupPage()->FieldText(PageSetup::kMessageId),
+              QString::fromStdString(MessageText(gaugeImage)));
+    EXPECT_EQ(CountOf(gauge.Requests(), HartCommand::ReadUniqueIdentifier), 1);
+}
+
+TEST_F(MainWindowOnGauge, AddressChangeWritesOneCommand6AndReconnects)
+{
+    ASSERT_TRUE(ShowAndConnect());
+    watcher->Tick();
+    ASSERT_TRUE(link->PartsRead().identity);
+    gauge.ClearRequests();
+
+    auto* addresses = Control<QComboBox>(window.get(), CDorvaneDlg::kAddressListId);
+    addresses->setCurrentIndex(3);
+    emit addresses->activated(3);
+    EXPECT_EQ(link->pollingAddress.load(), 3u);
+    // A reconnect starts the connection's record of what was read afresh.
+    EXPECT_FALSE(link->PartsRead().identity);
+    EXPECT_TRUE(window->PagesFilled()) << "a list change alone keeps the pages";
+
+    ASSERT_TRUE(Until([this] { return gauge.Store().pollingAddress == 3; }));
+    ASSERT_TRUE(Until([this] { return link->PendingCount() == 0; }));
+    EXPECT_EQ(CountOf(gauge.Requests(), HartCommand::WritePollingAddress), 1);
+
+    // Choosing the address in use again writes nothing.
+    emit addresses->activated(3);
+    EXPECT_EQ(link->PendingCount(), 0u);
+}
+
+TEST_F(MainWindowOnGauge, SetupPageNewAddressSelectsItAndConnects)
+{
+    ASSERT_TRUE(ShowAndConnect());
+    watcher->Tick();
+    gauge.ClearRequests();
+    PageSetup* setup = window->SetupPage();
+    EXPECT_EQ(setup->FieldText(PageSetup::kNewAddressId), "0");
+    Control<QLineEdit>(setup, PageSetup::kNewAddressId)->setText("20");
+    Control<QPushButton>(setup, PageSetup::kSetAddressId)->click();
+    EXPECT_EQ(link->pollingAddress.load(), 20u);
+    EXPECT_EQ(Control<QComboBox>(window.get(), CDorvaneDlg::kAddressListId)->currentIndex(), -1);
+    EXPECT_EQ(IdentText(PageIdentify::kDeviceIdId), "") << "the connect action empties the page";
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(gauge.Store().pollingAddress, 20);
+    EXPECT_EQ(CountOf(gauge.Requests(), HartCommand::WritePollingAddress), 1);
+    watcher->Tick();
+    EXPECT_EQ(IdentText(PageIdentify::kAddressId), "20");
+}
+
+TEST_F(MainWindowOnGauge, LeavingAsksOnlyWhileWritesAreQueued)
+{
+    ASSERT_TRUE(ShowAndConnect());
+    {
+        MessageBoxAnswerer answerer;
+        gauge.SetFault(GaugeFault::Silence, true);
+        Control<QLineEdit>(window->SetupPage(), PageSetup::kMessageId)->setText("NEW");
+        Control<QPushButton>(window->SetupPage(), PageSetup::kWriteMessageId)->click();
+        ASSERT_GT(link->PendingCount(), 0u);
+        Button(CDorvaneDlg::kExitId)->click();
+        ASSERT_EQ(answerer.seen.size(), 1u);
+        EXPECT_EQ(answerer.seen[0].text, "В прибор записаны не все данные. Выйти?");
+        EXPECT_TRUE(window->isVisible()) << "the answer was no";
+    }
+    gauge.SetFault(GaugeFault::Silence, false);
+    ASSERT_TRUE(Until([this] { return link->PendingCount() == 0; }));
+    EXPECT_EQ(MessageText(gauge.Store().image), "NEW" + std::string(29, ' '));
+    MessageBoxAnswerer answerer;
+    Button(CDorvaneDlg::kExitId)->click();
+    EXPECT_TRUE(answerer.seen.empty());
+    EXPECT_FALSE(window->isVisible());
+}
+
+TEST_F(MainWindowOnGauge, PortListFromTheDevicesPresent)
+{
+    devices = {"/dev/ttyS0", "/dev/ttyS9", "/dev/ttyS1", "/dev/pts/4"};
+    link->portNumber = 2;
+    link->SetDevicePath({}); // the saved port, which the list shows
+    window->show();
+    PortList* ports = window->Ports();
+    ASSERT_EQ(ports->count(), 3);
+    EXPECT_EQ(ports->itemText(0), "/dev/ttyS0");
+    EXPECT_EQ(ports->itemText(1), "/dev/ttyS1");
+    EXPECT_EQ(ports->itemText(2), "/dev/ttyS9");
+    EXPECT_EQ(ports->currentText(), "/dev/ttyS1");
+    EXPECT_EQ(ports->SelectedNumber(), 2u);
+}
+
+TEST_F(MainWindowOnGauge, PortThatWillNotOpenSaysWhy)
+{
+    window->UseDevicePath(folder.filePath("no-such-tty"));
+    window->show();
+    ASSERT_TRUE(Until([this] { return link->Status() == StatusPortError; }));
+    watcher->Tick();
+    auto* advice = Control<QLabel>(window.get(), CDorvaneDlg::kPortAdviceId);
+    EXPECT_EQ(Control<QLabel>(window.get(), CDorvaneDlg::kStatusId)->text(),
+              "Ошибка подключения порта");
+    EXPECT_FALSE(advice->isHidden());
+    EXPECT_TRUE(advice->text().startsWith("Нет такого устройства")) << advice->text().toStdString();
+    SaveShot(window.get(), "MainWindow_port_error");
+
+    // The simulated gauge's device typed into the list opens, and the advice goes away.
+    window->Ports()->lineEdit()->setText(QString::fromStdString(gauge.SlavePath()));
+    emit window->Ports()->lineEdit()->returnPressed();
+    EXPECT_EQ(link->DevicePath(), gauge.SlavePath());
+    EXPECT_EQ(link->portNumber.load(), 0u) << "a pseudo-terminal has no number to save";
+    Button(CDorvaneDlg::kConnectId)->click();
+    ASSERT_TRUE(Idle());
+    watcher->Tick();
+    EXPECT_TRUE(advice->isHidden());
+}
+
+TEST_F(MainWindowOnGauge, OpenLogShowsThePathWhenNothingCanOpenIt)
+{
+    for (bool present : {true, false})
+    {
+        SCOPED_TRACE(present);
+        viewerPresent = present;
+        opened.clear();
+        MessageBoxAnswerer answerer;
+        Button(CDorvaneDlg::kOpenLogId)->click();
+        ASSERT_EQ(opened.size(), 1u);
+        EXPECT_EQ(opened[0],
+                  QUrl::fromLocalFile("/home/user/Documents/Dorvane/dorvane.log"));
+        ASSERT_EQ(answerer.seen.size(), present ? 0u : 1u);
+        if (!present)
+        {
+            EXPECT_TRUE(answerer.seen[0].text.contains("/home/user/Documents/Dorvane/dorvane.log"));
+        }
+    }
+}
+
+TEST_F(MainWindowOnGauge, Pictures)
+{
+    ASSERT_TRUE(ShowAndConnect());
+    watcher->Tick();
+    SaveShot(window.get(), "MainWindow_identify");
+    Control<QTabWidget>(window.get(), CDorvaneDlg::kTabId)->setCurrentIndex(1);
+    SaveShot(window.get(), "MainWindow_setup");
+    // Every control inside the window.
+    const QRect inside(QPoint(0, 0), window->size());
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    {
+        if (!child->isHidden())
+        {
+            EXPECT_TRUE(inside.contains(child->geometry())) << child->objectName().toStdString();
+        }
+    }
+}

@@ -1,0 +1,169 @@
+// The identification and setup pages on their own: what a fill shows for read and unread
+// parts, what the user may change, and what the page's buttons accept.
+
+#include "QtTestSupport.h"
+
+#include "app/qt/ControlIds.h"
+#include "app/qt/IdentPage.h"
+#include "app/qt/SetupPage.h"
+#include "link/Encodings.h"
+#include "sim/GaugeStore.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+ImageParts AllRead()
+{
+    ImageParts read;
+    read.identity = read.message = read.tagDescriptorDate = read.finalAssemblyNumber = true;
+    return read;
+}
+
+QLineEdit* Field(QWidget* page, int id)
+{
+    return FindControl<QLineEdit>(page, id);
+}
+
+// Types each character as a key press carrying it (Cyrillic included).
+void Type(QWidget* field, const QString& text)
+{
+    for (QChar c : text)
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+    }
+}
+
+} // namespace
+
+class Pages : public ::testing::Test
+{
+protected:
+    Pages()
+    {
+        TestApp();
+        image = InitialGaugeStore().image;
+        SetPackedText(image.message, kMessageBytes, "TANK 7");
+        image.date = MakeHartDate(5, 3, 2025);
+        image.identity.deviceId[0] = 0xAB;
+        image.identity.deviceId[1] = 0x0C;
+        image.identity.deviceId[2] = 0xFF;
+    }
+
+    DeviceImage image;
+};
+
+TEST_F(Pages, FillShowsOnlyWhatWasRead)
+{
+    PageIdentify identify;
+    PageSetup setup;
+    const QString message = QStringLiteral("TANK 7").leftJustified(32, ' ');
+    const QString number = QString::number(FinalAssemblyNumberValue(image));
+
+    identify.Fill(image, AllRead(), 5);
+    setup.Fill(image, AllRead(), 5);
+    const std::vector<std::pair<int, QString>> shown = {
+        {PageIdentify::kAddressId, "5"},         {PageIdentify::kDeviceIdId, "ab 0c ff"},
+        {PageIdentify::kMessageId, message},     {PageIdentify::kDateId, "5.03.2025"},
+        {PageIdentify::kAssemblyNumberId, number}};
+    for (const auto& [id, text] : shown)
+        EXPECT_EQ(identify.FieldText(id), text) << id;
+    EXPECT_EQ(setup.FieldText(PageSetup::kNewAddressId), "5");
+    EXPECT_EQ(setup.FieldText(PageSetup::kDeviceIdId), "ab 0c ff");
+    EXPECT_EQ(setup.FieldText(PageSetup::kMessageId), message);
+    EXPECT_EQ(setup.FieldText(PageSetup::kAssemblyNumberId), number);
+    EXPECT_EQ(setup.DateField()->date(), QDate(2025, 3, 5));
+    EXPECT_EQ(setup.FieldText(PageSetup::kDateId), "05.03.2025");
+
+    // Nothing read in this connection: only the address, which is the link's own.
+    identify.Fill(image, ImageParts{}, 2);
+    setup.Fill(image, ImageParts{}, 2);
+    for (int id : PageIdentify::kFieldIds)
+        EXPECT_EQ(identify.FieldText(id), id == PageIdentify::kAddressId ? "2" : "") << id;
+    for (int id : {PageSetup::kDeviceIdId, PageSetup::kMessageId, PageSetup::kDescriptorId,
+                   PageSetup::kTagId, PageSetup::kAssemblyNumberId})
+        EXPECT_EQ(setup.FieldText(id), "") << id;
+    EXPECT_EQ(setup.FieldText(PageSetup::kDateId), QString::fromUtf8(kNotReadText));
+
+    identify.Clear();
+    for (int id : PageIdentify::kFieldIds)
+        EXPECT_EQ(identify.FieldText(id), "") << id;
+}
+
+TEST_F(Pages, OnlyAddressAndMessageCanBeChanged)
+{
+    PageIdentify identify;
+    PageSetup setup;
+    for (int id : PageIdentify::kFieldIds)
+        EXPECT_TRUE(Field(&identify, id)->isReadOnly()) << id;
+    for (int id : {PageSetup::kDeviceIdId, PageSetup::kDescriptorId, PageSetup::kTagId,
+                   PageSetup::kAssemblyNumberId})
+        EXPECT_TRUE(Field(&setup, id)->isReadOnly()) << id;
+    EXPECT_TRUE(setup.DateField()->isReadOnly());
+    EXPECT_FALSE(Field(&setup, PageSetup::kNewAddressId)->isReadOnly());
+    EXPECT_FALSE(Field(&setup, PageSetup::kMessageId)->isReadOnly());
+}
+
+TEST_F(Pages, MessageTakesOnlyWhatPackedAsciiHolds)
+{
+    PageSetup setup;
+    QLineEdit* message = Field(&setup, PageSetup::kMessageId);
+    Type(message, QString::fromUtf8("tank{ Ж7_~`@"));
+    EXPECT_EQ(message->text(), "TANK 7_@");
+    message->clear();
+    Type(message, QString(40, 'a'));
+    EXPECT_EQ(message->text(), QString(32, 'A'));
+}
+
+TEST_F(Pages, SetAddressAcceptsZeroToSixtyThree)
+{
+    PageSetup setup;
+    QSignalSpy requested(&setup, &PageSetup::addressRequested);
+    QSignalSpy written(&setup, &PageSetup::messageRequested);
+    struct Case
+    {
+        const char* typed;
+        int address; // -1: refused
+    };
+    for (const Case& c : {Case{"63", 63}, Case{"0", 0}, Case{"12abc", 12}, Case{"64", -1},
+                          Case{"-1", -1}, Case{"", -1}})
+    {
+        SCOPED_TRACE(c.typed);
+        requested.clear();
+        Field(&setup, PageSetup::kNewAddressId)->setText(c.typed);
+        MessageBoxAnswerer answerer;
+        FindControl<QPushButton>(&setup, PageSetup::kSetAddressId)->click();
+        if (c.address < 0)
+        {
+            EXPECT_EQ(requested.count(), 0);
+            ASSERT_EQ(answerer.seen.size(), 1u);
+            EXPECT_EQ(answerer.seen[0].text,
+                      QString::fromUtf8(*c.typed ? "Введите целое число от 0 до 63."
+                                                 : "Введите целое число."));
+        }
+        else
+        {
+            EXPECT_TRUE(answerer.seen.empty());
+            ASSERT_EQ(requested.count(), 1);
+            EXPECT_EQ(requested.at(0).at(0).toInt(), c.address);
+        }
+    }
+    EXPECT_EQ(written.count(), 0);
+
+    // The message is written even when the gauge's other identifiers were never read.
+    Field(&setup, PageSetup::kNewAddressId)->setText("1");
+    Field(&setup, PageSetup::kMessageId)->setText("LEVEL");
+    FindControl<QPushButton>(&setup, PageSetup::kWriteMessageId)->click();
+    ASSERT_EQ(written.count(), 1);
+    EXPECT_EQ(written.at(0).at(0).toString(), "LEVEL");
+}
