@@ -13,9 +13,10 @@ endif()
 
 # ---- install layout -------------------------------------------------------------------
 # bin/: the windowed program (when it is built), the headless client, the simulated gauge.
+# The windowed program's target is dorvane_gui; its file is named dorvane.
 set(dorvane_installed_programs dorvane-cli dorvane-gauge-sim)
-if(TARGET dorvane)
-  list(PREPEND dorvane_installed_programs dorvane)
+if(TARGET dorvane_gui)
+  list(PREPEND dorvane_installed_programs dorvane_gui)
 endif()
 install(TARGETS ${dorvane_installed_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 

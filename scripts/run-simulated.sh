@@ -1,14 +1,35 @@
 #!/bin/sh
-# Shows the tool at work without hardware: builds it, starts the simulated gauge on a
-# pseudo-terminal, reads everything from it with dorvane-cli and prints the result.
+# Shows the tool at work without hardware. Builds it, then:
+#  - with a display (DISPLAY or WAYLAND_DISPLAY): starts the windowed program on its built-in
+#    simulated gauge, with the "Имитатор прибора" window beside it;
+#  - without one: lets the program walk through its windows on the simulated gauge by itself
+#    (off screen), prints the paths of the pictures it saved, then starts the simulated gauge on
+#    a pseudo-terminal, reads everything from it with dorvane-cli and prints the result.
 set -eu
 cd "$(dirname "$0")/.."
 
-# Build messages go to stderr: stdout carries only the device image (JSON), so
-# ./scripts/run-simulated.sh >gauge.json keeps a clean file.
+# Build messages go to stderr: without a display stdout carries only the device image (JSON),
+# so ./scripts/run-simulated.sh >gauge.json keeps a clean file.
 ./scripts/install-deps.sh >&2
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target dorvane-gauge-sim dorvane-cli >&2
+cmake --build build -j2 --target dorvane_gui dorvane-gauge-sim dorvane-cli >&2
+
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    exec ./build/app/main/dorvane --simulate
+fi
+
+# No display: the guided tour, off screen. Each line it prints is a picture's path.
+tour_dir="$PWD/build/tour"
+rm -rf "$tour_dir"
+echo "No display: the program walks through its windows off screen; pictures:" >&2
+tour_status=0
+QT_QPA_PLATFORM=offscreen ./build/app/main/dorvane --tour "$tour_dir" >"build/tour.out" ||
+    tour_status=$?
+grep '\.png$' build/tour.out >&2 || true
+if [ "$tour_status" -ne 0 ] || ! grep -q '^Обход окон завершён' build/tour.out; then
+    echo "The tour of the windows did not finish (status $tour_status)." >&2
+    exit 1
+fi
 
 work=$(mktemp -d)
 sim_pid=""
