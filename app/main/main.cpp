@@ -31,9 +31,8 @@ namespace
 
 struct CommandLine
 {
-    bool exitNow = false;
-    int exitCode = 0;
-    QString port; // --port: a device opened instead of the saved port
+    bool exitNow = false; // --help or --version answered
+    bool parsed = false;  // false: read again once Qt has taken its own options (-platform ...)
 };
 
 // Read before any program-wide object exists, so --help and --version need no display.
@@ -51,24 +50,21 @@ CommandLine ReadCommandLine(QCommandLineParser& parser, const QStringList& argum
     AddExtraOptions(parser);
 
     CommandLine line;
-    if (!parser.parse(arguments))
+    line.parsed = parser.parse(arguments);
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
     {
-        std::fprintf(stderr, "%s\n\n%s", qPrintable(parser.errorText()),
-                     qPrintable(parser.helpText()));
-        return {true, 2, {}};
+        // Without an application object yet, the parser cannot name the program itself.
+        std::fputs(qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
+                                                        QCoreApplication::applicationName())),
+                   stdout);
+        line.exitNow = true;
     }
-    if (parser.isSet(help))
-    {
-        std::fputs(qPrintable(parser.helpText()), stdout);
-        return {true, 0, {}};
-    }
-    if (parser.isSet(version))
+    else if (parser.isSet(version))
     {
         std::printf("%s %s\n", qPrintable(QCoreApplication::applicationName()),
                     qPrintable(QCoreApplication::applicationVersion()));
-        return {true, 0, {}};
+        line.exitNow = true;
     }
-    line.port = parser.value(QStringLiteral("port"));
     return line;
 }
 
@@ -101,7 +97,7 @@ HartLink::Hooks LinkHooks()
 
 // What the application object does once every program-wide object exists: start the log, run
 // the main window until it ends.
-int RunProgram(HartLink& link, const QCommandLineParser& parser, const CommandLine& line)
+int RunProgram(HartLink& link, const QCommandLineParser& parser)
 {
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (documents.isEmpty())
@@ -115,8 +111,10 @@ int RunProgram(HartLink& link, const QCommandLineParser& parser, const CommandLi
 
     LinkWatcher watcher(link);
     CDorvaneDlg window(link, watcher);
-    if (!line.port.isEmpty())
-        window.UseDevicePath(line.port);
+    // --port: this device instead of the saved port, for this run only.
+    const QString port = parser.value(QStringLiteral("port"));
+    if (!port.isEmpty())
+        window.UseDevicePath(port);
     ApplyExtraOptions(parser, window);
 
     TerminationSignals termination;
@@ -142,7 +140,7 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     const CommandLine line = ReadCommandLine(parser, arguments);
     if (line.exitNow)
-        return line.exitCode;
+        return 0;
 
     // 1. The event log: started once the application object can show its folder error.
     CLogger log;
@@ -153,8 +151,14 @@ int main(int argc, char* argv[])
     InstallCalibrationSettings(&settings);
     // 3. The application object.
     QApplication app(argc, argv);
+    if (!line.parsed && !parser.parse(QCoreApplication::arguments()))
+    {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(parser.errorText()),
+                     "Справка: dorvane --help");
+        return 2;
+    }
     // 4. The link, with the saved port and polling address.
     HartLink link(LinkHooks());
 
-    return RunProgram(link, parser, line);
+    return RunProgram(link, parser);
 }
