@@ -5,6 +5,15 @@
 set -u
 . "$(dirname "$0")/cli_test_lib.sh"
 
+# wait_for_open PID FILE: until the process has FILE open (at most 10 s)
+wait_for_open() {
+    tries=0
+    while ! ls -l "/proc/$1/fd" 2>/dev/null | grep -q -- "-> $2$" && [ "$tries" -lt 200 ]; do
+        sleep 0.05
+        tries=$((tries + 1))
+    done
+}
+
 sent_count() { # frames of one command sent so far, by the event log
     grep -c "Отправка ($1) " "$log_file" 2>/dev/null
 }
@@ -43,6 +52,13 @@ control "response-code off"
 expect 0 '"message": "A?B?C???' --port "$port" write-message 'a{b|c}~é'
 in_err "are written as '?'" "unpackable characters"
 
+# A refused new address: the gauge keeps its address, and so does the client.
+control "response-code 7 6"
+expect 6 '"pollingAddress": 0' --port "$port" set-address 5
+in_err 'refused command 6 with response code 7' "refused address"
+control "response-code off"
+expect 0 '' --port "$port" identify
+
 # --- write-params ---
 echo '{}' >"$work/empty.json"
 before=$(sent_count 158)
@@ -70,15 +86,16 @@ expect 6 '"refusedWrites"' --port "$port" write-params "$work/one.json"
 in_err 'refused command 158' "refused parameters"
 control "response-code off"
 
-# Ctrl+C while the file is read (a named pipe nobody writes to).
+# Interrupted while the file is read (a named pipe nobody writes to). SIGTERM takes the road
+# of Ctrl+C (a background job of sh ignores SIGINT); 130, not 143, shows it was caught.
 mkfifo "$work/params.fifo"
 "$cli" --port "$port" write-params "$work/params.fifo" >"$work/out" 2>"$work/err" &
 cli_pid=$!
-sleep 0.3
-kill -INT "$cli_pid"
+wait_for_open "$cli_pid" "$work/params.fifo"
+kill -TERM "$cli_pid"
 wait "$cli_pid"
 code=$?
-[ "$code" -eq 130 ] || fail "Ctrl+C while reading the parameters file: exit $code"
+[ "$code" -eq 130 ] || fail "SIGTERM while reading the parameters file: exit $code, not 130"
 
 # --- output that cannot be written ---
 "$cli" --port "$port" identify >/dev/full 2>"$work/err"
@@ -93,11 +110,11 @@ in_err 'the output could not be written' "full disk"
 [ "$(cat "$work/code")" -ne 0 ] || fail "identify into a closed pipe exited 0"
 in_err 'the output could not be written' "closed pipe"
 
-# --- SIGHUP ends the run like SIGTERM; the port opens again at once ---
+# --- SIGHUP ends the run like SIGTERM (130, not 129); the port opens again at once ---
 control "fault silence on"
 "$cli" --port "$port" --wait 30 dump >"$work/out" 2>"$work/err" &
 cli_pid=$!
-sleep 0.5
+wait_for_open "$cli_pid" "$port"
 kill -HUP "$cli_pid"
 wait "$cli_pid"
 code=$?

@@ -54,7 +54,15 @@ void CatchEndingSignals()
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGINT, SIGTERM, SIGHUP})
+    {
+        // A signal ignored by whoever started us stays ignored (nohup, a background job).
+        struct sigaction previous
+        {
+        };
+        if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+            continue;
         sigaction(signal, &action, nullptr);
+    }
     // Output piped into a program that quits early (| head) must not kill us with the port
     // still open and exclusive: the write fails, and that is reported.
     std::signal(SIGPIPE, SIG_IGN);
