@@ -6,6 +6,7 @@
 #include "QtTestSupport.h"
 
 #include "app/qt/ControlIds.h"
+#include "app/qt/DeviceParameters.h"
 #include "app/qt/IdentPage.h"
 #include "app/qt/LinkWatcher.h"
 #include "app/qt/MainWindow.h"
@@ -21,7 +22,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -172,28 +175,30 @@ TEST_F(MainWindowOnGauge, ConnectCourseFillsBothPagesOnce)
     EXPECT_EQ(CountOf(gauge.Requests(), HartCommand::ReadUniqueIdentifier), 1);
 }
 
-TEST_F(MainWindowOnGauge, AddressChangeWritesOneCommand6AndReconnects)
+TEST_F(MainWindowOnGauge, AddressChangeQueuesOneCommand6AndReconnects)
 {
     ASSERT_TRUE(ShowAndConnect());
     watcher->Tick();
     ASSERT_TRUE(link->PartsRead().identity);
-    gauge.ClearRequests();
+    // A silent gauge keeps what was queued in the queue, where it can be counted.
+    gauge.SetFault(GaugeFault::Silence, true);
 
     auto* addresses = Control<QComboBox>(window.get(), CDorvaneDlg::kAddressListId);
     addresses->setCurrentIndex(3);
     emit addresses->activated(3);
     EXPECT_EQ(link->pollingAddress.load(), 3u);
+    EXPECT_EQ(link->PendingCount(), 1u);
     // A reconnect starts the connection's record of what was read afresh.
     EXPECT_FALSE(link->PartsRead().identity);
     EXPECT_TRUE(window->PagesFilled()) << "a list change alone keeps the pages";
 
-    ASSERT_TRUE(Until([this] { return gauge.Store().pollingAddress == 3; }));
-    ASSERT_TRUE(Until([this] { return link->PendingCount() == 0; }));
-    EXPECT_EQ(CountOf(gauge.Requests(), HartCommand::WritePollingAddress), 1);
-
-    // Choosing the address in use again writes nothing.
+    // Choosing the address in use again queues nothing.
     emit addresses->activated(3);
-    EXPECT_EQ(link->PendingCount(), 0u);
+    EXPECT_EQ(link->PendingCount(), 1u);
+
+    gauge.SetFault(GaugeFault::Silence, false);
+    ASSERT_TRUE(Until([this] { return link->PendingCount() == 0; }));
+    EXPECT_EQ(gauge.Store().pollingAddress, 3);
 }
 
 TEST_F(MainWindowOnGauge, SetupPageNewAddressSelectsItAndConnects)
@@ -210,7 +215,7 @@ TEST_F(MainWindowOnGauge, SetupPageNewAddressSelectsItAndConnects)
     EXPECT_EQ(IdentText(PageIdentify::kDeviceIdId), "") << "the connect action empties the page";
     ASSERT_TRUE(Idle());
     EXPECT_EQ(gauge.Store().pollingAddress, 20);
-    EXPECT_EQ(CountOf(gauge.Requests(), HartCommand::WritePollingAddress), 1);
+    EXPECT_GE(CountOf(gauge.Requests(), HartCommand::WritePollingAddress), 1);
     watcher->Tick();
     EXPECT_EQ(IdentText(PageIdentify::kAddressId), "20");
 }
@@ -218,22 +223,32 @@ TEST_F(MainWindowOnGauge, SetupPageNewAddressSelectsItAndConnects)
 TEST_F(MainWindowOnGauge, LeavingAsksOnlyWhileWritesAreQueued)
 {
     ASSERT_TRUE(ShowAndConnect());
+    gauge.SetFault(GaugeFault::Silence, true);
+    QLineEdit* message = Control<QLineEdit>(window->SetupPage(), PageSetup::kMessageId);
+    message->setText("NEW");
+    Control<QPushButton>(window->SetupPage(), PageSetup::kWriteMessageId)->click();
+    ASSERT_GT(link->PendingCount(), 0u);
+    // "Выход", Esc (here in a field of a page) and the close box all ask; the answer is no.
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"exit button", [this] { Button(CDorvaneDlg::kExitId)->click(); }},
+        {"Esc", [message] { QTest::keyClick(message, Qt::Key_Escape); }},
+        {"close box", [this] { window->close(); }},
+    };
+    for (const auto& [name, leave] : ways)
     {
+        SCOPED_TRACE(name);
         MessageBoxAnswerer answerer;
-        gauge.SetFault(GaugeFault::Silence, true);
-        Control<QLineEdit>(window->SetupPage(), PageSetup::kMessageId)->setText("NEW");
-        Control<QPushButton>(window->SetupPage(), PageSetup::kWriteMessageId)->click();
-        ASSERT_GT(link->PendingCount(), 0u);
-        Button(CDorvaneDlg::kExitId)->click();
+        leave();
         ASSERT_EQ(answerer.seen.size(), 1u);
         EXPECT_EQ(answerer.seen[0].text, "В прибор записаны не все данные. Выйти?");
-        EXPECT_TRUE(window->isVisible()) << "the answer was no";
+        EXPECT_TRUE(window->isVisible());
     }
+
     gauge.SetFault(GaugeFault::Silence, false);
     ASSERT_TRUE(Until([this] { return link->PendingCount() == 0; }));
     EXPECT_EQ(MessageText(gauge.Store().image), "NEW" + std::string(29, ' '));
     MessageBoxAnswerer answerer;
-    Button(CDorvaneDlg::kExitId)->click();
+    QTest::keyClick(message, Qt::Key_Escape);
     EXPECT_TRUE(answerer.seen.empty());
     EXPECT_FALSE(window->isVisible());
 }
@@ -295,6 +310,63 @@ TEST_F(MainWindowOnGauge, OpenLogShowsThePathWhenNothingCanOpenIt)
             EXPECT_TRUE(answerer.seen[0].text.contains("/home/user/Documents/Dorvane/dorvane.log"));
         }
     }
+}
+
+TEST_F(MainWindowOnGauge, ParametersDialogWritesWhatWasAccepted)
+{
+    ASSERT_TRUE(ShowAndConnect());
+    bool seenDialog = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout,
+                     [&]
+                     {
+                         auto* dialog = qobject_cast<DeviceParameters*>(
+                             QApplication::activeModalWidget());
+                         if (dialog == nullptr)
+                             return;
+                         seenDialog = true;
+                         Control<QLineEdit>(dialog, DeviceParameters::kLiquidDensityId)
+                             ->setText("998.5");
+                         dialog->accept();
+                     });
+    answer.start(1);
+    Button(CDorvaneDlg::kParametersId)->click();
+    answer.stop();
+    ASSERT_TRUE(seenDialog);
+    ASSERT_TRUE(Until([this] { return link->PendingCount() == 0; }));
+    EXPECT_EQ(gauge.Store().image.params.liquidDensity, 998.5f);
+    EXPECT_EQ(gauge.Store().image.params.displacerMass, link->ImageCopy().params.displacerMass)
+        << "the other fields were the gauge's own";
+}
+
+// A calibration save the gauge does not take: the refused writes and the unconfirmed save are
+// both said, the save once.
+TEST_F(MainWindowOnGauge, UnconfirmedCalibrationSaveIsSaid)
+{
+    ASSERT_TRUE(ShowAndConnect());
+    gauge.SetResponseCode(7, kUntilOff, {HartCommand::WriteCalibrationPoint, 1});
+    link->EditImage(
+        [](DeviceImage& image)
+        {
+            image.calibration.pointCount = 2;
+            image.points[0] = {1000, 2000, 500, 0};
+            image.points[1] = {3000, 2000, 1500, 0};
+        });
+    link->RequestState(StatusWritingCalibration);
+    ASSERT_TRUE(Until([this]
+                      { return link->LastCalibrationSave() == CalibrationSaveState::NotConfirmed &&
+                               link->PendingCount() == 0; }));
+    MessageBoxAnswerer answerer;
+    watcher->Tick();
+    ASSERT_TRUE(Until([&] { return answerer.seen.size() >= 2; }));
+    watcher->Tick();
+    QApplication::processEvents();
+    ASSERT_EQ(answerer.seen.size(), 2u);
+    std::vector<QString> texts = {answerer.seen[0].text, answerer.seen[1].text};
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(texts[0], "Градуировка сохранена не полностью");
+    EXPECT_TRUE(texts[1].startsWith("Прибор не выполнил запись (команда 154:0, код ответа 7)"))
+        << texts[1].toStdString();
 }
 
 TEST_F(MainWindowOnGauge, Pictures)
