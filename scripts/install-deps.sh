@@ -8,7 +8,7 @@ PACKAGES="
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation
-  xvfb xauth
+  xvfb xauth libxcb1-dev
   locales-all
 "
 
