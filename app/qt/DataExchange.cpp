@@ -101,6 +101,7 @@ bool DataExchange::Real(int controlId, float& value)
     if (!FromControls())
     {
         field->setText(FormatRealField(value));
+        field->setCursorPosition(0); // a text longer than the box shows its start
         return true;
     }
     const std::optional<float> read = ParseRealField(field->text());

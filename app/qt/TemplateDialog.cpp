@@ -48,6 +48,7 @@ Need TextNeed(DialogItem::Kind kind, const QWidget* widget)
         // The title sits indented on the frame's top edge.
         return {text + 4 * metrics.averageCharWidth(), 0};
     case DialogItem::Kind::Edit:
+    case DialogItem::Kind::RealEdit:
         return {0, metrics.height() + 2 * frame + 2};
     case DialogItem::Kind::Button:
     case DialogItem::Kind::DefaultButton:
@@ -58,6 +59,18 @@ Need TextNeed(DialogItem::Kind kind, const QWidget* widget)
     }
     }
     return {};
+}
+
+// Pixels an edit box needs to show the widest text of a real with six significant digits.
+int WidestRealWidth(const QWidget* edit)
+{
+    const QFontMetrics metrics(edit->font());
+    const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    constexpr int kLineEditMargin = 2; // QLineEdit's own space on each side of its text
+    int widest = 0;
+    for (const char* text : {"-0.000123457", "-1.23457e+06", "-1.23457e-05"})
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromLatin1(text)));
+    return widest + 2 * frame + 2 * kLineEditMargin + 2;
 }
 
 } // namespace
@@ -100,6 +113,7 @@ QWidget* TemplateDialog::CreateControl(const DialogItem& item)
         widget = new QGroupBox(text, this);
         break;
     case DialogItem::Kind::Edit:
+    case DialogItem::Kind::RealEdit:
         widget = new QLineEdit(text, this);
         break;
     case DialogItem::Kind::Button:
@@ -146,7 +160,10 @@ void TemplateDialog::LayOutControls()
     for (const Placed& placed : placed_)
     {
         const DialogItem& item = placed.item;
-        placed.widget->setGeometry(units_.Rect(item.x, item.y, item.width, item.height));
+        QRect rect = units_.Rect(item.x, item.y, item.width, item.height);
+        if (item.kind == DialogItem::Kind::RealEdit)
+            rect.setWidth(std::max(rect.width(), WidestRealWidth(placed.widget)));
+        placed.widget->setGeometry(rect);
     }
     setFixedSize(units_.X(widthUnits_), units_.Y(heightUnits_));
 }

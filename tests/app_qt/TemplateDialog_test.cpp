@@ -1,0 +1,202 @@
+// Dialogs placed from their templates: dialog units from the dialog font, every text shown
+// whole at any font, no control over another, everything inside the dialog, and the about
+// box's version line.
+
+#include "QtTestSupport.h"
+#include "app/qt/AboutDlg.h"
+#include "app/qt/ControlIds.h"
+#include "app/qt/DeviceParameters.h"
+#include "app/qt/DialogUnits.h"
+#include "app/qt/SettingsDialog.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace
+{
+
+TEST(DialogUnitsTest, QuarterOfTheAverageWidthAndEighthOfTheHeight)
+{
+    const DialogUnits units(7, 16); // base units of an 8-point dialog font at 96 dpi
+    EXPECT_EQ(units.X(4), 7);
+    EXPECT_EQ(units.Y(8), 16);
+    EXPECT_EQ(units.X(193), 338); // 337.75
+    EXPECT_EQ(units.Y(205), 410);
+    // Rectangles that touch in dialog units touch in pixels.
+    const QRect a = units.Rect(7, 7, 50, 14);
+    const QRect b = units.Rect(57, 21, 3, 3);
+    EXPECT_EQ(a.right() + 1, b.left());
+    EXPECT_EQ(a.bottom() + 1, b.top());
+}
+
+TEST(DialogUnitsTest, FromTheFontsLetterWidths)
+{
+    TestApp();
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(11);
+    const QFontMetrics metrics(font);
+    const DialogUnits units = DialogUnits::FromFont(font);
+    const int letters = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    EXPECT_EQ(units.BaseX(), (letters / 26 + 1) / 2);
+    EXPECT_EQ(units.BaseY(), metrics.height());
+}
+
+QString ShownText(const QWidget* w)
+{
+    if (auto* label = qobject_cast<const QLabel*>(w))
+        return label->text();
+    if (auto* button = qobject_cast<const QPushButton*>(w))
+        return button->text();
+    if (auto* group = qobject_cast<const QGroupBox*>(w))
+        return group->title();
+    return {};
+}
+
+// Every text whole, every control inside the dialog, no two controls over each other (a
+// group box holds the controls inside its frame).
+void ExpectTidy(const QDialog& dialog)
+{
+    const QList<QWidget*> controls = dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_FALSE(controls.isEmpty());
+    const QRect inside(QPoint(0, 0), dialog.size());
+    for (const QWidget* c : controls)
+    {
+        const QString text = ShownText(c);
+        SCOPED_TRACE(text.toStdString() + " #" + c->objectName().toStdString());
+        EXPECT_TRUE(inside.contains(c->geometry())) << "outside the dialog";
+        const QFontMetrics metrics(c->font());
+        if (qobject_cast<const QLabel*>(c) != nullptr)
+        {
+            EXPECT_GE(c->width(), metrics.horizontalAdvance(text));
+            EXPECT_GE(c->height(), metrics.height());
+        }
+        else if (qobject_cast<const QPushButton*>(c) != nullptr)
+        {
+            const int margin = c->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, c);
+            EXPECT_GE(c->width(), metrics.horizontalAdvance(text) + 2 * margin);
+            EXPECT_GE(c->height(), metrics.height());
+        }
+        else if (qobject_cast<const QGroupBox*>(c) != nullptr)
+        {
+            EXPECT_GE(c->width(), metrics.horizontalAdvance(text));
+        }
+        else if (auto* edit = qobject_cast<const QLineEdit*>(c))
+        {
+            // The number fields show their six-digit texts whole, the longest included.
+            const int frame = c->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, c);
+            EXPECT_GE(c->width(), metrics.horizontalAdvance(edit->text()) + 2 * frame + 4)
+                << edit->text().toStdString();
+            EXPECT_GE(c->height(), metrics.height());
+        }
+        if (qobject_cast<const QGroupBox*>(c) != nullptr)
+            continue;
+        for (const QWidget* other : controls)
+        {
+            if (other != c && qobject_cast<const QGroupBox*>(other) == nullptr)
+            {
+                EXPECT_FALSE(c->geometry().intersects(other->geometry()))
+                    << "over " << ShownText(other).toStdString() << " #"
+                    << other->objectName().toStdString();
+            }
+        }
+    }
+}
+
+struct DialogCase
+{
+    const char* name;
+    std::function<std::unique_ptr<QDialog>()> make;
+};
+
+const DialogCase kDialogs[] = {
+    {"DeviceParameters",
+     []
+     {
+         return std::make_unique<DeviceParameters>(
+             DeviceParams{795.8f, -1234567.0f, -0.000123457f, 1e-30f, -3e38f, 8888.88f, 0});
+     }},
+    {"DeviceParameters_not_read",
+     [] { return std::make_unique<DeviceParameters>(std::nullopt); }},
+    {"SettingsDialog",
+     []
+     {
+         static CalibrationSettings settings;
+         return std::make_unique<SettingsDialog>(settings, SettingsStore(QString()));
+     }},
+    {"AboutDlg", [] { return std::make_unique<CAboutDlg>(); }},
+};
+
+TEST(TemplateDialogTest, EveryTextWholeAndNothingOverlapsAtAnyFont)
+{
+    TestApp();
+    const QFont original = QApplication::font();
+    for (const int pixels : {0, 9, 13, 20})
+    {
+        if (pixels > 0)
+        {
+            QFont font = original;
+            font.setPixelSize(pixels);
+            QApplication::setFont(font);
+        }
+        for (const DialogCase& d : kDialogs)
+        {
+            SCOPED_TRACE(std::string(d.name) + " at " + std::to_string(pixels) + " px");
+            const auto dialog = d.make();
+            dialog->show();
+            if (pixels == 0)
+                SaveShot(dialog.get(), QString::fromUtf8(d.name) + QStringLiteral("_layout"));
+            else if (pixels == 20)
+                SaveShot(dialog.get(), QString::fromUtf8(d.name) + QStringLiteral("_20px"));
+            ExpectTidy(*dialog);
+        }
+    }
+    QApplication::setFont(original);
+}
+
+TEST(TemplateDialogTest, DialogKeepsItsTemplateProportions)
+{
+    TestApp();
+    DeviceParameters dialog(std::nullopt);
+    const DialogUnits& u = dialog.Units();
+    EXPECT_EQ(dialog.size(), QSize(u.X(193), u.Y(205)));
+    // A number field keeps its place and may only grow to the right.
+    const QRect field = FindControl<QLineEdit>(&dialog, DeviceParameters::kDiameterId)->geometry();
+    const QRect templated = u.Rect(131, 28, 40, 14);
+    EXPECT_EQ(field.topLeft(), templated.topLeft());
+    EXPECT_EQ(field.height(), templated.height());
+    EXPECT_GE(field.width(), templated.width());
+    EXPECT_EQ(FindControl<QPushButton>(&dialog, kIdOk)->geometry(), u.Rect(32, 184, 50, 14));
+    EXPECT_EQ(FindControl<QPushButton>(&dialog, kIdCancel)->geometry(),
+              u.Rect(110, 184, 50, 14));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Параметры"));
+    EXPECT_TRUE(FindControl<QPushButton>(&dialog, kIdOk)->isDefault());
+}
+
+TEST(AboutDlgTest, ShowsTheProgramAndItsVersion)
+{
+    TestApp();
+    CAboutDlg dialog;
+    dialog.show();
+    SaveShot(&dialog, QStringLiteral("AboutDlg"));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("О программе"));
+    EXPECT_EQ(FindControl<QLabel>(&dialog, CAboutDlg::kVersionId)->text(),
+              QStringLiteral("версия 0.5"));
+    auto* ok = FindControl<QPushButton>(&dialog, kIdOk);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->text(), QStringLiteral("ОК")); // Cyrillic letters
+    ok->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+} // namespace
