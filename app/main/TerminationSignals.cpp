@@ -11,8 +11,12 @@ namespace
 {
 
 int pipeEnds[2] = {-1, -1};
-struct sigaction previousHup{};
-struct sigaction previousTerm{};
+struct sigaction previousHup
+{
+};
+struct sigaction previousTerm
+{
+};
 
 void OnSignal(int number)
 {
@@ -32,7 +36,9 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent)
         pipeEnds[0] = pipeEnds[1] = -1;
         return;
     }
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

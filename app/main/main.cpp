@@ -153,8 +153,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     if (!line.parsed && !parser.parse(QCoreApplication::arguments()))
     {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(parser.errorText()),
-                     "Справка: dorvane --help");
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(parser.errorText()), "Справка: dorvane --help");
         return 2;
     }
     // 4. The link, with the saved port and polling address.

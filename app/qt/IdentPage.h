@@ -24,9 +24,8 @@ public:
     static constexpr int kTagId = 1008;
     static constexpr int kDateId = 1011;
     static constexpr int kAssemblyNumberId = 1009;
-    static constexpr std::array<int, 7> kFieldIds = {kAddressId,    kDeviceIdId, kMessageId,
-                                                     kDescriptorId, kTagId,      kDateId,
-                                                     kAssemblyNumberId};
+    static constexpr std::array<int, 7> kFieldIds = {
+        kAddressId, kDeviceIdId, kMessageId, kDescriptorId, kTagId, kDateId, kAssemblyNumberId};
 
     explicit PageIdentify(QWidget* parent = nullptr);
 

@@ -64,8 +64,8 @@ CDorvaneDlg::CDorvaneDlg(HartLink& link, LinkWatcher& watcher, MainWindowOptions
                          QWidget* parent)
     : QDialog(parent), link_(link), watcher_(watcher), options_(std::move(options))
 {
-    setWindowTitle(QString::fromUtf8(kMainCaptionFormat)
-                       .arg(QString::fromStdString(GetProgramVersion())));
+    setWindowTitle(
+        QString::fromUtf8(kMainCaptionFormat).arg(QString::fromStdString(GetProgramVersion())));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
 
@@ -139,8 +139,7 @@ CDorvaneDlg::~CDorvaneDlg()
     watcher_.Stop();
 }
 
-QPushButton* CDorvaneDlg::AddButton(int id, const char* text, int x, int y, int width,
-                                    int height)
+QPushButton* CDorvaneDlg::AddButton(int id, const char* text, int x, int y, int width, int height)
 {
     auto* button = new QPushButton(QString::fromUtf8(text), this);
     button->setObjectName(ControlName(id));
@@ -195,14 +194,15 @@ void CDorvaneDlg::LayOut()
     for (QWidget* page : {static_cast<QWidget*>(identify_), static_cast<QWidget*>(setup_)})
     {
         const QRect used = page->childrenRect();
-        pageArea = pageArea.expandedTo(QSize(used.right() + units.X(7), used.bottom() + units.Y(7)));
+        pageArea =
+            pageArea.expandedTo(QSize(used.right() + units.X(7), used.bottom() + units.Y(7)));
         page->setMinimumSize(0, 0);
         page->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
     const int chromeWidth = tabs_->width() - tabs_->currentWidget()->width();
     QRect tabRect = tabs_->geometry();
-    const int tabBar = tabs_->tabBar()->sizeHint().height() + 2 * tabs_->style()->pixelMetric(
-                                                                   QStyle::PM_DefaultFrameWidth);
+    const int tabBar = tabs_->tabBar()->sizeHint().height() +
+                       2 * tabs_->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
     tabRect.setWidth(std::max(tabRect.width(), pageArea.width() + std::max(chromeWidth, 4)));
     tabRect.setHeight(std::max(tabRect.height(), pageArea.height() + tabBar));
     tabs_->setGeometry(tabRect);
@@ -341,11 +341,10 @@ void CDorvaneDlg::UpdateStatusText()
 {
     const std::int32_t code = link_.Status();
     status_->setText(QString::fromStdString(LinkStatusText(code)));
-    const QString advice =
-        code == StatusPortError
-            ? PortErrorAdvice(QString::fromStdString(link_.LastPortError()),
-                              QString::fromStdString(link_.DevicePath()))
-            : QString();
+    const QString advice = code == StatusPortError
+                               ? PortErrorAdvice(QString::fromStdString(link_.LastPortError()),
+                                                 QString::fromStdString(link_.DevicePath()))
+                               : QString();
     if (advice != portAdvice_->text() || advice.isEmpty() != portAdvice_->isHidden())
     {
         portAdvice_->setText(advice);
@@ -374,12 +373,10 @@ void CDorvaneDlg::ReportRefusedWrites()
     QStringList lines;
     for (const WriteRefusal& r : refused)
         lines << RefusalText(r);
-    QTimer::singleShot(0, this,
-                       [this, text = lines.join(QLatin1Char('\n'))]
-                       {
-                           QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),
-                                                text);
-                       });
+    QTimer::singleShot(
+        0, this,
+        [this, text = lines.join(QLatin1Char('\n'))]
+        { QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), text); });
 }
 
 void CDorvaneDlg::ShowCalibrationNotSaved()
@@ -459,18 +456,18 @@ void CDorvaneDlg::OnProgramSettings()
 
 void CDorvaneDlg::OnOpenLog()
 {
-    const QString path = options_.logPath ? options_.logPath()
-                                          : QString::fromStdString(theLog().LogPath());
+    const QString path =
+        options_.logPath ? options_.logPath() : QString::fromStdString(theLog().LogPath());
     const QUrl url = QUrl::fromLocalFile(path);
     const bool opened = !path.isEmpty() &&
                         (options_.openUrl ? options_.openUrl(url) : QDesktopServices::openUrl(url));
     if (opened)
         return;
-    const QString text =
-        path.isEmpty() ? QStringLiteral("Журнал не ведётся: его каталог не удалось создать.")
-                       : QStringLiteral("Не найдена программа для просмотра журнала.\n"
-                                        "Файл журнала: %1")
-                             .arg(path);
+    const QString text = path.isEmpty()
+                             ? QStringLiteral("Журнал не ведётся: его каталог не удалось создать.")
+                             : QStringLiteral("Не найдена программа для просмотра журнала.\n"
+                                              "Файл журнала: %1")
+                                   .arg(path);
     QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(), text,
                     QMessageBox::Ok, this);
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -487,10 +484,10 @@ void CDorvaneDlg::reject()
 {
     if (WritesQueued())
     {
-        const auto answer = QMessageBox::question(
-            this, QGuiApplication::applicationDisplayName(),
-            QString::fromUtf8(kLeaveWithWritesText), QMessageBox::Yes | QMessageBox::No,
-            QMessageBox::No);
+        const auto answer =
+            QMessageBox::question(this, QGuiApplication::applicationDisplayName(),
+                                  QString::fromUtf8(kLeaveWithWritesText),
+                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return;
     }

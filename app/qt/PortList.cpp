@@ -26,13 +26,14 @@ std::vector<PortEntry> PortEntries(const std::vector<QString>& devices)
         const std::optional<std::uint32_t> number = PortNumberForDevicePath(path.toStdString());
         if (!number || *number == 0)
             continue;
-        const bool known = std::any_of(entries.begin(), entries.end(), [&](const PortEntry& e)
-                                       { return e.number == *number; });
+        const bool known = std::any_of(entries.begin(), entries.end(),
+                                       [&](const PortEntry& e) { return e.number == *number; });
         if (!known)
             entries.push_back({path, *number});
     }
     // As text, the way a sorted list keeps its entries.
-    std::sort(entries.begin(), entries.end(), [](const PortEntry& a, const PortEntry& b)
+    std::sort(entries.begin(), entries.end(),
+              [](const PortEntry& a, const PortEntry& b)
               { return QString::compare(a.path, b.path, Qt::CaseSensitive) < 0; });
     return entries;
 }
@@ -57,7 +58,8 @@ PortList::PortList(SerialDeviceLister lister, QWidget* parent)
 void PortList::Fill(std::uint32_t selectedNumber)
 {
     const QString typed = currentIndex() < 0 ? currentText() : QString();
-    const std::vector<PortEntry> entries = PortEntries(lister_ ? lister_() : std::vector<QString>{});
+    const std::vector<PortEntry> entries =
+        PortEntries(lister_ ? lister_() : std::vector<QString>{});
     const QSignalBlocker quiet(this);
     clear();
     for (const PortEntry& entry : entries)
@@ -98,7 +100,9 @@ namespace
 
 QString DeviceGroup(const QString& devicePath)
 {
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (devicePath.isEmpty() || stat(devicePath.toLocal8Bit().constData(), &info) != 0)
         return {};
     if (const group* g = getgrgid(info.st_gid))

@@ -106,8 +106,7 @@ protected:
 
     bool Idle()
     {
-        return Until([this]
-                     { return link->Status() == StatusIdle && link->PendingCount() == 0; });
+        return Until([this] { return link->Status() == StatusIdle && link->PendingCount() == 0; });
     }
 
     template <class W> W* Control(QWidget* parent, int id) { return FindControl<W>(parent, id); }
@@ -147,8 +146,7 @@ TEST_F(MainWindowOnGauge, ConnectCourseFillsBothPagesOnce)
     EXPECT_EQ(IdentText(PageIdentify::kDeviceIdId), DeviceIdText(gaugeImage));
     EXPECT_EQ(IdentText(PageIdentify::kMessageId), QString::fromStdString(MessageText(gaugeImage)));
     EXPECT_EQ(IdentText(PageIdentify::kTagId), QString::fromStdString(TagText(gaugeImage)));
-    EXPECT_EQ(IdentText(PageIdentify::kAssemblyNumberId),
-              QString::number(kSimFinalAssemblyNumber));
+    EXPECT_EQ(IdentText(PageIdentify::kAssemblyNumberId), QString::number(kSimFinalAssemblyNumber));
     EXPECT_EQ(window->SetupPage()->FieldText(PageSetup::kMessageId),
               QString::fromStdString(MessageText(gaugeImage)));
     EXPECT_EQ(Control<QLabel>(window.get(), CDorvaneDlg::kStatusId)->text(), "Ожидание");
@@ -302,8 +300,7 @@ TEST_F(MainWindowOnGauge, OpenLogShowsThePathWhenNothingCanOpenIt)
         MessageBoxAnswerer answerer;
         Button(CDorvaneDlg::kOpenLogId)->click();
         ASSERT_EQ(opened.size(), 1u);
-        EXPECT_EQ(opened[0],
-                  QUrl::fromLocalFile("/home/user/Documents/Dorvane/dorvane.log"));
+        EXPECT_EQ(opened[0], QUrl::fromLocalFile("/home/user/Documents/Dorvane/dorvane.log"));
         ASSERT_EQ(answerer.seen.size(), present ? 0u : 1u);
         if (!present)
         {
@@ -317,18 +314,17 @@ TEST_F(MainWindowOnGauge, ParametersDialogWritesWhatWasAccepted)
     ASSERT_TRUE(ShowAndConnect());
     bool seenDialog = false;
     QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout,
-                     [&]
-                     {
-                         auto* dialog = qobject_cast<DeviceParameters*>(
-                             QApplication::activeModalWidget());
-                         if (dialog == nullptr)
-                             return;
-                         seenDialog = true;
-                         Control<QLineEdit>(dialog, DeviceParameters::kLiquidDensityId)
-                             ->setText("998.5");
-                         dialog->accept();
-                     });
+    QObject::connect(
+        &answer, &QTimer::timeout,
+        [&]
+        {
+            auto* dialog = qobject_cast<DeviceParameters*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            seenDialog = true;
+            Control<QLineEdit>(dialog, DeviceParameters::kLiquidDensityId)->setText("998.5");
+            dialog->accept();
+        });
     answer.start(1);
     Button(CDorvaneDlg::kParametersId)->click();
     answer.stop();
@@ -353,9 +349,12 @@ TEST_F(MainWindowOnGauge, UnconfirmedCalibrationSaveIsSaid)
             image.points[1] = {3000, 2000, 1500, 0};
         });
     link->RequestState(StatusWritingCalibration);
-    ASSERT_TRUE(Until([this]
-                      { return link->LastCalibrationSave() == CalibrationSaveState::NotConfirmed &&
-                               link->PendingCount() == 0; }));
+    ASSERT_TRUE(Until(
+        [this]
+        {
+            return link->LastCalibrationSave() == CalibrationSaveState::NotConfirmed &&
+                   link->PendingCount() == 0;
+        }));
     MessageBoxAnswerer answerer;
     watcher->Tick();
     ASSERT_TRUE(Until([&] { return answerer.seen.size() >= 2; }));

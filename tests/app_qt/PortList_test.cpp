@@ -26,9 +26,9 @@ std::vector<std::pair<QString, std::uint32_t>> Items(const QComboBox& list)
 
 TEST(PortEntries, NumberedDevicesSortedAsTextEachOnce)
 {
-    const std::vector<PortEntry> entries = PortEntries(
-        {"/dev/ttyS1", "/dev/ttyS0", "/dev/ttyS9", "/dev/pts/3", "/dev/ttyUSB0", "/dev/ttyS10",
-         "/dev/ttyS1", "/dev/ttyGS0", "/dev/ttyACM2"});
+    const std::vector<PortEntry> entries =
+        PortEntries({"/dev/ttyS1", "/dev/ttyS0", "/dev/ttyS9", "/dev/pts/3", "/dev/ttyUSB0",
+                     "/dev/ttyS10", "/dev/ttyS1", "/dev/ttyGS0", "/dev/ttyACM2"});
     const std::vector<PortEntry> want = {{"/dev/ttyACM2", 2003}, {"/dev/ttyS0", 1},
                                          {"/dev/ttyS1", 2},      {"/dev/ttyS10", 11},
                                          {"/dev/ttyS9", 10},     {"/dev/ttyUSB0", 1001}};
@@ -57,8 +57,8 @@ TEST_F(PortListWidget, SelectsTheSavedNumberOrNothing)
         std::uint32_t saved;
         QString shown; // "" when nothing is selected
     };
-    for (const Case& c : {Case{2, "/dev/ttyS1"}, Case{1001, "/dev/ttyUSB0"}, Case{5, ""},
-                          Case{0, ""}})
+    for (const Case& c :
+         {Case{2, "/dev/ttyS1"}, Case{1001, "/dev/ttyUSB0"}, Case{5, ""}, Case{0, ""}})
     {
         SCOPED_TRACE(c.saved);
         list.Fill(c.saved);
@@ -66,9 +66,10 @@ TEST_F(PortListWidget, SelectsTheSavedNumberOrNothing)
         EXPECT_EQ(list.currentIndex() >= 0, !c.shown.isEmpty());
         EXPECT_EQ(list.currentText(), c.shown);
     }
-    EXPECT_EQ(Items(list), (std::vector<std::pair<QString, std::uint32_t>>{
-                               {"/dev/ttyS0", 1}, {"/dev/ttyS1", 2}, {"/dev/ttyS9", 10},
-                               {"/dev/ttyUSB0", 1001}}));
+    EXPECT_EQ(
+        Items(list),
+        (std::vector<std::pair<QString, std::uint32_t>>{
+            {"/dev/ttyS0", 1}, {"/dev/ttyS1", 2}, {"/dev/ttyS9", 10}, {"/dev/ttyUSB0", 1001}}));
 }
 
 TEST_F(PortListWidget, DroppingDownReadsTheDevicesAgainAndKeepsTheChoice)
@@ -78,8 +79,8 @@ TEST_F(PortListWidget, DroppingDownReadsTheDevicesAgainAndKeepsTheChoice)
     devices = {"/dev/ttyS9", "/dev/ttyACM0"};
     list.showPopup();
     list.hidePopup();
-    EXPECT_EQ(Items(list), (std::vector<std::pair<QString, std::uint32_t>>{
-                               {"/dev/ttyACM0", 2001}, {"/dev/ttyS9", 10}}));
+    EXPECT_EQ(Items(list), (std::vector<std::pair<QString, std::uint32_t>>{{"/dev/ttyACM0", 2001},
+                                                                           {"/dev/ttyS9", 10}}));
     EXPECT_EQ(list.SelectedNumber(), 10u);
     EXPECT_EQ(chosen.count(), 0) << "reading the list again is no choice of the user's";
 

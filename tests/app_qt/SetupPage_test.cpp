@@ -72,10 +72,11 @@ TEST_F(Pages, FillShowsOnlyWhatWasRead)
 
     identify.Fill(image, AllRead(), 5);
     setup.Fill(image, AllRead(), 5);
-    const std::vector<std::pair<int, QString>> shown = {
-        {PageIdentify::kAddressId, "5"},         {PageIdentify::kDeviceIdId, "ab 0c ff"},
-        {PageIdentify::kMessageId, message},     {PageIdentify::kDateId, "5.03.2025"},
-        {PageIdentify::kAssemblyNumberId, number}};
+    const std::vector<std::pair<int, QString>> shown = {{PageIdentify::kAddressId, "5"},
+                                                        {PageIdentify::kDeviceIdId, "ab 0c ff"},
+                                                        {PageIdentify::kMessageId, message},
+                                                        {PageIdentify::kDateId, "5.03.2025"},
+                                                        {PageIdentify::kAssemblyNumberId, number}};
     for (const auto& [id, text] : shown)
         EXPECT_EQ(identify.FieldText(id), text) << id;
     EXPECT_EQ(setup.FieldText(PageSetup::kNewAddressId), "5");
