@@ -141,15 +141,37 @@ DialogUnits TemplateDialog::FittedUnits() const
     const DialogUnits fromFont = DialogUnits::FromFont(font());
     double baseX = fromFont.BaseX();
     double baseY = fromFont.BaseY();
+    std::vector<Need> needs;
     for (const Placed& placed : placed_)
     {
         const Need need = TextNeed(placed.item.kind, placed.widget);
-        // A rectangle of w units spans at least w * base / 4 pixels after both edges are
-        // rounded, so meeting the need in exact arithmetic is enough.
+        needs.push_back(need);
         if (placed.item.width > 0)
             baseX = std::max(baseX, need.width * 4.0 / placed.item.width);
         if (placed.item.height > 0)
             baseY = std::max(baseY, need.height * 8.0 / placed.item.height);
+    }
+    // Rounding both edges can still lose a pixel of a rectangle's exact size: step the units
+    // up by a sixty-fourth of a pixel until every rounded rectangle holds its text.
+    constexpr double kStep = 1.0 / 64;
+    for (int round = 0; round < 128; ++round)
+    {
+        const DialogUnits units(baseX, baseY);
+        bool narrow = false;
+        bool low = false;
+        for (std::size_t i = 0; i < placed_.size(); ++i)
+        {
+            const DialogItem& item = placed_[i].item;
+            const QRect rect = units.Rect(item.x, item.y, item.width, item.height);
+            narrow = narrow || rect.width() < needs[i].width;
+            low = low || rect.height() < needs[i].height;
+        }
+        if (!narrow && !low)
+            break;
+        if (narrow)
+            baseX += kStep;
+        if (low)
+            baseY += kStep;
     }
     return DialogUnits(baseX, baseY);
 }
