@@ -170,6 +170,11 @@ void CDorvaneDlg::LayOut()
         }
         else if (p.widget == status_)
         {
+            // Room for the longest status text.
+            for (std::int32_t code :
+                 {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 91, 92, 93, 94, 100})
+                needWidth = std::max(needWidth, metrics.horizontalAdvance(
+                                                    QString::fromStdString(LinkStatusText(code))));
             needHeight = metrics.height();
         }
         else if (auto* combo = qobject_cast<QComboBox*>(p.widget))

@@ -278,6 +278,17 @@ TEST_F(MainWindowOnGauge, PortThatWillNotOpenSaysWhy)
     EXPECT_FALSE(advice->isHidden());
     EXPECT_TRUE(advice->text().startsWith("Нет такого устройства")) << advice->text().toStdString();
     SaveShot(window.get(), "MainWindow_port_error");
+    // Every advice fits its strip uncut.
+    for (const char* error : {"Порт /dev/ttyUSB0: не удаётся открыть: Permission denied (errno 13)",
+                              "Порт /dev/ttyUSB0: занят другой программой",
+                              "Порт /dev/ttyUSB0: не удаётся открыть: No such device (errno 19)"})
+    {
+        const QString text = PortErrorAdvice(QString::fromUtf8(error), "/dev/ttyUSB0");
+        const QRect needed = advice->fontMetrics().boundingRect(QRect(0, 0, advice->width(), 10000),
+                                                                Qt::TextWordWrap, text);
+        EXPECT_LE(needed.height(), advice->height()) << error;
+        EXPECT_LE(needed.width(), advice->width()) << error;
+    }
 
     // The simulated gauge's device typed into the list opens, and the advice goes away.
     window->Ports()->lineEdit()->setText(QString::fromStdString(gauge.SlavePath()));
