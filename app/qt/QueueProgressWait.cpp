@@ -2,6 +2,7 @@
 
 #include "app/qt/ProgressWnd.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -37,7 +38,10 @@ bool WaitForQueueWithProgress(QWidget* mainWindow, bool writing,
     {
         total = std::max(total, remaining);
         window.SetPosition(static_cast<int>((total - remaining) * 100 / total));
-        if (window.WindowExists() && !window.hasFocus())
+        // The keys go to the progress window, so Esc reaches it; but only while the program
+        // is the one the user works in: another program's window keeps its focus.
+        if (window.WindowExists() && QApplication::activeWindow() != nullptr &&
+            QApplication::activeWindow() != &window)
         {
             window.activateWindow();
             window.setFocus(Qt::OtherFocusReason);

@@ -122,17 +122,22 @@ TEST_F(QueueWaitTest, BarFollowsTheDrainAndRestartsWhenTheQueueGrows)
                                        {writing + QStringLiteral(" [50%]"), 50, true}}));
 }
 
-TEST_F(QueueWaitTest, WindowTellsHowToLeave)
+TEST_F(QueueWaitTest, WindowTakesTheKeysAndTellsHowToLeave)
 {
+    mainWindow.activateWindow();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &mainWindow; }));
     QString body;
+    bool active = false;
     Wait(false, {2, 0},
          [&](std::size_t n)
          {
-             if (n == 1)
-                 body = ShownProgressWindow()
-                            ->findChild<QLabel*>(QString::number(CProgressWnd::kTextId))
-                            ->text();
+             if (n != 1)
+                 return;
+             CProgressWnd* window = ShownProgressWindow();
+             body = window->findChild<QLabel*>(QString::number(CProgressWnd::kTextId))->text();
+             active = QApplication::activeWindow() == window;
          });
+    EXPECT_TRUE(active) << "Esc reaches the progress window";
     EXPECT_EQ(body, QStringLiteral("\n      Нажмите Esc или Cancel для выхода."));
 }
 
