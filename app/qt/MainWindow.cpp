@@ -420,11 +420,12 @@ void CDorvaneDlg::OnCalibration()
     // Whatever the dialog's end: only its writes stay queued.
     link_.RequestState(StatusDropReads);
     const bool cancelled = RunQueueWithProgress(true);
-    if (cancelled || link_.LastCalibrationSave() == CalibrationSaveState::NotConfirmed)
-    {
+    // A cancelled wait leaves writes queued: said now. An unconfirmed save is said once,
+    // here or by the tick that saw it first.
+    if (cancelled)
         saveWarned_ = false;
+    if (cancelled || link_.LastCalibrationSave() == CalibrationSaveState::NotConfirmed)
         ShowCalibrationNotSaved();
-    }
 }
 
 void CDorvaneDlg::RunCalibrationDialog()
