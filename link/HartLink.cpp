@@ -97,6 +97,13 @@ std::size_t HartLink::PendingCount() const
     return queue_.PendingCount();
 }
 
+bool HartLink::WritesPending() const
+{
+    std::lock_guard guard(queue_.linkLock);
+    return save_.has_value() ||
+           queue_.Any([](const QueuedCommand& e) { return HartCommand::IsWriteCommand(e.command); });
+}
+
 void HartLink::WriteMessage(const std::string& utf8Text)
 {
     std::lock_guard guard(queue_.linkLock);

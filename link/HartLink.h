@@ -91,6 +91,9 @@ public:
 
     void Enqueue(std::uint8_t command, std::int32_t index = -1);
     std::size_t PendingCount() const;
+    // A write is queued, or a calibration save has not finished its read-back: leaving now
+    // would lose something the user asked the gauge to keep.
+    bool WritesPending() const;
     // Packs the trimmed, padded text into the image's message and queues command 17.
     void WriteMessage(const std::string& utf8Text);
 

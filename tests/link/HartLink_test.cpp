@@ -351,6 +351,7 @@ TEST_F(LinkOnGauge, CalibrationSaveWritesBlockAndEveryPointThenReadsThemBack)
         want.push_back({155, i});
     EXPECT_EQ(Pairs(gauge.Requests()), Pairs(want));
     EXPECT_EQ(link->LastCalibrationSave(), CalibrationSaveState::Confirmed);
+    EXPECT_FALSE(link->WritesPending());
     ExpectSameImage(ImageCopy(), gauge.Store().image);
     EXPECT_EQ(LinesStartingWith("Отправка (154:11) --> 82 e0 e1 01 92 05 9a 1c 0b "), 1);
 }
@@ -365,11 +366,13 @@ TEST_F(LinkOnGauge, CalibrationSaveCompletesWhenAnotherStatusIsRequested)
         gauge.ClearRequests();
         FillCalibration(*link, 5 + interrupting);
         link->RequestState(StatusWritingCalibration);
+        EXPECT_TRUE(link->WritesPending());
         link->Enqueue(HartCommand::ReadLiveReadings);
         link->RequestState(interrupting);
         ASSERT_TRUE(gauge.WaitForRequests(1, 5000));
         gauge.SetPacing(false, 0);
         ASSERT_TRUE(Idle());
+        EXPECT_FALSE(link->WritesPending());
         int pointWrites = 0;
         int liveReads = 0;
         for (const ReceivedRequest& r : gauge.Requests())
