@@ -33,10 +33,9 @@ constexpr DialogItem kNotReadNote = {
     Kind::Label, DeviceParameters::kNotReadNoteId, kParamsNotReadNote, 7, 167, 179, 8};
 
 // The members in the order of the fields.
-constexpr float DeviceParams::* kParamMembers[] = {
-    &DeviceParams::displacerDiameter, &DeviceParams::displacerMass,
-    &DeviceParams::displacerLength,   &DeviceParams::liquidDensity,
-    &DeviceParams::gasDensity,        &DeviceParams::level0Weight,
+constexpr float DeviceParams::*kParamMembers[] = {
+    &DeviceParams::displacerDiameter, &DeviceParams::displacerMass, &DeviceParams::displacerLength,
+    &DeviceParams::liquidDensity,     &DeviceParams::gasDensity,    &DeviceParams::level0Weight,
     &DeviceParams::level100Weight,
 };
 static_assert(std::size(kParamMembers) == DeviceParameters::kFieldIds.size());

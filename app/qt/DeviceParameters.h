@@ -29,10 +29,9 @@ public:
     static constexpr int kNotReadNoteId = 1035;
 
     // The fields in the order of DeviceParams, which is also the order they are checked in.
-    static constexpr std::array<int, 7> kFieldIds = {kDiameterId,      kMassId,
-                                                     kLengthId,        kLiquidDensityId,
-                                                     kGasDensityId,    kLevel0WeightId,
-                                                     kLevel100WeightId};
+    static constexpr std::array<int, 7> kFieldIds = {
+        kDiameterId,   kMassId,         kLengthId,        kLiquidDensityId,
+        kGasDensityId, kLevel0WeightId, kLevel100WeightId};
 
     // current: the parameters read from the gauge in this connection (PartsRead().params).
     // Without them the fields start empty and a note says why, so that nothing unread can go

@@ -94,10 +94,10 @@ void CProgressWnd::LayOut()
     QStringList lines;
     for (int i = 0; i < textLines_; ++i)
         lines << QStringLiteral("M");
-    const int textHeight =
-        metrics.boundingRect(QRect(10, 10, 360, 110), Qt::AlignLeft | Qt::AlignTop,
-                             lines.join(QLatin1Char('\n')))
-            .height();
+    const int textHeight = metrics
+                               .boundingRect(QRect(10, 10, 360, 110), Qt::AlignLeft | Qt::AlignTop,
+                                             lines.join(QLatin1Char('\n')))
+                               .height();
     const QRect textRect(10, 10, 390, textHeight);
 
     // Cancel button: its label and two spaces wide, under the text area's right edge.
@@ -119,8 +119,10 @@ void CProgressWnd::LayOut()
 
 bool CProgressWnd::PlaceOnScreen(QWidget* parent)
 {
-    const int x = savePosition_ ? profile_.GetProfileInt(kProgressSection, kProgressXEntry, -1) : -1;
-    const int y = savePosition_ ? profile_.GetProfileInt(kProgressSection, kProgressYEntry, -1) : -1;
+    const int x =
+        savePosition_ ? profile_.GetProfileInt(kProgressSection, kProgressXEntry, -1) : -1;
+    const int y =
+        savePosition_ ? profile_.GetProfileInt(kProgressSection, kProgressYEntry, -1) : -1;
     if (x >= 0 && y >= 0 && QGuiApplication::screenAt(QPoint(x, y)) != nullptr)
     {
         move(x, y);
@@ -171,10 +173,10 @@ int CProgressWnd::SetPosition(int position)
         return lastPosition_;
     ShowWithoutActivating();
     lastPosition_ = position;
-    const int percent =
-        upper_ > lower_
-            ? static_cast<int>(static_cast<long long>(position) * 100 / (static_cast<long long>(upper_) - lower_))
-            : 0;
+    const int percent = upper_ > lower_
+                            ? static_cast<int>(static_cast<long long>(position) * 100 /
+                                               (static_cast<long long>(upper_) - lower_))
+                            : 0;
     if (percent != lastPercent_)
     {
         lastPercent_ = percent;

@@ -15,7 +15,7 @@ inline constexpr std::chrono::milliseconds kQueueWaitRound{300};
 
 struct QueueWaitOptions
 {
-    std::chrono::milliseconds round = kQueueWaitRound; // between two looks at the queue
+    std::chrono::milliseconds round = kQueueWaitRound;           // between two looks at the queue
     SettingsStore profile = SettingsStore::ApplicationProfile(); // the window's position
 };
 

@@ -53,8 +53,7 @@ Need TextNeed(DialogItem::Kind kind, const QWidget* widget)
     case DialogItem::Kind::Button:
     case DialogItem::Kind::DefaultButton:
     {
-        const int margin =
-            widget->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, widget);
+        const int margin = widget->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, widget);
         return {text + 2 * margin + 2 * frame, metrics.height() + 2 * frame + 2};
     }
     }

@@ -27,24 +27,14 @@ TEST(RealFieldText, ReadsTheLeadingNumberWithACommaAsThePoint)
         std::optional<float> value;
     };
     const Case cases[] = {
-        {"795.8", 795.8f},
-        {"1,5", 1.5f},          // a Russian keyboard's decimal separator
-        {"  -2,25 г", -2.25f},  // white space before, text after the number
-        {"1e3", 1000.0f},
-        {"12abc", 12.0f},
-        {"0", 0.0f},
-        {"-0.5", -0.5f},
-        {"0x10", 0.0f},         // decimal only: the leading zero
-        {"1.5.7", 1.5f},
-        {"", std::nullopt},
-        {"   ", std::nullopt},
-        {"abc", std::nullopt},
-        {",", std::nullopt},
-        {"-", std::nullopt},
-        {"nan", std::nullopt},  // not a number a gauge can hold
-        {"NAN(12)", std::nullopt},
-        {"inf", std::nullopt},
-        {"-infinity", std::nullopt},
+        {"795.8", 795.8f},         {"1,5", 1.5f}, // a Russian keyboard's decimal separator
+        {"  -2,25 г", -2.25f},                    // white space before, text after the number
+        {"1e3", 1000.0f},          {"12abc", 12.0f},      {"0", 0.0f},
+        {"-0.5", -0.5f},           {"0x10", 0.0f}, // decimal only: the leading zero
+        {"1.5.7", 1.5f},           {"", std::nullopt},    {"   ", std::nullopt},
+        {"abc", std::nullopt},     {",", std::nullopt},   {"-", std::nullopt},
+        {"nan", std::nullopt}, // not a number a gauge can hold
+        {"NAN(12)", std::nullopt}, {"inf", std::nullopt}, {"-infinity", std::nullopt},
         {"1e39", std::nullopt}, // beyond a float
         {"1e999", std::nullopt},
     };
@@ -59,8 +49,7 @@ TEST(RealFieldText, ReadsOnlyTheFirst399Characters)
 {
     // 399 blanks push the number out of the part that is read.
     EXPECT_EQ(ParseRealField(QString(398, QLatin1Char(' ')) + QStringLiteral("7")), 7.0f);
-    EXPECT_EQ(ParseRealField(QString(399, QLatin1Char(' ')) + QStringLiteral("7")),
-              std::nullopt);
+    EXPECT_EQ(ParseRealField(QString(399, QLatin1Char(' ')) + QStringLiteral("7")), std::nullopt);
 }
 
 TEST(RealFieldText, ShowsSixSignificantDigitsWithAPointInAnyLocale)

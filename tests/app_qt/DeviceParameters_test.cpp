@@ -84,8 +84,9 @@ protected:
     int WritesSeen()
     {
         const auto requests = gauge.Requests();
-        return static_cast<int>(std::count_if(requests.begin(), requests.end(), [](auto& r)
-                                              { return r.command == HartCommand::WriteDeviceParams; }));
+        return static_cast<int>(
+            std::count_if(requests.begin(), requests.end(),
+                          [](auto& r) { return r.command == HartCommand::WriteDeviceParams; }));
     }
 
     SimulatedGauge gauge;

@@ -117,12 +117,9 @@ TEST_F(ProgressWndTest, FirstUseIsCentredAndACompletedWaitSavesThePlaceForTheNex
 TEST_F(ProgressWndTest, PlaceAbsentOrOffTheScreenIsCentred)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QPoint places[] = {{-1, -1},
-                             {-1, 20},
-                             {20, -1},
-                             {screen.right() + 1, 20},
-                             {20, screen.bottom() + 1},
-                             {5000, 5000}};
+    const QPoint places[] = {
+        {-1, -1},    {-1, 20}, {20, -1}, {screen.right() + 1, 20}, {20, screen.bottom() + 1},
+        {5000, 5000}};
     for (const QPoint place : places)
     {
         SCOPED_TRACE(place.x());

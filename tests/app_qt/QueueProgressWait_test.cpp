@@ -66,10 +66,9 @@ protected:
             {
                 const std::size_t n = looks++;
                 if (CProgressWnd* window = ShownProgressWindow())
-                    seen.push_back(
-                        {window->windowTitle(),
-                         window->findChild<QProgressBar*>()->value(),
-                         QApplication::activeModalWidget() == window});
+                    seen.push_back({window->windowTitle(),
+                                    window->findChild<QProgressBar*>()->value(),
+                                    QApplication::activeModalWidget() == window});
                 if (during)
                     during(n);
                 return counts.at(std::min(n, counts.size() - 1));
@@ -145,17 +144,16 @@ TEST_F(QueueWaitTest, EscDuringARoundEndsTheWaitWithoutSavingThePlace)
 {
     options.profile.WriteProfileInt("Settings", "X", 20);
     options.profile.WriteProfileInt("Settings", "Y", 30);
-    const bool cancelled = Wait(false, {5, 4, 3, 2, 1, 0},
-                                [&](std::size_t n)
-                                {
-                                    if (n != 2)
-                                        return;
-                                    ShownProgressWindow()->move(200, 150);
-                                    // Pressed while the next round waits.
-                                    QTimer::singleShot(0, [] {
-                                        QTest::keyClick(ShownProgressWindow(), Qt::Key_Escape);
-                                    });
-                                });
+    const bool cancelled = Wait(
+        false, {5, 4, 3, 2, 1, 0},
+        [&](std::size_t n)
+        {
+            if (n != 2)
+                return;
+            ShownProgressWindow()->move(200, 150);
+            // Pressed while the next round waits.
+            QTimer::singleShot(0, [] { QTest::keyClick(ShownProgressWindow(), Qt::Key_Escape); });
+        });
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(looks, 3u) << "the queue is not looked at again after the cancel";
     EXPECT_EQ(SavedPlace(), QPoint(20, 30));

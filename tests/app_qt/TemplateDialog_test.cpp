@@ -125,8 +125,7 @@ const DialogCase kDialogs[] = {
          return std::make_unique<DeviceParameters>(
              DeviceParams{795.8f, -1234567.0f, -0.000123457f, 1e-30f, -3e38f, 8888.88f, 0});
      }},
-    {"DeviceParameters_not_read",
-     [] { return std::make_unique<DeviceParameters>(std::nullopt); }},
+    {"DeviceParameters_not_read", [] { return std::make_unique<DeviceParameters>(std::nullopt); }},
     {"SettingsDialog",
      []
      {
@@ -176,8 +175,7 @@ TEST(TemplateDialogTest, DialogKeepsItsTemplateProportions)
     EXPECT_EQ(field.height(), templated.height());
     EXPECT_GE(field.width(), templated.width());
     EXPECT_EQ(FindControl<QPushButton>(&dialog, kIdOk)->geometry(), u.Rect(32, 184, 50, 14));
-    EXPECT_EQ(FindControl<QPushButton>(&dialog, kIdCancel)->geometry(),
-              u.Rect(110, 184, 50, 14));
+    EXPECT_EQ(FindControl<QPushButton>(&dialog, kIdCancel)->geometry(), u.Rect(110, 184, 50, 14));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Параметры"));
     EXPECT_TRUE(FindControl<QPushButton>(&dialog, kIdOk)->isDefault());
 }
