@@ -146,11 +146,14 @@ void SettingsStore::LoadCalibrationSettings(CalibrationSettings& settings) const
     }
 }
 
-void SettingsStore::SaveCalibrationSettings(const CalibrationSettings& settings) const
+bool SettingsStore::SaveCalibrationSettings(const CalibrationSettings& settings) const
 {
-    WriteSettingReal(kSigmaMultValue, settings.sigma_mult);
+    bool saved = WriteSettingReal(kSigmaMultValue, settings.sigma_mult);
     for (int i = 0; i < kGradLevelCount; ++i)
-        WriteSettingReal(GradLevelValueName(i), settings.grad_level[static_cast<std::size_t>(i)]);
+        saved = WriteSettingReal(GradLevelValueName(i),
+                                 settings.grad_level[static_cast<std::size_t>(i)]) &&
+                saved;
+    return saved;
 }
 
 std::string GradLevelValueName(int index)

@@ -38,8 +38,9 @@ public:
     // The calibration settings: defaults first, then "sigma_mult" and each "grad_level_%d"
     // read with its default.
     void LoadCalibrationSettings(CalibrationSettings& settings) const;
-    // "sigma_mult" first, then the weights in index order; failed writes are ignored.
-    void SaveCalibrationSettings(const CalibrationSettings& settings) const;
+    // "sigma_mult" first, then the weights in index order, every one tried; false when any
+    // of them could not be written.
+    bool SaveCalibrationSettings(const CalibrationSettings& settings) const;
 
     // Integers in a section (group) of the store, as in the per-application profile.
     int GetProfileInt(std::string_view section, std::string_view entry, int defaultValue) const;

@@ -3,6 +3,8 @@
 #include "app/qt/ControlIds.h"
 #include "app/qt/DataExchange.h"
 
+#include <QMessageBox>
+
 namespace
 {
 
@@ -85,6 +87,12 @@ void SettingsDialog::accept()
         return;
     settings_.sigma_mult = m_values.sigma_mult;
     settings_.grad_level = m_values.grad_level;
-    store_.SaveCalibrationSettings(settings_);
+    // The new values hold for this run either way; the user must know when the next run will
+    // not have them.
+    if (!store_.SaveCalibrationSettings(settings_))
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("Настройки не удалось записать в файл %1. Новые "
+                                            "значения действуют только до выхода из программы.")
+                                 .arg(store_.FilePath()));
     TemplateDialog::accept();
 }

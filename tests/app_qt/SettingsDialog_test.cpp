@@ -8,6 +8,7 @@
 #include "app/qt/ControlIds.h"
 #include "app/qt/SettingsDialog.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -158,6 +159,25 @@ TEST_F(SettingsDialogTest, RefusedFieldOrCancelLeavesSettingsAndFileAsTheyWere)
         EXPECT_EQ(settings.grad_level, before.grad_level);
         EXPECT_EQ(FileValues(), fileBefore);
     }
+}
+
+// A settings file that cannot be written (here a folder stands in its place): the values hold
+// for this run, and the user is told they were not saved.
+TEST_F(SettingsDialogTest, ASaveThatFailsIsSaid)
+{
+    ASSERT_TRUE(QDir().mkpath(store.FilePath()));
+    Open();
+    Weight(2)->setText(QStringLiteral("321"));
+    {
+        MessageBoxAnswerer answerer;
+        Click(kIdOk);
+        ASSERT_EQ(answerer.seen.size(), 1u);
+        EXPECT_TRUE(answerer.seen[0].text.startsWith(QStringLiteral("Настройки не удалось записать")))
+            << answerer.seen[0].text.toStdString();
+    }
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(settings.grad_level[2], 321.0f);
+    QDir(store.FilePath()).removeRecursively();
 }
 
 } // namespace
