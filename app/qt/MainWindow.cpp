@@ -1,5 +1,6 @@
 #include "app/qt/MainWindow.h"
 
+#include "app/CalibrationSettings.h"
 #include "app/Logger.h"
 #include "app/qt/AboutDlg.h"
 #include "app/qt/ControlIds.h"
@@ -10,6 +11,7 @@
 #include "app/qt/ProgressWnd.h"
 #include "app/qt/SettingsDialog.h"
 #include "app/qt/SetupPage.h"
+#include "calib/qt/CalibDialog.h"
 #include "link/CommandSet.h"
 #include "link/HartLink.h"
 #include "link/PortNames.h"
@@ -372,16 +374,23 @@ void CDorvaneDlg::FillPages()
 
 void CDorvaneDlg::ReportRefusedWrites()
 {
-    const std::vector<WriteRefusal> refused = link_.TakeWriteRefusals();
+    std::vector<WriteRefusal> refused = link_.TakeWriteRefusals();
     if (refused.empty())
+        return;
+    // Shown from the event loop, not from inside the watcher's tick.
+    QTimer::singleShot(0, this, [this, refused = std::move(refused)]
+                       { ShowRefusedWrites(refused); });
+}
+
+void CDorvaneDlg::ShowRefusedWrites(const std::vector<WriteRefusal>& refused)
+{
+    if (refused.empty() || ending_)
         return;
     QStringList lines;
     for (const WriteRefusal& r : refused)
         lines << RefusalText(r);
-    QTimer::singleShot(
-        0, this,
-        [this, text = lines.join(QLatin1Char('\n'))]
-        { QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), text); });
+    QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),
+                         lines.join(QLatin1Char('\n')));
 }
 
 void CDorvaneDlg::ShowCalibrationNotSaved()
@@ -414,23 +423,35 @@ void CDorvaneDlg::OnCalibration()
 {
     if (RunQueueWithProgress(false))
         return;
+    // From the dialog's opening to the end of the write wait the refused writes and the save's
+    // outcome are kept back: they are said once, after the wait, over the main window.
     inCalibration_ = true;
-    RunCalibrationDialog();
-    inCalibration_ = false;
+    // A new save's outcome is still to be said, whatever was said of an earlier one.
+    if (RunCalibrationDialog())
+        saveWarned_ = false;
     // Whatever the dialog's end: only its writes stay queued.
     link_.RequestState(StatusDropReads);
     const bool cancelled = RunQueueWithProgress(true);
+    inCalibration_ = false;
+    if (ending_)
+        return;
     // A cancelled wait leaves writes queued: said now. An unconfirmed save is said once,
-    // here or by the tick that saw it first.
+    // here or by a later tick that sees it first.
     if (cancelled)
         saveWarned_ = false;
     if (cancelled || link_.LastCalibrationSave() == CalibrationSaveState::NotConfirmed)
         ShowCalibrationNotSaved();
+    ShowRefusedWrites(link_.TakeWriteRefusals());
 }
 
-void CDorvaneDlg::RunCalibrationDialog()
+bool CDorvaneDlg::RunCalibrationDialog()
 {
-    // The calibration dialog is run here, modally, once it exists.
+    CalibDialog dialog(link_, theSettingsDlg(),
+                       [](const std::string& message) { theLog().WriteText(message); }, this);
+    calibration_ = &dialog;
+    dialog.exec();
+    calibration_ = nullptr;
+    return dialog.SaveRequested();
 }
 
 void CDorvaneDlg::OnParameters()
@@ -512,6 +533,8 @@ void CDorvaneDlg::EndNow()
             continue;
         if (auto* progress = qobject_cast<CProgressWnd*>(widget))
             progress->Cancel();
+        else if (widget == calibration_)
+            calibration_->QDialog::done(QDialog::Rejected); // no question about unsaved points
         else if (auto* dialog = qobject_cast<QDialog*>(widget))
             dialog->reject();
     }

@@ -11,7 +11,9 @@
 #include <functional>
 #include <vector>
 
+class CalibDialog;
 class HartLink;
+struct WriteRefusal;
 class LinkWatcher;
 class PageIdentify;
 class PageSetup;
@@ -108,13 +110,16 @@ private:
     void SetNewAddress(std::int32_t address);
     void WriteMessage(const QString& message);
     void OnCalibration();
-    // The calibration dialog opens here, between the load and the write waits.
-    void RunCalibrationDialog();
+    // The calibration dialog opens here, between the load and the write waits; true when a
+    // save was asked in it.
+    bool RunCalibrationDialog();
     void OnParameters();
     void OnProgramSettings();
     void OnOpenLog();
     void OnAbout();
+    // Takes the refused writes and shows them from the event loop (on a tick).
     void ReportRefusedWrites();
+    void ShowRefusedWrites(const std::vector<WriteRefusal>& refused);
     void ShowCalibrationNotSaved();
 
     HartLink& link_;
@@ -133,9 +138,10 @@ private:
     bool initialised_ = false;
     bool pagesFilled_ = false;   // this connection's identification is on the pages
     bool writesIssued_ = false;  // a write was queued and the queue has not been empty since
-    bool inCalibration_ = false; // the calibration dialog takes the refused writes itself
+    bool inCalibration_ = false; // calibration dialog or its write wait: refusals kept back
     bool saveWarned_ = false;    // the unconfirmed save was told
     bool ending_ = false;        // EndNow has run: nothing more is started or asked
+    CalibDialog* calibration_ = nullptr; // while it runs
     QString explicitPath_;       // a device opened by its path, not by the saved number
 };
 

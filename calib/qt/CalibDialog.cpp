@@ -581,6 +581,7 @@ void CalibDialog::OnSaveCalibration()
     // image, and the work counts as unsaved until a request goes out.
     const bool requested = link_.Status() != StatusWritingCalibration;
     link_.RequestState(StatusWritingCalibration);
+    saveRequested_ = true;
     if (requested)
         unsaved_ = false;
 }

@@ -62,6 +62,8 @@ public:
 
     // Points captured, removed or reset since opening or the last save.
     bool HasUnsavedChanges() const { return unsaved_; }
+    // "Сохранить градуировку" was pressed since opening: the owner has a save's outcome to tell.
+    bool SaveRequested() const { return saveRequested_; }
     int SelectedWeight() const { return selectedWeight_; }
     const CalibFit& Fit() const { return fit_; }
     const StabilityWindow& StrainWindow() const { return strainWindow_; }
@@ -109,6 +111,7 @@ private:
     StabilityWindow tempWindow_;
     int selectedWeight_ = -1;
     bool unsaved_ = false;
+    bool saveRequested_ = false;
 
     MyListCtrl* list_ = nullptr;
     QLabel* limitNote_ = nullptr;

@@ -10,7 +10,10 @@
 #include "app/qt/IdentPage.h"
 #include "app/qt/LinkWatcher.h"
 #include "app/qt/MainWindow.h"
+#include "app/qt/ProgressWnd.h"
 #include "app/qt/SetupPage.h"
+#include "calib/qt/CalibDialog.h"
+#include "calib/qt/CalibDialogIds.h"
 #include "link/CommandSet.h"
 #include "link/HartLink.h"
 #include "sim/SimulatedGauge.h"
@@ -21,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -49,6 +53,17 @@ bool Until(const std::function<bool()>& condition, std::chrono::milliseconds bou
         QThread::msleep(2);
     }
     return true;
+}
+
+// The top-level window of this kind that is showing, if any.
+template <class W> W* ShownTopLevel()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+    {
+        if (auto* w = qobject_cast<W*>(widget); w != nullptr && w->isVisible())
+            return w;
+    }
+    return nullptr;
 }
 
 int CountOf(const std::vector<ReceivedRequest>& requests, std::uint8_t command)
@@ -377,6 +392,117 @@ TEST_F(MainWindowOnGauge, UnconfirmedCalibrationSaveIsSaid)
     EXPECT_EQ(texts[0], "Градуировка сохранена не полностью");
     EXPECT_TRUE(texts[1].startsWith("Прибор не выполнил запись (команда 154:0, код ответа 7)"))
         << texts[1].toStdString();
+}
+
+// "Градуировка": the load wait, the calibration dialog, then the write wait of what it saved.
+// What became of the save and the writes the gauge refused are said once, after the write
+// wait, never while the dialog is up.
+TEST_F(MainWindowOnGauge, CalibrationDialogBetweenTheWaits)
+{
+    ASSERT_TRUE(ShowAndConnect());
+    const QString notSaved = "Градуировка сохранена не полностью";
+    struct Case
+    {
+        const char* name;
+        std::function<void()> before;   // on the gauge, before "Градуировка"
+        std::function<void()> inDialog; // after "Сохранить градуировку", the dialog still up
+        bool cancelWriteWait;
+        std::vector<QString> said;    // the messages' starts, in order
+        CalibrationSaveState settled; // once the gauge is left alone
+    };
+    const Case refused = {
+        "point writes refused",
+        [this] { gauge.SetResponseCode(7, kUntilOff, {HartCommand::WriteCalibrationPoint, 1}); },
+        [this]
+        {
+            // The refusals and the unconfirmed save come while the dialog is up: a tick then
+            // says nothing.
+            ASSERT_TRUE(Until([this] { return link->LastCalibrationSave() ==
+                                              CalibrationSaveState::NotConfirmed; }));
+            watcher->Tick();
+        },
+        false,
+        {notSaved, "Прибор не выполнил запись (команда 154:0, код ответа 7)"},
+        CalibrationSaveState::NotConfirmed};
+    // The second refused save is said as the first was.
+    const std::vector<Case> cases = {
+        {"confirmed", [] {}, [] {}, false, {}, CalibrationSaveState::Confirmed},
+        refused,
+        refused,
+        {"write wait cancelled", [this] { gauge.SetFault(GaugeFault::Silence, true); }, [] {},
+         true, {notSaved}, CalibrationSaveState::Confirmed},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Idle());
+        c.before();
+        MessageBoxAnswerer answerer;
+        bool dialogSeen = false;
+        std::size_t saidWhileOpen = 0;
+        bool writeWaitSeen = false;
+        QTimer driver;
+        QObject::connect(
+            &driver, &QTimer::timeout,
+            [&]
+            {
+                if (auto* progress = ShownTopLevel<CProgressWnd>();
+                    progress != nullptr && dialogSeen &&
+                    progress->windowTitle().contains("Запись параметров в прибор"))
+                {
+                    writeWaitSeen = true;
+                    if (c.cancelWriteWait)
+                        progress->Cancel();
+                }
+                auto* dialog = ShownTopLevel<CalibDialog>();
+                if (dialog == nullptr || dialogSeen)
+                    return;
+                dialogSeen = true;
+                // A change to save: the first point goes.
+                auto* list = dialog->findChild<QTableWidget*>(QString::number(calib_ids::kPointList));
+                list->selectRow(0);
+                FindControl<QPushButton>(dialog, calib_ids::kRemove)->click();
+                FindControl<QPushButton>(dialog, calib_ids::kSave)->click();
+                c.inDialog();
+                saidWhileOpen = answerer.seen.size();
+                FindControl<QPushButton>(dialog, calib_ids::kClose)->click();
+            });
+        driver.start(1);
+        Button(CDorvaneDlg::kCalibrationId)->click();
+        driver.stop();
+
+        ASSERT_TRUE(dialogSeen);
+        EXPECT_EQ(saidWhileOpen, 0u);
+        if (c.cancelWriteWait)
+        {
+            EXPECT_TRUE(writeWaitSeen);
+        }
+        if (!c.cancelWriteWait)
+        {
+            EXPECT_EQ(link->PendingCount(), 0u) << "the write wait ran until the queue was empty";
+        }
+        ASSERT_EQ(answerer.seen.size(), c.said.size());
+        for (std::size_t i = 0; i < c.said.size(); ++i)
+        {
+            EXPECT_TRUE(answerer.seen[i].text.startsWith(c.said[i]))
+                << answerer.seen[i].text.toStdString();
+        }
+
+        // Left alone, the link finishes; later ticks say nothing more of this save.
+        gauge.SetFault(GaugeFault::Silence, false);
+        gauge.SetResponseCode(0, 0);
+        ASSERT_TRUE(Until([&] { return link->LastCalibrationSave() == c.settled; }));
+        ASSERT_TRUE(Idle());
+        watcher->Tick();
+        watcher->Tick();
+        QApplication::processEvents();
+        EXPECT_EQ(answerer.seen.size(), c.said.size());
+        if (c.settled == CalibrationSaveState::Confirmed)
+        {
+            EXPECT_EQ(gauge.Store().image.calibration.pointCount,
+                      link->ImageCopy().calibration.pointCount);
+        }
+    }
 }
 
 TEST_F(MainWindowOnGauge, Pictures)
