@@ -295,7 +295,6 @@ void CDorvaneDlg::OnAddressChosen(int index)
         return;
     link_.pollingAddress = static_cast<std::uint32_t>(index);
     link_.Enqueue(HartCommand::WritePollingAddress);
-    writesIssued_ = true;
     link_.Reconnect();
     watcher_.Tick();
 }
@@ -304,7 +303,6 @@ void CDorvaneDlg::SetNewAddress(std::int32_t address)
 {
     link_.pollingAddress = static_cast<std::uint32_t>(address);
     link_.Enqueue(HartCommand::WritePollingAddress);
-    writesIssued_ = true;
     addresses_->setCurrentIndex(address >= 0 && address < kAddressCount ? address : -1);
     OnConnect();
 }
@@ -312,7 +310,6 @@ void CDorvaneDlg::SetNewAddress(std::int32_t address)
 void CDorvaneDlg::WriteMessage(const QString& message)
 {
     link_.WriteMessage(message.toStdString());
-    writesIssued_ = true;
 }
 
 void CDorvaneDlg::OnConnect()
@@ -331,8 +328,6 @@ void CDorvaneDlg::OnTick()
         FillPages();
         pagesFilled_ = true;
     }
-    if (link_.PendingCount() == 0)
-        writesIssued_ = false;
     if (!inCalibration_)
     {
         ReportRefusedWrites();
@@ -410,13 +405,10 @@ bool CDorvaneDlg::RunQueueWithProgress(bool writing)
         this, writing, [this] { return link_.PendingCount(); }, options_.queueWait);
 }
 
-bool CDorvaneDlg::WritesQueued()
+bool CDorvaneDlg::WritesQueued() const
 {
-    // The link shows no kinds of its queued commands, only their number: a write given here
-    // counts as queued until the queue has been seen empty.
-    if (link_.PendingCount() == 0)
-        writesIssued_ = false;
-    return writesIssued_;
+    // Any write queued, by whichever window, and a calibration save still reading back.
+    return link_.WritesPending();
 }
 
 void CDorvaneDlg::OnCalibration()
@@ -472,7 +464,6 @@ void CDorvaneDlg::OnParameters()
         link_.Enqueue(HartCommand::WriteDeviceParams);
     else
         link_.RequestState(StatusWritingParameters);
-    writesIssued_ = true;
 }
 
 void CDorvaneDlg::OnProgramSettings()

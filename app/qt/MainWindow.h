@@ -78,8 +78,8 @@ public:
     // Waits, with the progress window, until the link's queue has drained; true when the
     // user cancelled the wait (the commands stay queued).
     bool RunQueueWithProgress(bool writing);
-    // Whether write commands the windows gave are still queued.
-    bool WritesQueued();
+    // Whether a write is still queued or a calibration save has not finished its read-back.
+    bool WritesQueued() const;
     // Ends the window at once, without asking (a termination signal): open dialogs and the
     // progress wait are ended first.
     void EndNow();
@@ -137,7 +137,6 @@ private:
 
     bool initialised_ = false;
     bool pagesFilled_ = false;   // this connection's identification is on the pages
-    bool writesIssued_ = false;  // a write was queued and the queue has not been empty since
     bool inCalibration_ = false; // calibration dialog or its write wait: refusals kept back
     bool saveWarned_ = false;    // the unconfirmed save was told
     bool ending_ = false;        // EndNow has run: nothing more is started or asked

@@ -260,6 +260,26 @@ TEST_F(MainWindowOnGauge, LeavingAsksOnlyWhileWritesAreQueued)
     gauge.SetFault(GaugeFault::Silence, false);
     ASSERT_TRUE(Until([this] { return link->PendingCount() == 0; }));
     EXPECT_EQ(MessageText(gauge.Store().image), "NEW" + std::string(29, ' '));
+
+    // A calibration save counts until its read-back is done, whoever asked for it: with only
+    // the read-back left in the queue, leaving still asks.
+    gauge.SetFault(GaugeFault::Silence, true, {HartCommand::ReadCalibrationPoint, 1});
+    gauge.ClearRequests();
+    link->RequestState(StatusWritingCalibration);
+    ASSERT_TRUE(Until([this]
+                      { return CountOf(gauge.Requests(), HartCommand::ReadCalibrationPoint) > 0; }));
+    ASSERT_EQ(link->LastCalibrationSave(), CalibrationSaveState::InProgress);
+    {
+        MessageBoxAnswerer answerer;
+        QTest::keyClick(message, Qt::Key_Escape);
+        ASSERT_EQ(answerer.seen.size(), 1u);
+        EXPECT_EQ(answerer.seen[0].text, "В прибор записаны не все данные. Выйти?");
+        EXPECT_TRUE(window->isVisible());
+    }
+    gauge.SetFault(GaugeFault::Silence, false);
+    ASSERT_TRUE(Until([this]
+                      { return link->LastCalibrationSave() == CalibrationSaveState::Confirmed; }));
+
     MessageBoxAnswerer answerer;
     QTest::keyClick(message, Qt::Key_Escape);
     EXPECT_TRUE(answerer.seen.empty());
