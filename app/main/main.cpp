@@ -15,6 +15,7 @@
 #include "app/SettingsStore.h"
 #include "app/qt/LinkWatcher.h"
 #include "app/qt/MainWindow.h"
+#include "app/qt/SimulatedGaugeMode.h"
 #include "link/HartLink.h"
 
 #include <QApplication>
@@ -125,7 +126,8 @@ int RunProgram(HartLink& link, const QCommandLineParser& parser)
                          window.EndNow();
                      });
     window.exec();
-    return 0;
+    // A tour that failed, or a simulated gauge that did not start, ends the program non-zero.
+    return SimulatedModeExitStatus();
 }
 
 } // namespace

@@ -1,11 +1,15 @@
 #include "app/qt/Tour.h"
 
+#include "app/CalibrationSettings.h"
 #include "app/qt/AboutDlg.h"
 #include "app/qt/ControlIds.h"
 #include "app/qt/DeviceParameters.h"
 #include "app/qt/MainWindow.h"
 #include "app/qt/ProgressWnd.h"
 #include "app/qt/SettingsDialog.h"
+#include "app/qt/SimulatorWindow.h"
+#include "calib/qt/CalibDialog.h"
+#include "calib/qt/CalibDialogIds.h"
 #include "link/LinkStatus.h"
 #include "sim/SimulatedGauge.h"
 
@@ -13,8 +17,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMetaObject>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QTabWidget>
 
 #include <cstdio>
@@ -26,6 +35,29 @@ constexpr std::chrono::milliseconds kLookPeriod{50};
 // The progress window is grabbed once its bar had time to move.
 constexpr std::chrono::milliseconds kProgressShowing{1200};
 constexpr int kProgressRetries = 3;
+
+// The calibration points the tour captures: the weight button and the temperature. Two
+// temperatures, so the temperature terms of the fit have something to go on.
+struct TourPoint
+{
+    int button;
+    double celsius;
+};
+constexpr TourPoint kTourPoints[] = {{2, 20}, {6, 20}, {10, 20}, {14, 20},
+                                     {4, 45}, {8, 45}, {12, 45}};
+// The row removed again (0-based), and how long live readings go on before the picture.
+constexpr int kRemovedRow = 3;
+constexpr std::chrono::milliseconds kLiveReadings{1500};
+// Looks after which a load that shows no new reading is taken as the one already on.
+constexpr int kSameLoadLooks = 20;
+// No noise on the weight: every sample of the test must lie within the band of three standard
+// errors of the mean, which white noise rarely gives ten times in a row.
+constexpr double kTourNoise = 0;
+
+QPushButton* ButtonOf(QWidget* dialog, int id)
+{
+    return dialog->findChild<QPushButton*>(QString::number(id));
+}
 
 template <class Dialog> Dialog* ModalOf()
 {
@@ -169,6 +201,7 @@ Tour::Tour(CDorvaneDlg& window, SimulatedGauge& gauge, QWidget* simulatorWindow,
             }
             return false;
         });
+    AddCalibrationSteps();
     Add(QStringLiteral("simulator"),
         [this]
         {
@@ -179,6 +212,163 @@ Tour::Tour(CDorvaneDlg& window, SimulatedGauge& gauge, QWidget* simulatorWindow,
             }
             return Save(simulator_, QStringLiteral("simulator"));
         });
+}
+
+void Tour::AddCalibrationSteps()
+{
+    Add(QStringLiteral("calibration-open"),
+        [this]
+        {
+            if (ModalOf<CalibDialog>() != nullptr)
+                return true;
+            if (!clicked_ && QApplication::activeModalWidget() == &window_ && LinkIdle())
+            {
+                ClickLater(CDorvaneDlg::kCalibrationId);
+                clicked_ = true;
+            }
+            return false;
+        },
+        kConnectLimit);
+    // The gauge's own points go, so the picture shows this calibration only.
+    Add(QStringLiteral("calibration-reset"),
+        [this]
+        {
+            CalibDialog* dialog = ModalOf<CalibDialog>();
+            if (dialog == nullptr)
+            {
+                Fail(QStringLiteral("окно градуировки закрылось"));
+                return true;
+            }
+            ButtonOf(dialog, calib_ids::kReset)->click();
+            SetGaugeNoise(kTourNoise);
+            return dialog->Fit().PointCount() == 0;
+        });
+    for (const TourPoint& point : kTourPoints)
+    {
+        const CalibrationSettings& settings = theSettingsDlg();
+        const double grams = settings.grad_level[static_cast<std::size_t>(point.button)];
+        Add(QStringLiteral("calibration-point-%1g").arg(grams),
+            [this, point, grams]
+            {
+                CalibDialog* dialog = ModalOf<CalibDialog>();
+                if (dialog == nullptr)
+                {
+                    Fail(QStringLiteral("окно градуировки закрылось"));
+                    return true;
+                }
+                auto* strain = dialog->findChild<QLineEdit*>(QString::number(calib_ids::kStrainCode));
+                if (!clicked_)
+                {
+                    // The weight is hung on first; its button is pressed once the dialog
+                    // shows its reading, as the technician does.
+                    SetGaugeConditions(grams, point.celsius);
+                    pointsBefore_ = dialog->Fit().PointCount();
+                    shownBefore_ = strain->text();
+                    looks_ = 0;
+                    armed_ = false;
+                    clicked_ = true;
+                }
+                else if (dialog->Fit().PointCount() > pointsBefore_)
+                {
+                    return true;
+                }
+                else if (!armed_ && (strain->text() != shownBefore_ || ++looks_ > kSameLoadLooks))
+                {
+                    // Armed: captured once both codes have settled on the new load.
+                    ButtonOf(dialog, calib_ids::kFirstWeightButton + point.button)->click();
+                    armed_ = true;
+                }
+                // Faster than the dialog's own timer: a tick whenever the last reading is in
+                // (a tick while the queue is busy does nothing).
+                dialog->OnTimer();
+                return false;
+            });
+    }
+    Add(QStringLiteral("calibration-remove"),
+        [this]
+        {
+            CalibDialog* dialog = ModalOf<CalibDialog>();
+            if (dialog == nullptr)
+            {
+                Fail(QStringLiteral("окно градуировки закрылось"));
+                return true;
+            }
+            auto* list = dialog->findChild<QTableWidget*>(QString::number(calib_ids::kPointList));
+            const int before = dialog->Fit().PointCount();
+            list->clearSelection();
+            list->selectRow(kRemovedRow);
+            ButtonOf(dialog, calib_ids::kRemove)->click();
+            return dialog->Fit().PointCount() == before - 1;
+        });
+    Add(QStringLiteral("calibration"),
+        [this]
+        {
+            CalibDialog* dialog = ModalOf<CalibDialog>();
+            if (dialog == nullptr)
+            {
+                Fail(QStringLiteral("окно градуировки закрылось"));
+                return true;
+            }
+            // Readings for a while longer, so both charts run on past the last capture.
+            if (std::chrono::milliseconds(stepClock_.elapsed()) < kLiveReadings)
+            {
+                dialog->OnTimer();
+                return false;
+            }
+            if (dialog->StrainWindow().SampleCount() == 0 || dialog->TempWindow().SampleCount() == 0)
+            {
+                Fail(QStringLiteral("графики без показаний"));
+                return true;
+            }
+            return Save(dialog, QStringLiteral("calibration"));
+        });
+    // Saved into the simulated gauge and closed: the main window waits for the writes.
+    Add(QStringLiteral("calibration-save"),
+        [this]
+        {
+            if (auto* dialog = ModalOf<CalibDialog>())
+            {
+                if (!clicked_)
+                {
+                    ButtonOf(dialog, calib_ids::kSave)->click();
+                    ButtonOf(dialog, calib_ids::kClose)->click();
+                    clicked_ = true;
+                }
+                return false;
+            }
+            return QApplication::activeModalWidget() == &window_ && LinkIdle() &&
+                   VisibleProgressWindow() == nullptr;
+        },
+        kConnectLimit);
+}
+
+void Tour::SetGaugeConditions(double grams, double celsius)
+{
+    auto* weight = simulator_ != nullptr ? simulator_->findChild<QDoubleSpinBox*>(
+                                               ControlName(SimulatorWindow::kWeightId))
+                                         : nullptr;
+    auto* temperature = simulator_ != nullptr ? simulator_->findChild<QDoubleSpinBox*>(
+                                                    ControlName(SimulatorWindow::kTemperatureId))
+                                              : nullptr;
+    if (weight != nullptr && temperature != nullptr)
+    {
+        weight->setValue(grams);
+        temperature->setValue(celsius);
+        return;
+    }
+    gauge_.SetWeight(grams);
+    gauge_.SetTemperature(celsius);
+}
+
+void Tour::SetGaugeNoise(double grams)
+{
+    auto* noise = simulator_ != nullptr ? simulator_->findChild<QDoubleSpinBox*>(
+                                              ControlName(SimulatorWindow::kNoiseId))
+                                        : nullptr;
+    if (noise != nullptr)
+        noise->setValue(grams);
+    else
+        gauge_.SetNoise(grams);
 }
 
 void Tour::Start()

@@ -16,6 +16,7 @@
 #include <functional>
 #include <vector>
 
+class CalibDialog;
 class CDorvaneDlg;
 class QWidget;
 class SimulatedGauge;
@@ -60,6 +61,12 @@ private:
     // Saves a picture of the widget as <NN>-<name>.png; false (the tour fails) when it cannot.
     bool Save(QWidget* widget, const QString& name);
     void ClickLater(int controlId);
+    // The calibration course: open the dialog, capture points, remove one, picture, save.
+    void AddCalibrationSteps();
+    // Puts the weight and temperature on the simulated gauge (through the simulator window's
+    // fields when it is there, as the user would).
+    void SetGaugeConditions(double grams, double celsius);
+    void SetGaugeNoise(double grams);
     QString StatusText() const;
     bool LinkIdle() const;
 
@@ -76,4 +83,8 @@ private:
     QString reason_;
     bool clicked_ = false; // the current step has clicked its button
     int retries_ = 0;
+    int pointsBefore_ = 0; // the calibration dialog's points when the current step began
+    QString shownBefore_;  // its live strain code then
+    int looks_ = 0;
+    bool armed_ = false; // the weight button of the current point is pressed
 };
