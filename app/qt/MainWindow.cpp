@@ -248,7 +248,11 @@ void CDorvaneDlg::OnInitDialog()
     initialised_ = true;
     const std::uint32_t address = link_.pollingAddress.load();
     addresses_->setCurrentIndex(address < kAddressCount ? static_cast<int>(address) : -1);
-    FillPortList();
+    // Asking the system for its serial devices takes tens of milliseconds: the window is on
+    // the screen first. The link connects by the saved number meanwhile, not by the list.
+    if (!explicitPath_.isEmpty())
+        ports_->SelectNumber(0, explicitPath_);
+    QTimer::singleShot(0, this, [this] { FillPortList(); });
     watcher_.Start();
     link_.RequestState(StatusConnecting);
     watcher_.Tick();

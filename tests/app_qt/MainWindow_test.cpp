@@ -291,8 +291,22 @@ TEST_F(MainWindowOnGauge, PortListFromTheDevicesPresent)
     devices = {"/dev/ttyS0", "/dev/ttyS9", "/dev/ttyS1", "/dev/pts/4"};
     link->portNumber = 2;
     link->SetDevicePath({}); // the saved port, which the list shows
+    int listings = 0;
+    const SerialDeviceLister counted = [&] {
+        ++listings;
+        return devices;
+    };
+    window.reset();
+    MainWindowOptions options;
+    options.listDevices = counted;
+    options.queueWait.profile = SettingsStore(folder.filePath("profile.ini"));
+    window = std::make_unique<CDorvaneDlg>(*link, *watcher, options);
+    // The system is asked for its devices once the window is up, not before.
     window->show();
+    EXPECT_EQ(listings, 0);
     PortList* ports = window->Ports();
+    ASSERT_TRUE(Until([&] { return listings > 0; }));
+    EXPECT_EQ(listings, 1);
     ASSERT_EQ(ports->count(), 3);
     EXPECT_EQ(ports->itemText(0), "/dev/ttyS0");
     EXPECT_EQ(ports->itemText(1), "/dev/ttyS1");
@@ -303,9 +317,15 @@ TEST_F(MainWindowOnGauge, PortListFromTheDevicesPresent)
 
 TEST_F(MainWindowOnGauge, PortThatWillNotOpenSaysWhy)
 {
+    devices = {"/dev/ttyS0"};
     window->UseDevicePath(folder.filePath("no-such-tty"));
     window->show();
     ASSERT_TRUE(Until([this] { return link->Status() == StatusPortError; }));
+    QApplication::processEvents();
+    // The list filled after showing keeps the device given by its path, unselected.
+    EXPECT_EQ(window->Ports()->count(), 1);
+    EXPECT_EQ(window->Ports()->currentText(), folder.filePath("no-such-tty"));
+    EXPECT_EQ(window->Ports()->SelectedNumber(), 0u);
     watcher->Tick();
     auto* advice = Control<QLabel>(window.get(), CDorvaneDlg::kPortAdviceId);
     EXPECT_EQ(Control<QLabel>(window.get(), CDorvaneDlg::kStatusId)->text(),
