@@ -1,15 +1,8 @@
-# What the program ships beyond its code: the icon compiled into the windows, the install
-# layout (`cmake --install`) and the Debian package (`cpack -G DEB` in the build folder).
-# Included last from the top-level CMakeLists.txt, once every target exists.
+# What the program ships beyond its code: the install layout (`cmake --install`) and the
+# Debian package (`cpack -G DEB` in the build folder). Included last from the top-level
+# CMakeLists.txt, once every target exists.
 
 include(GNUInstallDirs)
-
-# The application icon, compiled into the window library (AppIcon() in app/qt names it).
-# The simulated mode's host and window (app/qt) run the simulated gauge inside the program.
-if(TARGET dorvane_app_qt)
-  target_sources(dorvane_app_qt PRIVATE ${PROJECT_SOURCE_DIR}/res/dorvane.qrc)
-  target_link_libraries(dorvane_app_qt PUBLIC dorvane_sim)
-endif()
 
 # ---- install layout -------------------------------------------------------------------
 # bin/: the windowed program (when it is built), the headless client, the simulated gauge.
