@@ -377,8 +377,8 @@ void CDorvaneDlg::ReportRefusedWrites()
     if (refused.empty())
         return;
     // Shown from the event loop, not from inside the watcher's tick.
-    QTimer::singleShot(0, this, [this, refused = std::move(refused)]
-                       { ShowRefusedWrites(refused); });
+    QTimer::singleShot(0, this,
+                       [this, refused = std::move(refused)] { ShowRefusedWrites(refused); });
 }
 
 void CDorvaneDlg::ShowRefusedWrites(const std::vector<WriteRefusal>& refused)
@@ -442,8 +442,9 @@ void CDorvaneDlg::OnCalibration()
 
 bool CDorvaneDlg::RunCalibrationDialog()
 {
-    CalibDialog dialog(link_, theSettingsDlg(),
-                       [](const std::string& message) { theLog().WriteText(message); }, this);
+    CalibDialog dialog(
+        link_, theSettingsDlg(), [](const std::string& message) { theLog().WriteText(message); },
+        this);
     calibration_ = &dialog;
     dialog.exec();
     calibration_ = nullptr;

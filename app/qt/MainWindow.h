@@ -136,12 +136,12 @@ private:
     std::vector<Placed> placed_;
 
     bool initialised_ = false;
-    bool pagesFilled_ = false;   // this connection's identification is on the pages
-    bool inCalibration_ = false; // calibration dialog or its write wait: refusals kept back
-    bool saveWarned_ = false;    // the unconfirmed save was told
-    bool ending_ = false;        // EndNow has run: nothing more is started or asked
+    bool pagesFilled_ = false;           // this connection's identification is on the pages
+    bool inCalibration_ = false;         // calibration dialog or its write wait: refusals kept back
+    bool saveWarned_ = false;            // the unconfirmed save was told
+    bool ending_ = false;                // EndNow has run: nothing more is started or asked
     CalibDialog* calibration_ = nullptr; // while it runs
-    QString explicitPath_;       // a device opened by its path, not by the saved number
+    QString explicitPath_;               // a device opened by its path, not by the saved number
 };
 
 inline constexpr const char* kMainCaptionFormat = "Программа настройки уровнемера  -  версия: %1";

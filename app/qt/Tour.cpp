@@ -19,12 +19,12 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QItemSelectionModel>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include <cstdio>
 
@@ -84,8 +84,9 @@ Tour::Tour(CDorvaneDlg& window, SimulatedGauge& gauge, QWidget* simulatorWindow,
     ticker_.setInterval(kLookPeriod);
     connect(&ticker_, &QTimer::timeout, this, &Tour::Look);
 
-    Add(QStringLiteral("connect"),
-        [this] { return window_.PagesFilled() && LinkIdle(); }, kConnectLimit);
+    Add(
+        QStringLiteral("connect"), [this] { return window_.PagesFilled() && LinkIdle(); },
+        kConnectLimit);
 
     Add(QStringLiteral("main-identification"),
         [this]
@@ -152,7 +153,8 @@ Tour::Tour(CDorvaneDlg& window, SimulatedGauge& gauge, QWidget* simulatorWindow,
             return true;
         });
 
-    Add(QStringLiteral("device-parameters"),
+    Add(
+        QStringLiteral("device-parameters"),
         [this]
         {
             if (auto* dialog = ModalOf<DeviceParameters>())
@@ -216,7 +218,8 @@ Tour::Tour(CDorvaneDlg& window, SimulatedGauge& gauge, QWidget* simulatorWindow,
 
 void Tour::AddCalibrationSteps()
 {
-    Add(QStringLiteral("calibration-open"),
+    Add(
+        QStringLiteral("calibration-open"),
         [this]
         {
             if (ModalOf<CalibDialog>() != nullptr)
@@ -256,7 +259,8 @@ void Tour::AddCalibrationSteps()
                     Fail(QStringLiteral("окно градуировки закрылось"));
                     return true;
                 }
-                auto* strain = dialog->findChild<QLineEdit*>(QString::number(calib_ids::kStrainCode));
+                auto* strain =
+                    dialog->findChild<QLineEdit*>(QString::number(calib_ids::kStrainCode));
                 if (!clicked_)
                 {
                     // The weight is hung on first; its button is pressed once the dialog
@@ -315,7 +319,8 @@ void Tour::AddCalibrationSteps()
                 dialog->OnTimer();
                 return false;
             }
-            if (dialog->StrainWindow().SampleCount() == 0 || dialog->TempWindow().SampleCount() == 0)
+            if (dialog->StrainWindow().SampleCount() == 0 ||
+                dialog->TempWindow().SampleCount() == 0)
             {
                 Fail(QStringLiteral("графики без показаний"));
                 return true;
@@ -323,7 +328,8 @@ void Tour::AddCalibrationSteps()
             return Save(dialog, QStringLiteral("calibration"));
         });
     // Saved into the simulated gauge and closed: the main window waits for the writes.
-    Add(QStringLiteral("calibration-save"),
+    Add(
+        QStringLiteral("calibration-save"),
         [this]
         {
             if (auto* dialog = ModalOf<CalibDialog>())
@@ -344,12 +350,14 @@ void Tour::AddCalibrationSteps()
 
 void Tour::SetGaugeConditions(double grams, double celsius)
 {
-    auto* weight = simulator_ != nullptr ? simulator_->findChild<QDoubleSpinBox*>(
-                                               ControlName(SimulatorWindow::kWeightId))
-                                         : nullptr;
-    auto* temperature = simulator_ != nullptr ? simulator_->findChild<QDoubleSpinBox*>(
-                                                    ControlName(SimulatorWindow::kTemperatureId))
-                                              : nullptr;
+    auto* weight =
+        simulator_ != nullptr
+            ? simulator_->findChild<QDoubleSpinBox*>(ControlName(SimulatorWindow::kWeightId))
+            : nullptr;
+    auto* temperature =
+        simulator_ != nullptr
+            ? simulator_->findChild<QDoubleSpinBox*>(ControlName(SimulatorWindow::kTemperatureId))
+            : nullptr;
     if (weight != nullptr && temperature != nullptr)
     {
         weight->setValue(grams);
@@ -362,9 +370,10 @@ void Tour::SetGaugeConditions(double grams, double celsius)
 
 void Tour::SetGaugeNoise(double grams)
 {
-    auto* noise = simulator_ != nullptr ? simulator_->findChild<QDoubleSpinBox*>(
-                                              ControlName(SimulatorWindow::kNoiseId))
-                                        : nullptr;
+    auto* noise =
+        simulator_ != nullptr
+            ? simulator_->findChild<QDoubleSpinBox*>(ControlName(SimulatorWindow::kNoiseId))
+            : nullptr;
     if (noise != nullptr)
         noise->setValue(grams);
     else
@@ -391,7 +400,8 @@ void Tour::Add(QString name, std::function<bool()> done, std::chrono::millisecon
 
 void Tour::AddPause(std::chrono::milliseconds pause)
 {
-    steps_.push_back({QStringLiteral("pause"), [this, pause]
+    steps_.push_back({QStringLiteral("pause"),
+                      [this, pause]
                       { return std::chrono::milliseconds(stepClock_.elapsed()) >= pause; },
                       pause + kStepLimit});
 }
@@ -438,7 +448,8 @@ void Tour::Finish(bool ok)
 {
     ticker_.stop();
     if (ok)
-        std::printf("Обход окон завершён: %lld снимков в %s\n", static_cast<long long>(saved_.size()),
+        std::printf("Обход окон завершён: %lld снимков в %s\n",
+                    static_cast<long long>(saved_.size()),
                     qPrintable(QDir(folder_).absolutePath()));
     else
         std::fprintf(stderr, "Обход окон прерван на шаге %s: %s\n", qPrintable(failedStep_),
@@ -447,12 +458,14 @@ void Tour::Finish(bool ok)
     std::fflush(stderr);
     emit finished(ok);
     // Whatever is open (a dialog, the progress wait) ends with the main window.
-    QMetaObject::invokeMethod(&window_, [this] { window_.EndNow(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &window_, [this] { window_.EndNow(); }, Qt::QueuedConnection);
 }
 
 bool Tour::Save(QWidget* widget, const QString& name)
 {
-    const QString file = QStringLiteral("%1-%2.png").arg(saved_.size() + 1, 2, 10, QLatin1Char('0')).arg(name);
+    const QString file =
+        QStringLiteral("%1-%2.png").arg(saved_.size() + 1, 2, 10, QLatin1Char('0')).arg(name);
     const QString path = QDir(folder_).absoluteFilePath(file);
     if (!widget->grab().save(path))
     {

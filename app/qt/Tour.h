@@ -56,7 +56,8 @@ private:
     void Look();
     void Fail(const QString& why);
     void Finish(bool ok);
-    void Add(QString name, std::function<bool()> done, std::chrono::milliseconds limit = kStepLimit);
+    void Add(QString name, std::function<bool()> done,
+             std::chrono::milliseconds limit = kStepLimit);
     void AddPause(std::chrono::milliseconds pause);
     // Saves a picture of the widget as <NN>-<name>.png; false (the tour fails) when it cannot.
     bool Save(QWidget* widget, const QString& name);

@@ -266,8 +266,8 @@ TEST_F(MainWindowOnGauge, LeavingAsksOnlyWhileWritesAreQueued)
     gauge.SetFault(GaugeFault::Silence, true, {HartCommand::ReadCalibrationPoint, 1});
     gauge.ClearRequests();
     link->RequestState(StatusWritingCalibration);
-    ASSERT_TRUE(Until([this]
-                      { return CountOf(gauge.Requests(), HartCommand::ReadCalibrationPoint) > 0; }));
+    ASSERT_TRUE(
+        Until([this] { return CountOf(gauge.Requests(), HartCommand::ReadCalibrationPoint) > 0; }));
     ASSERT_EQ(link->LastCalibrationSave(), CalibrationSaveState::InProgress);
     {
         MessageBoxAnswerer answerer;
@@ -277,8 +277,8 @@ TEST_F(MainWindowOnGauge, LeavingAsksOnlyWhileWritesAreQueued)
         EXPECT_TRUE(window->isVisible());
     }
     gauge.SetFault(GaugeFault::Silence, false);
-    ASSERT_TRUE(Until([this]
-                      { return link->LastCalibrationSave() == CalibrationSaveState::Confirmed; }));
+    ASSERT_TRUE(
+        Until([this] { return link->LastCalibrationSave() == CalibrationSaveState::Confirmed; }));
 
     MessageBoxAnswerer answerer;
     QTest::keyClick(message, Qt::Key_Escape);
@@ -292,7 +292,8 @@ TEST_F(MainWindowOnGauge, PortListFromTheDevicesPresent)
     link->portNumber = 2;
     link->SetDevicePath({}); // the saved port, which the list shows
     int listings = 0;
-    const SerialDeviceLister counted = [&] {
+    const SerialDeviceLister counted = [&]
+    {
         ++listings;
         return devices;
     };
@@ -444,7 +445,7 @@ TEST_F(MainWindowOnGauge, CalibrationDialogBetweenTheWaits)
     struct Case
     {
         const char* name;
-        std::function<void()> before;   // on the gauge, before "Градуировка"
+        std::function<void()> before; // on the gauge, before "Градуировка"
         std::function<void()> inDialog; // after "Сохранить градуировку", the dialog still up
         bool cancelWriteWait;
         std::vector<QString> said;    // the messages' starts, in order
@@ -452,13 +453,16 @@ TEST_F(MainWindowOnGauge, CalibrationDialogBetweenTheWaits)
     };
     const Case refused = {
         "point writes refused",
-        [this] { gauge.SetResponseCode(7, kUntilOff, {HartCommand::WriteCalibrationPoint, 1}); },
+        [this] {
+            gauge.SetResponseCode(7, kUntilOff, {HartCommand::WriteCalibrationPoint, 1});
+        },
         [this]
         {
             // The refusals and the unconfirmed save come while the dialog is up: a tick then
             // says nothing.
-            ASSERT_TRUE(Until([this] { return link->LastCalibrationSave() ==
-                                              CalibrationSaveState::NotConfirmed; }));
+            ASSERT_TRUE(Until(
+                [this]
+                { return link->LastCalibrationSave() == CalibrationSaveState::NotConfirmed; }));
             watcher->Tick();
         },
         false,
@@ -469,8 +473,12 @@ TEST_F(MainWindowOnGauge, CalibrationDialogBetweenTheWaits)
         {"confirmed", [] {}, [] {}, false, {}, CalibrationSaveState::Confirmed},
         refused,
         refused,
-        {"write wait cancelled", [this] { gauge.SetFault(GaugeFault::Silence, true); }, [] {},
-         true, {notSaved}, CalibrationSaveState::Confirmed},
+        {"write wait cancelled",
+         [this] { gauge.SetFault(GaugeFault::Silence, true); },
+         [] {},
+         true,
+         {notSaved},
+         CalibrationSaveState::Confirmed},
     };
     for (const Case& c : cases)
     {
@@ -482,31 +490,31 @@ TEST_F(MainWindowOnGauge, CalibrationDialogBetweenTheWaits)
         std::size_t saidWhileOpen = 0;
         bool writeWaitSeen = false;
         QTimer driver;
-        QObject::connect(
-            &driver, &QTimer::timeout,
-            [&]
-            {
-                if (auto* progress = ShownTopLevel<CProgressWnd>();
-                    progress != nullptr && dialogSeen &&
-                    progress->windowTitle().contains("Запись параметров в прибор"))
-                {
-                    writeWaitSeen = true;
-                    if (c.cancelWriteWait)
-                        progress->Cancel();
-                }
-                auto* dialog = ShownTopLevel<CalibDialog>();
-                if (dialog == nullptr || dialogSeen)
-                    return;
-                dialogSeen = true;
-                // A change to save: the first point goes.
-                auto* list = dialog->findChild<QTableWidget*>(QString::number(calib_ids::kPointList));
-                list->selectRow(0);
-                FindControl<QPushButton>(dialog, calib_ids::kRemove)->click();
-                FindControl<QPushButton>(dialog, calib_ids::kSave)->click();
-                c.inDialog();
-                saidWhileOpen = answerer.seen.size();
-                FindControl<QPushButton>(dialog, calib_ids::kClose)->click();
-            });
+        QObject::connect(&driver, &QTimer::timeout,
+                         [&]
+                         {
+                             if (auto* progress = ShownTopLevel<CProgressWnd>();
+                                 progress != nullptr && dialogSeen &&
+                                 progress->windowTitle().contains("Запись параметров в прибор"))
+                             {
+                                 writeWaitSeen = true;
+                                 if (c.cancelWriteWait)
+                                     progress->Cancel();
+                             }
+                             auto* dialog = ShownTopLevel<CalibDialog>();
+                             if (dialog == nullptr || dialogSeen)
+                                 return;
+                             dialogSeen = true;
+                             // A change to save: the first point goes.
+                             auto* list = dialog->findChild<QTableWidget*>(
+                                 QString::number(calib_ids::kPointList));
+                             list->selectRow(0);
+                             FindControl<QPushButton>(dialog, calib_ids::kRemove)->click();
+                             FindControl<QPushButton>(dialog, calib_ids::kSave)->click();
+                             c.inDialog();
+                             saidWhileOpen = answerer.seen.size();
+                             FindControl<QPushButton>(dialog, calib_ids::kClose)->click();
+                         });
         driver.start(1);
         Button(CDorvaneDlg::kCalibrationId)->click();
         driver.stop();
