@@ -553,6 +553,33 @@ TEST_F(MainWindowOnGauge, CalibrationDialogBetweenTheWaits)
     }
 }
 
+// A termination signal while the calibration dialog holds unsaved points: the dialog and the
+// main window end at once, without the question about the points or any other message.
+TEST_F(MainWindowOnGauge, EndNowClosesTheCalibrationDialogWithoutAsking)
+{
+    ASSERT_TRUE(ShowAndConnect());
+    MessageBoxAnswerer answerer;
+    bool unsaved = false;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout,
+                     [&]
+                     {
+                         auto* dialog = ShownTopLevel<CalibDialog>();
+                         if (dialog == nullptr || unsaved)
+                             return;
+                         FindControl<QPushButton>(dialog, calib_ids::kReset)->click();
+                         unsaved = dialog->HasUnsavedChanges();
+                         window->EndNow();
+                     });
+    driver.start(1);
+    Button(CDorvaneDlg::kCalibrationId)->click();
+    driver.stop();
+    ASSERT_TRUE(unsaved);
+    EXPECT_TRUE(answerer.seen.empty());
+    EXPECT_EQ(ShownTopLevel<CalibDialog>(), nullptr);
+    EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(MainWindowOnGauge, Pictures)
 {
     ASSERT_TRUE(ShowAndConnect());
