@@ -69,6 +69,37 @@ CommandLine ReadCommandLine(QCommandLineParser& parser, const QStringList& argum
     return line;
 }
 
+// Whether every option the parser did not know is one QApplication takes itself (-platform,
+// -style ...): those are read again once the application object has removed them.
+bool OnlyQtOptionsUnknown(const QCommandLineParser& parser)
+{
+    static const QStringList kQtOptions = {
+        QStringLiteral("platform"),     QStringLiteral("platformpluginpath"),
+        QStringLiteral("platformtheme"), QStringLiteral("plugin"),
+        QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+        QStringLiteral("qwindowtitle"), QStringLiteral("reverse"),
+        QStringLiteral("session"),      QStringLiteral("style"),
+        QStringLiteral("stylesheet"),   QStringLiteral("widgetcount"),
+        QStringLiteral("display"),      QStringLiteral("geometry"),
+        QStringLiteral("title"),        QStringLiteral("name"),
+        QStringLiteral("nograb"),       QStringLiteral("dograb"),
+        QStringLiteral("sync"),         QStringLiteral("qmljsdebugger"),
+    };
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty())
+        return false; // a known option with its value missing, or the like
+    for (const QString& name : unknown)
+        if (!kQtOptions.contains(name))
+            return false;
+    return true;
+}
+
+int RefuseCommandLine(const QCommandLineParser& parser)
+{
+    std::fprintf(stderr, "%s\n%s\n", qPrintable(parser.errorText()), "Справка: dorvane --help");
+    return 2;
+}
+
 // The link reaches the log, the settings and the user through these; what comes from its
 // worker thread is only posted to the interface thread.
 HartLink::Hooks LinkHooks()
@@ -143,6 +174,8 @@ int main(int argc, char* argv[])
     const CommandLine line = ReadCommandLine(parser, arguments);
     if (line.exitNow)
         return 0;
+    if (!line.parsed && !OnlyQtOptionsUnknown(parser))
+        return RefuseCommandLine(parser); // said before Qt looks for a display
 
     // 1. The event log: started once the application object can show its folder error.
     CLogger log;
@@ -154,10 +187,7 @@ int main(int argc, char* argv[])
     // 3. The application object.
     QApplication app(argc, argv);
     if (!line.parsed && !parser.parse(QCoreApplication::arguments()))
-    {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(parser.errorText()), "Справка: dorvane --help");
-        return 2;
-    }
+        return RefuseCommandLine(parser);
     // 4. The link, with the saved port and polling address.
     HartLink link(LinkHooks());
 
