@@ -2,6 +2,7 @@
 
 #include "app/NumberText.h"
 #include "dorvane_version.h"
+#include "link/TextFormat.h"
 
 #include <algorithm>
 #include <atomic>
@@ -160,7 +161,7 @@ void CLogger::Start(const std::string& documentsFolder, const FolderErrorReport&
         haveFolder = fs::is_directory(folder, error);
     }
     if (!haveFolder && reportFolderError)
-        reportFolderError(FormatCLocale(kLogFolderErrorMessage, folder.string().c_str()));
+        reportFolderError(FormatText(kLogFolderErrorMessage, folder.string().c_str()));
 
     if (!documentsFolder.empty())
     {
@@ -175,7 +176,7 @@ void CLogger::Write(const char* format, ...)
 {
     std::va_list arguments;
     va_start(arguments, format);
-    const std::string message = FormatCLocaleV(format, arguments);
+    const std::string message = FormatTextV(format, arguments);
     va_end(arguments);
     WriteText(message);
 }
@@ -213,9 +214,9 @@ std::string CLogger::LogPath() const
 
 std::string CLogger::FormatEntry(const std::tm& localTime, std::string_view message)
 {
-    std::string entry = FormatCLocale("\r\n%02d.%02d.%04d %02d:%02d:%02d ", localTime.tm_mday,
-                                      localTime.tm_mon + 1, localTime.tm_year + 1900,
-                                      localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
+    std::string entry =
+        FormatText("\r\n%02d.%02d.%04d %02d:%02d:%02d ", localTime.tm_mday, localTime.tm_mon + 1,
+                   localTime.tm_year + 1900, localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
     entry.append(message);
     return entry;
 }

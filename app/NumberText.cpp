@@ -1,5 +1,7 @@
 #include "app/NumberText.h"
 
+#include "link/TextFormat.h"
+
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -10,35 +12,6 @@
 namespace
 {
 
-locale_t CLocaleHandle()
-{
-    // Created once and kept for the life of the process; newlocale on "C" cannot fail in
-    // practice, and a null handle would only make the scope below a no-op.
-    static const locale_t handle = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return handle;
-}
-
-// Switches the calling thread to the "C" conventions for the lifetime of the object.
-class ThreadCLocale
-{
-public:
-    ThreadCLocale()
-    {
-        if (CLocaleHandle() != nullptr)
-            previous_ = uselocale(CLocaleHandle());
-    }
-    ~ThreadCLocale()
-    {
-        if (previous_ != nullptr)
-            uselocale(previous_);
-    }
-    ThreadCLocale(const ThreadCLocale&) = delete;
-    ThreadCLocale& operator=(const ThreadCLocale&) = delete;
-
-private:
-    locale_t previous_ = nullptr;
-};
-
 bool IsCSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -46,35 +19,9 @@ bool IsCSpace(char c)
 
 } // namespace
 
-std::string FormatCLocaleV(const char* format, std::va_list arguments)
-{
-    ThreadCLocale cLocale;
-    char small[256];
-    std::va_list copy;
-    va_copy(copy, arguments);
-    const int needed = std::vsnprintf(small, sizeof small, format, copy);
-    va_end(copy);
-    if (needed < 0)
-        return {};
-    if (static_cast<std::size_t>(needed) < sizeof small)
-        return std::string(small, static_cast<std::size_t>(needed));
-    std::vector<char> large(static_cast<std::size_t>(needed) + 1);
-    std::vsnprintf(large.data(), large.size(), format, arguments);
-    return std::string(large.data(), static_cast<std::size_t>(needed));
-}
-
-std::string FormatCLocale(const char* format, ...)
-{
-    std::va_list arguments;
-    va_start(arguments, format);
-    std::string text = FormatCLocaleV(format, arguments);
-    va_end(arguments);
-    return text;
-}
-
 std::string FormatFixed6(double value)
 {
-    return FormatCLocale("%f", value);
+    return FormatText("%f", value);
 }
 
 std::optional<double> ParseLeadingReal(std::string_view text)

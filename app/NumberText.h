@@ -10,11 +10,7 @@
 // and write the same whatever the user's locale is: Qt adopts the user's locale at start-up,
 // and a Russian one would turn the decimal point into a comma for printf and strtod.
 
-// printf-style formatting with the "C" conventions for this call only (other threads keep
-// theirs).
-std::string FormatCLocale(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string FormatCLocaleV(const char* format, std::va_list arguments)
-    __attribute__((format(printf, 1, 0)));
+// printf-style formatting with the "C" conventions: FormatText (link/TextFormat.h).
 
 // The "%f" text of a value: six digits after a point, no grouping, no exponent.
 std::string FormatFixed6(double value);

@@ -1,6 +1,7 @@
 #include "app/SettingsStore.h"
 
 #include "app/NumberText.h"
+#include "link/TextFormat.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -158,7 +159,7 @@ bool SettingsStore::SaveCalibrationSettings(const CalibrationSettings& settings)
 
 std::string GradLevelValueName(int index)
 {
-    return FormatCLocale(kGradLevelValueFormat, index);
+    return FormatText(kGradLevelValueFormat, index);
 }
 
 int SettingsStore::GetProfileInt(std::string_view section, std::string_view entry,

@@ -1,24 +1,54 @@
 #include "link/TextFormat.h"
 
-#include <cstdarg>
 #include <cstdio>
+#include <locale.h>
 #include <vector>
+
+namespace
+{
+locale_t CLocaleHandle()
+{
+    // Made once for the life of the process; should it ever fail, the scope does nothing and
+    // the thread's own conventions apply.
+    static const locale_t handle = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return handle;
+}
+} // namespace
+
+ThreadCLocale::ThreadCLocale()
+{
+    if (CLocaleHandle() != nullptr)
+        previous_ = uselocale(CLocaleHandle());
+}
+
+ThreadCLocale::~ThreadCLocale()
+{
+    if (previous_ != nullptr)
+        uselocale(previous_);
+}
+
+std::string FormatTextV(const char* format, std::va_list arguments)
+{
+    ThreadCLocale cLocale;
+    char small[256];
+    std::va_list copy;
+    va_copy(copy, arguments);
+    const int needed = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (needed < 0)
+        return {};
+    if (static_cast<std::size_t>(needed) < sizeof small)
+        return std::string(small, static_cast<std::size_t>(needed));
+    std::vector<char> large(static_cast<std::size_t>(needed) + 1);
+    std::vsnprintf(large.data(), large.size(), format, arguments);
+    return std::string(large.data(), static_cast<std::size_t>(needed));
+}
 
 std::string FormatText(const char* format, ...)
 {
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int needed = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text;
-    if (needed > 0)
-    {
-        std::vector<char> buffer(static_cast<std::size_t>(needed) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), format, args);
-        text.assign(buffer.data(), static_cast<std::size_t>(needed));
-    }
-    va_end(args);
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::string text = FormatTextV(format, arguments);
+    va_end(arguments);
     return text;
 }

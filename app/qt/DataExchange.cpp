@@ -2,6 +2,7 @@
 
 #include "app/NumberText.h"
 #include "app/qt/ControlIds.h"
+#include "link/TextFormat.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -22,7 +23,7 @@ bool IsCSpace(char c)
 
 QString FormatRealField(double value)
 {
-    return QString::fromStdString(FormatCLocale("%.*g", kRealFieldDigits, value));
+    return QString::fromStdString(FormatText("%.*g", kRealFieldDigits, value));
 }
 
 std::optional<float> ParseRealField(const QString& text)

@@ -2,7 +2,6 @@
 
 #include "calib/CalibrationSettings.h"
 #include "calib/LevelConversions.h"
-#include "calib/qt/CFormat.h"
 #include "calib/qt/CalibDialogIds.h"
 #include "calib/qt/CalibReport.h"
 #include "calib/qt/ConfirmSound.h"
@@ -10,6 +9,7 @@
 #include "chart/qt/AutoCtrl.h"
 #include "link/CommandSet.h"
 #include "link/HartLink.h"
+#include "link/TextFormat.h"
 
 #include <QClipboard>
 #include <QDate>
@@ -52,8 +52,10 @@ struct TextItem
 
 // Texts that must fit their template rectangles; the unit grows until they do.
 constexpr TextItem kTexts[] = {
-    {"Код тензодатчика", 7, 138, 64, 8, false}, {"Код температуры", 161, 138, 62, 8, false},
-    {"Темп.", 299, 138, 20, 8, false},          {"Удалить точку", 489, 173, 90, 21, true},
+    {"Код тензодатчика", 7, 138, 64, 8, false},
+    {"Код температуры", 161, 138, 62, 8, false},
+    {"Темп.", 299, 138, 20, 8, false},
+    {"Удалить точку", 489, 173, 90, 21, true},
     {"Сбросить градуировку", 489, 198, 90, 21, true},
     {"В буфер обмена", 489, 248, 90, 21, true},
     {"Сохранить градуировку", 489, 298, 90, 21, true},
@@ -77,7 +79,7 @@ QString NoValue()
 // diameter or equal densities in the gauge's parameters).
 QString Shown(const char* format, double value)
 {
-    return std::isfinite(value) ? Text(FormatC(format, value)) : NoValue();
+    return std::isfinite(value) ? Text(FormatText(format, value)) : NoValue();
 }
 } // namespace
 
@@ -93,14 +95,14 @@ CalibDialog::CalibDialog(HartLink& link, const CalibrationSettings& settings, Lo
     tempChart_ = new CAutoCtrl(this);
     SetUpChart(*strainChart_, findChild<QWidget*>(QString::number(ids::kStrainPane)),
                ids::kStrainChart, "Код тензодатчика", strainWindow_);
-    SetUpChart(*tempChart_, findChild<QWidget*>(QString::number(ids::kTempPane)),
-               ids::kTempChart, "Код температуры", tempWindow_);
+    SetUpChart(*tempChart_, findChild<QWidget*>(QString::number(ids::kTempPane)), ids::kTempChart,
+               "Код температуры", tempWindow_);
 
     LoadStoredCalibration();
 
     for (int k = 0; k < ids::kWeightButtonCount; ++k)
         weightButtons_[static_cast<std::size_t>(k)]->setText(
-            Text(FormatC("%.0f", double(settings_.grad_level[static_cast<std::size_t>(k)]))));
+            Text(FormatText("%.0f", double(settings_.grad_level[static_cast<std::size_t>(k)]))));
     RefreshPointList();
     UpdateWeightButtons();
     ShowNoResults();
@@ -215,8 +217,8 @@ void CalibDialog::BuildControls()
     list_ = new MyListCtrl(this);
     named(list_, ids::kPointList);
     list_->setGeometry(rect(kListX, kListY, kListW, kListH));
-    static const char* const kHeaders[] = {"N",           "Вес [грамм]",    "Вес (код)",
-                                           "Темпер. (код)", "Вес (по град.)", "Расхождение"};
+    static const char* const kHeaders[] = {
+        "N", "Вес [грамм]", "Вес (код)", "Темпер. (код)", "Вес (по град.)", "Расхождение"};
     static const int kWidths[] = {30, 100, 100, 100, 100, 100};
     list_->setColumnCount(6);
     for (int c = 0; c < 6; ++c)
@@ -234,16 +236,16 @@ void CalibDialog::BuildControls()
 
     for (int k = 0; k < ids::kWeightButtonCount; ++k)
     {
-        QPushButton* b = button(ids::kFirstWeightButton + k,
-                                FormatC("Button%d", k).c_str(), kWeightColumns[k / 10],
-                                kWeightTop + kWeightPitch * (k % 10), kWeightW, kWeightH);
+        QPushButton* b = button(ids::kFirstWeightButton + k, FormatText("Button%d", k).c_str(),
+                                kWeightColumns[k / 10], kWeightTop + kWeightPitch * (k % 10),
+                                kWeightW, kWeightH);
         connect(b, &QPushButton::clicked, this, [this, k] { OnWeightButton(k); });
         weightButtons_[static_cast<std::size_t>(k)] = b;
     }
     connect(button(ids::kRemove, "Удалить точку", 489, 173, 90, 21), &QPushButton::clicked, this,
             &CalibDialog::OnRemovePoints);
-    connect(button(ids::kReset, "Сбросить градуировку", 489, 198, 90, 21),
-            &QPushButton::clicked, this, &CalibDialog::OnResetCalibration);
+    connect(button(ids::kReset, "Сбросить градуировку", 489, 198, 90, 21), &QPushButton::clicked,
+            this, &CalibDialog::OnResetCalibration);
     connect(button(ids::kClipboard, "В буфер обмена", 489, 248, 90, 21), &QPushButton::clicked,
             this, &CalibDialog::OnCopyReport);
     connect(button(ids::kSave, "Сохранить градуировку", 489, 298, 90, 21), &QPushButton::clicked,
@@ -334,10 +336,10 @@ void CalibDialog::OnTimer()
     }
     else
     {
-        strainField_->setText(Text(FormatC("%.4f", s)));
+        strainField_->setText(Text(FormatText("%.4f", s)));
         TakeSample(*strainChart_, strainWindow_, s);
-        tempCodeField_->setText(Text(FormatC("%.4f", t)));
-        temperatureField_->setText(Text(FormatC("%.2f", T)));
+        tempCodeField_->setText(Text(FormatText("%.4f", t)));
+        temperatureField_->setText(Text(FormatText("%.2f", T)));
         TakeSample(*tempChart_, tempWindow_, t);
 
         if (selectedWeight_ >= 0 && selectedWeight_ < ids::kWeightButtonCount &&
@@ -348,8 +350,8 @@ void CalibDialog::OnTimer()
 
         ShowResults(s, t, image.params);
 
-        for (auto [chart, window] : {std::pair{strainChart_, &strainWindow_},
-                                     std::pair{tempChart_, &tempWindow_}})
+        for (auto [chart, window] :
+             {std::pair{strainChart_, &strainWindow_}, std::pair{tempChart_, &tempWindow_}})
             chart->m_backColor = chart->m_presetBack[window->IsStable() ? 0 : 2];
     }
 
@@ -411,7 +413,7 @@ void CalibDialog::CapturePoint()
     const double w = settings_.grad_level[static_cast<std::size_t>(selectedWeight_)];
     const double sm = strainWindow_.LastMean();
     const double tm = tempWindow_.LastMean();
-    Log(FormatC("Добавлена точка %.8g;%.8g;%g ", sm, tm, w));
+    Log(FormatText("Добавлена точка %.8g;%.8g;%g ", sm, tm, w));
     fit_.AddPoint(static_cast<float>(sm), static_cast<float>(tm), static_cast<float>(w));
     fit_.Fit();
     fit_.Evaluate();
@@ -430,10 +432,9 @@ void CalibDialog::ShowResults(double s, double t, const DeviceParams& params)
     weightDisplay_->setText(Shown("%.2f г", W));
     const double p = LevelPercent(W, params.level0Weight, params.level100Weight);
     levelPercentDisplay_->setText(Shown("%.2f %%", p));
-    levelMmDisplay_->setText(Shown("%.2f мм", LevelMillimetres(W, params.displacerDiameter,
-                                                                params.displacerLength,
-                                                                params.liquidDensity,
-                                                                params.gasDensity)));
+    levelMmDisplay_->setText(
+        Shown("%.2f мм", LevelMillimetres(W, params.displacerDiameter, params.displacerLength,
+                                          params.liquidDensity, params.gasDensity)));
     currentDisplay_->setText(Shown("%.2f mA", LoopCurrent(p)));
 }
 
@@ -446,7 +447,7 @@ void CalibDialog::ShowNoResults()
 void CalibDialog::ShowCoefficients()
 {
     for (int i = 0; i < CalibFit::kTermCount; ++i)
-        coefficientFields_[static_cast<std::size_t>(i)]->setText(Text(FormatC("%g", fit_.K(i))));
+        coefficientFields_[static_cast<std::size_t>(i)]->setText(Text(FormatText("%g", fit_.K(i))));
 }
 
 void CalibDialog::RefreshPointList()
@@ -459,12 +460,12 @@ void CalibDialog::RefreshPointList()
     {
         const CalibPoint& p = points[static_cast<std::size_t>(r)];
         const std::string texts[] = {
-            FormatC("%d", r + 1),
-            FormatC("%.2f", double(p.weight)),
-            FormatC("%.4f", double(p.strainCode)),
-            FormatC("%.4f", double(p.tempCode)),
-            FormatC("%.4f", double(p.calculatedWeight)),
-            FormatC("%.4f", double(p.discrepancy)),
+            FormatText("%d", r + 1),
+            FormatText("%.2f", double(p.weight)),
+            FormatText("%.4f", double(p.strainCode)),
+            FormatText("%.4f", double(p.tempCode)),
+            FormatText("%.4f", double(p.calculatedWeight)),
+            FormatText("%.4f", double(p.discrepancy)),
         };
         for (int c = 0; c < 6; ++c)
             list_->setItem(r, c, new QTableWidgetItem(Text(texts[c])));
@@ -481,9 +482,10 @@ void CalibDialog::UpdateWeightButtons()
         b->setEnabled(enabled);
     // While the gauge is full the list gives the note its room.
     const int listH = full ? kListH - kNoteH : kListH;
-    list_->setGeometry(int(std::lround(kListX * unitX_)), int(std::lround(kListY * unitY_)),
-                       int(std::lround((kListX + kListW) * unitX_)) - int(std::lround(kListX * unitX_)),
-                       int(std::lround((kListY + listH) * unitY_)) - int(std::lround(kListY * unitY_)));
+    list_->setGeometry(
+        int(std::lround(kListX * unitX_)), int(std::lround(kListY * unitY_)),
+        int(std::lround((kListX + kListW) * unitX_)) - int(std::lround(kListX * unitX_)),
+        int(std::lround((kListY + listH) * unitY_)) - int(std::lround(kListY * unitY_)));
     limitNote_->setVisible(full);
 }
 
@@ -509,7 +511,7 @@ void CalibDialog::OnRemovePoints()
     {
         fit_.RemovePoint(static_cast<unsigned>(r - removed));
         ++removed;
-        Log(FormatC("Удаление точки %d", r));
+        Log(FormatText("Удаление точки %d", r));
     }
     fit_.Fit();
     fit_.Evaluate();
@@ -574,8 +576,8 @@ void CalibDialog::OnSaveCalibration()
     for (int i = 0; i < count; ++i)
     {
         const CalibPoint& p = points[static_cast<std::size_t>(i)];
-        Log(FormatC("Сохранение градуировки, точка %d;%g;%g;%g ", i, double(p.strainCode),
-                    double(p.tempCode), double(p.weight)));
+        Log(FormatText("Сохранение градуировки, точка %d;%g;%g;%g ", i, double(p.strainCode),
+                       double(p.tempCode), double(p.weight)));
     }
     // A save already in its block phase takes no second request: the new values wait in the
     // image, and the work counts as unsaved until a request goes out.

@@ -1,5 +1,6 @@
 #include "app/NumberText.h"
 #include "app/SettingsStore.h"
+#include "link/TextFormat.h"
 
 #include <QLocale>
 #include <QTemporaryDir>
@@ -69,7 +70,7 @@ struct CommaPoint : std::numpunct<char>
 void ExpectLocaleIndependent(const QString& settingsFile)
 {
     EXPECT_EQ(FormatFixed6(1234.5678), "1234.567800");
-    EXPECT_EQ(FormatCLocale("%.2f|%.10g", 2.5, 0.125), "2.50|0.125");
+    EXPECT_EQ(FormatText("%.2f|%.10g", 2.5, 0.125), "2.50|0.125");
     EXPECT_EQ(ParseLeadingReal("2.5"), 2.5);
     EXPECT_EQ(ParseLeadingReal("2,5"), 2.0);
     const SettingsStore store(settingsFile);

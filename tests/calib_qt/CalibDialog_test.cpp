@@ -4,7 +4,6 @@
 // timer tick themselves and wait for each live-readings request to be answered.
 
 #include "calib/CalibrationSettings.h"
-#include "calib/qt/CFormat.h"
 #include "calib/qt/CalibDialog.h"
 #include "calib/qt/CalibDialogIds.h"
 #include "calib/qt/ConfirmSound.h"
@@ -12,6 +11,7 @@
 #include "chart/qt/AutoCtrl.h"
 #include "link/CommandSet.h"
 #include "link/HartLink.h"
+#include "link/TextFormat.h"
 #include "sim/GaugePhysics.h"
 #include "sim/SimulatedGauge.h"
 
@@ -74,8 +74,9 @@ DevicePoint PointFor(double grams, double celsius)
 void StorePoints(GaugeStore& store, const std::vector<DevicePoint>& points)
 {
     for (int i = 0; i < kPointCapacity; ++i)
-        store.image.points[i] =
-            i < static_cast<int>(points.size()) ? points[static_cast<std::size_t>(i)] : DevicePoint{};
+        store.image.points[i] = i < static_cast<int>(points.size())
+                                    ? points[static_cast<std::size_t>(i)]
+                                    : DevicePoint{};
     store.image.calibration.pointCount = static_cast<std::uint8_t>(points.size());
 }
 
@@ -181,7 +182,9 @@ protected:
 
     bool SaveConfirmed()
     {
-        return WaitFor([this] { return link->LastCalibrationSave() == CalibrationSaveState::Confirmed; }) &&
+        return WaitFor(
+                   [this]
+                   { return link->LastCalibrationSave() == CalibrationSaveState::Confirmed; }) &&
                Idle();
     }
 
@@ -208,8 +211,8 @@ TEST_F(DialogOnGauge, OpensOnTheStoredPointsAndCoefficientsWithoutAFit)
         });
     ASSERT_EQ(Rows(), 5);
     EXPECT_EQ(List()->columnCount(), 6);
-    const char* headers[] = {"N", "Вес [грамм]", "Вес (код)", "Темпер. (код)", "Вес (по град.)",
-                             "Расхождение"};
+    const char* headers[] = {
+        "N", "Вес [грамм]", "Вес (код)", "Темпер. (код)", "Вес (по град.)", "Расхождение"};
     for (int c = 0; c < 6; ++c)
         EXPECT_EQ(List()->horizontalHeaderItem(c)->text(), QString::fromUtf8(headers[c]));
 
@@ -218,9 +221,9 @@ TEST_F(DialogOnGauge, OpensOnTheStoredPointsAndCoefficientsWithoutAFit)
     {
         const DevicePoint& p = store.image.points[r];
         EXPECT_EQ(Cell(r, 0), QString::number(r + 1));
-        EXPECT_EQ(Cell(r, 1).toStdString(), FormatC("%.2f", double(p.weight)));
-        EXPECT_EQ(Cell(r, 2).toStdString(), FormatC("%.4f", double(p.strainCode)));
-        EXPECT_EQ(Cell(r, 3).toStdString(), FormatC("%.4f", double(p.tempCode)));
+        EXPECT_EQ(Cell(r, 1).toStdString(), FormatText("%.2f", double(p.weight)));
+        EXPECT_EQ(Cell(r, 2).toStdString(), FormatText("%.4f", double(p.strainCode)));
+        EXPECT_EQ(Cell(r, 3).toStdString(), FormatText("%.4f", double(p.tempCode)));
         const double discrepancy = Cell(r, 5).toDouble();
         EXPECT_NEAR(discrepancy, r == 2 ? 15.0 : 5.0, 0.01) << r;
         EXPECT_NEAR(Cell(r, 4).toDouble(), p.weight + (r == 2 ? -15.0 : 5.0), 0.01) << r;
@@ -238,7 +241,7 @@ TEST_F(DialogOnGauge, OpensOnTheStoredPointsAndCoefficientsWithoutAFit)
     const CalibrationBlock& b = store.image.calibration;
     const float k[] = {b.K0, b.K1, b.K2, b.K3, b.K4};
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(Text(ids::kK0 + i).toStdString(), FormatC("%g", double(k[i]))) << i;
+        EXPECT_EQ(Text(ids::kK0 + i).toStdString(), FormatText("%g", double(k[i]))) << i;
 
     // Nothing live yet: the four displays show "---"; the weights are the settings' captions.
     for (int id : {ids::kWeight, ids::kLevelPercent, ids::kLevelMm, ids::kCurrent})
@@ -288,8 +291,8 @@ TEST_F(DialogOnGauge, FirstPointWithBothCodesZeroGivesAnEmptyListButTheCoefficie
     Open([](GaugeStore& s) { s.image.points[0] = DevicePoint{}; });
     EXPECT_EQ(Rows(), 0);
     const CalibrationBlock& b = gauge.Store().image.calibration;
-    EXPECT_EQ(Text(ids::kK0).toStdString(), FormatC("%g", double(b.K0)));
-    EXPECT_EQ(Text(ids::kK0 + 2).toStdString(), FormatC("%g", double(b.K2)));
+    EXPECT_EQ(Text(ids::kK0).toStdString(), FormatText("%g", double(b.K0)));
+    EXPECT_EQ(Text(ids::kK0 + 2).toStdString(), FormatText("%g", double(b.K2)));
     EXPECT_NE(Text(ids::kK0), "0");
 }
 
@@ -340,13 +343,14 @@ TEST_F(DialogOnGauge, CapturesAtTheEleventhProcessedTickWithTheMeans)
     EXPECT_EQ(p.weight, 1500.0f);
     const std::vector<std::string> added = LinesStartingWith("Добавлена точка ");
     ASSERT_EQ(added.size(), 1u);
-    EXPECT_EQ(added[0], FormatC("Добавлена точка %.8g;%.8g;%g ", dialog->StrainWindow().LastMean(),
-                                dialog->TempWindow().LastMean(), 1500.0));
+    EXPECT_EQ(added[0],
+              FormatText("Добавлена точка %.8g;%.8g;%g ", dialog->StrainWindow().LastMean(),
+                         dialog->TempWindow().LastMean(), 1500.0));
     // The weight display at that tick uses the latest codes with the new coefficients.
     EXPECT_EQ(Text(ids::kWeight).toStdString(),
-              FormatC("%.2f г", dialog->Fit().WeightAt(codes.back(),
-                                                       link->ImageCopy().live.tempCode)));
-    EXPECT_EQ(Text(ids::kStrainCode).toStdString(), FormatC("%.4f", codes.back()));
+              FormatText("%.2f г",
+                         dialog->Fit().WeightAt(codes.back(), link->ImageCopy().live.tempCode)));
+    EXPECT_EQ(Text(ids::kStrainCode).toStdString(), FormatText("%.4f", codes.back()));
     // Both stable: white backgrounds, stable colours; series bound over the last ten.
     EXPECT_EQ(dialog->StrainChart().m_backColor, dialog->StrainChart().m_presetBack[0]);
     const CAutoGraph& m = dialog->StrainChart().m_graphs[1];
@@ -452,8 +456,8 @@ TEST_F(DialogOnGauge, ResetThenSaveStoresAnEmptyCalibration)
     const GaugeStore store = gauge.Store();
     const CalibrationBlock& b = store.image.calibration;
     const QDate today = QDate::currentDate();
-    EXPECT_EQ(std::vector<int>({b.pointCount, b.header1, b.header2, b.calibDay, b.calibMonth,
-                                b.calibYear}),
+    EXPECT_EQ(std::vector<int>(
+                  {b.pointCount, b.header1, b.header2, b.calibDay, b.calibMonth, b.calibYear}),
               std::vector<int>({0, 1, 60, today.day(), today.month(), today.year() - 1900}));
     EXPECT_EQ(std::vector<float>({b.maxDiscrepancy, b.blockReserved, b.K0, b.K1, b.K2, b.K3, b.K4}),
               std::vector<float>(7, 0.0f));
@@ -497,8 +501,7 @@ TEST_F(DialogOnGauge, FortyPointLimitAndAFullSave)
     for (int i = 0; i < kPointCapacity; ++i)
     {
         const CalibPoint& p = dialog->Fit().Points()[static_cast<std::size_t>(i)];
-        EXPECT_EQ(store.image.points[i], (DevicePoint{p.strainCode, p.tempCode, p.weight, 0}))
-            << i;
+        EXPECT_EQ(store.image.points[i], (DevicePoint{p.strainCode, p.tempCode, p.weight, 0})) << i;
     }
     EXPECT_EQ(LinesStartingWith("Сохранение градуировки, точка ").size(), 40u);
     EXPECT_EQ(LinesStartingWith("Сохранение градуировки, точка 39;").size(), 1u);
@@ -526,12 +529,13 @@ TEST_F(DialogOnGauge, ClipboardReportByteForByte)
         });
     QGuiApplication::clipboard()->clear();
     Button(ids::kClipboard)->click();
-    const std::string expected = "k0\tk1\tk2\tk3\r\n"
-                                 "0,5\t1,25\t0\t0\r\n"
-                                 "\r\n"
-                                 "Вес (задано)\tКод тензодатчика\tКод ТСП\tВес (расчёт)\tРасхождение\r\n"
-                                 "100\t1000,5\t2000,25\t15252,875\t15152,875\r\n"
-                                 "0,5\t1200\t2000\t15500,5\t15500\r\n";
+    const std::string expected =
+        "k0\tk1\tk2\tk3\r\n"
+        "0,5\t1,25\t0\t0\r\n"
+        "\r\n"
+        "Вес (задано)\tКод тензодатчика\tКод ТСП\tВес (расчёт)\tРасхождение\r\n"
+        "100\t1000,5\t2000,25\t15252,875\t15152,875\r\n"
+        "0,5\t1200\t2000\t15500,5\t15500\r\n";
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), expected);
 }
 
@@ -565,31 +569,30 @@ TEST_F(DialogOnGauge, UnsavedWorkQuestionOnEveryWayOfClosing)
     QString asked;
     std::function<void(QString, int)> answer = [&asked, &answer](QString button, int tries)
     {
-        QTimer::singleShot(10,
-                           [&asked, &answer, button, tries]
-                           {
-                               auto* box = qobject_cast<QMessageBox*>(
-                                   QApplication::activeModalWidget());
-                               if (box == nullptr)
-                               {
-                                   if (tries > 0)
-                                       answer(button, tries - 1);
-                                   return;
-                               }
-                               asked = box->text();
-                               if (button.isEmpty())
-                               {
-                                   QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return,
-                                                   Qt::NoModifier);
-                                   QApplication::sendEvent(box, &enter);
-                               }
-                               else
-                               {
-                                   for (QAbstractButton* b : box->buttons())
-                                       if (b->text() == button)
-                                           b->click();
-                               }
-                           });
+        QTimer::singleShot(
+            10,
+            [&asked, &answer, button, tries]
+            {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (box == nullptr)
+                {
+                    if (tries > 0)
+                        answer(button, tries - 1);
+                    return;
+                }
+                asked = box->text();
+                if (button.isEmpty())
+                {
+                    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                    QApplication::sendEvent(box, &enter);
+                }
+                else
+                {
+                    for (QAbstractButton* b : box->buttons())
+                        if (b->text() == button)
+                            b->click();
+                }
+            });
     };
     const auto answerWith = [&answer](QString button) { answer(button, 100); };
 

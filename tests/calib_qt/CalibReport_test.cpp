@@ -2,8 +2,8 @@
 // whose printf writes decimal commas.
 
 #include "calib/CalibFit.h"
-#include "calib/qt/CFormat.h"
 #include "calib/qt/CalibReport.h"
+#include "link/TextFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ private:
 
 TEST_F(RussianLocale, FormatKeepsThePoint)
 {
-    EXPECT_EQ(FormatC("%.4f|%g|%.8g", 12345.678, 0.5, 1.0 / 3), "12345.6780|0.5|0.33333333");
+    EXPECT_EQ(FormatText("%.4f|%g|%.8g", 12345.678, 0.5, 1.0 / 3), "12345.6780|0.5|0.33333333");
 }
 
 // One point: its discrepancy is 0, it is still listed; four coefficients whatever K4 is; every
@@ -46,11 +46,12 @@ TEST_F(RussianLocale, ReportOfOnePoint)
     fit.Fit();
     fit.Evaluate();
     ASSERT_EQ(fit.WorstIndex(), -1);
-    EXPECT_EQ(CalibReportText(fit), "k0\tk1\tk2\tk3\r\n"
-                                    "2500\t0\t0\t0\r\n"
-                                    "\r\n"
-                                    "Вес (задано)\tКод тензодатчика\tКод ТСП\tВес (расчёт)\tРасхождение\r\n"
-                                    "2500\t8000,25\t1400,5\t2500\t0\r\n");
+    EXPECT_EQ(CalibReportText(fit),
+              "k0\tk1\tk2\tk3\r\n"
+              "2500\t0\t0\t0\r\n"
+              "\r\n"
+              "Вес (задано)\tКод тензодатчика\tКод ТСП\tВес (расчёт)\tРасхождение\r\n"
+              "2500\t8000,25\t1400,5\t2500\t0\r\n");
 
     fit.SetCoefficients(0.5, -1e-7, 0.125, 2, 99);
     fit.Evaluate();
