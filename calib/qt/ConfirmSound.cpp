@@ -1,7 +1,10 @@
 #include "calib/qt/ConfirmSound.h"
 
-#include <QSoundEffect>
-#include <QUrl>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLibrary>
+#include <QMetaObject>
+#include <QStringList>
 
 // The resource lives in a static library; its registration has to be asked for by name, at
 // global scope.
@@ -9,6 +12,37 @@ static void RegisterSoundResource()
 {
     Q_INIT_RESOURCE(sound);
 }
+
+namespace
+{
+
+using CreateEffect = QObject* (*)(QObject* parent, const char* source);
+
+// The player module's factory, or null when the module cannot be loaded (the sound is then not
+// heard, as without an audio device). Looked up once; the module stays loaded.
+CreateEffect EffectFactory()
+{
+    static const CreateEffect factory = []() -> CreateEffect
+    {
+        QStringList candidates;
+        if (QCoreApplication::instance() != nullptr)
+            candidates << QDir(QCoreApplication::applicationDirPath())
+                              .filePath(QStringLiteral(DORVANE_SOUND_MODULE_FROM_BIN
+                                                       "/" DORVANE_SOUND_MODULE_NAME));
+        candidates << QStringLiteral(DORVANE_SOUND_MODULE_BUILT);
+        for (const QString& path : candidates)
+        {
+            QLibrary module(path);
+            if (auto create =
+                    reinterpret_cast<CreateEffect>(module.resolve("DorvaneCreateSoundEffect")))
+                return create;
+        }
+        return nullptr;
+    }();
+    return factory;
+}
+
+} // namespace
 
 ConfirmSound::ConfirmSound(QObject* parent) : QObject(parent)
 {
@@ -22,10 +56,12 @@ void ConfirmSound::Play()
     ++plays_;
     if (effect_ == nullptr)
     {
-        effect_ = new QSoundEffect(this);
-        effect_->setSource(QUrl(QString::fromLatin1(kResource)));
+        if (const CreateEffect create = EffectFactory())
+            effect_ = create(this, kResource);
+        if (effect_ == nullptr)
+            return;
     }
     // A sound still playing starts again; play() returns at once.
-    effect_->stop();
-    effect_->play();
+    QMetaObject::invokeMethod(effect_, "stop");
+    QMetaObject::invokeMethod(effect_, "play");
 }

@@ -2,11 +2,11 @@
 
 #include <QObject>
 
-class QSoundEffect;
-
 // The short chime that confirms a captured point: a WAV from the Qt resources, played without
-// waiting for it. The effect is made on the first Play, so a dialog that captures nothing never
-// touches the audio system; without an audio device the sound is silently not heard.
+// waiting for it. The effect is made on the first Play, by the player module that brings in Qt
+// Multimedia (loaded then, not at the program's start), so a dialog that captures nothing never
+// touches the audio system; without an audio device or the module the sound is silently not
+// heard.
 class ConfirmSound : public QObject
 {
     Q_OBJECT
@@ -22,6 +22,6 @@ public:
     int PlayCount() const { return plays_; }
 
 private:
-    QSoundEffect* effect_ = nullptr;
+    QObject* effect_ = nullptr; // the module's sound effect
     int plays_ = 0;
 };
