@@ -24,12 +24,17 @@ CreateEffect EffectFactory()
 {
     static const CreateEffect factory = []() -> CreateEffect
     {
+        if (QCoreApplication::instance() == nullptr)
+            return nullptr;
+        const QString programDir = QDir(QCoreApplication::applicationDirPath()).canonicalPath();
         QStringList candidates;
-        if (QCoreApplication::instance() != nullptr)
-            candidates << QDir(QCoreApplication::applicationDirPath())
-                              .filePath(QStringLiteral(DORVANE_SOUND_MODULE_FROM_BIN
-                                                       "/" DORVANE_SOUND_MODULE_NAME));
-        candidates << QStringLiteral(DORVANE_SOUND_MODULE_BUILT);
+        candidates << QDir(programDir).filePath(
+            QStringLiteral(DORVANE_SOUND_MODULE_FROM_BIN "/" DORVANE_SOUND_MODULE_NAME));
+        // The build's own copy only for programs run from the build tree: an installed program
+        // never loads code from a folder that was merely its build place.
+        const QString buildDir = QDir(QStringLiteral(DORVANE_BUILD_DIR)).canonicalPath();
+        if (!buildDir.isEmpty() && programDir.startsWith(buildDir + QLatin1Char('/')))
+            candidates << QStringLiteral(DORVANE_SOUND_MODULE_BUILT);
         for (const QString& path : candidates)
         {
             QLibrary module(path);

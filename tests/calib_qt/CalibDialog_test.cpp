@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <bit>
 #include <chrono>
 #include <functional>
@@ -330,6 +332,11 @@ TEST_F(DialogOnGauge, CapturesAtTheEleventhProcessedTickWithTheMeans)
     EXPECT_EQ(dialog->SelectedWeight(), -1);
     EXPECT_TRUE(WeightButtonsEnabled(true));
     EXPECT_EQ(dialog->Sound().PlayCount(), 1);
+    // The player module was found and made its effect (whether a device plays it is the
+    // machine's affair).
+    const QObjectList made = dialog->Sound().children();
+    EXPECT_TRUE(std::any_of(made.begin(), made.end(), [](const QObject* o)
+                            { return QByteArray(o->metaObject()->className()) == "QSoundEffect"; }));
     EXPECT_TRUE(dialog->HasUnsavedChanges());
 
     double mean = 0;
