@@ -211,8 +211,10 @@ ControlOutcome Fault(SimulatedGauge& gauge, const std::vector<std::string_view>&
         return ControlOutcome::Done;
     }
     if (words.size() < 3)
-        return Refuse(reply, "use: fault NAME on|once [COMMAND] [every N] [times N], "
-                             "fault NAME off, or fault clear");
+        return Refuse(reply,
+                      "use: fault NAME on [COMMAND] [every N] [times N], fault NAME once [COMMAND] "
+                      "[every N], "
+                      "fault NAME off, or fault clear");
     const auto fault = GaugeFaultFromName(words[1]);
     if (!fault)
         return Refuse(reply, "unknown fault: " + std::string(words[1]) + " (see: faults)");
@@ -500,9 +502,10 @@ std::string ControlHelpText()
            "firmware TENTHS         firmware version, 14 is 1.4\n"
            "address N               polling address 0..63\n"
            "fault NAME on|off|once  switch a fault (once: the next reply it can spoil)\n"
-           "fault NAME on|once [COMMAND] [every N] [times N]\n"
-           "                        only replies to COMMAND, one reply in every N,\n"
-           "                        the next N replies it spoils\n"
+           "fault NAME on|once [COMMAND] [every N]\n"
+           "                        only replies to COMMAND, one reply in every N\n"
+           "fault NAME on ... times N\n"
+           "                        only the next N replies it spoils\n"
            "fault clear             all faults off (line noise and response code too)\n"
            "faults                  list the faults and their state\n"
            "late-reply MS [COMMAND] [every N] [times N]\n"

@@ -64,3 +64,52 @@ TEST(ControlLine, CarriesOutGoodLinesAndRefusesBadOnes)
     for (GaugeFault fault : AllGaugeFaults())
         EXPECT_FALSE(gauge.FaultActive(fault)) << GaugeFaultName(fault);
 }
+
+// The lines that narrow a fault to one command and one reply in N, hold replies back, force a
+// response code or spoil reply bytes: what they set, and what they refuse.
+TEST(ControlLine, ScopedFaultsResponseCodesLateRepliesAndLineNoise)
+{
+    SimulatedGauge gauge;
+    std::string reply;
+    const auto apply = [&](const char* line) { return ApplyControlLine(gauge, line, reply); };
+
+    ASSERT_EQ(apply("fault double-reply on 155 every 3"), ControlOutcome::Done) << reply;
+    FaultSetting f = gauge.Fault(GaugeFault::DoubleReply);
+    EXPECT_EQ(f.replies, kUntilOff);
+    EXPECT_EQ(f.scope.command, 155);
+    EXPECT_EQ(f.scope.every, 3);
+
+    ASSERT_EQ(apply("fault point-index-40 on times 4 155"), ControlOutcome::Done) << reply;
+    f = gauge.Fault(GaugeFault::PointIndex40);
+    EXPECT_EQ(f.replies, 4);
+    EXPECT_EQ(f.scope.command, 155);
+
+    ASSERT_EQ(apply("late-reply 450 154 every 2"), ControlOutcome::Done) << reply;
+    EXPECT_EQ(gauge.LateReplyDelay(), std::chrono::milliseconds(450));
+    EXPECT_EQ(gauge.Fault(GaugeFault::LateReply).scope.command, 154);
+    EXPECT_TRUE(gauge.FaultActive(GaugeFault::LateReply));
+
+    ASSERT_EQ(apply("response-code 0x82 158 times 1"), ControlOutcome::Done) << reply;
+    ResponseCodeSetting code = gauge.ResponseCode();
+    EXPECT_EQ(code.code, 0x82);
+    EXPECT_EQ(code.replies, 1);
+    EXPECT_EQ(code.scope.command, 158);
+
+    ASSERT_EQ(apply("line-noise 1.5 seed 7"), ControlOutcome::Done) << reply;
+    EXPECT_EQ(gauge.LineNoise(), 1.5);
+
+    for (const char* bad :
+         {"fault silence on every 0", "fault silence on 256", "fault silence once times 2",
+          "fault silence on 12 13", "late-reply", "late-reply 1 2 3", "response-code 300",
+          "response-code 5 every", "line-noise 101", "line-noise 1 seed -1", "line-noise 1,5"})
+    {
+        EXPECT_EQ(apply(bad), ControlOutcome::Refused) << bad;
+        EXPECT_EQ(reply.rfind("error: ", 0), 0u) << bad;
+    }
+
+    ASSERT_EQ(apply("fault clear"), ControlOutcome::Done);
+    EXPECT_FALSE(gauge.FaultActive(GaugeFault::DoubleReply));
+    EXPECT_FALSE(gauge.FaultActive(GaugeFault::LateReply));
+    EXPECT_EQ(gauge.ResponseCode().code, 0);
+    EXPECT_EQ(gauge.LineNoise(), 0.0);
+}
