@@ -10,6 +10,8 @@
 // Without DISPLAY or WAYLAND_DISPLAY dorvane runs with QT_QPA_PLATFORM=offscreen. Its
 // settings and event log go to a throw-away home folder.
 
+#include "../common/Spawn.h"
+
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -19,14 +21,11 @@
 #include <fstream>
 #include <map>
 #include <sstream>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -77,26 +76,6 @@ std::map<std::string, ThreadLook> LookAt(pid_t pid)
     }
     closedir(dir);
     return threads;
-}
-
-pid_t Spawn(const std::vector<std::string>& command, const std::vector<std::string>& extraEnv,
-            posix_spawn_file_actions_t* actions)
-{
-    std::vector<char*> argv;
-    for (const std::string& arg : command)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> environment(extraEnv);
-    for (char** entry = environ; *entry != nullptr; ++entry)
-        environment.emplace_back(*entry);
-    std::vector<char*> envp;
-    for (const std::string& entry : environment)
-        envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawn(&child, argv[0], actions, nullptr, argv.data(), envp.data()) != 0)
-        return -1;
-    return child;
 }
 
 void End(pid_t child)

@@ -9,6 +9,8 @@
 // dorvane runs with a throw-away home folder (its settings and log go there) and no saved
 // port, so its link only finds that there is no port to open.
 
+#include "../common/Spawn.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -19,13 +21,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
@@ -86,22 +85,10 @@ bool WaitForMap(Display& display, Clock::time_point& mappedAt)
 double TimeOneStart(Display& display, const std::vector<std::string>& command,
                     const std::vector<std::string>& extraEnvironment)
 {
-    std::vector<char*> argv;
-    for (const std::string& arg : command)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> environment(extraEnvironment);
-    for (char** entry = environ; *entry != nullptr; ++entry)
-        environment.emplace_back(*entry);
-    std::vector<char*> envp;
-    for (const std::string& entry : environment)
-        envp.push_back(const_cast<char*>(entry.c_str()));
-    envp.push_back(nullptr);
-
     Drain(display);
     const Clock::time_point started = Clock::now();
-    pid_t child = 0;
-    if (posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+    const pid_t child = Spawn(command, extraEnvironment);
+    if (child < 0)
         return -1;
     Clock::time_point mapped;
     const bool shown = WaitForMap(display, mapped);
