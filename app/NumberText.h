@@ -24,6 +24,11 @@ std::optional<double> ParseLeadingReal(std::string_view text);
 // As ParseLeadingReal, with 0.0 for text that holds no numeric prefix.
 double ParseLeadingRealOrZero(std::string_view text);
 
+// The longest leading decimal integer of the text: leading white space skipped, optional
+// sign, digits; text after them ignored ("12abc" is 12). No digits, or a value outside 32
+// bits, gives nullopt.
+std::optional<std::int32_t> ParseLeadingInt32(std::string_view text);
+
 // A whole-text 32-bit integer: optional surrounding white space, optional sign, decimal
 // digits only. Values up to 4294967295 are taken as the unsigned reading of the same 32 bits.
 std::optional<std::int32_t> ParseInt32Text(std::string_view text);

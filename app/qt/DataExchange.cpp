@@ -9,17 +9,6 @@
 #include <QMessageBox>
 
 #include <cmath>
-#include <limits>
-
-namespace
-{
-
-bool IsCSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-} // namespace
 
 QString FormatRealField(double value)
 {
@@ -41,29 +30,7 @@ std::optional<float> ParseRealField(const QString& text)
 
 std::optional<std::int32_t> ParseIntegerField(const QString& text)
 {
-    const std::string field = text.left(kIntegerFieldReadChars).toStdString();
-    std::size_t i = 0;
-    while (i < field.size() && IsCSpace(field[i]))
-        ++i;
-    bool negative = false;
-    if (i < field.size() && (field[i] == '+' || field[i] == '-'))
-        negative = field[i++] == '-';
-    const std::size_t digitsStart = i;
-    std::int64_t magnitude = 0;
-    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-    while (i < field.size() && field[i] >= '0' && field[i] <= '9')
-    {
-        magnitude = magnitude * 10 + (field[i] - '0');
-        if (magnitude > kLimit)
-            return std::nullopt;
-        ++i;
-    }
-    if (i == digitsStart)
-        return std::nullopt;
-    const std::int64_t value = negative ? -magnitude : magnitude;
-    if (value > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return static_cast<std::int32_t>(value);
+    return ParseLeadingInt32(text.left(kIntegerFieldReadChars).toStdString());
 }
 
 DataExchange::DataExchange(QWidget* dialog, Direction direction)
