@@ -169,7 +169,7 @@ TEST_F(SettingsDialogTest, ASaveThatFailsIsSaid)
     Open();
     Weight(2)->setText(QStringLiteral("321"));
     {
-        MessageBoxAnswerer answerer;
+        MessageBoxAnswerer answerer(QStringLiteral("SettingsDialog_saveFailed"));
         Click(kIdOk);
         ASSERT_EQ(answerer.seen.size(), 1u);
         EXPECT_TRUE(answerer.seen[0].text.startsWith(QStringLiteral("Настройки не удалось записать")))
