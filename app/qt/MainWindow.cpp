@@ -507,11 +507,15 @@ void CDorvaneDlg::reject()
 {
     if (WritesQueued())
     {
-        const auto answer =
-            QMessageBox::question(this, QGuiApplication::applicationDisplayName(),
-                                  QString::fromUtf8(kLeaveWithWritesText),
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        if (answer != QMessageBox::Yes)
+        // Answered in the program's own language, as the calibration dialog's question is.
+        QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
+                        QString::fromUtf8(kLeaveWithWritesText), QMessageBox::NoButton, this);
+        QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+        QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+        box.setDefaultButton(no);
+        box.setEscapeButton(no);
+        box.exec();
+        if (box.clickedButton() != yes)
             return;
     }
     EndNow();

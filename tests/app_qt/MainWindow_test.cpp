@@ -250,10 +250,13 @@ TEST_F(MainWindowOnGauge, LeavingAsksOnlyWhileWritesAreQueued)
     for (const auto& [name, leave] : ways)
     {
         SCOPED_TRACE(name);
-        MessageBoxAnswerer answerer;
+        MessageBoxAnswerer answerer(std::string(name) == "exit button"
+                                        ? QStringLiteral("MainWindow_leave_question")
+                                        : QString());
         leave();
         ASSERT_EQ(answerer.seen.size(), 1u);
         EXPECT_EQ(answerer.seen[0].text, "В прибор записаны не все данные. Выйти?");
+        EXPECT_EQ(answerer.seen[0].buttonTexts, QStringList({"Да", "Нет"}));
         EXPECT_TRUE(window->isVisible());
     }
 

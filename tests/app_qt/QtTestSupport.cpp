@@ -76,9 +76,12 @@ void MessageBoxAnswerer::Answer()
         return;
     if (seen.empty() && !shotName_.isEmpty())
         SaveShot(box, shotName_);
+    QStringList buttonTexts;
+    for (const QAbstractButton* button : box->buttons())
+        buttonTexts << button->text();
     seen.push_back({box->windowTitle(), box->text(), box->icon(),
                     static_cast<int>(box->buttons().size()),
-                    box->button(QMessageBox::Ok) != nullptr, box->parentWidget()});
+                    box->button(QMessageBox::Ok) != nullptr, box->parentWidget(), buttonTexts});
     if (QAbstractButton* ok = box->button(QMessageBox::Ok))
         ok->click();
     else

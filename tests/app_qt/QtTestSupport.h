@@ -4,6 +4,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <functional>
@@ -47,6 +48,7 @@ public:
         int buttonCount;
         bool hasOk;
         QWidget* parent;
+        QStringList buttonTexts;
     };
 
     // shotName: when not empty, the first box is also saved as a picture under that name.
