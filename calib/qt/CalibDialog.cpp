@@ -203,16 +203,16 @@ void CalibDialog::BuildControls()
     levelPercentDisplay_ = display(ids::kLevelPercent, "100%", 395, 134, 81, 23);
     levelMmDisplay_ = display(ids::kLevelMm, "1234 мм", 484, 108, 93, 23);
     currentDisplay_ = display(ids::kCurrent, "20 mA", 484, 134, 93, 23);
-    QFont big = weightDisplay_->font();
-    big.setWeight(QFont::Normal);
+    resultFont_ = weightDisplay_->font();
+    resultFont_.setWeight(QFont::Normal);
     for (int px = kResultFontHeight; px > 6; --px)
     {
-        big.setPixelSize(px);
-        if (QFontMetrics(big).height() <= kResultFontHeight)
+        resultFont_.setPixelSize(px);
+        if (QFontMetrics(resultFont_).height() <= kResultFontHeight)
             break;
     }
     for (QLabel* l : {weightDisplay_, levelPercentDisplay_, levelMmDisplay_, currentDisplay_})
-        l->setFont(big);
+        l->setFont(resultFont_);
 
     list_ = new MyListCtrl(this);
     named(list_, ids::kPointList);
@@ -429,19 +429,33 @@ void CalibDialog::ShowResults(double s, double t, const DeviceParams& params)
 {
     // The live codes of this tick, not the means.
     const double W = fit_.WeightAt(s, t);
-    weightDisplay_->setText(Shown("%.2f г", W));
+    ShowResult(weightDisplay_, Shown("%.2f г", W));
     const double p = LevelPercent(W, params.level0Weight, params.level100Weight);
-    levelPercentDisplay_->setText(Shown("%.2f %%", p));
-    levelMmDisplay_->setText(
+    ShowResult(levelPercentDisplay_, Shown("%.2f %%", p));
+    ShowResult(
+        levelMmDisplay_,
         Shown("%.2f мм", LevelMillimetres(W, params.displacerDiameter, params.displacerLength,
                                           params.liquidDensity, params.gasDensity)));
-    currentDisplay_->setText(Shown("%.2f mA", LoopCurrent(p)));
+    ShowResult(currentDisplay_, Shown("%.2f mA", LoopCurrent(p)));
 }
 
 void CalibDialog::ShowNoResults()
 {
     for (QLabel* l : {weightDisplay_, levelPercentDisplay_, levelMmDisplay_, currentDisplay_})
-        l->setText(NoValue());
+        ShowResult(l, NoValue());
+}
+
+void CalibDialog::ShowResult(QLabel* display, const QString& text)
+{
+    // A number wider than its display (a far-off weight, a level of thousands of percent)
+    // takes a smaller font rather than losing its sign or leading digits.
+    QFont font = resultFont_;
+    const int room = display->contentsRect().width();
+    while (QFontMetrics(font).horizontalAdvance(text) > room && font.pixelSize() > 6)
+        font.setPixelSize(font.pixelSize() - 1);
+    if (display->font() != font)
+        display->setFont(font);
+    display->setText(text);
 }
 
 void CalibDialog::ShowCoefficients()

@@ -5,6 +5,7 @@
 #include "chart/DrawDevice.h"
 
 #include <QDialog>
+#include <QFont>
 
 #include <array>
 #include <functional>
@@ -94,6 +95,8 @@ private:
     void CapturePoint();
     void ShowResults(double strainCode, double tempCode, const DeviceParams& params);
     void ShowNoResults();
+    // Sets one of the four large displays, in the smaller font a text needs to show whole.
+    void ShowResult(QLabel* display, const QString& text);
     void ShowCoefficients();
     void RefreshPointList();
     void UpdateWeightButtons();
@@ -124,6 +127,7 @@ private:
     QLabel* levelPercentDisplay_ = nullptr;
     QLabel* levelMmDisplay_ = nullptr;
     QLabel* currentDisplay_ = nullptr;
+    QFont resultFont_; // the four large displays' font
     QTimer* timer_ = nullptr;
     ConfirmSound* sound_ = nullptr;
     double unitX_ = 1.5; // pixels per horizontal dialog unit

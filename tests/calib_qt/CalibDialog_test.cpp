@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDate>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -638,6 +639,46 @@ TEST_F(DialogOnGauge, UnsavedWorkQuestionOnEveryWayOfClosing)
         way.close(*dialog);
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_TRUE(asked.isEmpty());
+    }
+}
+} // namespace
+
+namespace
+{
+// A far-off reading (the stored K0 100 kg off, a 1 g span, a 1 mm displacer) shows whole in a
+// smaller font; an ordinary one keeps the displays' own size.
+TEST_F(DialogOnGauge, ResultDisplaysShowWideNumbersWhole)
+{
+    const int displays[] = {ids::kWeight, ids::kLevelPercent, ids::kLevelMm, ids::kCurrent};
+    const auto whole = [this](int id)
+    {
+        auto* l = Control<QLabel>(id);
+        return QFontMetrics(l->font()).horizontalAdvance(l->text()) <= l->contentsRect().width();
+    };
+    Open(
+        [](GaugeStore& s)
+        {
+            s.image.calibration.K0 -= 100000;
+            s.image.params.level100Weight = s.image.params.level0Weight + 1;
+            s.image.params.displacerDiameter = 1;
+        });
+    const int fullSize = Control<QLabel>(ids::kWeight)->font().pixelSize();
+    Tick();
+    Tick();
+    for (int id : displays)
+    {
+        EXPECT_GE(Text(id).size(), 11) << id << ": " << Text(id).toStdString();
+        EXPECT_TRUE(whole(id)) << id << ": " << Text(id).toStdString();
+    }
+    EXPECT_LT(Control<QLabel>(ids::kWeight)->font().pixelSize(), fullSize);
+
+    // No reading: "---" in the displays' own size again.
+    link->EditImage([](DeviceImage& image) { image.live.tempCode = 0; });
+    dialog->OnTimer();
+    for (int id : displays)
+    {
+        EXPECT_EQ(Text(id), "---") << id;
+        EXPECT_EQ(Control<QLabel>(id)->font().pixelSize(), fullSize) << id;
     }
 }
 } // namespace
