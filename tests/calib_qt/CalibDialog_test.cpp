@@ -4,6 +4,7 @@
 // timer tick themselves and wait for each live-readings request to be answered.
 
 #include "calib/CalibrationSettings.h"
+#include "calib/LevelConversions.h"
 #include "calib/qt/CalibDialog.h"
 #include "calib/qt/CalibDialogIds.h"
 #include "calib/qt/ConfirmSound.h"
@@ -336,8 +337,10 @@ TEST_F(DialogOnGauge, CapturesAtTheEleventhProcessedTickWithTheMeans)
     // The player module was found and made its effect (whether a device plays it is the
     // machine's affair).
     const QObjectList made = dialog->Sound().children();
-    EXPECT_TRUE(std::any_of(made.begin(), made.end(), [](const QObject* o)
-                            { return QByteArray(o->metaObject()->className()) == "QSoundEffect"; }));
+    EXPECT_TRUE(std::any_of(made.begin(), made.end(),
+                            [](const QObject* o) {
+                                return QByteArray(o->metaObject()->className()) == "QSoundEffect";
+                            }));
     EXPECT_TRUE(dialog->HasUnsavedChanges());
 
     double mean = 0;
@@ -389,22 +392,64 @@ TEST_F(DialogOnGauge, NoCaptureWhileTheWeightIsStillMoving)
     EXPECT_TRUE(LinesStartingWith("Добавлена точка").empty());
 }
 
-TEST_F(DialogOnGauge, NonNumberReadingsShowDashesAndAddNoSample)
+// A processed tick shows the live texts and what the coefficients and the gauge's parameters
+// make of them, each in its own format and unit.
+TEST_F(DialogOnGauge, LiveTextsAndResultsInTheirFormats)
 {
     Open();
     Tick();
     Tick();
     ASSERT_EQ(dialog->StrainWindow().SampleCount(), 1);
-    ASSERT_NE(Text(ids::kWeight), "---");
-    // What the worker would store from a reply carrying NaN or infinity.
-    link->EditImage([](DeviceImage& image)
-                    { image.live.temperature = std::numeric_limits<float>::infinity(); });
-    dialog->OnTimer();
-    EXPECT_EQ(dialog->StrainWindow().SampleCount(), 1);
-    EXPECT_EQ(dialog->TempWindow().SampleCount(), 1);
-    EXPECT_EQ(Text(ids::kTemperature), "---");
-    for (int id : {ids::kWeight, ids::kLevelPercent, ids::kLevelMm, ids::kCurrent})
-        EXPECT_EQ(Text(id), "---") << id;
+    const DeviceImage image = link->ImageCopy();
+    const LiveReadings& live = image.live;
+    const DeviceParams& p = image.params;
+    const double W = dialog->Fit().WeightAt(live.strainCode, live.tempCode);
+    const double percent = LevelPercent(W, p.level0Weight, p.level100Weight);
+    const double mm =
+        LevelMillimetres(W, p.displacerDiameter, p.displacerLength, p.liquidDensity, p.gasDensity);
+    EXPECT_EQ(Text(ids::kStrainCode).toStdString(), FormatText("%.4f", double(live.strainCode)));
+    EXPECT_EQ(Text(ids::kTempCode).toStdString(), FormatText("%.4f", double(live.tempCode)));
+    EXPECT_EQ(Text(ids::kTemperature).toStdString(), FormatText("%.2f", double(live.temperature)));
+    EXPECT_EQ(Text(ids::kWeight).toStdString(), FormatText("%.2f г", W));
+    EXPECT_EQ(Text(ids::kLevelPercent).toStdString(), FormatText("%.2f %%", percent));
+    EXPECT_EQ(Text(ids::kLevelMm).toStdString(), FormatText("%.2f мм", mm));
+    EXPECT_EQ(Text(ids::kCurrent).toStdString(), FormatText("%.2f mA", LoopCurrent(percent)));
+}
+
+// A code of exactly 0 is no reading, and a reading that is not a number is none either: the
+// four displays show "---" and neither window takes a sample.
+TEST_F(DialogOnGauge, ZeroOrNonNumberReadingsShowDashesAndAddNoSample)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* name;
+        std::function<void(LiveReadings&)> edit;
+    };
+    const Case cases[] = {
+        {"temperature code 0", [](LiveReadings& l) { l.tempCode = 0; }},
+        {"strain code 0", [](LiveReadings& l) { l.strainCode = 0; }},
+        {"temperature infinite", [inf](LiveReadings& l) { l.temperature = inf; }},
+        {"strain code NaN", [nan](LiveReadings& l) { l.strainCode = nan; }},
+    };
+    Open();
+    Tick();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Tick();
+        const int samples = dialog->StrainWindow().SampleCount();
+        ASSERT_NE(Text(ids::kWeight), "---");
+        // What the worker would store from such a reply.
+        link->EditImage([&c](DeviceImage& image) { c.edit(image.live); });
+        dialog->OnTimer();
+        EXPECT_EQ(dialog->StrainWindow().SampleCount(), samples);
+        EXPECT_EQ(dialog->TempWindow().SampleCount(), samples);
+        for (int id : {ids::kWeight, ids::kLevelPercent, ids::kLevelMm, ids::kCurrent})
+            EXPECT_EQ(Text(id), "---") << id;
+        ASSERT_TRUE(WaitFor([this] { return link->PendingCount() == 0; }));
+    }
 }
 
 TEST_F(DialogOnGauge, BusyQueueSkipsTheTick)
@@ -512,7 +557,11 @@ TEST_F(DialogOnGauge, FortyPointLimitAndAFullSave)
         EXPECT_EQ(store.image.points[i], (DevicePoint{p.strainCode, p.tempCode, p.weight, 0})) << i;
     }
     EXPECT_EQ(LinesStartingWith("Сохранение градуировки, точка ").size(), 40u);
-    EXPECT_EQ(LinesStartingWith("Сохранение градуировки, точка 39;").size(), 1u);
+    const CalibPoint& last = dialog->Fit().Points().back();
+    EXPECT_EQ(LinesStartingWith("Сохранение градуировки, точка 39;"),
+              std::vector<std::string>{FormatText("Сохранение градуировки, точка 39;%g;%g;%g ",
+                                                  double(last.strainCode), double(last.tempCode),
+                                                  double(last.weight))});
 
     // One removed: the buttons come back and the note goes.
     List()->selectRow(0);
