@@ -135,13 +135,7 @@ void CalibDialog::BuildControls()
         const int need = metrics.horizontalAdvance(QString::fromUtf8(t.text)) + (t.button ? 12 : 2);
         unitX_ = std::max(unitX_, need / double(t.w));
     }
-    const auto rect = [this](int x, int y, int w, int h)
-    {
-        const int left = int(std::lround(x * unitX_));
-        const int top = int(std::lround(y * unitY_));
-        return QRect(left, top, int(std::lround((x + w) * unitX_)) - left,
-                     int(std::lround((y + h) * unitY_)) - top);
-    };
+    const auto rect = [this](int x, int y, int w, int h) { return Place(x, y, w, h); };
     setFixedSize(rect(0, 0, kWidthUnits, kHeightUnits).size());
 
     const auto named = [](QWidget* w, int id)
@@ -254,6 +248,15 @@ void CalibDialog::BuildControls()
     // Enter anywhere but on another button closes the dialog, as "Закрыть" does.
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QRect CalibDialog::Place(int x, int y, int w, int h) const
+{
+    // Both edges are converted, so rectangles that touch in dialog units touch in pixels.
+    const int left = int(std::lround(x * unitX_));
+    const int top = int(std::lround(y * unitY_));
+    return QRect(left, top, int(std::lround((x + w) * unitX_)) - left,
+                 int(std::lround((y + h) * unitY_)) - top);
 }
 
 void CalibDialog::SetUpChart(CAutoCtrl& chart, QWidget* placeholder, int id, const char* title,
@@ -496,10 +499,7 @@ void CalibDialog::UpdateWeightButtons()
         b->setEnabled(enabled);
     // While the gauge is full the list gives the note its room.
     const int listH = full ? kListH - kNoteH : kListH;
-    list_->setGeometry(
-        int(std::lround(kListX * unitX_)), int(std::lround(kListY * unitY_)),
-        int(std::lround((kListX + kListW) * unitX_)) - int(std::lround(kListX * unitX_)),
-        int(std::lround((kListY + listH) * unitY_)) - int(std::lround(kListY * unitY_)));
+    list_->setGeometry(Place(kListX, kListY, kListW, listH));
     limitNote_->setVisible(full);
 }
 

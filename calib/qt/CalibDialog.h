@@ -87,6 +87,8 @@ public slots:
 
 private:
     void BuildControls();
+    // A template rectangle in dialog units, in pixels.
+    QRect Place(int x, int y, int w, int h) const;
     void SetUpChart(CAutoCtrl& chart, QWidget* placeholder, int id, const char* title,
                     const StabilityWindow& window);
     void LoadStoredCalibration();
