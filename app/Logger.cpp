@@ -1,6 +1,5 @@
 #include "app/Logger.h"
 
-#include "app/NumberText.h"
 #include "dorvane_version.h"
 #include "link/TextFormat.h"
 
