@@ -6,7 +6,7 @@
 #include <mutex>
 
 // The link status texts on standard error, one line each time the status changes. Called
-// both by the waiting loop and from the event-log hook on the worker thread, so statuses
+// both by the waiting loop and from the link's status-change hook on the worker thread, so statuses
 // the worker passes through between two polls (identification, parameters, calibration)
 // are shown too. The status is read under the lock, so lines never come out of order.
 class StatusLines
