@@ -48,7 +48,6 @@ const char* const kCliUsage =
 
 namespace
 {
-constexpr std::uint32_t kMaxPollingAddress = 63;
 constexpr std::size_t kMessageCharacters = 32;
 
 bool ParseUnsigned(std::string_view text, std::uint32_t& value)

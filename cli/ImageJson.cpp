@@ -159,6 +159,15 @@ bool ParamsFromJson(const QJsonObject& json, DeviceParams& params, std::string& 
     return true;
 }
 
+std::vector<std::string> ParamsMissingFrom(const QJsonObject& json)
+{
+    std::vector<std::string> missing;
+    for (const ParamField& f : kParamFields)
+        if (!json.contains(QLatin1String(f.name)))
+            missing.emplace_back(f.name);
+    return missing;
+}
+
 std::vector<std::string> UnreadParts(const ImageParts& read, const DeviceImage& image,
                                      const PrintedParts& printed)
 {

@@ -25,6 +25,8 @@ QJsonObject FullImageJson(const DeviceImage& image);
 // parameter names and every value a finite number; else false with the reason in error and
 // params unchanged.
 bool ParamsFromJson(const QJsonObject& json, DeviceParams& params, std::string& error);
+// The parameter names json does not give, in the order of the output.
+std::vector<std::string> ParamsMissingFrom(const QJsonObject& json);
 
 // What a command prints of the image.
 struct PrintedParts

@@ -88,6 +88,8 @@ control "response-code off"
 
 # Interrupted while the file is read (a named pipe nobody writes to). SIGTERM takes the road
 # of Ctrl+C (a background job of sh ignores SIGINT); 130, not 143, shows it was caught.
+in_err 'from '"$work/one.json"' (displacerMass, displacerLength, liquidDensity, gasDensity, level0Weight, level100Weight) have no value' \
+    "write-params over unread parameters"
 mkfifo "$work/params.fifo"
 "$cli" --port "$port" write-params "$work/params.fifo" >"$work/out" 2>"$work/err" &
 cli_pid=$!

@@ -35,8 +35,6 @@ namespace
 std::atomic<bool> gInterrupted{false};
 
 constexpr std::size_t kParamsFileLimit = 64 * 1024;
-constexpr std::uint32_t kMaxPollingAddress = 63;
-constexpr int kParamCount = 7;
 
 extern "C" void OnSignal(int)
 {
@@ -240,15 +238,11 @@ int Run(const CliOptions& options, HartLink& link, StatusLines& statusLines)
         code = session.ConnectAndRead();
         if (code != CliExit::Success)
             return code;
-        if (!link.PartsRead().params && given.size() < kParamCount)
+        const std::vector<std::string> missing = ParamsMissingFrom(given);
+        if (!link.PartsRead().params && !missing.empty())
         {
             // The image holds no parameters of this gauge: the absent fields would be
             // filled with whatever it happens to hold.
-            DeviceParams all{};
-            std::vector<std::string> missing;
-            for (const auto& [name, value] : ParamsJson(all).toVariantMap().toStdMap())
-                if (!given.contains(name))
-                    missing.push_back(name.toStdString());
             std::fprintf(stderr,
                          "dorvane-cli: the gauge's parameters could not be read in this "
                          "connection, so the fields missing from %s (%s) have no value to "
@@ -276,8 +270,8 @@ int Run(const CliOptions& options, HartLink& link, StatusLines& statusLines)
         if (!MessageIsPlainAscii(options.argument))
             std::fprintf(stderr,
                          "dorvane-cli: the gauge's message holds only letters (sent as capitals), "
-                         "digits, blanks and ASCII signs; { | } ~ and characters outside ASCII "
-                         "are written as '?'\n");
+                         "digits, blanks and ASCII signs; ` { | } ~, control characters and "
+                         "characters outside ASCII are written as '?'\n");
         code = session.ConnectAndRead();
         if (code != CliExit::Success)
             return code;
