@@ -49,7 +49,8 @@ control "response-code 5 12"
 expect 5 '"unread"' --port "$port" write-message "unconfirmed"
 control "response-code off"
 # Characters packed ASCII cannot carry go as '?', with a warning.
-expect 0 '"message": "A?B?C???' --port "$port" write-message 'a{b|c}~é'
+tab=$(printf '\t')
+expect 0 '"message": "A?B?C?????X ' --port "$port" write-message "a{b|c}~\`é${tab}x"
 in_err "are written as '?'" "unpackable characters"
 
 # A refused new address: the gauge keeps its address, and so does the client.
