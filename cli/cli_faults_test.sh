@@ -69,6 +69,18 @@ awk 'BEGIN { printf "{\"gasDensity\": 1.5"; for (i = 0; i < 7000; i++) printf " 
     >"$work/large.json"
 expect 1 '' --port "$port" write-params "$work/large.json"
 in_err 'is larger than 64 KiB' "parameters file over 64 KiB"
+# exact_size BYTES: a JSON object with an unknown field, padded with blanks to BYTES bytes.
+# Exactly 64 KiB is read (and refused for its field); one byte more is not read at all.
+exact_size() {
+    awk -v n="$1" 'BEGIN { t = "{\"unknownField\": 1"; printf "%s", t; for (i = length(t); i < n - 1; i++) printf " "; printf "}" }' \
+        >"$work/sized.json"
+}
+exact_size 65536
+expect 1 '' --port "$port" write-params "$work/sized.json"
+in_err 'unknown parameter "unknownField"' "parameters file of exactly 64 KiB"
+exact_size 65537
+expect 1 '' --port "$port" write-params "$work/sized.json"
+in_err 'is larger than 64 KiB' "parameters file of 64 KiB and one byte"
 
 echo '{"displacerDiameter": 80}' >"$work/one.json"
 printf '{"displacerDiameter": 81, "displacerMass": 4100, "displacerLength": 900, %s\n' \
