@@ -88,6 +88,8 @@ printf '{"displacerDiameter": 81, "displacerMass": 4100, "displacerLength": 900,
     >"$work/all.json"
 control "response-code 5 159"
 expect 5 '' --port "$port" write-params "$work/one.json"
+in_err 'from '"$work/one.json"' (displacerMass, displacerLength, liquidDensity, gasDensity, level0Weight, level100Weight) have no value' \
+    "write-params over unread parameters"
 in_err 'give all seven' "write-params over unread parameters"
 [ "$(sent_count 158)" = "$before" ] || fail "parameters were written without being read"
 # All seven need nothing from the gauge; the read-back is refused too, so it is unconfirmed.
@@ -101,8 +103,6 @@ control "response-code off"
 
 # Interrupted while the file is read (a named pipe nobody writes to). SIGTERM takes the road
 # of Ctrl+C (a background job of sh ignores SIGINT); 130, not 143, shows it was caught.
-in_err 'from '"$work/one.json"' (displacerMass, displacerLength, liquidDensity, gasDensity, level0Weight, level100Weight) have no value' \
-    "write-params over unread parameters"
 mkfifo "$work/params.fifo"
 "$cli" --port "$port" write-params "$work/params.fifo" >"$work/out" 2>"$work/err" &
 cli_pid=$!
