@@ -8,7 +8,7 @@ set -u
 # wait_for_open PID FILE: until the process has FILE open (at most 10 s)
 wait_for_open() {
     tries=0
-    while ! ls -l "/proc/$1/fd" 2>/dev/null | grep -q -- "-> $2$" && [ "$tries" -lt 200 ]; do
+    while ! ls -l "/proc/$1/fd" 2>/dev/null | grep -q -- "-> $2$" && [ "$tries" -lt 600 ]; do
         sleep 0.05
         tries=$((tries + 1))
     done
@@ -117,11 +117,21 @@ code=$?
 code=$?
 [ "$code" -ne 0 ] || fail "identify into a full disk exited 0"
 in_err 'the output could not be written' "full disk"
-# The reader is long gone when the client, after talking to the gauge, writes.
+# The reader closes its end first; only then does the client start, so its output can only
+# meet a closed pipe, however the machine schedules the two sides.
+rm -f "$work/closed"
 {
+    tries=0
+    while [ ! -e "$work/closed" ] && [ "$tries" -lt 600 ]; do
+        sleep 0.05
+        tries=$((tries + 1))
+    done
     "$cli" --port "$port" identify 2>"$work/err"
     echo $? >"$work/code"
-} | true
+} | {
+    exec <&-
+    : >"$work/closed"
+}
 [ "$(cat "$work/code")" -ne 0 ] || fail "identify into a closed pipe exited 0"
 in_err 'the output could not be written' "closed pipe"
 

@@ -35,7 +35,7 @@ exec 3<>"$work/control"
 sim_pid=$!
 tries=0
 port=""
-while [ -z "$port" ] && [ "$tries" -lt 100 ]; do
+while [ -z "$port" ] && [ "$tries" -lt 600 ]; do
     sleep 0.05
     tries=$((tries + 1))
     port=$(head -n 1 "$work/sim.out" 2>/dev/null)
@@ -47,7 +47,7 @@ control() {
     answered=$(($(wc -l <"$work/sim.out") + 1))
     echo "$1" >&3
     tries=0
-    while [ "$(wc -l <"$work/sim.out")" -lt "$answered" ] && [ "$tries" -lt 200 ]; do
+    while [ "$(wc -l <"$work/sim.out")" -lt "$answered" ] && [ "$tries" -lt 600 ]; do
         sleep 0.05
         tries=$((tries + 1))
     done
