@@ -46,6 +46,8 @@ const char* const kCliUsage =
     "  5    part of the output was not read from the gauge (listed under \"unread\"), or\n"
     "       write-params needs all seven fields because the parameters could not be read\n"
     "  6    the gauge refused a write\n"
+    "  7    a write was not confirmed: read back, the gauge holds other values (listed\n"
+    "       under \"write\".\"differing\"), another gauge answers, or the link was lost\n"
     "  130  interrupted (Ctrl+C, SIGTERM or SIGHUP)\n";
 
 namespace

@@ -42,6 +42,7 @@ constexpr int OldFirmware = 4;
 // "unread"), or write-params lacks fields the gauge's own values would have filled.
 constexpr int Unread = 5;
 constexpr int WriteRefused = 6;  // the gauge refused a write (response code on stderr)
+constexpr int NotConfirmed = 7;  // a write was not confirmed by reading it back
 constexpr int Interrupted = 130; // Ctrl+C, SIGTERM or SIGHUP
 } // namespace CliExit
 

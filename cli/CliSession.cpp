@@ -19,13 +19,27 @@ CliSession::CliSession(HartLink& link, StatusLines& statusLines, int waitSeconds
 
 int CliSession::ConnectAndRead()
 {
-    link_.RequestState(StatusConnecting);
+    link_.Connect();
     return Drain();
+}
+
+int CliSession::FinishJob(std::uint64_t job, JobReport& report)
+{
+    const int code = WaitUntil(
+        [this, job]
+        {
+            const std::optional<JobReport> r = link_.Report(job);
+            return r && r->Finished() && link_.Status() == StatusIdle &&
+                   link_.PendingCount() == 0;
+        });
+    if (const std::optional<JobReport> r = link_.Report(job))
+        report = *r;
+    return code;
 }
 
 int CliSession::ConnectAndIdentify()
 {
-    link_.RequestState(StatusConnecting);
+    link_.Connect();
     return WaitUntil(
         [this]
         {
@@ -57,7 +71,7 @@ int CliSession::WaitUntil(const std::function<bool()>& done)
                 std::fprintf(stderr,
                              "dorvane-cli: no serial device for port number %u; give "
                              "--port PATH or --port-number N (see --help)\n",
-                             static_cast<unsigned>(link_.portNumber.load()));
+                             static_cast<unsigned>(link_.PortNumber()));
             return CliExit::PortError;
         case StatusThreadError:
             return CliExit::Usage;
@@ -84,7 +98,7 @@ int CliSession::WaitUntil(const std::function<bool()>& done)
             std::fprintf(stderr,
                          "dorvane-cli: no reply accepted from the gauge (polling address %u, "
                          "port %s) for %d s; the event log shows the frames\n",
-                         static_cast<unsigned>(link_.pollingAddress.load()),
+                         static_cast<unsigned>(link_.PollingAddress()),
                          link_.DevicePath().c_str(), waitSeconds_);
             return CliExit::GaugeSilent;
         }

@@ -20,6 +20,8 @@ public:
     int ConnectAndIdentify();
     // Waits until the link is idle again with nothing queued.
     int Drain();
+    // Waits until the job has ended and the link is idle again; report gets its outcome.
+    int FinishJob(std::uint64_t job, JobReport& report);
 
 private:
     // Polls every 50 ms, reporting status changes on stderr, until done() holds (0) or the

@@ -41,13 +41,20 @@ control "response-code off"
 expect 0 '' --port "$port" dump
 grep -qF '"unread"' "$work/out" && fail "a clean dump lists unread parts"
 
-# --- write-message: a refused write is status 6, an unread read-back status 5 ---
+# --- write-message: a refused write is status 6, a write not confirmed by its read-back 7 ---
 control "response-code 7 17"
 expect 6 '"refusedWrites"' --port "$port" write-message "refused"
 in_err 'refused command 17 with response code 7' "refused message"
 control "response-code 5 12"
-expect 5 '"unread"' --port "$port" write-message "unconfirmed"
+expect 7 '"outcome": "not confirmed"' --port "$port" write-message "unconfirmed"
+in_err 'still different: message' "unconfirmed message"
 control "response-code off"
+# A gauge that answers "done" but keeps its old message: written three times, then status 7.
+control "fault keeps-old-values on 17"
+before17=$(sent_count 17)
+expect 7 '"differing": [' --port "$port" write-message "kept"
+[ "$(sent_count 17)" -eq $((before17 + 3)) ] || fail "an unconfirmed message was not written three times"
+control "fault keeps-old-values off"
 # Characters packed ASCII cannot carry go as '?', with a warning.
 tab=$(printf '\t')
 expect 0 '"message": "A?B?C?????X ' --port "$port" write-message "a{b|c}~\`é${tab}x"
@@ -93,7 +100,7 @@ in_err 'from '"$work/one.json"' (displacerMass, displacerLength, liquidDensity, 
 in_err 'give all seven' "write-params over unread parameters"
 [ "$(sent_count 158)" = "$before" ] || fail "parameters were written without being read"
 # All seven need nothing from the gauge; the read-back is refused too, so it is unconfirmed.
-expect 5 '"unread": [' --port "$port" write-params "$work/all.json"
+expect 7 '"unread": [' --port "$port" write-params "$work/all.json"
 control "response-code off"
 expect 0 '"displacerMass": 4100' --port "$port" dump
 control "response-code 7 158"

@@ -88,7 +88,7 @@ bool Print(const QJsonObject& json)
 QJsonObject Connection(const HartLink& link)
 {
     return QJsonObject{{"port", QString::fromStdString(link.DevicePath())},
-                       {"pollingAddress", static_cast<qint64>(link.pollingAddress.load())}};
+                       {"pollingAddress", static_cast<qint64>(link.PollingAddress())}};
 }
 
 void Merge(QJsonObject& into, const QJsonObject& from)
@@ -147,34 +147,6 @@ int ReadParamsFile(const std::string& path, QJsonObject& json)
     return CliExit::Success;
 }
 
-// Refused writes since the last call: each on stderr, all under "refusedWrites" in out.
-// Returns WriteRefused when there was any.
-int ReportRefusals(HartLink& link, QJsonObject& out)
-{
-    const std::vector<WriteRefusal> refusals = link.TakeWriteRefusals();
-    if (refusals.empty())
-        return CliExit::Success;
-    for (const WriteRefusal& r : refusals)
-    {
-        if (r.index >= 0)
-            std::fprintf(stderr,
-                         "dorvane-cli: the gauge refused command %u (index %d) with response "
-                         "code %u; that write did not happen\n",
-                         static_cast<unsigned>(r.command), static_cast<int>(r.index),
-                         static_cast<unsigned>(r.code));
-        else
-            std::fprintf(stderr,
-                         "dorvane-cli: the gauge refused command %u with response code %u; "
-                         "that write did not happen\n",
-                         static_cast<unsigned>(r.command), static_cast<unsigned>(r.code));
-    }
-    QJsonArray all = out.value("refusedWrites").toArray();
-    for (const QJsonValue& v : RefusalsJson(refusals))
-        all.append(v);
-    out.insert("refusedWrites", all);
-    return CliExit::WriteRefused;
-}
-
 // Marks what the output holds but was not read in this connection; Unread when anything was.
 int MarkUnread(const HartLink& link, const PrintedParts& printed, QJsonObject& out)
 {
@@ -193,12 +165,48 @@ int MarkUnread(const HartLink& link, const PrintedParts& printed, QJsonObject& o
     return CliExit::Unread;
 }
 
-// The worse of two outcomes: a refused write before unread parts before success.
+// The worse of two outcomes: a refused write before an unconfirmed one before unread parts
+// before success.
 int Worse(int a, int b)
 {
-    if (a == CliExit::WriteRefused || b == CliExit::WriteRefused)
-        return CliExit::WriteRefused;
+    for (int worst : {CliExit::WriteRefused, CliExit::NotConfirmed})
+        if (a == worst || b == worst)
+            return worst;
     return a != CliExit::Success ? a : b;
+}
+
+// How a write job ended, under "write" in out and on stderr when it was not confirmed.
+int ReportJob(const JobReport& report, QJsonObject& out)
+{
+    QJsonObject write{{"outcome", JobOutcomeName(report.outcome)}};
+    if (!report.reason.empty())
+        write.insert("reason", QString::fromStdString(report.reason));
+    QJsonArray differing;
+    for (const std::string& name : report.differing)
+        differing.append(QString::fromStdString(name));
+    if (!differing.isEmpty())
+        write.insert("differing", differing);
+    if (!report.refusals.empty())
+        write.insert("refusedWrites", RefusalsJson(report.refusals));
+    out.insert("write", write);
+    switch (report.outcome)
+    {
+    case JobOutcome::Confirmed:
+        return CliExit::Success;
+    case JobOutcome::Refused:
+        for (const WriteRefusal& r : report.refusals)
+            std::fprintf(stderr,
+                         "dorvane-cli: the gauge refused command %u with response code %u; "
+                         "that write did not happen\n",
+                         static_cast<unsigned>(r.command), static_cast<unsigned>(r.code));
+        return CliExit::WriteRefused;
+    default:
+        std::fprintf(stderr, "dorvane-cli: the write was not confirmed (%s)%s%s\n",
+                     JobOutcomeName(report.outcome),
+                     report.differing.empty() ? "" : "; still different: ",
+                     Joined(report.differing).c_str());
+        return CliExit::NotConfirmed;
+    }
 }
 
 int Run(const CliOptions& options, HartLink& link, StatusLines& statusLines)
@@ -251,16 +259,13 @@ int Run(const CliOptions& options, HartLink& link, StatusLines& statusLines)
             return CliExit::Unread;
         }
         std::string error;
-        link.EditImage([&](DeviceImage& image) { ParamsFromJson(given, image.params, error); });
-        link.RequestState(StatusWritingParameters);
-        code = session.Drain();
+        DeviceParams params = link.ImageCopy().params;
+        ParamsFromJson(given, params, error);
+        JobReport report;
+        code = session.FinishJob(link.WriteParams(params), report);
         if (code != CliExit::Success)
             return code;
-        outcome = ReportRefusals(link, out);
-        link.Enqueue(HartCommand::ReadDeviceParams); // read back what the gauge now holds
-        code = session.Drain();
-        if (code != CliExit::Success)
-            return code;
+        outcome = ReportJob(report, out);
         out.insert("params", ParamsJson(link.ImageCopy().params));
         outcome = Worse(outcome, MarkUnread(link, {.params = true}, out));
         break;
@@ -275,15 +280,11 @@ int Run(const CliOptions& options, HartLink& link, StatusLines& statusLines)
         code = session.ConnectAndRead();
         if (code != CliExit::Success)
             return code;
-        link.WriteMessage(options.argument);
-        code = session.Drain();
+        JobReport report;
+        code = session.FinishJob(link.WriteMessage(options.argument), report);
         if (code != CliExit::Success)
             return code;
-        outcome = ReportRefusals(link, out);
-        link.Enqueue(HartCommand::ReadMessage); // read back
-        code = session.Drain();
-        if (code != CliExit::Success)
-            return code;
+        outcome = ReportJob(report, out);
         out.insert("message", QString::fromStdString(MessageText(link.ImageCopy())));
         outcome = Worse(outcome, MarkUnread(link, {.message = true}, out));
         break;
@@ -293,28 +294,19 @@ int Run(const CliOptions& options, HartLink& link, StatusLines& statusLines)
         code = session.ConnectAndRead();
         if (code != CliExit::Success)
             return code;
-        // As the setup page does it: new address, command 6, then a fresh connect that
-        // polls the gauge at its new address.
-        const std::uint32_t oldAddress = link.pollingAddress.load();
-        link.pollingAddress = options.newAddress;
-        link.Enqueue(HartCommand::WritePollingAddress);
-        code = session.Drain();
+        // As the setup page does it: command 6 to the identified gauge, then the gauge read
+        // again at its new address, which must be the same gauge.
+        JobReport report;
+        code = session.FinishJob(link.ChangeAddress(options.newAddress), report);
         if (code != CliExit::Success)
             return code;
-        outcome = ReportRefusals(link, out);
-        if (outcome != CliExit::Success)
+        outcome = ReportJob(report, out);
+        Merge(out, Connection(link));
+        if (report.outcome == JobOutcome::Confirmed)
         {
-            // The gauge keeps its address; connecting at the new one would only meet silence.
-            link.pollingAddress = oldAddress;
-            Merge(out, Connection(link));
-            return Print(out) ? outcome : CliExit::Usage;
+            Merge(out, IdentificationJson(link.ImageCopy()));
+            outcome = Worse(outcome, MarkUnread(link, {.identification = true}, out));
         }
-        code = session.ConnectAndRead();
-        if (code != CliExit::Success)
-            return code;
-        out = Connection(link);
-        Merge(out, IdentificationJson(link.ImageCopy()));
-        outcome = MarkUnread(link, {.identification = true}, out);
         break;
     }
     }
@@ -380,20 +372,20 @@ int main(int argc, char** argv)
         if (options->devicePath)
             link.SetDevicePath(*options->devicePath);
         if (options->portNumber)
-            link.portNumber = *options->portNumber;
+            link.SetPortNumber(*options->portNumber);
         if (options->address)
         {
-            link.pollingAddress = *options->address;
+            link.SetPollingAddress(*options->address);
         }
-        else if (link.pollingAddress > kMaxPollingAddress)
+        else if (link.PollingAddress() > kMaxPollingAddress)
         {
             // A HART polling address is 0..63; anything else saved is not an address at all.
             std::fprintf(
                 stderr,
                 "dorvane-cli: the saved polling address %lld is not one of 0..63; "
                 "using 0 (give --address A for another)\n",
-                static_cast<long long>(static_cast<std::int32_t>(link.pollingAddress.load())));
-            link.pollingAddress = 0;
+                static_cast<long long>(static_cast<std::int32_t>(link.PollingAddress())));
+            link.SetPollingAddress(0);
         }
         statusLines.Attach(&link);
         code = Run(*options, link, statusLines);

@@ -4,27 +4,26 @@
 
 #include <algorithm>
 
-void CommandQueue::Enqueue(std::uint8_t command, std::int32_t index)
-{
-    std::lock_guard lock(linkLock);
-    entries_.push_back(QueuedCommand{command, index});
-}
-
 void CommandQueue::Enqueue(const QueuedCommand& entry)
 {
-    std::lock_guard lock(linkLock);
     entries_.push_back(entry);
 }
 
-std::size_t CommandQueue::PendingCount() const
+void CommandQueue::Enqueue(std::uint8_t command, std::int32_t index)
 {
-    std::lock_guard lock(linkLock);
-    return entries_.size();
+    QueuedCommand entry;
+    entry.command = command;
+    entry.index = index;
+    if (command == HartCommand::ReadCalibrationPoint)
+    {
+        entry.data[0] = static_cast<std::uint8_t>(index);
+        entry.dataLength = 1;
+    }
+    entries_.push_back(entry);
 }
 
 std::optional<QueuedCommand> CommandQueue::PeekHead() const
 {
-    std::lock_guard lock(linkLock);
     if (entries_.empty())
         return std::nullopt;
     return entries_.front();
@@ -32,7 +31,6 @@ std::optional<QueuedCommand> CommandQueue::PeekHead() const
 
 void CommandQueue::CompleteHead(std::uint8_t command)
 {
-    std::lock_guard lock(linkLock);
     // Only the command is compared: a point reply completes the head even when the gauge
     // answered with another point than the one asked for.
     if (entries_.empty() || entries_.front().command != command)
@@ -41,15 +39,21 @@ void CommandQueue::CompleteHead(std::uint8_t command)
     gotReply = true;
 }
 
-void CommandQueue::KeepOnlyWrites()
+void CommandQueue::DropHead()
 {
-    std::lock_guard lock(linkLock);
-    std::erase_if(entries_, [](const QueuedCommand& e)
-                  { return !HartCommand::IsKeptWhenReadsDropped(e.command) && !e.checksSave; });
+    if (!entries_.empty())
+        entries_.pop_front();
 }
 
-std::vector<QueuedCommand> CommandQueue::Entries() const
+void CommandQueue::KeepOnlyWrites()
 {
-    std::lock_guard lock(linkLock);
-    return {entries_.begin(), entries_.end()};
+    std::erase_if(entries_, [](const QueuedCommand& e)
+                  { return !HartCommand::IsKeptWhenReadsDropped(e.command) && e.job == 0; });
+}
+
+std::vector<QueuedCommand> CommandQueue::TakeAll()
+{
+    std::vector<QueuedCommand> all(entries_.begin(), entries_.end());
+    entries_.clear();
+    return all;
 }

@@ -262,11 +262,11 @@ int DecodeResponse(DeviceImage& image, std::uint8_t command, const std::uint8_t*
     return kAccepted;
 }
 
-void PackMessageText(DeviceImage& image, const std::string& utf8Text)
+void PackMessageText(std::uint8_t (&message)[kMessageBytes], const std::string& utf8Text)
 {
     std::string text = ToEightBit(Trimmed(utf8Text));
     text.resize(kMessageChars, ' ');
-    PackAscii(text.data(), kMessageBytes, image.message);
+    PackAscii(text.data(), kMessageBytes, message);
 }
 
 bool MessageIsPackable(const std::string& utf8Text)

@@ -64,13 +64,10 @@ constexpr bool IsWarningResponseCode(std::uint8_t code)
     }
 }
 
-// Largest request data: the calibration block with its CRC.
-constexpr int kMaxRequestDataBytes = 50;
-
 // Fills the request data of the command into destination (room for kMaxRequestDataBytes)
 // and returns the byte count: 1 for 6 and 155, 24 for 17, 50 for 152, 28 for 154 and 158,
 // 0 for every other command. pollingAddress is the data byte of command 6. index selects
-// the point of 154/155. The caller holds linkLock while the image is read.
+// the point of 154/155.
 int BuildRequest(const DeviceImage& image, std::uint8_t command, std::int32_t index,
                  std::uint8_t* destination, std::uint8_t pollingAddress = 0);
 
@@ -78,14 +75,14 @@ int BuildRequest(const DeviceImage& image, std::uint8_t command, std::int32_t in
 // Returns 0 when accepted and 1 when refused: data shorter than the command's layout, a
 // block CRC mismatch (153) or a point index of 40 or more (155). A refused reply stores
 // nothing. A short reply to 16 is not refused: it stores nothing. Which queue entry the reply
-// completes is the receiver's business. The caller holds linkLock.
+// completes is the receiver's business.
 int DecodeResponse(DeviceImage& image, std::uint8_t command, const std::uint8_t* data,
                    int dataLength);
 
-// Trims the text, pads or cuts it to 32 characters and packs it into the image's message.
-// Characters packed ASCII cannot carry ({, |, }, ~, controls, each non-ASCII code point)
-// become one '?' each. The caller holds linkLock and queues command 17.
-void PackMessageText(DeviceImage& image, const std::string& utf8Text);
+// Trims the text, pads or cuts it to 32 characters and packs it as the gauge's message holds
+// it. Characters packed ASCII cannot carry ({, |, }, ~, controls, each non-ASCII code point)
+// become one '?' each.
+void PackMessageText(std::uint8_t (&message)[kMessageBytes], const std::string& utf8Text);
 
 // True when every character of the text can be carried by the gauge's message as it is.
 bool MessageIsPackable(const std::string& utf8Text);

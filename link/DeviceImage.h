@@ -2,7 +2,7 @@
 
 // Everything the program knows about the connected gauge. Values are held in native
 // form (floats as numbers, bytes as received); the texts stay packed and are unpacked on
-// demand. Guarded by CommandQueue::linkLock whenever one thread writes what another reads.
+// demand. Guarded by the link's mutex whenever one thread writes what another reads.
 
 #include "link/Encodings.h"
 #include "link/FrameLimits.h"
@@ -23,13 +23,6 @@ constexpr std::uint8_t kDefaultManufacturerId = 0xE0;
 constexpr std::uint8_t kDefaultDeviceType = 0xE1;
 constexpr std::uint8_t kDefaultRequestPreambles = 5;
 constexpr std::uint8_t kDefaultDeviceId[3] = {0x01, 0x92, 0x05};
-
-// Fixed contents of a calibration block as the calibration dialog writes it.
-constexpr std::uint8_t kCalibrationHeader1 = 1;
-constexpr std::uint8_t kCalibrationHeader2 = 60;
-constexpr std::uint32_t kAuxValue0Bits = 0xBF99EEA2; // -1.2025950
-constexpr std::uint32_t kAuxValue1Bits = 0x3E0E0EB6; //  0.138728
-constexpr std::uint32_t kAuxValue2Bits = 0xB8A6E31C; // -7.9578e-5
 
 // The data bytes 1 to 14 of the reply to command 0, in that order.
 struct DeviceIdentity

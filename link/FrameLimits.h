@@ -7,3 +7,6 @@ constexpr int kFrameBufferSize = 100;
 // The most preambles a gauge may ask for: the largest request (50 data bytes, long address)
 // with one preamble more than asked still fits the transmit buffer.
 constexpr int kMaxRequestPreambles = 40;
+
+// Largest request data: the calibration block with its CRC.
+constexpr int kMaxRequestDataBytes = 50;

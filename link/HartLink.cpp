@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <system_error>
 #include <utility>
 
@@ -24,8 +25,38 @@ constexpr const char* kSaveRewriteFormat =
     "Градуировка в приборе отличается от записанной (%s): запись %d из %d";
 constexpr const char* kSaveNotConfirmedFormat =
     "Градуировка не подтверждена прибором: отличаются %s";
+constexpr const char* kSaveNotDoneFormat = "Градуировка не записана: %s";
+constexpr const char* kParamsConfirmedText = "Параметры записаны в прибор и проверены чтением";
+constexpr const char* kParamsRewriteFormat =
+    "Параметры в приборе отличаются от записанных (%s): запись %d из %d";
+constexpr const char* kParamsNotConfirmedFormat = "Параметры не подтверждены прибором: %s";
+constexpr const char* kMessageConfirmedText = "Сообщение записано в прибор и проверено чтением";
+constexpr const char* kMessageRewriteFormat =
+    "Сообщение в приборе отличается от записанного: запись %d из %d";
+constexpr const char* kMessageNotConfirmedFormat = "Сообщение не подтверждено прибором: %s";
+constexpr const char* kAddressConfirmedFormat =
+    "Адрес опроса %d записан в прибор: прибор отвечает по новому адресу";
+constexpr const char* kAddressNotConfirmedFormat = "Адрес опроса %d не подтвержден: %s";
+constexpr const char* kOtherGaugeFormat =
+    "По адресу опроса %d отвечает другой прибор (%s вместо %s): ничего не записано, прибор "
+    "читается заново";
+
+// Reasons a job ends without being confirmed.
+constexpr const char* kReasonNewConnection = "прервано новым подключением";
+constexpr const char* kReasonNoLink = "нет связи с прибором";
+constexpr const char* kReasonNotIdentified = "прибор не опознан";
+constexpr const char* kReasonCheckFailed = "прибор не ответил на проверку перед записью";
+constexpr const char* kReasonOtherGauge = "отвечает другой прибор";
+constexpr const char* kReasonRefused = "прибор отклонил запись";
+constexpr const char* kReasonDiffers = "после записи в приборе другие значения";
+constexpr const char* kReasonNoAnswerAtNewAddress = "прибор не ответил по новому адресу";
+constexpr const char* kReasonOtherAtNewAddress = "по новому адресу отвечает другой прибор";
 
 const std::uint8_t kIdentificationGroup[] = {0, 13, 12, 14, 15, 16};
+
+const char* const kParamNames[] = {"displacerDiameter", "displacerMass", "displacerLength",
+                                   "liquidDensity",     "gasDensity",    "level0Weight",
+                                   "level100Weight"};
 
 std::uint64_t NowMs()
 {
@@ -34,15 +65,9 @@ std::uint64_t NowMs()
                                           .count());
 }
 
-// The points of a calibration save: from index 0 up to the first point whose strain and
-// temperature codes are both exactly 0.
-int PointsToWrite(const DeviceImage& image)
+bool SameBits(float a, float b)
 {
-    int n = 0;
-    while (n < kPointCapacity &&
-           !(image.points[n].strainCode == 0.0f && image.points[n].tempCode == 0.0f))
-        ++n;
-    return n;
+    return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
 // The fields a save writes and the gauge must give back; the reserved ones are the gauge's.
@@ -56,19 +81,74 @@ bool SameSavedBlock(const CalibrationBlock& a, const CalibrationBlock& b)
 
 bool SameSavedPoint(const DevicePoint& a, const DevicePoint& b)
 {
-    return a.strainCode == b.strainCode && a.tempCode == b.tempCode && a.weight == b.weight;
+    return SameBits(a.strainCode, b.strainCode) && SameBits(a.tempCode, b.tempCode) &&
+           SameBits(a.weight, b.weight);
+}
+
+std::string Joined(const std::vector<std::string>& names)
+{
+    std::string out;
+    for (const std::string& n : names)
+        out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+std::string LongAddressText(const std::array<std::uint8_t, 5>& a)
+{
+    return FormatText("%02x %02x %02x %02x %02x", a[0], a[1], a[2], a[3], a[4]);
+}
+
+bool InConnectCourse(std::int32_t status)
+{
+    return status == StatusConnecting || status == StatusIdentifying ||
+           status == StatusLoadingParameters || status == StatusReadingCalibration ||
+           status == StatusReadingPoints;
 }
 } // namespace
 
+const char* JobKindName(JobKind kind)
+{
+    switch (kind)
+    {
+    case JobKind::WriteParams:
+        return "write-params";
+    case JobKind::WriteMessage:
+        return "write-message";
+    case JobKind::ChangeAddress:
+        return "set-address";
+    case JobKind::SaveCalibration:
+        return "save-calibration";
+    }
+    return "";
+}
+
+const char* JobOutcomeName(JobOutcome outcome)
+{
+    switch (outcome)
+    {
+    case JobOutcome::Running:
+        return "running";
+    case JobOutcome::Confirmed:
+        return "confirmed";
+    case JobOutcome::NotConfirmed:
+        return "not confirmed";
+    case JobOutcome::Refused:
+        return "refused";
+    }
+    return "";
+}
+
 HartLink::HartLink(Hooks hooks)
     : hooks_(std::move(hooks)), firmwareAnswer_(std::make_shared<FirmwareAnswer>()),
-      receiver_(queue_, received_, [this](const std::string& line) { Log(line); })
+      receiver_(queue_, received_, [this](const std::string& line) { pendingLog_.push_back(line); })
 {
     if (hooks_.readSetting)
     {
-        portNumber = hooks_.readSetting(kPortSetting);
-        pollingAddress = hooks_.readSetting(kAddressSetting);
+        portNumber_ = hooks_.readSetting(kPortSetting);
+        pollingAddress_ = hooks_.readSetting(kAddressSetting);
     }
+    ApplyOpenDefaults(received_.image);
+    receiver_.SetPollingAddress(static_cast<std::uint8_t>(pollingAddress_));
     transport_.SetErrorSink([this](const std::string& text) { Log(text); });
 }
 
@@ -83,76 +163,65 @@ void HartLink::Log(const std::string& line) const
         hooks_.log(line);
 }
 
-// --- the door ---
-
-void HartLink::Enqueue(std::uint8_t command, std::int32_t index)
+void HartLink::LogLocked(const std::string& line)
 {
-    std::lock_guard guard(queue_.linkLock);
-    queue_.Enqueue(command, index);
-    workArrived_.notify_all();
+    pendingLog_.push_back(line);
 }
 
-std::size_t HartLink::PendingCount() const
+void HartLink::FlushLog()
 {
-    return queue_.PendingCount();
+    std::vector<std::string> lines;
+    {
+        std::lock_guard guard(mutex_);
+        lines.swap(pendingLog_);
+    }
+    for (const std::string& line : lines)
+        Log(line);
 }
 
-bool HartLink::WritesPending() const
-{
-    std::lock_guard guard(queue_.linkLock);
-    return save_.has_value() ||
-           queue_.Any([](const QueuedCommand& e) { return HartCommand::IsWriteCommand(e.command); });
-}
+// --- where the gauge is ---
 
-void HartLink::WriteMessage(const std::string& utf8Text)
+void HartLink::SetPortNumber(std::uint32_t number)
 {
-    std::lock_guard guard(queue_.linkLock);
-    PackMessageText(received_.image, utf8Text);
-    queue_.Enqueue(HartCommand::WriteMessage);
-    workArrived_.notify_all();
-}
-
-DeviceImage HartLink::ImageCopy() const
-{
-    std::lock_guard guard(queue_.linkLock);
-    return received_.image;
-}
-
-ImageParts HartLink::PartsRead() const
-{
-    std::lock_guard guard(queue_.linkLock);
-    return received_.read;
-}
-
-std::vector<WriteRefusal> HartLink::TakeWriteRefusals()
-{
-    std::lock_guard guard(queue_.linkLock);
-    return std::exchange(received_.refusedWrites, {});
-}
-
-CalibrationSaveState HartLink::LastCalibrationSave() const
-{
-    std::lock_guard guard(queue_.linkLock);
-    return lastSave_;
+    std::lock_guard guard(mutex_);
+    portNumber_ = number;
 }
 
 void HartLink::SetDevicePath(const std::string& path)
 {
-    std::lock_guard guard(queue_.linkLock);
+    std::lock_guard guard(mutex_);
     devicePath_ = path;
+}
+
+void HartLink::SetPollingAddress(std::uint32_t address)
+{
+    std::lock_guard guard(mutex_);
+    pollingAddress_ = address;
+}
+
+std::uint32_t HartLink::PortNumber() const
+{
+    std::lock_guard guard(mutex_);
+    return portNumber_;
+}
+
+std::uint32_t HartLink::PollingAddress() const
+{
+    std::lock_guard guard(mutex_);
+    return pollingAddress_;
 }
 
 std::string HartLink::DevicePath() const
 {
-    std::lock_guard guard(queue_.linkLock);
+    std::lock_guard guard(mutex_);
     if (!devicePath_.empty())
         return devicePath_;
-    return DevicePathForPortNumber(portNumber.load());
+    return DevicePathForPortNumber(portNumber_);
 }
 
 std::string HartLink::LastPortError() const
 {
-    std::lock_guard guard(queue_.linkLock);
+    std::lock_guard guard(mutex_);
     return lastPortError_;
 }
 
@@ -162,38 +231,543 @@ void HartLink::SetTimingForTests(int replyWaitMs, std::uint32_t timeoutLimit)
     timeoutLimit_ = timeoutLimit;
 }
 
-// --- status machine ---
+// --- what callers read ---
 
-void HartLink::RequestState(std::int32_t code)
+DeviceImage HartLink::ImageCopy() const
+{
+    std::lock_guard guard(mutex_);
+    return received_.image;
+}
+
+ImageParts HartLink::PartsRead() const
+{
+    std::lock_guard guard(mutex_);
+    return received_.read;
+}
+
+LiveSnapshot HartLink::LatestLive() const
+{
+    std::lock_guard guard(mutex_);
+    return {received_.image.live, received_.liveAnswered};
+}
+
+std::optional<JobReport> HartLink::Report(std::uint64_t job) const
+{
+    std::lock_guard guard(mutex_);
+    for (const Job& j : jobs_)
+        if (j.report.id == job)
+            return j.report;
+    for (const JobReport& r : reports_)
+        if (r.id == job)
+            return r;
+    return std::nullopt;
+}
+
+std::vector<JobReport> HartLink::TakeFinishedJobs()
+{
+    std::lock_guard guard(mutex_);
+    return std::exchange(finished_, {});
+}
+
+std::vector<WriteRefusal> HartLink::TakeWriteRefusals()
+{
+    std::lock_guard guard(mutex_);
+    return std::exchange(received_.refusedWrites, {});
+}
+
+CalibrationSaveState HartLink::LastCalibrationSave() const
+{
+    std::lock_guard guard(mutex_);
+    for (const Job& job : jobs_)
+        if (job.report.kind == JobKind::SaveCalibration)
+            return CalibrationSaveState::InProgress;
+    if (!lastSave_)
+        return CalibrationSaveState::None;
+    return *lastSave_ == JobOutcome::Confirmed ? CalibrationSaveState::Confirmed
+                                                : CalibrationSaveState::NotConfirmed;
+}
+
+std::size_t HartLink::PendingCount() const
+{
+    std::lock_guard guard(mutex_);
+    return queue_.PendingCount() + jobs_.size();
+}
+
+bool HartLink::WritesPending() const
+{
+    std::lock_guard guard(mutex_);
+    return !jobs_.empty();
+}
+
+bool HartLink::GotReply() const
+{
+    std::lock_guard guard(mutex_);
+    return queue_.gotReply;
+}
+
+// --- jobs ---
+
+void HartLink::Queue(const Job& job, std::uint8_t command, std::int32_t index, EntryRole role)
+{
+    QueuedCommand entry;
+    entry.command = command;
+    entry.index = index;
+    entry.job = job.report.id;
+    entry.role = role;
+    entry.dataLength = static_cast<std::uint8_t>(
+        BuildRequest(job.payload, command, index, entry.data.data(), job.newAddress));
+    queue_.Enqueue(entry);
+}
+
+std::uint64_t HartLink::AddJob(Job job)
+{
+    std::uint64_t id;
+    {
+        std::lock_guard guard(mutex_);
+        id = nextJob_++;
+        job.report.id = id;
+        jobs_.push_back(std::move(job));
+        if (status_.load() >= StatusNoResponse || !workerRunning_.load())
+            EndJobs(kReasonNoLink); // nothing would ever send it
+        workArrived_.notify_all();
+    }
+    FlushLog();
+    return id;
+}
+
+std::uint64_t HartLink::WriteParams(const DeviceParams& params)
+{
+    Job job;
+    job.report.kind = JobKind::WriteParams;
+    job.payload.params = params;
+    return AddJob(std::move(job));
+}
+
+std::uint64_t HartLink::WriteMessage(const std::string& utf8Text)
+{
+    Job job;
+    job.report.kind = JobKind::WriteMessage;
+    PackMessageText(job.payload.message, utf8Text);
+    return AddJob(std::move(job));
+}
+
+std::uint64_t HartLink::ChangeAddress(std::uint32_t newAddress)
+{
+    Job job;
+    job.report.kind = JobKind::ChangeAddress;
+    job.newAddress = static_cast<std::uint8_t>(std::min(newAddress, kMaxPollingAddress));
+    return AddJob(std::move(job));
+}
+
+std::uint64_t HartLink::SaveCalibration(const CalibrationBlock& block,
+                                        const std::vector<DevicePoint>& points)
+{
+    Job job;
+    job.report.kind = JobKind::SaveCalibration;
+    job.payload.calibration = block;
+    job.pointCount = std::min<int>(static_cast<int>(points.size()), kPointCapacity);
+    for (int i = 0; i < job.pointCount; ++i)
+        job.payload.points[i] = points[static_cast<std::size_t>(i)];
+    return AddJob(std::move(job));
+}
+
+std::uint64_t HartLink::RequestLiveReadings()
+{
+    std::lock_guard guard(mutex_);
+    if (queue_.PendingCount() > 0 || !jobs_.empty() || status_.load() >= StatusNoResponse)
+        return 0;
+    QueuedCommand entry;
+    entry.command = HartCommand::ReadLiveReadings;
+    entry.serial = ++liveRequests_;
+    queue_.Enqueue(entry);
+    workArrived_.notify_all();
+    return entry.serial;
+}
+
+void HartLink::EndLiveReadings()
 {
     {
-        std::lock_guard guard(queue_.linkLock);
-        if (code == status_.load())
+        std::lock_guard guard(mutex_);
+        if (status_.load() == StatusDropReads)
             return;
-        SetStatusLocked(code);
-        // The running worker must not move status 1 on before it is replaced; asking it to
-        // stop under the lock settles that, since it decides only under the lock.
-        if (code == StatusConnecting)
-            worker_.request_stop();
+        SetStatusLocked(StatusDropReads);
     }
     NotifyStatusChanges();
-    if (code == StatusConnecting)
-        Reconnect();
 }
+
+void HartLink::StartJob(Job& job)
+{
+    job.gauge = receiver_.LongAddress();
+    received_.checkedLongAddress.reset();
+    if (job.report.kind == JobKind::WriteParams)
+        SetStatusLocked(StatusWritingParameters);
+    else if (job.report.kind == JobKind::SaveCalibration)
+        SetStatusLocked(StatusWritingCalibration);
+    Queue(job, HartCommand::ReadUniqueIdentifier, -1, EntryRole::CheckGauge);
+    job.phase = Job::Phase::Check;
+}
+
+void HartLink::QueueWrites(Job& job, const std::vector<std::string>& differing)
+{
+    switch (job.report.kind)
+    {
+    case JobKind::WriteParams:
+        Queue(job, HartCommand::WriteDeviceParams, -1, EntryRole::Write);
+        break;
+    case JobKind::WriteMessage:
+        Queue(job, HartCommand::WriteMessage, -1, EntryRole::Write);
+        break;
+    case JobKind::ChangeAddress:
+        Queue(job, HartCommand::WritePollingAddress, -1, EntryRole::Write);
+        break;
+    case JobKind::SaveCalibration:
+        if (differing.empty())
+        {
+            // The first round: the block, then (once it is answered) 160 and every point.
+            Queue(job, HartCommand::WriteCalibrationBlock, -1, EntryRole::Write);
+            job.pointsQueued = false;
+            break;
+        }
+        if (std::find(differing.begin(), differing.end(), "block") != differing.end())
+            Queue(job, HartCommand::WriteCalibrationBlock, -1, EntryRole::Write);
+        bool begun = false;
+        for (int i = 0; i < job.pointCount; ++i)
+            if (std::find(differing.begin(), differing.end(), "point " + std::to_string(i)) !=
+                differing.end())
+            {
+                if (!begun)
+                    Queue(job, HartCommand::BeginPointWrites, -1, EntryRole::Write);
+                begun = true;
+                Queue(job, HartCommand::WriteCalibrationPoint, i, EntryRole::Write);
+            }
+        job.pointsQueued = true;
+        break;
+    }
+    job.phase = Job::Phase::Write;
+}
+
+void HartLink::QueueReadBack(Job& job)
+{
+    // Read back what was written: a stray reply can complete the wrong write, and only the
+    // gauge's own copy shows what it holds.
+    switch (job.report.kind)
+    {
+    case JobKind::WriteParams:
+        received_.read.params = false;
+        Queue(job, HartCommand::ReadDeviceParams, -1, EntryRole::ReadBack);
+        break;
+    case JobKind::WriteMessage:
+        received_.read.message = false;
+        Queue(job, HartCommand::ReadMessage, -1, EntryRole::ReadBack);
+        break;
+    case JobKind::SaveCalibration:
+        received_.read.calibration = false;
+        Queue(job, HartCommand::ReadCalibrationBlock, -1, EntryRole::ReadBack);
+        for (int i = 0; i < job.pointCount; ++i)
+        {
+            received_.read.points[static_cast<std::size_t>(i)] = false;
+            Queue(job, HartCommand::ReadCalibrationPoint, i, EntryRole::ReadBack);
+        }
+        break;
+    case JobKind::ChangeAddress:
+        break;
+    }
+    job.phase = Job::Phase::ReadBack;
+}
+
+std::vector<std::string> HartLink::Differing(const Job& job) const
+{
+    std::vector<std::string> out;
+    const DeviceImage& image = received_.image;
+    switch (job.report.kind)
+    {
+    case JobKind::WriteParams:
+    {
+        const DeviceParams& a = image.params;
+        const DeviceParams& b = job.payload.params;
+        const float got[] = {a.displacerDiameter, a.displacerMass, a.displacerLength,
+                             a.liquidDensity,     a.gasDensity,    a.level0Weight,
+                             a.level100Weight};
+        const float want[] = {b.displacerDiameter, b.displacerMass, b.displacerLength,
+                              b.liquidDensity,     b.gasDensity,    b.level0Weight,
+                              b.level100Weight};
+        for (int i = 0; i < 7; ++i)
+            if (!received_.read.params || !SameBits(got[i], want[i]))
+                out.push_back(kParamNames[i]);
+        break;
+    }
+    case JobKind::WriteMessage:
+        if (!received_.read.message ||
+            std::memcmp(image.message, job.payload.message, kMessageBytes) != 0)
+            out.push_back("message");
+        break;
+    case JobKind::SaveCalibration:
+        if (!received_.read.calibration ||
+            !SameSavedBlock(image.calibration, job.payload.calibration))
+            out.push_back("block");
+        for (int i = 0; i < job.pointCount; ++i)
+            if (!received_.read.points[static_cast<std::size_t>(i)] ||
+                !SameSavedPoint(image.points[i], job.payload.points[i]))
+                out.push_back("point " + std::to_string(i));
+        break;
+    case JobKind::ChangeAddress:
+        break;
+    }
+    return out;
+}
+
+namespace
+{
+// "блок, точки 1, 2" for the log.
+std::string SaveDifferenceText(const std::vector<std::string>& differing)
+{
+    std::string what;
+    std::string points;
+    for (const std::string& d : differing)
+    {
+        if (d == "block")
+            what = "блок";
+        else if (d.rfind("point ", 0) == 0)
+            points += (points.empty() ? " " : ", ") + d.substr(6);
+    }
+    if (!points.empty())
+        what += (what.empty() ? "точки" : ", точки") + points;
+    return what;
+}
+} // namespace
+
+void HartLink::FinishJob(JobOutcome outcome, std::string reason, std::vector<std::string> differing)
+{
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    JobReport& r = job.report;
+    r.outcome = outcome;
+    r.reason = std::move(reason);
+    r.differing = std::move(differing);
+    // The job's own refusals are told with its report, not a second time on their own.
+    std::erase_if(received_.refusedWrites,
+                  [&](const WriteRefusal& w)
+                  {
+                      if (w.job != r.id)
+                          return false;
+                      r.refusals.push_back(w);
+                      return true;
+                  });
+    const std::string what = Joined(r.differing);
+    switch (r.kind)
+    {
+    case JobKind::WriteParams:
+        LogLocked(outcome == JobOutcome::Confirmed
+                      ? std::string(kParamsConfirmedText)
+                      : FormatText(kParamsNotConfirmedFormat,
+                                   (r.reason + (what.empty() ? "" : " (" + what + ")")).c_str()));
+        break;
+    case JobKind::WriteMessage:
+        LogLocked(outcome == JobOutcome::Confirmed
+                      ? std::string(kMessageConfirmedText)
+                      : FormatText(kMessageNotConfirmedFormat, r.reason.c_str()));
+        break;
+    case JobKind::ChangeAddress:
+        LogLocked(outcome == JobOutcome::Confirmed
+                      ? FormatText(kAddressConfirmedFormat, job.newAddress)
+                      : FormatText(kAddressNotConfirmedFormat, job.newAddress, r.reason.c_str()));
+        break;
+    case JobKind::SaveCalibration:
+        lastSave_ = outcome;
+        if (outcome == JobOutcome::Confirmed)
+            LogLocked(kSaveConfirmedText);
+        else if (!r.differing.empty() || outcome == JobOutcome::Refused)
+            LogLocked(FormatText(kSaveNotConfirmedFormat,
+                                 r.differing.empty() ? r.reason.c_str()
+                                                     : SaveDifferenceText(r.differing).c_str()));
+        else
+            LogLocked(FormatText(kSaveNotDoneFormat, r.reason.c_str()));
+        break;
+    }
+    finished_.push_back(r);
+    reports_.push_back(r);
+    if (reports_.size() > 64)
+        reports_.erase(reports_.begin());
+}
+
+void HartLink::EndJobs(const std::string& reason)
+{
+    while (!jobs_.empty())
+        FinishJob(JobOutcome::NotConfirmed, reason);
+    std::vector<QueuedCommand> entries = queue_.TakeAll();
+    for (const QueuedCommand& e : entries)
+        if (e.job == 0)
+            queue_.Enqueue(e);
+}
+
+void HartLink::ForgetGauge(const std::string& reason)
+{
+    EndJobs(reason);
+    queue_.TakeAll();
+    received_.image = DeviceImage{};
+    ApplyOpenDefaults(received_.image);
+    received_.read = {};
+    received_.checkedLongAddress.reset();
+    identified_ = false;
+    queue_.gotReply = false;
+    receiver_.Reset();
+    activeAddress_ = static_cast<std::uint8_t>(pollingAddress_);
+    receiver_.SetPollingAddress(activeAddress_);
+    lineGarbles_ = false;
+}
+
+void HartLink::RestartIdentification()
+{
+    // A gauge read afresh on the same port: the head job (an address change that waits for
+    // it) survives, everything else of the former gauge is gone.
+    std::optional<Job> keep;
+    if (!jobs_.empty() && jobs_.front().phase == Job::Phase::NewAddress)
+    {
+        keep = std::move(jobs_.front());
+        jobs_.pop_front();
+    }
+    ForgetGauge(kReasonOtherGauge);
+    replyTimeouts_ = 0;
+    if (keep)
+        jobs_.push_front(std::move(*keep));
+    SetStatusLocked(StatusIdentifying);
+}
+
+void HartLink::AdvanceJobs()
+{
+    while (!jobs_.empty())
+    {
+        Job& job = jobs_.front();
+        const std::uint64_t id = job.report.id;
+        if (queue_.Any([id](const QueuedCommand& e) { return e.job == id; }))
+            return;
+        const bool refused = std::any_of(received_.refusedWrites.begin(),
+                                         received_.refusedWrites.end(),
+                                         [id](const WriteRefusal& w) { return w.job == id; });
+        switch (job.phase)
+        {
+        case Job::Phase::Waiting:
+            if (InConnectCourse(status_.load()))
+                return;
+            if (!received_.read.identity)
+            {
+                FinishJob(JobOutcome::NotConfirmed, kReasonNotIdentified);
+                continue;
+            }
+            StartJob(job);
+            return;
+        case Job::Phase::Check:
+        {
+            const auto checked = received_.checkedLongAddress;
+            if (!checked)
+            {
+                FinishJob(JobOutcome::NotConfirmed, kReasonCheckFailed);
+                continue;
+            }
+            if (*checked != job.gauge)
+            {
+                LogLocked(FormatText(kOtherGaugeFormat, activeAddress_,
+                                     LongAddressText(*checked).c_str(),
+                                     LongAddressText(job.gauge).c_str()));
+                FinishJob(JobOutcome::NotConfirmed, kReasonOtherGauge);
+                RestartIdentification();
+                return;
+            }
+            QueueWrites(job, {});
+            return;
+        }
+        case Job::Phase::Write:
+            if (job.report.kind == JobKind::SaveCalibration && !job.pointsQueued)
+            {
+                SetStatusLocked(StatusWritingPoints);
+                Queue(job, HartCommand::BeginPointWrites, -1, EntryRole::Write);
+                for (int i = 0; i < job.pointCount; ++i)
+                    Queue(job, HartCommand::WriteCalibrationPoint, i, EntryRole::Write);
+                job.pointsQueued = true;
+                return;
+            }
+            if (job.report.kind == JobKind::ChangeAddress)
+            {
+                if (refused)
+                {
+                    FinishJob(JobOutcome::Refused, kReasonRefused);
+                    continue;
+                }
+                // The gauge answers at its new address from now on.
+                pollingAddress_ = job.newAddress;
+                job.phase = Job::Phase::NewAddress;
+                RestartIdentification();
+                return;
+            }
+            QueueReadBack(job);
+            return;
+        case Job::Phase::ReadBack:
+        {
+            std::vector<std::string> differing = Differing(job);
+            if (refused)
+            {
+                FinishJob(JobOutcome::Refused, kReasonRefused, std::move(differing));
+                continue;
+            }
+            if (differing.empty())
+            {
+                FinishJob(JobOutcome::Confirmed, "");
+                continue;
+            }
+            if (job.round >= kWriteRounds)
+            {
+                FinishJob(JobOutcome::NotConfirmed, kReasonDiffers, std::move(differing));
+                continue;
+            }
+            ++job.round;
+            if (job.report.kind == JobKind::WriteParams)
+                LogLocked(FormatText(kParamsRewriteFormat, Joined(differing).c_str(), job.round,
+                                     kWriteRounds));
+            else if (job.report.kind == JobKind::WriteMessage)
+                LogLocked(FormatText(kMessageRewriteFormat, job.round, kWriteRounds));
+            else
+                LogLocked(FormatText(kSaveRewriteFormat, SaveDifferenceText(differing).c_str(),
+                                     job.round, kWriteRounds));
+            QueueWrites(job, differing);
+            return;
+        }
+        case Job::Phase::NewAddress:
+        {
+            const std::int32_t status = status_.load();
+            if (status == StatusConnecting || status == StatusIdentifying)
+                return;
+            if (!received_.read.identity)
+                FinishJob(JobOutcome::NotConfirmed, kReasonNoAnswerAtNewAddress);
+            else if (receiver_.LongAddress() != job.gauge)
+                FinishJob(JobOutcome::NotConfirmed, kReasonOtherAtNewAddress);
+            else
+                FinishJob(JobOutcome::Confirmed, "");
+            continue;
+        }
+        }
+    }
+}
+
+// --- status machine ---
 
 void HartLink::SetStatusLocked(std::int32_t code)
 {
     status_ = code;
     statusNotices_.push_back(code);
+    // Nothing is sent in an error status until the next connect: a job would wait for ever.
+    if (code >= StatusNoResponse)
+        EndJobs(kReasonNoLink);
     EntryAction(code);
     workArrived_.notify_all();
 }
 
 void HartLink::NotifyStatusChanges()
 {
+    // One teller at a time, so that notices taken in order are told in order.
+    std::lock_guard telling(noticeLock_);
     std::vector<std::int32_t> notices;
     {
-        std::lock_guard guard(queue_.linkLock);
+        std::lock_guard guard(mutex_);
         notices.swap(statusNotices_);
     }
     if (hooks_.statusChanged)
@@ -204,13 +778,14 @@ void HartLink::NotifyStatusChanges()
 void HartLink::SetStatusFromWorker(std::int32_t code, std::stop_token stop)
 {
     {
-        std::lock_guard guard(queue_.linkLock);
+        std::lock_guard guard(mutex_);
         // A worker asked to stop is about to be replaced: a status it set now would hold the
         // next worker in an error status.
         if (stop.stop_requested())
             return;
         SetStatusLocked(code);
     }
+    FlushLog();
     NotifyStatusChanges();
 }
 
@@ -222,9 +797,6 @@ void HartLink::EntryAction(std::int32_t code)
         for (std::uint8_t command : kIdentificationGroup)
             queue_.Enqueue(command);
         break;
-    case StatusWritingParameters:
-        queue_.Enqueue(HartCommand::WriteDeviceParams);
-        break;
     case StatusLoadingParameters:
         queue_.Enqueue(HartCommand::ReadDeviceParams);
         break;
@@ -234,140 +806,24 @@ void HartLink::EntryAction(std::int32_t code)
     case StatusReadingPoints:
     {
         // The image holds 40 points; a larger count from the gauge cannot be read beyond them.
-        int count = received_.image.calibration.pointCount;
-        if (count > kPointCapacity)
-            count = kPointCapacity;
+        const int count = std::min<int>(received_.image.calibration.pointCount, kPointCapacity);
         for (int i = 0; i < count; ++i)
             queue_.Enqueue(HartCommand::ReadCalibrationPoint, i);
         break;
     }
-    case StatusWritingCalibration:
-    {
-        queue_.Enqueue(HartCommand::WriteCalibrationBlock);
-        SaveInProgress save;
-        save.block = received_.image.calibration;
-        save.points.assign(received_.image.points,
-                           received_.image.points + PointsToWrite(received_.image));
-        save_ = std::move(save);
-        lastSave_ = CalibrationSaveState::InProgress;
-        break;
-    }
-    case StatusWritingPoints:
-        QueuePointWrites();
-        break;
     case StatusDropReads:
         queue_.KeepOnlyWrites();
         break;
     default:
-        break;
+        break; // the writing statuses are set by the jobs that queue their writes
     }
 }
 
-void HartLink::QueuePointWrites()
-{
-    if (save_ && save_->phase == SaveInProgress::Phase::Block)
-        save_->phase = SaveInProgress::Phase::Points;
-    queue_.Enqueue(HartCommand::BeginPointWrites);
-    const int count = PointsToWrite(received_.image);
-    for (int i = 0; i < count; ++i)
-        queue_.Enqueue(HartCommand::WriteCalibrationPoint, i);
-}
-
-void HartLink::AdvanceSave()
-{
-    if (!save_)
-        return;
-    const auto queued = [this](auto predicate) { return queue_.Any(predicate); };
-    switch (save_->phase)
-    {
-    case SaveInProgress::Phase::Block:
-        // Once the block is answered the points follow, even when another status has
-        // replaced 7 meanwhile (status 7 itself moves on to 8, which queues them).
-        if (status_.load() != StatusWritingCalibration &&
-            !queued([](const QueuedCommand& e)
-                    { return e.command == HartCommand::WriteCalibrationBlock; }))
-            QueuePointWrites();
-        break;
-    case SaveInProgress::Phase::Points:
-        if (!queued([](const QueuedCommand& e)
-                    { return HartCommand::IsKeptWhenReadsDropped(e.command); }))
-        {
-            // Read back what was written: a stray reply can complete the wrong point write,
-            // and only the gauge's own copy shows it.
-            save_->phase = SaveInProgress::Phase::Check;
-            received_.read.calibration = false;
-            queue_.Enqueue({HartCommand::ReadCalibrationBlock, -1, true});
-            for (int i = 0; i < static_cast<int>(save_->points.size()); ++i)
-            {
-                received_.read.points[static_cast<std::size_t>(i)] = false;
-                queue_.Enqueue({HartCommand::ReadCalibrationPoint, i, true});
-            }
-        }
-        break;
-    case SaveInProgress::Phase::Check:
-        if (!queued([](const QueuedCommand& e) { return e.checksSave; }))
-            CheckSave();
-        break;
-    }
-}
-
-void HartLink::CheckSave()
-{
-    SaveInProgress& save = *save_;
-    DeviceImage& image = received_.image;
-    const bool blockDiffers =
-        !received_.read.calibration || !SameSavedBlock(image.calibration, save.block);
-    std::vector<int> pointsDiffering;
-    for (int i = 0; i < static_cast<int>(save.points.size()); ++i)
-        if (!received_.read.points[static_cast<std::size_t>(i)] ||
-            !SameSavedPoint(image.points[i], save.points[static_cast<std::size_t>(i)]))
-            pointsDiffering.push_back(i);
-    if (!blockDiffers && pointsDiffering.empty())
-    {
-        save_.reset();
-        lastSave_ = CalibrationSaveState::Confirmed;
-        Log(kSaveConfirmedText);
-        return;
-    }
-    std::string what = blockDiffers ? "блок" : "";
-    if (!pointsDiffering.empty())
-    {
-        what += blockDiffers ? ", точки" : "точки";
-        for (std::size_t k = 0; k < pointsDiffering.size(); ++k)
-            what += (k ? ", " : " ") + std::to_string(pointsDiffering[k]);
-    }
-    if (save.round >= kSaveRounds)
-    {
-        // The image keeps what the gauge gave back: that is what it holds.
-        save_.reset();
-        lastSave_ = CalibrationSaveState::NotConfirmed;
-        Log(FormatText(kSaveNotConfirmedFormat, what.c_str()));
-        return;
-    }
-    ++save.round;
-    Log(FormatText(kSaveRewriteFormat, what.c_str(), save.round, kSaveRounds));
-    if (blockDiffers)
-    {
-        image.calibration = save.block;
-        queue_.Enqueue(HartCommand::WriteCalibrationBlock);
-    }
-    if (!pointsDiffering.empty())
-    {
-        queue_.Enqueue(HartCommand::BeginPointWrites);
-        for (int i : pointsDiffering)
-        {
-            image.points[i] = save.points[static_cast<std::size_t>(i)];
-            queue_.Enqueue(HartCommand::WriteCalibrationPoint, i);
-        }
-    }
-    save.phase = SaveInProgress::Phase::Points;
-}
-
-// Applies the advance rule of the current status. Called by the worker with linkLock held
+// Applies the advance rule of the current status. Called by the worker with the mutex held
 // once; the lock is let go only while the user reads the firmware message.
-void HartLink::AdvanceState(std::unique_lock<std::recursive_mutex>& lock, std::stop_token stop)
+void HartLink::AdvanceState(std::unique_lock<std::mutex>& lock, std::stop_token stop)
 {
-    AdvanceSave();
+    AdvanceJobs();
     const std::int32_t code = status_.load();
     const bool empty = queue_.PendingCount() == 0;
     switch (code)
@@ -393,6 +849,7 @@ void HartLink::AdvanceState(std::unique_lock<std::recursive_mutex>& lock, std::s
             else
             {
                 lock.unlock(); // the user may take their time; nobody waits on the lock
+                FlushLog();
                 NotifyStatusChanges();
                 ShowFirmwareMessage(softwareRev, stop);
                 lock.lock();
@@ -400,11 +857,12 @@ void HartLink::AdvanceState(std::unique_lock<std::recursive_mutex>& lock, std::s
         }
         break;
     case StatusWritingParameters:
+    case StatusWritingCalibration:
     case StatusReadingPoints:
     case StatusWritingPoints:
     case StatusSending:
     case StatusReading:
-        if (empty)
+        if (empty && jobs_.empty())
             SetStatusLocked(StatusIdle);
         break;
     case StatusLoadingParameters:
@@ -414,10 +872,6 @@ void HartLink::AdvanceState(std::unique_lock<std::recursive_mutex>& lock, std::s
     case StatusReadingCalibration:
         if (empty)
             SetStatusLocked(StatusReadingPoints);
-        break;
-    case StatusWritingCalibration:
-        if (empty)
-            SetStatusLocked(StatusWritingPoints);
         break;
     case StatusIdle:
         if (!empty)
@@ -431,15 +885,15 @@ void HartLink::AdvanceState(std::unique_lock<std::recursive_mutex>& lock, std::s
     }
 }
 
-// Whether the worker has something to do: a request to send, or an advance rule that acts on
-// an empty queue. Idle (10) with nothing queued, the initial status and the error statuses
-// wait for a window.
+// Whether the worker has something to do: a request to send, a job to move on, or an advance
+// rule that acts on an empty queue. Idle (10) with nothing queued, the initial status and the
+// error statuses wait for a caller.
 bool HartLink::HasWork() const
 {
     const std::int32_t code = status_.load();
     if (code >= StatusNoResponse)
         return false;
-    if (queue_.PendingCount() > 0)
+    if (queue_.PendingCount() > 0 || !jobs_.empty())
         return true;
     switch (code)
     {
@@ -490,7 +944,7 @@ void HartLink::ShowFirmwareMessage(std::uint8_t softwareRev, std::stop_token sto
         {
             const std::uint64_t changes = answer->changes.load();
             if (stop.stop_requested())
-                return; // stopped by Reconnect or Shutdown: the next open decides again
+                return; // stopped by a connect or Shutdown: the next open decides again
             if (answer->acknowledged.load() >= target)
                 break;
             answer->changes.wait(changes);
@@ -501,21 +955,36 @@ void HartLink::ShowFirmwareMessage(std::uint8_t softwareRev, std::stop_token sto
 
 // --- opening and closing ---
 
-void HartLink::ResetLink()
+void HartLink::Connect()
 {
-    std::lock_guard guard(queue_.linkLock);
-    ApplyOpenDefaults(received_.image);
-    received_.read = {};
-    identified_ = false;
-    queue_.gotReply = false;
-    receiver_.Reset();
+    const std::string path = DevicePath();
+    {
+        std::lock_guard guard(mutex_);
+        // A connect still opening the same port and address is not begun again.
+        if (status_.load() == StatusConnecting && workerRunning_.load() && path == openedPath_ &&
+            activeAddress_ == static_cast<std::uint8_t>(pollingAddress_))
+            return;
+        SetStatusLocked(StatusConnecting);
+        // The running worker must not move status 1 on before it is replaced; asking it to
+        // stop under the lock settles that, since it decides only under the lock.
+        worker_.request_stop();
+    }
+    NotifyStatusChanges();
+    StopWorker();
+    transport_.ClosePort();
+    {
+        std::lock_guard guard(mutex_);
+        ForgetGauge(kReasonNewConnection);
+    }
+    FlushLog();
+    Open();
 }
 
 void HartLink::StopWorker()
 {
     std::jthread worker;
     {
-        std::lock_guard guard(queue_.linkLock);
+        std::lock_guard guard(mutex_);
         worker = std::move(worker_);
     }
     if (worker.joinable())
@@ -527,26 +996,18 @@ void HartLink::StopWorker()
     workerRunning_ = false;
 }
 
-void HartLink::Reconnect()
-{
-    StopWorker();
-    transport_.ClosePort();
-    ResetLink();
-    Open();
-}
-
 void HartLink::Open()
 {
-    ResetLink();
     replyTimeouts_ = 0;
     const std::string path = DevicePath();
     const bool opened = !path.empty() && transport_.OpenPort(path);
     {
-        std::lock_guard guard(queue_.linkLock);
+        std::lock_guard guard(mutex_);
+        openedPath_ = path;
         lastPortError_ = opened ? "" : path.empty() ? kNoPortText : transport_.LastError();
         if (!opened)
         {
-            Log(FormatText(kPortOpenFailedFormat, lastPortError_.c_str()));
+            LogLocked(FormatText(kPortOpenFailedFormat, lastPortError_.c_str()));
             SetStatusLocked(StatusPortError);
         }
         else
@@ -564,6 +1025,7 @@ void HartLink::Open()
             }
         }
     }
+    FlushLog();
     NotifyStatusChanges();
 }
 
@@ -571,14 +1033,19 @@ void HartLink::Shutdown()
 {
     if (!shutDown_ && hooks_.writeSetting)
     {
-        hooks_.writeSetting(kPortSetting, portNumber.load());
-        hooks_.writeSetting(kAddressSetting, pollingAddress.load());
+        hooks_.writeSetting(kPortSetting, PortNumber());
+        hooks_.writeSetting(kAddressSetting, PollingAddress());
     }
     shutDown_ = true;
     // Every time: a connect requested after an earlier Shutdown must not leave a worker
     // running when the link is destroyed.
     StopWorker();
     transport_.ClosePort();
+    {
+        std::lock_guard guard(mutex_);
+        EndJobs(kReasonNoLink);
+    }
+    FlushLog();
 }
 
 // --- the worker ---
@@ -606,12 +1073,13 @@ void HartLink::WorkerLoop(std::stop_token stop)
 // Nothing when the worker is asked to stop.
 std::optional<QueuedCommand> HartLink::NextToSend(std::stop_token stop)
 {
-    std::unique_lock lock(queue_.linkLock);
+    std::unique_lock lock(mutex_);
     for (;;)
     {
         if (stop.stop_requested())
             return std::nullopt;
         const std::int32_t before = status_.load();
+        const std::size_t jobsBefore = jobs_.size();
         if (before < StatusNoResponse)
             AdvanceState(lock, stop);
         if (stop.stop_requested())
@@ -621,12 +1089,14 @@ std::optional<QueuedCommand> HartLink::NextToSend(std::stop_token stop)
             if (std::optional<QueuedCommand> head = queue_.PeekHead())
             {
                 lock.unlock();
+                FlushLog();
                 NotifyStatusChanges();
                 return head;
             }
-        if (now != before)
-            continue; // the new status may have an advance of its own
+        if (now != before || jobs_.size() != jobsBefore)
+            continue; // the new status or the next job may have an advance of its own
         lock.unlock();
+        FlushLog();
         NotifyStatusChanges();
         lock.lock();
         if (HasWork())
@@ -637,24 +1107,26 @@ std::optional<QueuedCommand> HartLink::NextToSend(std::stop_token stop)
 
 void HartLink::SendFrame(const QueuedCommand& entry)
 {
-    std::uint8_t data[kMaxRequestDataBytes] = {}; // undefined request bytes go out as zeros
-    int dataLength;
     int preambles;
-    const std::uint8_t address = static_cast<std::uint8_t>(pollingAddress.load());
+    std::uint8_t address;
+    std::array<std::uint8_t, 5> longAddress;
     {
-        std::lock_guard guard(queue_.linkLock);
-        dataLength = BuildRequest(received_.image, entry.command, entry.index, data, address);
+        std::lock_guard guard(mutex_);
+        address = activeAddress_;
         preambles =
             std::min<int>(received_.image.identity.requestPreambles, kMaxRequestPreambles) + 1;
+        longAddress = receiver_.LongAddress();
     }
     std::uint8_t frame[kFrameBufferSize];
     const int length = FrameCodec::EncodeRequest(frame, preambles, entry.command, address,
-                                                 receiver_.LongAddress().data(), data, dataLength);
+                                                 longAddress.data(), entry.data.data(),
+                                                 entry.dataLength);
     Log(FrameCodec::SentLine(entry.command, entry.index,
                              FrameCodec::HexDump(frame + preambles, length - preambles)));
     // Nothing good can wait unread now: the last reply was taken, or its wait ran out.
     transport_.PurgeAll();
     transport_.WriteFrame(frame, length);
+    std::lock_guard guard(mutex_);
     receiver_.Sent(entry, NowMs());
 }
 
@@ -665,7 +1137,12 @@ void HartLink::ReceiveWaiting(std::stop_token stop)
     {
     case WaitOutcome::TimedOut:
         ++replyTimeouts_;
-        receiver_.WaitEnded();
+        {
+            std::lock_guard guard(mutex_);
+            receiver_.WaitEnded();
+            lineGarbles_ = receiver_.GarbledInARow() >= kGarbledLineLimit;
+        }
+        FlushLog();
         CheckSilence(stop);
         break;
     case WaitOutcome::PortLost:
@@ -685,7 +1162,12 @@ void HartLink::ReceiveWaiting(std::stop_token stop)
             }
             if (n == 0)
                 break;
-            receiver_.Feed(buffer, n, NowMs(), replyWaitMs_.load());
+            {
+                std::lock_guard guard(mutex_);
+                receiver_.Feed(buffer, n, NowMs(), replyWaitMs_.load());
+                lineGarbles_ = receiver_.GarbledInARow() >= kGarbledLineLimit;
+            }
+            FlushLog();
         }
         break;
     }
@@ -697,7 +1179,12 @@ void HartLink::ReceiveWaiting(std::stop_token stop)
 
 void HartLink::CheckSilence(std::stop_token stop)
 {
-    if (!queue_.gotReply && replyTimeouts_.load() > timeoutLimit_.load())
+    bool gotReply;
+    {
+        std::lock_guard guard(mutex_);
+        gotReply = queue_.gotReply;
+    }
+    if (!gotReply && replyTimeouts_.load() > timeoutLimit_.load())
         SetStatusFromWorker(StatusNoResponse, stop);
 }
 
@@ -706,9 +1193,9 @@ void HartLink::OnPortLost(std::stop_token stop)
     // Never spin on a dead device: close it and wait for the next connect.
     const std::string reason = transport_.LastError();
     transport_.ClosePort();
-    receiver_.WaitEnded();
     {
-        std::lock_guard guard(queue_.linkLock);
+        std::lock_guard guard(mutex_);
+        receiver_.WaitEnded();
         lastPortError_ = reason;
     }
     Log(FormatText(kPortLostFormat, reason.c_str()));

@@ -10,6 +10,16 @@
 
 namespace
 {
+// The header and auxiliary values a calibrated gauge holds in its block.
+constexpr std::uint8_t kCalibrationHeader1 = 1;
+constexpr std::uint8_t kCalibrationHeader2 = 60;
+constexpr std::uint32_t kAuxValue0Bits = 0xBF99EEA2;
+constexpr std::uint32_t kAuxValue1Bits = 0x3E0E0EB6;
+constexpr std::uint32_t kAuxValue2Bits = 0xB8A6E31C;
+} // namespace
+
+namespace
+{
 struct FactoryWeighing
 {
     double grams;

@@ -199,6 +199,12 @@ double SimulatedGauge::Noise() const
     return noise_;
 }
 
+void SimulatedGauge::SetLiveEdit(std::function<void(LiveReadings&)> edit)
+{
+    std::lock_guard guard(mutex_);
+    liveEdit_ = std::move(edit);
+}
+
 LiveReadings SimulatedGauge::ReadingsNow() const
 {
     std::lock_guard lock(mutex_);
@@ -537,9 +543,18 @@ void SimulatedGauge::HandleFrame()
         else
         {
             if (command == 151)
+            {
                 store_.image.live =
                     ComputeLiveReadings(store_.image, grams_, celsius_, noise_, random_);
+                if (liveEdit_)
+                    liveEdit_(store_.image.live);
+            }
+            const GaugeStore before = store_;
             reply = AnswerCommand(store_, command, request.data.data(), request.dataLength);
+            const bool write = command == 6 || command == 17 ||
+                               (command >= 152 && command <= 160 && command % 2 == 0);
+            if (write && TakeFault(GaugeFault::KeepsOldValues, command))
+                store_ = before;
             // A warning is added to a success; the gauge's own refusals stand.
             if (forced && reply.responseCode == kResponseOk)
                 reply.responseCode = responseCode_;

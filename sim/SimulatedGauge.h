@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <string>
@@ -97,6 +98,9 @@ public:
 
     // The live readings for the present weight and temperature, without noise.
     LiveReadings ReadingsNow() const;
+    // Changes every live reading the gauge sends from now on (a broken sensor's zero or
+    // not-a-number); an empty function goes back to the physical model.
+    void SetLiveEdit(std::function<void(LiveReadings&)> edit);
 
     void SetFirmwareVersion(std::uint8_t tenths);
     void SetPollingAddress(std::uint8_t address);
@@ -187,6 +191,7 @@ private:
     double grams_;
     double celsius_;
     double noise_ = 0;
+    std::function<void(LiveReadings&)> liveEdit_;
     std::array<FaultSwitch, kGaugeFaultCount> faults_{};
     std::chrono::milliseconds lateReplyDelay_ = kDefaultLateReplyDelay;
     std::uint8_t responseCode_ = 0;

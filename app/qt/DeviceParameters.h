@@ -7,12 +7,12 @@
 #include <optional>
 
 // The dialog "Параметры": the gauge's seven measurement parameters. It only copies values:
-// the owner hands in what the link read from the gauge and, after OK, puts Params() into the
-// device image (EditImage) and asks the link to send them (status 3); Cancel changes nothing.
+// the owner hands in what the link read from the gauge and, after OK, hands Params() to the
+// link as a write job; Cancel changes nothing.
 //
 //     DeviceParameters dialog(read.params ? std::optional(image.params) : std::nullopt, this);
 //     if (dialog.exec() == QDialog::Accepted)
-//         ... EditImage(image.params = dialog.Params()), RequestState(StatusWritingParameters)
+//         link.WriteParams(dialog.Params());
 class DeviceParameters : public TemplateDialog
 {
     Q_OBJECT

@@ -12,7 +12,6 @@
 #include "app/qt/SettingsDialog.h"
 #include "app/qt/SetupPage.h"
 #include "calib/qt/CalibDialog.h"
-#include "link/CommandSet.h"
 #include "link/HartLink.h"
 #include "link/PortNames.h"
 
@@ -50,6 +49,56 @@ int LinesWidth(const QFontMetrics& metrics, const QString& text)
     return width;
 }
 
+// What the technician is told of a job that did not end confirmed.
+QString JobNotDoneText(const JobReport& job)
+{
+    QString what;
+    switch (job.kind)
+    {
+    case JobKind::WriteParams:
+        what = QStringLiteral("Параметры прибора");
+        break;
+    case JobKind::WriteMessage:
+        what = QStringLiteral("Сообщение");
+        break;
+    case JobKind::ChangeAddress:
+        what = QStringLiteral("Новый адрес опроса");
+        break;
+    case JobKind::SaveCalibration:
+        what = QStringLiteral("Градуировка");
+        break;
+    }
+    QString text = job.outcome == JobOutcome::Refused
+                       ? QStringLiteral("%1: прибор отклонил запись.").arg(what)
+                       : QStringLiteral("%1 не подтверждены прибором: %2.")
+                             .arg(what, QString::fromStdString(job.reason));
+    if (job.kind == JobKind::WriteMessage && job.outcome != JobOutcome::Refused)
+        text = QStringLiteral("%1 не подтверждено прибором: %2.")
+                   .arg(what, QString::fromStdString(job.reason));
+    if (job.kind == JobKind::ChangeAddress && job.outcome != JobOutcome::Refused)
+        text = QStringLiteral("%1 не подтвержден прибором: %2.")
+                   .arg(what, QString::fromStdString(job.reason));
+    if (!job.differing.empty() && job.kind != JobKind::SaveCalibration)
+    {
+        QStringList fields;
+        static const std::pair<const char*, const char*> kNames[] = {
+            {"displacerDiameter", "диаметр буйка"},  {"displacerMass", "масса буйка"},
+            {"displacerLength", "длина буйка"},      {"liquidDensity", "плотность жидкости"},
+            {"gasDensity", "плотность газа"},        {"level0Weight", "вес при 0 %"},
+            {"level100Weight", "вес при 100 %"},     {"message", "сообщение"}};
+        for (const std::string& f : job.differing)
+        {
+            QString name = QString::fromStdString(f);
+            for (const auto& [key, text] : kNames)
+                if (f == key)
+                    name = QString::fromUtf8(text);
+            fields << name;
+        }
+        text += QStringLiteral(" Отличаются: %1.").arg(fields.join(QStringLiteral(", ")));
+    }
+    return text + QStringLiteral(" Страницы показывают то, что прибор хранит сейчас.");
+}
+
 QString RefusalText(const WriteRefusal& refusal)
 {
     QString what = QString::number(refusal.command);
@@ -58,6 +107,21 @@ QString RefusalText(const WriteRefusal& refusal)
     return QStringLiteral("Прибор не выполнил запись (команда %1, код ответа %2).")
         .arg(what)
         .arg(refusal.code);
+}
+
+// What is said of the jobs that ended: each write the gauge refused, and each job (but a
+// calibration save, whose outcome has a message of its own) that was not confirmed otherwise.
+QStringList JobLines(const std::vector<JobReport>& jobs)
+{
+    QStringList lines;
+    for (const JobReport& job : jobs)
+    {
+        for (const WriteRefusal& r : job.refusals)
+            lines << RefusalText(r);
+        if (job.outcome == JobOutcome::NotConfirmed && job.kind != JobKind::SaveCalibration)
+            lines << JobNotDoneText(job);
+    }
+    return lines;
 }
 
 } // namespace
@@ -246,7 +310,7 @@ void CDorvaneDlg::OnInitDialog()
     if (initialised_)
         return;
     initialised_ = true;
-    const std::uint32_t address = link_.pollingAddress.load();
+    const std::uint32_t address = link_.PollingAddress();
     addresses_->setCurrentIndex(address < kAddressCount ? static_cast<int>(address) : -1);
     // Asking the system for its serial devices takes tens of milliseconds: the window is on
     // the screen first. The link connects by the saved number meanwhile, not by the list.
@@ -254,13 +318,13 @@ void CDorvaneDlg::OnInitDialog()
         ports_->SelectNumber(0, explicitPath_);
     QTimer::singleShot(0, this, [this] { FillPortList(); });
     watcher_.Start();
-    link_.RequestState(StatusConnecting);
+    link_.Connect();
     watcher_.Tick();
 }
 
 void CDorvaneDlg::FillPortList()
 {
-    ports_->Fill(explicitPath_.isEmpty() ? link_.portNumber.load() : 0);
+    ports_->Fill(explicitPath_.isEmpty() ? link_.PortNumber() : 0);
     if (!explicitPath_.isEmpty())
         ports_->SelectNumber(0, explicitPath_);
 }
@@ -271,44 +335,47 @@ void CDorvaneDlg::UseDevicePath(const QString& path, bool remember)
     link_.SetDevicePath(path.toStdString());
     const std::optional<std::uint32_t> number = PortNumberForDevicePath(path.toStdString());
     if (remember && number && *number != 0)
-        link_.portNumber = *number;
+        link_.SetPortNumber(*number);
     ports_->SelectNumber(0, path);
 }
 
 void CDorvaneDlg::OnPortChosen(std::uint32_t number)
 {
-    if (explicitPath_.isEmpty() && number == link_.portNumber.load())
+    if (explicitPath_.isEmpty() && number == link_.PortNumber())
         return;
     explicitPath_.clear();
     link_.SetDevicePath({});
-    link_.portNumber = number;
-    link_.Reconnect();
-    watcher_.Tick();
+    link_.SetPortNumber(number);
+    OnConnect(); // another port is another gauge
 }
 
 void CDorvaneDlg::OnPathTyped(const QString& path)
 {
     UseDevicePath(path, true);
-    link_.Reconnect();
-    watcher_.Tick();
+    OnConnect();
 }
 
 void CDorvaneDlg::OnAddressChosen(int index)
 {
-    if (index < 0 || static_cast<std::uint32_t>(index) == link_.pollingAddress.load())
+    if (index < 0 || static_cast<std::uint32_t>(index) == link_.PollingAddress())
         return;
-    link_.pollingAddress = static_cast<std::uint32_t>(index);
-    link_.Enqueue(HartCommand::WritePollingAddress);
-    link_.Reconnect();
-    watcher_.Tick();
+    if (watcher_.Identified() && link_.PartsRead().identity)
+    {
+        // The gauge read at the old address is given the new one, then read there again.
+        SetNewAddress(index);
+        return;
+    }
+    // Nobody was identified to write the address into: the gauge is looked for there.
+    link_.SetPollingAddress(static_cast<std::uint32_t>(index));
+    OnConnect();
 }
 
 void CDorvaneDlg::SetNewAddress(std::int32_t address)
 {
-    link_.pollingAddress = static_cast<std::uint32_t>(address);
-    link_.Enqueue(HartCommand::WritePollingAddress);
     addresses_->setCurrentIndex(address >= 0 && address < kAddressCount ? address : -1);
-    OnConnect();
+    // The pages keep the gauge until it is read again at its new address.
+    link_.ChangeAddress(static_cast<std::uint32_t>(address));
+    watcher_.Tick();
 }
 
 void CDorvaneDlg::WriteMessage(const QString& message)
@@ -316,17 +383,25 @@ void CDorvaneDlg::WriteMessage(const QString& message)
     link_.WriteMessage(message.toStdString());
 }
 
-void CDorvaneDlg::OnConnect()
+void CDorvaneDlg::ClearPages()
 {
     identify_->Clear();
+    setup_->Fill(DeviceImage{}, ImageParts{}, link_.PollingAddress());
     pagesFilled_ = false;
-    link_.RequestState(StatusConnecting);
+}
+
+void CDorvaneDlg::OnConnect()
+{
+    ClearPages();
+    link_.Connect();
     watcher_.Tick();
 }
 
 void CDorvaneDlg::OnTick()
 {
     UpdateStatusText();
+    if (pagesFilled_ && !watcher_.Identified())
+        ClearPages(); // the gauge is being read afresh (an address change, another gauge)
     if (!pagesFilled_ && watcher_.Identified())
     {
         FillPages();
@@ -334,6 +409,7 @@ void CDorvaneDlg::OnTick()
     }
     if (!inCalibration_)
     {
+        ReportFinishedJobs();
         ReportRefusedWrites();
         const CalibrationSaveState save = link_.LastCalibrationSave();
         if (save == CalibrationSaveState::InProgress)
@@ -366,7 +442,7 @@ void CDorvaneDlg::FillPages()
     // Asked after the copy: a part marked read now was read into what was copied or earlier
     // in this connection (only this thread resets the link).
     const ImageParts read = link_.PartsRead();
-    const std::uint32_t address = link_.pollingAddress.load();
+    const std::uint32_t address = link_.PollingAddress();
     identify_->Fill(image, read, address);
     setup_->Fill(image, read, address);
 }
@@ -379,6 +455,28 @@ void CDorvaneDlg::ReportRefusedWrites()
     // Shown from the event loop, not from inside the watcher's tick.
     QTimer::singleShot(0, this,
                        [this, refused = std::move(refused)] { ShowRefusedWrites(refused); });
+}
+
+void CDorvaneDlg::ReportFinishedJobs()
+{
+    std::vector<JobReport> jobs = link_.TakeFinishedJobs();
+    if (jobs.empty())
+        return;
+    // The pages show what the gauge holds now, read back, never the values that were typed.
+    if (pagesFilled_)
+        FillPages();
+    const QStringList lines = JobLines(jobs);
+    if (lines.isEmpty())
+        return;
+    QTimer::singleShot(0, this, [this, lines] { ShowJobsNotDone(lines); });
+}
+
+void CDorvaneDlg::ShowJobsNotDone(const QStringList& lines)
+{
+    if (ending_)
+        return;
+    QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),
+                         lines.join(QLatin1Char('\n')));
 }
 
 void CDorvaneDlg::ShowRefusedWrites(const std::vector<WriteRefusal>& refused)
@@ -426,7 +524,7 @@ void CDorvaneDlg::OnCalibration()
     if (RunCalibrationDialog())
         saveWarned_ = false;
     // Whatever the dialog's end: only its writes stay queued.
-    link_.RequestState(StatusDropReads);
+    link_.EndLiveReadings();
     const bool cancelled = RunQueueWithProgress(true);
     inCalibration_ = false;
     if (ending_)
@@ -438,6 +536,12 @@ void CDorvaneDlg::OnCalibration()
     if (cancelled || link_.LastCalibrationSave() == CalibrationSaveState::NotConfirmed)
         ShowCalibrationNotSaved();
     ShowRefusedWrites(link_.TakeWriteRefusals());
+    // The jobs that ended meanwhile (a save's outcome was said above).
+    const QStringList lines = JobLines(link_.TakeFinishedJobs());
+    if (pagesFilled_)
+        FillPages();
+    if (!lines.isEmpty())
+        ShowJobsNotDone(lines);
 }
 
 bool CDorvaneDlg::RunCalibrationDialog()
@@ -461,14 +565,7 @@ void CDorvaneDlg::OnParameters()
                             this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const DeviceParams params = dialog.Params();
-    link_.EditImage([&params](DeviceImage& target) { target.params = params; });
-    // Status 3 queues the write on entry; when it is already the status, queue it directly
-    // so a second write is not lost.
-    if (link_.Status() == StatusWritingParameters)
-        link_.Enqueue(HartCommand::WriteDeviceParams);
-    else
-        link_.RequestState(StatusWritingParameters);
+    link_.WriteParams(dialog.Params());
 }
 
 void CDorvaneDlg::OnProgramSettings()

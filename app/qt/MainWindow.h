@@ -119,6 +119,12 @@ private:
     void OnAbout();
     // Takes the refused writes and shows them from the event loop (on a tick).
     void ReportRefusedWrites();
+    // Jobs that ended since the last look: the pages are filled again from what the gauge
+    // holds, and a job that was not confirmed is said.
+    void ReportFinishedJobs();
+    void ShowJobsNotDone(const QStringList& lines);
+    // Empties both pages: nothing of an earlier gauge stays on screen.
+    void ClearPages();
     void ShowRefusedWrites(const std::vector<WriteRefusal>& refused);
     void ShowCalibrationNotSaved();
 

@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     }
     HartLink link;
     link.SetDevicePath(gauge.SlavePath());
-    link.RequestState(StatusConnecting);
+    link.Connect();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!(link.Status() == StatusIdle && link.PendingCount() == 0))
     {

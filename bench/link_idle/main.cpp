@@ -115,7 +115,7 @@ int main(int argc, char** argv)
     {
         HartLink link;
         link.SetDevicePath(gauge.device);
-        link.RequestState(StatusConnecting);
+        link.Connect();
         const auto until = Clock::now() + std::chrono::seconds(30);
         while (!(link.Status() == StatusIdle && link.PendingCount() == 0) &&
                Clock::now() < until && link.Status() < StatusNoResponse)

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -131,7 +132,7 @@ int main(int argc, char** argv)
                 turnaroundMs, kPointCapacity);
 
     auto start = Clock::now();
-    link.RequestState(StatusConnecting);
+    link.Connect();
     if (!WaitIdle(link))
     {
         std::fprintf(stderr, "connect course did not finish (status %d)\n", link.Status());
@@ -147,30 +148,43 @@ int main(int argc, char** argv)
     Report("Connect course (0, 13, 12, 14, 15, 16, 159, 153, 40 x 155)", connect,
            Count(lines, requestPreambles), turnaroundMs);
 
-    link.EditImage(
-        [](DeviceImage& image)
+    // Each write job: the gauge check (command 0), the write, the read-back.
+    const auto job = [&](const char* name, const std::function<std::uint64_t()>& start) -> bool
+    {
+        const auto begun = Clock::now();
+        const std::uint64_t id = start();
+        if (!WaitIdle(link))
         {
-            for (int i = 0; i < kPointCapacity; ++i)
-                image.points[i].weight += 1.0f;
-            image.calibration.pointCount = kPointCapacity;
-        });
-    start = Clock::now();
-    link.RequestState(StatusWritingCalibration);
-    if (!WaitIdle(link))
-    {
-        std::fprintf(stderr, "calibration save did not finish (status %d)\n", link.Status());
+            std::fprintf(stderr, "%s did not finish (status %d)\n", name, link.Status());
+            return false;
+        }
+        const double took = std::chrono::duration<double>(Clock::now() - begun).count();
+        {
+            std::lock_guard<std::mutex> guard(traffic.lock);
+            lines.swap(traffic.lines);
+        }
+        std::printf("\n");
+        if (link.Report(id)->outcome != JobOutcome::Confirmed)
+            std::fprintf(stderr, "%s was not confirmed by its read-back\n", name);
+        Report(name, took, Count(lines, requestPreambles), turnaroundMs);
+        return true;
+    };
+    DeviceParams params = link.ImageCopy().params;
+    params.liquidDensity += 1.0f;
+    if (!job("Parameters (0, 158, read-back 159)", [&] { return link.WriteParams(params); }) ||
+        !job("Message (0, 17, read-back 12)", [&] { return link.WriteMessage("BENCH MESSAGE"); }))
         return 1;
-    }
-    const double save = std::chrono::duration<double>(Clock::now() - start).count();
+    CalibrationBlock block = link.ImageCopy().calibration;
+    std::vector<DevicePoint> points(kPointCapacity);
+    for (int i = 0; i < kPointCapacity; ++i)
     {
-        std::lock_guard<std::mutex> guard(traffic.lock);
-        lines.swap(traffic.lines);
+        points[static_cast<std::size_t>(i)] = link.ImageCopy().points[i];
+        points[static_cast<std::size_t>(i)].weight += 1.0f;
     }
-    std::printf("\n");
-    if (link.LastCalibrationSave() != CalibrationSaveState::Confirmed)
-        std::fprintf(stderr, "the calibration save was not confirmed by its read-back\n");
-    Report("Calibration save (152, 160, 40 x 154, read-back 153, 40 x 155)", save, Count(lines, requestPreambles),
-           turnaroundMs);
+    block.pointCount = kPointCapacity;
+    if (!job("Calibration save (0, 152, 160, 40 x 154, read-back 153, 40 x 155)",
+             [&] { return link.SaveCalibration(block, points); }))
+        return 1;
 
     link.Shutdown();
     gauge.Stop();

@@ -221,7 +221,7 @@ bool Saves(int count, double noise, Tally& tally)
         }
         return true;
     };
-    link.RequestState(StatusConnecting);
+    link.Connect();
     if (!idle(std::chrono::seconds(60)))
     {
         std::fprintf(stderr, "could not connect to the in-process gauge\n");
@@ -231,17 +231,15 @@ bool Saves(int count, double noise, Tally& tally)
     gauge.SetLineNoise(noise);
     for (int run = 0; run < count; ++run)
     {
-        link.EditImage(
-            [run](DeviceImage& image)
-            {
-                image.calibration.pointCount = kPointCapacity;
-                image.calibration.K0 = -4000.0f - run;
-                for (int i = 0; i < kPointCapacity; ++i)
-                    image.points[i] = {9000.0f + 10.0f * i + run, 1400.0f + i, 50.0f * i + run, 0};
-            });
-        const DeviceImage written = link.ImageCopy();
+        DeviceImage written = link.ImageCopy();
+        written.calibration.pointCount = kPointCapacity;
+        written.calibration.K0 = -4000.0f - run;
+        for (int i = 0; i < kPointCapacity; ++i)
+            written.points[i] = {9000.0f + 10.0f * i + run, 1400.0f + i, 50.0f * i + run, 0};
         const auto start = Clock::now();
-        link.RequestState(StatusWritingCalibration);
+        link.SaveCalibration(written.calibration,
+                             std::vector<DevicePoint>(written.points,
+                                                      written.points + kPointCapacity));
         const bool finished = idle(std::chrono::seconds(600));
         tally.seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
         ++tally.runs;
@@ -259,8 +257,7 @@ bool Saves(int count, double noise, Tally& tally)
             ++tally.wrong;
         if (!finished)
         {
-            link.RequestState(StatusInit);
-            link.RequestState(StatusConnecting);
+            link.Connect();
             idle(std::chrono::seconds(120));
         }
     }

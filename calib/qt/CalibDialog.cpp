@@ -2,12 +2,12 @@
 
 #include "calib/CalibrationSettings.h"
 #include "calib/LevelConversions.h"
+#include "calib/SavedCalibration.h"
 #include "calib/qt/CalibDialogIds.h"
 #include "calib/qt/CalibReport.h"
 #include "calib/qt/ConfirmSound.h"
 #include "calib/qt/MyListCtrl.h"
 #include "chart/qt/AutoCtrl.h"
-#include "link/CommandSet.h"
 #include "link/HartLink.h"
 #include "link/TextFormat.h"
 
@@ -300,13 +300,26 @@ void CalibDialog::SetUpChart(CAutoCtrl& chart, QWidget* placeholder, int id, con
 void CalibDialog::LoadStoredCalibration()
 {
     const DeviceImage image = link_.ImageCopy();
+    const ImageParts read = link_.PartsRead();
     fit_.Clear();
-    for (const DevicePoint& p : image.points)
+    const int stored = image.calibration.pointCount;
+    const int count = std::min(stored, kMaxPoints);
+    if (!read.calibration || !read.PointsRead(count))
     {
-        if (p.strainCode == 0.0f && p.tempCode == 0.0f)
-            break;
-        fit_.AddPoint(p.strainCode, p.tempCode, p.weight);
+        // Nothing that was not read from this gauge in this connection is shown as its own.
+        storedNote_ = kNotReadText;
+        fit_.Fit();
+        fit_.Evaluate();
+        ShowCoefficients();
+        return;
     }
+    // Every point the block counts, a zero one in the middle included.
+    for (int i = 0; i < count; ++i)
+        fit_.AddPoint(image.points[i].strainCode, image.points[i].tempCode, image.points[i].weight);
+    if (stored > kMaxPoints)
+        storedNote_ = FormatText("В блоке градуировки указано точек: %d; в приборе их не больше "
+                                 "%d, показаны %d",
+                                 stored, kMaxPoints, kMaxPoints);
     // The gauge's own coefficients against its own points: no fit here.
     const CalibrationBlock& b = image.calibration;
     fit_.SetCoefficients(b.K0, b.K1, b.K2, b.K3, b.K4);
@@ -314,28 +327,49 @@ void CalibDialog::LoadStoredCalibration()
     fit_.Evaluate();
 }
 
+void CalibDialog::ShowSilent()
+{
+    for (QLineEdit* f : {strainField_, tempCodeField_, temperatureField_})
+        f->setText(NoValue());
+    ShowNoResults();
+}
+
 void CalibDialog::OnTimer()
 {
-    // One live-readings request at a time: a busy queue skips the tick.
-    if (link_.PendingCount() > 0)
-        return;
+    const LiveSnapshot live = link_.LatestLive();
+    const bool fresh = live.answered > lastSampled_;
+    if (fresh)
+    {
+        lastSampled_ = live.answered;
+        silentTicks_ = 0;
+    }
+    else if (!link_.WritesPending() && silentTicks_ < kSilentTicks)
+    {
+        // A save holds the live readings back; otherwise a reading is due every tick or two.
+        if (++silentTicks_ == kSilentTicks)
+        {
+            ShowSilent();
+            UpdateNote();
+        }
+    }
 
-    const DeviceImage image = link_.ImageCopy();
-    const double s = image.live.strainCode;
-    const double t = image.live.tempCode;
-    const double T = image.live.temperature;
+    const double s = live.values.strainCode;
+    const double t = live.values.tempCode;
+    const double T = live.values.temperature;
     const bool finite = std::isfinite(s) && std::isfinite(t) && std::isfinite(T);
 
-    if (s == 0 || t == 0 || !finite)
+    if (!fresh)
+    {
+        // Nothing new: nothing is sampled or captured from a reading already taken.
+    }
+    else if (s == 0 || t == 0 || !finite)
     {
         // No reading yet, or one that is not a number: nothing is sampled or captured.
-        if (!finite)
-        {
-            strainField_->setText(Shown("%.4f", s));
-            tempCodeField_->setText(Shown("%.4f", t));
-            temperatureField_->setText(Shown("%.2f", T));
-        }
+        strainField_->setText(Shown("%.4f", s));
+        tempCodeField_->setText(Shown("%.4f", t));
+        temperatureField_->setText(Shown("%.2f", T));
         ShowNoResults();
+        UpdateNote();
     }
     else
     {
@@ -344,21 +378,25 @@ void CalibDialog::OnTimer()
         tempCodeField_->setText(Text(FormatText("%.4f", t)));
         temperatureField_->setText(Text(FormatText("%.2f", T)));
         TakeSample(*tempChart_, tempWindow_, t);
+        // Only a reading asked for after the button was pressed shows the weight now hanging.
+        if (selectedWeight_ >= 0 && live.answered > armedAfter_)
+            ++armedSamples_;
 
         if (selectedWeight_ >= 0 && selectedWeight_ < ids::kWeightButtonCount &&
             strainWindow_.IsStable() && tempWindow_.IsStable() &&
-            strainWindow_.SampleCount() > StabilityWindow::kTestSamples &&
-            tempWindow_.SampleCount() > StabilityWindow::kTestSamples)
+            armedSamples_ > StabilityWindow::kTestSamples)
             CapturePoint();
 
-        ShowResults(s, t, image.params);
+        ShowResults(s, t, link_.ImageCopy().params);
 
         for (auto [chart, window] :
              {std::pair{strainChart_, &strainWindow_}, std::pair{tempChart_, &tempWindow_}})
             chart->m_backColor = chart->m_presetBack[window->IsStable() ? 0 : 2];
+        UpdateNote();
     }
 
-    link_.Enqueue(HartCommand::ReadLiveReadings, -1);
+    if (const std::uint64_t request = link_.RequestLiveReadings())
+        lastRequested_ = request;
 }
 
 void CalibDialog::TakeSample(CAutoCtrl& chart, StabilityWindow& window, double value)
@@ -422,6 +460,7 @@ void CalibDialog::CapturePoint()
     fit_.Evaluate();
     RefreshPointList();
     selectedWeight_ = -1;
+    armedSamples_ = 0;
     unsaved_ = true;
     UpdateWeightButtons();
     ShowCoefficients();
@@ -494,20 +533,56 @@ void CalibDialog::RefreshPointList()
 void CalibDialog::UpdateWeightButtons()
 {
     const bool full = fit_.PointCount() >= kMaxPoints;
-    const bool enabled = selectedWeight_ < 0 && !full;
-    for (QPushButton* b : weightButtons_)
-        b->setEnabled(enabled);
-    // While the gauge is full the list gives the note its room.
-    const int listH = full ? kListH - kNoteH : kListH;
+    for (int k = 0; k < ids::kWeightButtonCount; ++k)
+    {
+        QPushButton* b = weightButtons_[static_cast<std::size_t>(k)];
+        const bool armed = k == selectedWeight_;
+        b->setCheckable(true);
+        b->setChecked(armed);
+        // The armed button stays pressable: pressing it again disarms.
+        b->setEnabled(armed || (selectedWeight_ < 0 && !full));
+    }
+    UpdateNote();
+}
+
+void CalibDialog::UpdateNote()
+{
+    const bool full = fit_.PointCount() >= kMaxPoints;
+    std::string text;
+    if (full)
+        text = kPointLimitText;
+    else if (silentTicks_ >= kSilentTicks)
+        text = kSilentText;
+    else if (selectedWeight_ >= 0)
+        text = FormatText(kWaitingFormat,
+                          FormatText("%.0f", double(settings_.grad_level[static_cast<std::size_t>(
+                                                 selectedWeight_)]))
+                              .c_str());
+    else
+        text = storedNote_;
+    // While a note shows, the list gives it its room.
+    const int listH = text.empty() ? kListH : kListH - kNoteH;
     list_->setGeometry(Place(kListX, kListY, kListW, listH));
-    limitNote_->setVisible(full);
+    limitNote_->setText(Text(text));
+    limitNote_->setVisible(!text.empty());
 }
 
 void CalibDialog::OnWeightButton(int k)
 {
-    if (k < 0 || k >= ids::kWeightButtonCount || fit_.PointCount() >= kMaxPoints)
+    if (k == selectedWeight_)
+    {
+        selectedWeight_ = -1; // disarmed
+        armedSamples_ = 0;
+        UpdateWeightButtons();
+        return;
+    }
+    if (k < 0 || k >= ids::kWeightButtonCount || fit_.PointCount() >= kMaxPoints ||
+        selectedWeight_ >= 0)
         return;
     selectedWeight_ = k;
+    // Readings asked for before the press may show the previous load.
+    armedAfter_ = lastRequested_;
+    armedSamples_ = 0;
     UpdateWeightButtons();
 }
 
@@ -550,56 +625,23 @@ void CalibDialog::OnResetCalibration()
 void CalibDialog::OnSaveCalibration()
 {
     const QDate today = QDate::currentDate();
-    // The gauge holds 40 points: the count written never exceeds the points written.
-    const int count = std::min(fit_.PointCount(), kMaxPoints);
-    const std::vector<CalibPoint>& points = fit_.Points();
-    link_.EditImage(
-        [&](DeviceImage& image)
-        {
-            CalibrationBlock& b = image.calibration;
-            b.pointCount = static_cast<std::uint8_t>(count & 0xFF);
-            b.header1 = kCalibrationHeader1;
-            b.header2 = kCalibrationHeader2;
-            b.calibDay = static_cast<std::uint8_t>(today.day());
-            b.calibMonth = static_cast<std::uint8_t>(today.month());
-            b.calibYear = static_cast<std::uint8_t>(today.year() - 1900);
-            b.maxDiscrepancy = fit_.LargestDiscrepancy();
-            b.blockReserved = 0.0f;
-            b.K0 = static_cast<float>(fit_.K(0));
-            b.K1 = static_cast<float>(fit_.K(1));
-            b.K2 = static_cast<float>(fit_.K(2));
-            b.K3 = static_cast<float>(fit_.K(3));
-            b.K4 = static_cast<float>(fit_.K(4));
-            b.auxValue0 = std::bit_cast<float>(kAuxValue0Bits);
-            b.auxValue1 = std::bit_cast<float>(kAuxValue1Bits);
-            b.auxValue2 = std::bit_cast<float>(kAuxValue2Bits);
-            for (int i = 0; i < kPointCapacity; ++i)
-            {
-                DevicePoint& d = image.points[i];
-                if (i < count)
-                {
-                    const CalibPoint& p = points[static_cast<std::size_t>(i)];
-                    d = DevicePoint{p.strainCode, p.tempCode, p.weight, 0.0f};
-                }
-                else
-                {
-                    d = DevicePoint{};
-                }
-            }
-        });
-    for (int i = 0; i < count; ++i)
+    const CalibrationBlock block =
+        CalibrationBlockFromFit(fit_, today.day(), today.month(), today.year());
+    const std::vector<DevicePoint> points = DevicePointsFromFit(fit_);
+    if (!AllFinite(block, points))
     {
-        const CalibPoint& p = points[static_cast<std::size_t>(i)];
+        QMessageBox::warning(this, windowTitle(), QString::fromUtf8(kNotFiniteText));
+        return;
+    }
+    for (int i = 0; i < static_cast<int>(points.size()); ++i)
+    {
+        const DevicePoint& p = points[static_cast<std::size_t>(i)];
         Log(FormatText("Сохранение градуировки, точка %d;%g;%g;%g ", i, double(p.strainCode),
                        double(p.tempCode), double(p.weight)));
     }
-    // A save already in its block phase takes no second request: the new values wait in the
-    // image, and the work counts as unsaved until a request goes out.
-    const bool requested = link_.Status() != StatusWritingCalibration;
-    link_.RequestState(StatusWritingCalibration);
+    link_.SaveCalibration(block, points);
     saveRequested_ = true;
-    if (requested)
-        unsaved_ = false;
+    unsaved_ = false;
 }
 
 void CalibDialog::OnCopyReport()

@@ -8,6 +8,7 @@
 #include <QFont>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -25,8 +26,9 @@ struct CalibrationSettings;
 // The calibration dialog. While open it keeps one live-readings request queued, shows the
 // live codes, the temperature and what the current coefficients make of them, plots both codes
 // with their stability bands, captures a point for the armed reference weight once both codes
-// have settled, refits, and lists the points. The points and coefficients live here until
-// "Сохранить градуировку" puts them into the device image and asks the link to write them.
+// have settled on readings taken after the button was pressed, refits, and lists the points.
+// The points and coefficients live here until "Сохранить градуировку" hands them to the link
+// as a save job.
 //
 // Run it modally: CalibDialog dialog(link, settings, log, parent); dialog.exec();
 // Everything runs on the interface thread; the link is reached only through its door.
@@ -43,6 +45,17 @@ public:
     static constexpr const char* kUnsavedQuestion = "Градуировка не сохранена в прибор. Закрыть?";
     static constexpr const char* kPointLimitText =
         "В приборе помещается не более 40 точек. Чтобы добавить точку, удалите одну из списка.";
+    static constexpr const char* kWaitingFormat =
+        "Ожидание стабильных показаний для %s г: повесьте груз (повторное нажатие отменяет)";
+    static constexpr const char* kNotReadText =
+        "Градуировка прибора не прочитана при этом подключении: список пуст";
+    static constexpr const char* kSilentText = "Прибор не отвечает: показания не обновляются";
+    static constexpr const char* kNotFiniteText =
+        "Градуировка не сохранена: вес или коэффициент не является числом. Проверьте веса в "
+        "настройках программы.";
+    // Ticks without a new live reading (and nothing else in the queue) before the displays
+    // show "---".
+    static constexpr int kSilentTicks = 4;
 
     // settings: the sigma multiplier and the twenty weights; it must outlive the dialog (the
     // captions are taken now, the rest when used). tickMs <= 0 starts no timer: the owner
@@ -66,6 +79,8 @@ public:
     // "Сохранить градуировку" was pressed since opening: the owner has a save's outcome to tell.
     bool SaveRequested() const { return saveRequested_; }
     int SelectedWeight() const { return selectedWeight_; }
+    // Samples of both codes read after the armed weight's button was pressed.
+    int ArmedSamples() const { return armedSamples_; }
     const CalibFit& Fit() const { return fit_; }
     const StabilityWindow& StrainWindow() const { return strainWindow_; }
     const StabilityWindow& TempWindow() const { return tempWindow_; }
@@ -102,6 +117,10 @@ private:
     void ShowCoefficients();
     void RefreshPointList();
     void UpdateWeightButtons();
+    // The one line under the list: the point limit, the armed weight, a silent gauge or
+    // calibration data that was not read, whichever applies first.
+    void UpdateNote();
+    void ShowSilent();
     bool ConfirmClose();
     void Log(const std::string& message) const;
 
@@ -115,6 +134,14 @@ private:
     StabilityWindow strainWindow_;
     StabilityWindow tempWindow_;
     int selectedWeight_ = -1;
+    // Live readings: the number of the last request sent and of the last one sampled; the
+    // last request sent before the weight was armed; samples taken since then.
+    std::uint64_t lastRequested_ = 0;
+    std::uint64_t lastSampled_ = 0;
+    std::uint64_t armedAfter_ = 0;
+    int armedSamples_ = 0;
+    int silentTicks_ = 0;
+    std::string storedNote_; // why the gauge's own points are not shown ("" when they are)
     bool unsaved_ = false;
     bool saveRequested_ = false;
 

@@ -54,7 +54,7 @@ protected:
 
     bool ConnectAndRead()
     {
-        link->RequestState(StatusConnecting);
+        link->Connect();
         return Idle();
     }
 
@@ -67,13 +67,8 @@ protected:
         dialog->show();
     }
 
-    // What the main window does after OK: the values into the image, then status 3.
-    void WriteAccepted()
-    {
-        const DeviceParams params = dialog->Params();
-        link->EditImage([&](DeviceImage& image) { image.params = params; });
-        link->RequestState(StatusWritingParameters);
-    }
+    // What the main window does after OK: a write job with the dialog's values.
+    void WriteAccepted() { link->WriteParams(dialog->Params()); }
 
     QLineEdit* Field(std::size_t i)
     {

@@ -171,13 +171,13 @@ TEST_F(MainWindowOnGauge, ConnectCourseFillsBothPagesOnce)
     watcher->Tick();
     EXPECT_EQ(window->SetupPage()->FieldText(PageSetup::kMessageId), "TYPED");
 
-    // The connect button empties the identification page at once, the setup page keeps its
-    // texts, and the next identification fills both again.
+    // The connect button empties both pages at once (a connect is a new gauge), and the next
+    // identification fills both again.
     gauge.ClearRequests();
     Button(CDorvaneDlg::kConnectId)->click();
     for (int id : PageIdentify::kFieldIds)
         EXPECT_EQ(IdentText(id), "") << id;
-    EXPECT_EQ(window->SetupPage()->FieldText(PageSetup::kMessageId), "TYPED");
+    EXPECT_EQ(window->SetupPage()->FieldText(PageSetup::kMessageId), "");
     EXPECT_FALSE(window->PagesFilled());
     ASSERT_TRUE(Idle());
     watcher->Tick();
@@ -188,30 +188,44 @@ TEST_F(MainWindowOnGauge, ConnectCourseFillsBothPagesOnce)
     EXPECT_EQ(CountOf(gauge.Requests(), HartCommand::ReadUniqueIdentifier), 1);
 }
 
-TEST_F(MainWindowOnGauge, AddressChangeQueuesOneCommand6AndReconnects)
+TEST_F(MainWindowOnGauge, AddressListMovesTheIdentifiedGaugeAndReadsItThere)
 {
     ASSERT_TRUE(ShowAndConnect());
     watcher->Tick();
     ASSERT_TRUE(link->PartsRead().identity);
-    // A silent gauge keeps what was queued in the queue, where it can be counted.
-    gauge.SetFault(GaugeFault::Silence, true);
+    gauge.ClearRequests();
 
     auto* addresses = Control<QComboBox>(window.get(), CDorvaneDlg::kAddressListId);
     addresses->setCurrentIndex(3);
     emit addresses->activated(3);
-    EXPECT_EQ(link->pollingAddress.load(), 3u);
-    EXPECT_EQ(link->PendingCount(), 1u);
-    // A reconnect starts the connection's record of what was read afresh.
-    EXPECT_FALSE(link->PartsRead().identity);
-    EXPECT_TRUE(window->PagesFilled()) << "a list change alone keeps the pages";
-
-    // Choosing the address in use again queues nothing.
-    emit addresses->activated(3);
-    EXPECT_EQ(link->PendingCount(), 1u);
-
-    gauge.SetFault(GaugeFault::Silence, false);
-    ASSERT_TRUE(Until([this] { return link->PendingCount() == 0; }));
+    ASSERT_TRUE(Until([this] { return link->PollingAddress() == 3u; }));
+    ASSERT_TRUE(Idle());
     EXPECT_EQ(gauge.Store().pollingAddress, 3);
+    EXPECT_EQ(CountOf(gauge.Requests(), HartCommand::WritePollingAddress), 1);
+    watcher->Tick();
+    EXPECT_EQ(IdentText(PageIdentify::kAddressId), "3");
+
+    // Choosing the address in use again sends nothing.
+    gauge.ClearRequests();
+    emit addresses->activated(3);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(CountOf(gauge.Requests(), HartCommand::WritePollingAddress), 0);
+}
+
+// With no gauge identified there is nobody to give a new address: the gauge is looked for at
+// the chosen one, and nothing is written.
+TEST_F(MainWindowOnGauge, AddressListWithoutAGaugeOnlyLooksThere)
+{
+    gauge.SetFault(GaugeFault::Silence, true);
+    window->show();
+    watcher->Tick();
+    auto* addresses = Control<QComboBox>(window.get(), CDorvaneDlg::kAddressListId);
+    addresses->setCurrentIndex(2);
+    emit addresses->activated(2);
+    EXPECT_EQ(link->PollingAddress(), 2u);
+    QTest::qWait(1500);
+    EXPECT_EQ(CountOf(gauge.Requests(), HartCommand::WritePollingAddress), 0);
+    EXPECT_EQ(gauge.Store().pollingAddress, 0);
 }
 
 TEST_F(MainWindowOnGauge, SetupPageNewAddressSelectsItAndConnects)
@@ -223,9 +237,8 @@ TEST_F(MainWindowOnGauge, SetupPageNewAddressSelectsItAndConnects)
     EXPECT_EQ(setup->FieldText(PageSetup::kNewAddressId), "0");
     Control<QLineEdit>(setup, PageSetup::kNewAddressId)->setText("20");
     Control<QPushButton>(setup, PageSetup::kSetAddressId)->click();
-    EXPECT_EQ(link->pollingAddress.load(), 20u);
     EXPECT_EQ(Control<QComboBox>(window.get(), CDorvaneDlg::kAddressListId)->currentIndex(), -1);
-    EXPECT_EQ(IdentText(PageIdentify::kDeviceIdId), "") << "the connect action empties the page";
+    ASSERT_TRUE(Until([this] { return link->PollingAddress() == 20u; }));
     ASSERT_TRUE(Idle());
     EXPECT_EQ(gauge.Store().pollingAddress, 20);
     EXPECT_GE(CountOf(gauge.Requests(), HartCommand::WritePollingAddress), 1);
@@ -268,7 +281,12 @@ TEST_F(MainWindowOnGauge, LeavingAsksOnlyWhileWritesAreQueued)
     // the read-back left in the queue, leaving still asks.
     gauge.SetFault(GaugeFault::Silence, true, {HartCommand::ReadCalibrationPoint, 1});
     gauge.ClearRequests();
-    link->RequestState(StatusWritingCalibration);
+    {
+        const DeviceImage image = link->ImageCopy();
+        link->SaveCalibration(image.calibration,
+                              std::vector<DevicePoint>(image.points,
+                                                       image.points + image.calibration.pointCount));
+    }
     ASSERT_TRUE(
         Until([this] { return CountOf(gauge.Requests(), HartCommand::ReadCalibrationPoint) > 0; }));
     ASSERT_EQ(link->LastCalibrationSave(), CalibrationSaveState::InProgress);
@@ -292,7 +310,7 @@ TEST_F(MainWindowOnGauge, LeavingAsksOnlyWhileWritesAreQueued)
 TEST_F(MainWindowOnGauge, PortListFromTheDevicesPresent)
 {
     devices = {"/dev/ttyS0", "/dev/ttyS9", "/dev/ttyS1", "/dev/pts/4"};
-    link->portNumber = 2;
+    link->SetPortNumber(2);
     link->SetDevicePath({}); // the saved port, which the list shows
     int listings = 0;
     const SerialDeviceLister counted = [&]
@@ -353,7 +371,7 @@ TEST_F(MainWindowOnGauge, PortThatWillNotOpenSaysWhy)
     window->Ports()->lineEdit()->setText(QString::fromStdString(gauge.SlavePath()));
     emit window->Ports()->lineEdit()->returnPressed();
     EXPECT_EQ(link->DevicePath(), gauge.SlavePath());
-    EXPECT_EQ(link->portNumber.load(), 0u) << "a pseudo-terminal has no number to save";
+    EXPECT_EQ(link->PortNumber(), 0u) << "a pseudo-terminal has no number to save";
     Button(CDorvaneDlg::kConnectId)->click();
     ASSERT_TRUE(Idle());
     watcher->Tick();
@@ -411,14 +429,9 @@ TEST_F(MainWindowOnGauge, UnconfirmedCalibrationSaveIsSaid)
 {
     ASSERT_TRUE(ShowAndConnect());
     gauge.SetResponseCode(7, kUntilOff, {HartCommand::WriteCalibrationPoint, 1});
-    link->EditImage(
-        [](DeviceImage& image)
-        {
-            image.calibration.pointCount = 2;
-            image.points[0] = {1000, 2000, 500, 0};
-            image.points[1] = {3000, 2000, 1500, 0};
-        });
-    link->RequestState(StatusWritingCalibration);
+    CalibrationBlock block = link->ImageCopy().calibration;
+    block.pointCount = 2;
+    link->SaveCalibration(block, {{1000, 2000, 500, 0}, {3000, 2000, 1500, 0}});
     ASSERT_TRUE(Until(
         [this]
         {

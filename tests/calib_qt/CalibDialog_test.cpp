@@ -5,6 +5,7 @@
 
 #include "calib/CalibrationSettings.h"
 #include "calib/LevelConversions.h"
+#include "calib/SavedCalibration.h"
 #include "calib/qt/CalibDialog.h"
 #include "calib/qt/CalibDialogIds.h"
 #include "calib/qt/ConfirmSound.h"
@@ -121,7 +122,7 @@ protected:
         link = std::make_unique<HartLink>(hooks);
         link->SetDevicePath(gauge.SlavePath());
         link->SetTimingForTests(1000, HartLink::kTimeoutLimit);
-        link->RequestState(StatusConnecting);
+        link->Connect();
         ASSERT_TRUE(Idle());
         dialog = std::make_unique<CalibDialog>(
             *link, settings,
@@ -290,10 +291,13 @@ TEST_F(DialogOnGauge, ChartsStartEmptyOverTheirPlaceholdersBoundToTheWindows)
     }
 }
 
-TEST_F(DialogOnGauge, FirstPointWithBothCodesZeroGivesAnEmptyListButTheCoefficients)
+// A point with both codes zero is still one of the points the block counts: it is shown,
+// never silently cut off with the points after it.
+TEST_F(DialogOnGauge, ZeroPointInTheGaugeIsShownWithThePointsAfterIt)
 {
     Open([](GaugeStore& s) { s.image.points[0] = DevicePoint{}; });
-    EXPECT_EQ(Rows(), 0);
+    EXPECT_EQ(Rows(), gauge.Store().image.calibration.pointCount);
+    EXPECT_EQ(Cell(0, 2), "0.0000");
     const CalibrationBlock& b = gauge.Store().image.calibration;
     EXPECT_EQ(Text(ids::kK0).toStdString(), FormatText("%g", double(b.K0)));
     EXPECT_EQ(Text(ids::kK0 + 2).toStdString(), FormatText("%g", double(b.K2)));
@@ -312,19 +316,25 @@ TEST_F(DialogOnGauge, CapturesAtTheEleventhProcessedTickWithTheMeans)
 
     Button(ids::kFirstWeightButton + 3)->click();
     EXPECT_EQ(dialog->SelectedWeight(), 3);
-    EXPECT_TRUE(WeightButtonsEnabled(false));
+    EXPECT_TRUE(Button(ids::kFirstWeightButton + 3)->isChecked()) << "the armed weight shows";
+    EXPECT_TRUE(Button(ids::kFirstWeightButton + 3)->isEnabled()) << "pressing again disarms";
+    EXPECT_FALSE(Button(ids::kFirstWeightButton + 2)->isEnabled());
+    EXPECT_EQ(Text(ids::kPointLimitNote).toStdString(),
+              FormatText(CalibDialog::kWaitingFormat, "1500"));
 
     // The weight alternates by half a gram: steady within the band, but the latest code is
-    // never the mean.
+    // never the mean. The first reading processed was asked for before the press: it may show
+    // the load that hung before, so the point needs eleven readings asked for after it.
     std::vector<double> codes;
-    for (int processed = 1; processed <= 11; ++processed)
+    for (int processed = 1; processed <= 12; ++processed)
     {
         gauge.SetWeight(processed % 2 ? 2500.0 : 2500.5);
         const double code = link->ImageCopy().live.strainCode;
         codes.push_back(code);
         Tick();
         ASSERT_EQ(dialog->StrainWindow().SampleCount(), processed);
-        if (processed < 11)
+        ASSERT_EQ(dialog->ArmedSamples(), processed == 12 ? 0 : processed - 1);
+        if (processed < 12)
         {
             ASSERT_EQ(Rows(), before) << "captured at processed tick " << processed;
             ASSERT_EQ(dialog->SelectedWeight(), 3);
@@ -367,9 +377,57 @@ TEST_F(DialogOnGauge, CapturesAtTheEleventhProcessedTickWithTheMeans)
     const CAutoGraph& m = dialog->StrainChart().m_graphs[1];
     EXPECT_EQ(m.m_color, CalibDialog::kMeanStable);
     EXPECT_EQ(m.m_count, 10);
-    EXPECT_EQ(m.m_xStart, 1.0);
+    EXPECT_EQ(m.m_xStart, 2.0);
     EXPECT_DOUBLE_EQ(m.m_xStep, 10.0 / 9);
-    EXPECT_EQ(dialog->StrainChart().m_graphs[0].m_count, 11);
+    EXPECT_EQ(dialog->StrainChart().m_graphs[0].m_count, 12);
+}
+
+// Pressing a weight button and then hanging the weight: the load that hung before the press
+// is never recorded under the new weight, however stable it was.
+TEST_F(DialogOnGauge, APointRecordsTheLoadHungAfterThePress)
+{
+    settings.sigma_mult = 4;
+    Open();
+    gauge.SetWeight(1000.0);
+    for (int i = 0; i < 14; ++i)
+        Tick(); // long stable at the old load
+    ASSERT_TRUE(dialog->StrainWindow().IsStable());
+    const int before = Rows();
+    Button(ids::kFirstWeightButton + 3)->click();
+    Tick();
+    gauge.SetWeight(2500.0); // hung a moment after the press
+    for (int i = 0; i < 40 && Rows() == before; ++i)
+        Tick();
+    ASSERT_EQ(Rows(), before + 1);
+    const CalibPoint& p = dialog->Fit().Points().back();
+    EXPECT_NEAR(p.strainCode, link->ImageCopy().live.strainCode, 1.0)
+        << "the point holds the new load's code, not the old one's";
+
+    // Pressing the armed button again disarms.
+    Button(ids::kFirstWeightButton + 4)->click();
+    Button(ids::kFirstWeightButton + 4)->click();
+    EXPECT_EQ(dialog->SelectedWeight(), -1);
+    EXPECT_TRUE(WeightButtonsEnabled(true));
+}
+
+// The gauge goes quiet while the dialog is open: the displays show "---" within a few ticks,
+// one line says why, and nothing is captured from the last values.
+TEST_F(DialogOnGauge, SilentGaugeShowsDashesAndCapturesNothing)
+{
+    settings.sigma_mult = 4;
+    Open();
+    for (int i = 0; i < 13; ++i)
+        Tick();
+    const int before = Rows();
+    gauge.SetFault(GaugeFault::Silence, true);
+    Button(ids::kFirstWeightButton)->click();
+    for (int i = 0; i < CalibDialog::kSilentTicks + 1; ++i)
+        dialog->OnTimer();
+    for (int id : {ids::kStrainCode, ids::kWeight})
+        EXPECT_EQ(Text(id), "---") << id;
+    EXPECT_EQ(Text(ids::kPointLimitNote), CalibDialog::kSilentText);
+    EXPECT_EQ(Rows(), before);
+    gauge.SetFault(GaugeFault::Silence, false);
 }
 
 TEST_F(DialogOnGauge, NoCaptureWhileTheWeightIsStillMoving)
@@ -384,7 +442,8 @@ TEST_F(DialogOnGauge, NoCaptureWhileTheWeightIsStillMoving)
     }
     EXPECT_EQ(Rows(), before);
     EXPECT_EQ(dialog->SelectedWeight(), 1);
-    EXPECT_TRUE(WeightButtonsEnabled(false));
+    EXPECT_TRUE(Button(ids::kFirstWeightButton + 1)->isChecked());
+    EXPECT_FALSE(Button(ids::kFirstWeightButton)->isEnabled());
     EXPECT_FALSE(dialog->StrainWindow().IsStable());
     EXPECT_EQ(dialog->StrainChart().m_backColor, dialog->StrainChart().m_presetBack[2]);
     EXPECT_EQ(dialog->StrainChart().m_graphs[1].m_color, CalibDialog::kMeanUnstable);
@@ -438,12 +497,12 @@ TEST_F(DialogOnGauge, ZeroOrNonNumberReadingsShowDashesAndAddNoSample)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Tick();
+        gauge.SetLiveEdit(c.edit);
+        Tick(); // takes the last sound reading; the one it asks for carries the fault
         const int samples = dialog->StrainWindow().SampleCount();
         ASSERT_NE(Text(ids::kWeight), "---");
-        // What the worker would store from such a reply.
-        link->EditImage([&c](DeviceImage& image) { c.edit(image.live); });
         dialog->OnTimer();
+        gauge.SetLiveEdit({});
         EXPECT_EQ(dialog->StrainWindow().SampleCount(), samples);
         EXPECT_EQ(dialog->TempWindow().SampleCount(), samples);
         for (int id : {ids::kWeight, ids::kLevelPercent, ids::kLevelMm, ids::kCurrent})
@@ -458,15 +517,15 @@ TEST_F(DialogOnGauge, BusyQueueSkipsTheTick)
     Tick();
     Tick();
     ASSERT_EQ(dialog->StrainWindow().SampleCount(), 1);
-    const QString shown = Text(ids::kWeight);
     gauge.SetFault(GaugeFault::Silence, true);
-    link->Enqueue(HartCommand::ReadLiveReadings);
+    ASSERT_NE(link->RequestLiveReadings(), 0u);
     ASSERT_EQ(link->PendingCount(), 1u);
     for (int i = 0; i < 3; ++i)
         dialog->OnTimer();
     EXPECT_EQ(link->PendingCount(), 1u) << "no request queued behind a busy queue";
-    EXPECT_EQ(dialog->StrainWindow().SampleCount(), 1);
-    EXPECT_EQ(Text(ids::kWeight), shown);
+    // The reading answered before is taken once; none is sampled twice.
+    EXPECT_EQ(dialog->StrainWindow().SampleCount(), 2);
+    EXPECT_NE(Text(ids::kWeight), "---");
     gauge.SetFault(GaugeFault::Silence, false);
 }
 
@@ -517,8 +576,9 @@ TEST_F(DialogOnGauge, ResetThenSaveStoresAnEmptyCalibration)
     EXPECT_EQ(std::bit_cast<std::uint32_t>(b.auxValue0), kAuxValue0Bits);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(b.auxValue1), kAuxValue1Bits);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(b.auxValue2), kAuxValue2Bits);
+    // The image shows what the gauge holds: the points beyond the count stay its own.
     for (int i = 0; i < kPointCapacity; ++i)
-        EXPECT_EQ(link->ImageCopy().points[i], DevicePoint{}) << i;
+        EXPECT_EQ(link->ImageCopy().points[i], store.image.points[i]) << i;
     EXPECT_TRUE(LinesStartingWith("Сохранение градуировки").empty());
 }
 
@@ -722,7 +782,8 @@ TEST_F(DialogOnGauge, ResultDisplaysShowWideNumbersWhole)
     EXPECT_LT(Control<QLabel>(ids::kWeight)->font().pixelSize(), fullSize);
 
     // No reading: "---" in the displays' own size again.
-    link->EditImage([](DeviceImage& image) { image.live.tempCode = 0; });
+    gauge.SetLiveEdit([](LiveReadings& l) { l.tempCode = 0; });
+    Tick();
     dialog->OnTimer();
     for (int id : displays)
     {

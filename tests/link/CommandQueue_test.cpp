@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -67,7 +66,7 @@ TEST(CommandQueue, CompleteHeadComparesTheCommandOnly)
             queue.Enqueue(static_cast<std::uint8_t>(command), index);
         queue.CompleteHead(static_cast<std::uint8_t>(c.completed));
         EXPECT_EQ(Contents(queue), c.after) << "completing " << c.completed;
-        EXPECT_EQ(queue.gotReply.load(), c.gotReply) << "completing " << c.completed;
+        EXPECT_EQ(queue.gotReply, c.gotReply) << "completing " << c.completed;
     }
 }
 
@@ -88,41 +87,24 @@ TEST(CommandQueue, KeepOnlyWritesLeavesTheWriteCommandsInOrder)
     EXPECT_EQ(Contents(edges), (Entries{{156, -1}, {160, -1}, {158, -1}}));
 }
 
-TEST(CommandQueue, CompleteHeadMayRunWhileTheCallerHoldsTheLock)
+TEST(CommandQueue, JobEntriesSurviveDroppedReads)
 {
-    // The reply decoder completes the head while the worker already holds linkLock.
+    // A job's read-back and gauge check are dropped with nothing: the job would never end.
     CommandQueue queue;
+    QueuedCommand check;
+    check.command = 0;
+    check.job = 7;
+    check.role = EntryRole::CheckGauge;
+    QueuedCommand readBack = check;
+    readBack.command = 159;
+    readBack.role = EntryRole::ReadBack;
+    queue.Enqueue(151);
+    queue.Enqueue(check);
     queue.Enqueue(0);
-    std::lock_guard lock(queue.linkLock);
-    queue.CompleteHead(0);
-    EXPECT_EQ(queue.PendingCount(), 0u);
-}
-
-TEST(CommandQueue, AppendsFromSeveralThreadsAreAllKept)
-{
-    CommandQueue queue;
-    constexpr int kPerThread = 2000;
-    auto producer = [&queue](std::uint8_t command)
-    {
-        for (int i = 0; i < kPerThread; ++i)
-            queue.Enqueue(command, i);
-    };
-    std::thread a(producer, 151);
-    std::thread b(producer, 155);
-    std::thread consumer(
-        [&queue]
-        {
-            for (int i = 0; i < kPerThread; ++i)
-                if (auto head = queue.PeekHead())
-                    queue.CompleteHead(200); // never matches: removes nothing
-        });
-    a.join();
-    b.join();
-    consumer.join();
-    EXPECT_EQ(queue.PendingCount(), 2u * kPerThread);
-    // Each producer's entries keep their own order.
-    int next151 = 0, next155 = 0;
+    queue.Enqueue(readBack);
+    queue.KeepOnlyWrites();
+    EXPECT_EQ(Contents(queue), (Entries{{0, -1}, {159, -1}}));
     for (const QueuedCommand& e : queue.Entries())
-        EXPECT_EQ(e.index, e.command == 151 ? next151++ : next155++);
+        EXPECT_EQ(e.job, 7u);
 }
 } // namespace

@@ -1,3 +1,4 @@
+#include "calib/SavedCalibration.h"
 #include "link/CommandSet.h"
 
 #include <gtest/gtest.h>
@@ -367,7 +368,7 @@ TEST_F(CommandSetTest, MessageTextIsTrimmedPaddedAndPacked)
     };
     for (const Case& c : cases)
     {
-        PackMessageText(image, c.text);
+        PackMessageText(image.message, c.text);
         EXPECT_EQ(MessageText(image), c.packed) << c.text;
     }
     for (const char* packable : {"LEVEL 1", "tank 3: ok!", "A_B@C[D]^\\"})
@@ -375,7 +376,7 @@ TEST_F(CommandSetTest, MessageTextIsTrimmedPaddedAndPacked)
     for (const char* lost : {"a{b", "|", "}", "~", "`", "Ж", "a\x01"})
         EXPECT_FALSE(MessageIsPackable(lost)) << lost;
 
-    PackMessageText(image, "new text");
+    PackMessageText(image.message, "new text");
     ASSERT_EQ(Build(17), 24);
     EXPECT_EQ(Built(24), Bytes(image.message, image.message + kMessageBytes));
 }

@@ -162,7 +162,7 @@ protected:
 
     bool ConnectAndRead()
     {
-        link->RequestState(StatusConnecting);
+        link->Connect();
         return Idle();
     }
 
@@ -229,8 +229,7 @@ TEST_F(LinkOnGauge, FirmwareGate)
         gauge.SetFirmwareVersion(c.firmware);
         gauge.ClearRequests();
         firmwareText.clear();
-        link->RequestState(StatusInit); // so that the next request of 1 connects again
-        link->RequestState(StatusConnecting);
+        link->Connect();
         ASSERT_TRUE(
             WaitFor([&] { return link->Status() == c.final && link->PendingCount() == 0; }));
         EXPECT_TRUE(link->Identified());
@@ -251,7 +250,7 @@ TEST_F(LinkOnGauge, FirmwareMessageWaitHoldsNoLockAndNeverBlocksAStop)
 {
     gauge.SetFirmwareVersion(13);
     autoAcknowledge = false;
-    link->RequestState(StatusConnecting);
+    link->Connect();
     ASSERT_TRUE(WaitFor(
         [&]
         {
@@ -277,7 +276,7 @@ TEST_F(LinkOnGauge, FirmwareMessageWaitHoldsNoLockAndNeverBlocksAStop)
         stale = acknowledge;
         acknowledge = nullptr;
     }
-    link->Reconnect(); // returns although the message is still open
+    link->Connect(); // returns although the message is still open
     ASSERT_TRUE(WaitFor(
         [&]
         {
@@ -300,20 +299,27 @@ TEST_F(LinkOnGauge, FirmwareMessageWaitHoldsNoLockAndNeverBlocksAStop)
 TEST_F(LinkOnGauge, ParametersWrittenEndInTheGauge)
 {
     ASSERT_TRUE(ConnectAndRead());
-    link->EditImage([](DeviceImage& image)
-                    { image.params = {71.5f, 3210.25f, 850.0f, 998.0f, 1.25f, 3200.0f, 1300.5f}; });
-    link->RequestState(StatusWritingParameters);
+    const std::uint64_t job =
+        link->WriteParams({71.5f, 3210.25f, 850.0f, 998.0f, 1.25f, 3200.0f, 1300.5f});
     ASSERT_TRUE(Idle());
+    EXPECT_EQ(link->Report(job)->outcome, JobOutcome::Confirmed);
     ExpectSameImage(ImageCopy(), gauge.Store().image);
     EXPECT_EQ(LinesStartingWith("Отправка (158) --> 82 e0 e1 01 92 05 9e 1c "), 1);
 }
 
 void FillCalibration(DeviceImage& image, int count);
 
-// Fills a calibration of `count` points into the image as the calibration dialog does.
-void FillCalibration(HartLink& link, int count)
+// Saves a calibration of `count` points as the calibration dialog does; adjust changes the
+// image the block and points are taken from first.
+std::uint64_t SaveCalibration(HartLink& link, int count,
+                              const std::function<void(DeviceImage&)>& adjust = {})
 {
-    link.EditImage([count](DeviceImage& image) { FillCalibration(image, count); });
+    DeviceImage image;
+    FillCalibration(image, count);
+    if (adjust)
+        adjust(image);
+    return link.SaveCalibration(image.calibration,
+                                std::vector<DevicePoint>(image.points, image.points + count));
 }
 
 void FillCalibration(DeviceImage& image, int count)
@@ -340,10 +346,10 @@ TEST_F(LinkOnGauge, CalibrationSaveWritesBlockAndEveryPointThenReadsThemBack)
 {
     ASSERT_TRUE(ConnectAndRead());
     gauge.ClearRequests();
-    FillCalibration(*link, 12);
-    link->RequestState(StatusWritingCalibration);
+    SaveCalibration(*link, 12);
     ASSERT_TRUE(Idle());
-    std::vector<ReceivedRequest> want = {{152, -1}, {160, -1}};
+    // The gauge is checked first: command 0 at its polling address.
+    std::vector<ReceivedRequest> want = {{0, -1}, {152, -1}, {160, -1}};
     for (int i = 0; i < 12; ++i)
         want.push_back({154, i});
     want.push_back({153, -1});
@@ -356,38 +362,45 @@ TEST_F(LinkOnGauge, CalibrationSaveWritesBlockAndEveryPointThenReadsThemBack)
     EXPECT_EQ(LinesStartingWith("Отправка (154:11) --> 82 e0 e1 01 92 05 9a 1c 0b "), 1);
 }
 
-TEST_F(LinkOnGauge, CalibrationSaveCompletesWhenAnotherStatusIsRequested)
+// Closing the calibration dialog drops queued reads but never a save; a new connect is a new
+// gauge: the save is ended as not done, said so, and nothing of it is sent to what answers next.
+TEST_F(LinkOnGauge, SaveSurvivesDroppedReadsAndEndsUnconfirmedOnANewConnect)
 {
-    for (std::int32_t interrupting : {StatusDropReads, StatusConnecting})
+    ASSERT_TRUE(ConnectAndRead());
+    gauge.SetPacing(false, 300); // the replies come late
+    gauge.ClearRequests();
+    std::uint64_t job = SaveCalibration(*link, 6);
+    EXPECT_TRUE(link->WritesPending());
+    link->RequestLiveReadings();
+    link->EndLiveReadings();
+    ASSERT_TRUE(gauge.WaitForRequests(1, 5000));
+    gauge.SetPacing(false, 0);
+    ASSERT_TRUE(Idle());
+    EXPECT_FALSE(link->WritesPending());
+    EXPECT_EQ(link->Report(job)->outcome, JobOutcome::Confirmed);
+    int pointWrites = 0;
+    int liveReads = 0;
+    for (const ReceivedRequest& r : gauge.Requests())
     {
-        SCOPED_TRACE(interrupting);
-        ASSERT_TRUE(ConnectAndRead());
-        gauge.SetPacing(false, 300); // the block's reply comes late
-        gauge.ClearRequests();
-        FillCalibration(*link, 5 + interrupting);
-        link->RequestState(StatusWritingCalibration);
-        EXPECT_TRUE(link->WritesPending());
-        link->Enqueue(HartCommand::ReadLiveReadings);
-        link->RequestState(interrupting);
-        ASSERT_TRUE(gauge.WaitForRequests(1, 5000));
-        gauge.SetPacing(false, 0);
-        ASSERT_TRUE(Idle());
-        EXPECT_FALSE(link->WritesPending());
-        int pointWrites = 0;
-        int liveReads = 0;
-        for (const ReceivedRequest& r : gauge.Requests())
-        {
-            pointWrites += r.command == 154;
-            liveReads += r.command == 151;
-        }
-        EXPECT_EQ(pointWrites, 5 + interrupting);
-        if (interrupting == StatusDropReads)
-        {
-            EXPECT_EQ(liveReads, 0) << "status 11 drops the queued read";
-        }
-        ExpectSameImage(ImageCopy(), gauge.Store().image, 5 + interrupting);
-        link->RequestState(StatusInit);
+        pointWrites += r.command == 154;
+        liveReads += r.command == 151;
     }
+    EXPECT_EQ(pointWrites, 6);
+    EXPECT_EQ(liveReads, 0) << "closing the dialog drops the queued read";
+    ExpectSameImage(ImageCopy(), gauge.Store().image, 6);
+
+    gauge.SetPacing(false, 300);
+    job = SaveCalibration(*link, 9, [](DeviceImage& image) { image.calibration.K0 = 1.5f; });
+    ASSERT_TRUE(gauge.WaitForRequests(1, 5000));
+    link->Connect();
+    const std::optional<JobReport> report = link->Report(job);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->outcome, JobOutcome::NotConfirmed);
+    EXPECT_EQ(link->LastCalibrationSave(), CalibrationSaveState::NotConfirmed);
+    EXPECT_EQ(LinesStartingWith("Градуировка не записана: прервано новым подключением"), 1);
+    gauge.SetPacing(false, 0);
+    ASSERT_TRUE(Idle());
+    EXPECT_NE(gauge.Store().image.calibration.K0, 1.5f);
 }
 
 // Replies that come twice, or so late that the request was sent again, must never complete
@@ -411,13 +424,11 @@ TEST_F(LinkOnGauge, DoubledAndLateRepliesLoseNoPoint)
     {
         SCOPED_TRACE(c.name);
         gauge.ClearFaults();
-        link->RequestState(StatusInit);
         ASSERT_TRUE(ConnectAndRead());
 
         c.arm(gauge, HartCommand::WriteCalibrationPoint);
-        FillCalibration(*link, kPointCapacity);
-        link->EditImage([](DeviceImage& image) { image.points[0].weight += 1.0f; });
-        link->RequestState(StatusWritingCalibration);
+        SaveCalibration(*link, kPointCapacity,
+                        [](DeviceImage& image) { image.points[0].weight += 1.0f; });
         ASSERT_TRUE(WaitFor([&] { return link->Status() == StatusIdle && link->PendingCount() == 0; },
                             60s));
         EXPECT_EQ(link->LastCalibrationSave(), CalibrationSaveState::Confirmed);
@@ -428,7 +439,6 @@ TEST_F(LinkOnGauge, DoubledAndLateRepliesLoseNoPoint)
         gauge.ClearFaults();
         std::this_thread::sleep_for(500ms); // let a held reply go out before the next course
         c.arm(gauge, HartCommand::ReadCalibrationPoint);
-        link->RequestState(StatusInit);
         ASSERT_TRUE(ConnectAndRead());
         EXPECT_TRUE(link->PartsRead().PointsRead(kPointCapacity));
         EXPECT_GT(LinesStartingWith("Лишний ответ (155)"), 0) << "the fault did strike";
@@ -443,15 +453,18 @@ TEST_F(LinkOnGauge, PointWritesTheGaugeRefusesLeaveTheSaveNotConfirmed)
     ASSERT_TRUE(ConnectAndRead());
     const DeviceImage before = gauge.Store().image;
     gauge.SetResponseCode(7, kUntilOff, {HartCommand::WriteCalibrationPoint, 1});
-    FillCalibration(*link, 3);
-    link->RequestState(StatusWritingCalibration);
+    const std::uint64_t job = SaveCalibration(*link, 3);
     ASSERT_TRUE(Idle());
     EXPECT_EQ(link->LastCalibrationSave(), CalibrationSaveState::NotConfirmed);
     EXPECT_EQ(LinesStartingWith("Градуировка не подтверждена прибором"), 1);
-    const std::vector<WriteRefusal> refusals = link->TakeWriteRefusals();
-    EXPECT_EQ(refusals.size(), 3u * HartLink::kSaveRounds);
-    EXPECT_EQ(refusals.front(), (WriteRefusal{HartCommand::WriteCalibrationPoint, 0, 7}));
-    EXPECT_TRUE(link->TakeWriteRefusals().empty()) << "taken once";
+    const JobReport report = *link->Report(job);
+    EXPECT_EQ(report.outcome, JobOutcome::Refused);
+    // A refused write is not sent again: its refusal is the gauge's answer.
+    ASSERT_EQ(report.refusals.size(), 3u);
+    EXPECT_EQ(report.refusals.front(),
+              (WriteRefusal{HartCommand::WriteCalibrationPoint, 0, 7, job}));
+    EXPECT_EQ(report.differing, (std::vector<std::string>{"point 0", "point 1", "point 2"}));
+    EXPECT_TRUE(link->TakeWriteRefusals().empty()) << "told with the job";
     EXPECT_EQ(gauge.Store().image.points[0], before.points[0]);
 }
 
@@ -460,8 +473,9 @@ TEST_F(LinkOnGauge, ResponseCodesOfTheGauge)
     ASSERT_TRUE(ConnectAndRead());
     // Bit 7: the gauge got the request garbled and did nothing; it is sent again.
     gauge.SetResponseCode(0x82, 1, {HartCommand::WriteDeviceParams, 1});
-    link->EditImage([](DeviceImage& image) { image.params.liquidDensity = 998.5f; });
-    link->RequestState(StatusWritingParameters);
+    DeviceParams params = ImageCopy().params;
+    params.liquidDensity = 998.5f;
+    link->WriteParams(params);
     ASSERT_TRUE(Idle());
     EXPECT_EQ(gauge.Store().image.params.liquidDensity, 998.5f);
     EXPECT_TRUE(link->TakeWriteRefusals().empty());
@@ -469,19 +483,34 @@ TEST_F(LinkOnGauge, ResponseCodesOfTheGauge)
 
     // A warning: done, noted in the log.
     gauge.SetResponseCode(8, 1, {HartCommand::ReadDeviceParams, 1});
-    link->RequestState(StatusLoadingParameters);
-    ASSERT_TRUE(WaitFor([&] { return link->Status() == StatusIdle && link->PendingCount() == 0 &&
-                                     LinesStartingWith("Команда 159 выполнена") == 1; }));
+    ASSERT_TRUE(ConnectAndRead());
+    EXPECT_EQ(LinesStartingWith("Команда 159 выполнена с предупреждением прибора: код 8"), 1);
     EXPECT_TRUE(link->PartsRead().params);
 
-    // A refusal of a write: completed, reported, the gauge keeps its value.
+    // Every warning code is done, never a refusal: the write is confirmed.
+    for (std::uint8_t code : {8, 14, 24, 25, 26, 27, 30, 31})
+    {
+        SCOPED_TRACE(int(code));
+        gauge.SetResponseCode(code, 1, {HartCommand::WriteDeviceParams, 1});
+        params.liquidDensity += 1.0f;
+        const std::uint64_t job = link->WriteParams(params);
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(link->Report(job)->outcome, JobOutcome::Confirmed);
+        EXPECT_EQ(gauge.Store().image.params.liquidDensity, params.liquidDensity);
+    }
+
+    // A refusal of a write: completed, reported, not sent again; the gauge keeps its value.
+    const float kept = gauge.Store().image.params.liquidDensity;
     gauge.SetResponseCode(16, 1, {HartCommand::WriteDeviceParams, 1});
-    link->EditImage([](DeviceImage& image) { image.params.liquidDensity = 700.0f; });
-    link->RequestState(StatusWritingParameters);
+    params.liquidDensity = 700.0f;
+    const std::uint64_t job = link->WriteParams(params);
     ASSERT_TRUE(Idle());
-    EXPECT_EQ(link->TakeWriteRefusals(),
-              (std::vector<WriteRefusal>{{HartCommand::WriteDeviceParams, -1, 16}}));
-    EXPECT_EQ(gauge.Store().image.params.liquidDensity, 998.5f);
+    const JobReport report = *link->Report(job);
+    EXPECT_EQ(report.outcome, JobOutcome::Refused);
+    EXPECT_EQ(report.refusals,
+              (std::vector<WriteRefusal>{{HartCommand::WriteDeviceParams, -1, 16, job}}));
+    EXPECT_EQ(gauge.Store().image.params.liquidDensity, kept);
+    EXPECT_EQ(ImageCopy().params.liquidDensity, kept) << "the image shows what was read back";
     EXPECT_EQ(LinesStartingWith("Команда 158 отклонена прибором: код 16"), 1);
 }
 
@@ -515,7 +544,6 @@ TEST_F(LinkOnGauge, BadRepliesAreRepeatedUntilGood)
         }
         gauge.ClearFaults();
         gauge.ArmFault(c.fault, 1);
-        link->RequestState(StatusInit);
         ASSERT_TRUE(ConnectAndRead());
         ExpectSameImage(ImageCopy(), gauge.Store().image);
         EXPECT_EQ(LinesStartingWith("Сбой КС"), c.checkFailures);
@@ -553,9 +581,9 @@ TEST_F(LinkOnGauge, PartsReadFollowTheConnection)
 
     // A window's edit is not the gauge's word, and a reconnect forgets what was read.
     gauge.SetFault(GaugeFault::Silence, true);
-    link->RequestState(StatusInit);
-    link->RequestState(StatusConnecting);
+    link->Connect();
     EXPECT_EQ(link->PartsRead(), ImageParts{});
+    EXPECT_EQ(ImageCopy().params, DeviceParams{}) << "nothing of the gauge read before";
 }
 
 TEST_F(LinkOnGauge, StatusChangesReachTheCallbackInOrder)
@@ -571,7 +599,7 @@ TEST_F(LinkOnGauge, StatusChangesReachTheCallbackInOrder)
     link = std::make_unique<HartLink>(hooks);
     link->SetDevicePath(gauge.SlavePath());
     ASSERT_TRUE(ConnectAndRead());
-    link->Enqueue(HartCommand::ReadLiveReadings);
+    link->RequestLiveReadings();
     ASSERT_TRUE(WaitFor(
         [&]
         {
@@ -593,7 +621,7 @@ TEST_F(LinkOnGauge, GarbledLineIsAskedAgainWithoutGivingUp)
 {
     gauge.SetFault(GaugeFault::WrongCheckByte, true);
     link->SetTimingForTests(200, HartLink::kTimeoutLimit);
-    link->RequestState(StatusConnecting);
+    link->Connect();
     ASSERT_TRUE(WaitFor([&] { return LinesStartingWith("Сбой КС") >= 6; }));
     EXPECT_EQ(link->Status(), StatusIdentifying);
     EXPECT_FALSE(link->Identified());
@@ -614,20 +642,23 @@ TEST_F(LinkOnGauge, SilentGaugeEndsInNoResponseAfterTheLimit)
 {
     gauge.SetFault(GaugeFault::Silence, true);
     link->SetTimingForTests(20, 5);
-    link->RequestState(StatusConnecting);
+    link->Connect();
     ASSERT_TRUE(WaitFor([&] { return link->Status() == StatusNoResponse; }));
     EXPECT_EQ(link->ReplyTimeouts(), 6u) << "more than the limit, not before";
     const std::size_t sent = gauge.Requests().size();
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(gauge.Requests().size(), sent) << "nothing is sent in status 91";
     EXPECT_EQ(link->PendingCount(), 6u) << "the identification stays queued";
+    // A write asked for now could never be sent: it ends at once, not done.
+    const std::uint64_t job = link->WriteMessage("X");
+    EXPECT_EQ(link->Report(job)->outcome, JobOutcome::NotConfirmed);
 }
 
 TEST_F(LinkOnGauge, LostPortStopsTheWorker)
 {
     ASSERT_TRUE(ConnectAndRead());
     gauge.Stop();
-    link->Enqueue(HartCommand::ReadLiveReadings);
+    link->RequestLiveReadings();
     ASSERT_TRUE(WaitFor([&] { return link->Status() == StatusPortError; }));
     EXPECT_TRUE(WaitFor([&] { return !link->IsRunning(); }));
     EXPECT_NE(link->LastPortError(), "");
@@ -649,27 +680,25 @@ TEST_F(LinkOnGauge, AddressChangeUsesTheIdentifiedGaugesLongAddress)
     gauge.SetStore(store);
     ASSERT_TRUE(ConnectAndRead());
 
-    // As the main window's address list does it: new address, command 6, reconnect.
-    link->pollingAddress = 5;
-    link->Enqueue(HartCommand::WritePollingAddress);
-    link->Reconnect();
-    // The link, too, must have taken the reply, or the next connect sends command 6 again.
-    ASSERT_TRUE(
-        WaitFor([&] { return gauge.Store().pollingAddress == 5 && link->PendingCount() == 0; }));
-    EXPECT_GE(LinesStartingWith("Отправка ( 6) --> 82 26 31 a1 a2 a3 06 01 05 "), 1);
-    EXPECT_EQ(LinesStartingWith("Отправка ( 6) --> 82 e0 e1 01 92 05 "), 0);
-
-    link->RequestState(StatusInit);
+    // Command 6 goes to the identified gauge's long address, then the gauge is read again at
+    // the new address and must be the same gauge.
     gauge.ClearRequests();
-    ASSERT_TRUE(ConnectAndRead());
-    EXPECT_EQ(gauge.Requests().front().command, 0);
+    const std::uint64_t job = link->ChangeAddress(5);
+    ASSERT_TRUE(WaitFor([&] { return link->Report(job)->Finished(); }));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(link->Report(job)->outcome, JobOutcome::Confirmed);
+    EXPECT_EQ(gauge.Store().pollingAddress, 5);
+    EXPECT_EQ(link->PollingAddress(), 5u);
+    EXPECT_EQ(LinesStartingWith("Отправка ( 6) --> 82 26 31 a1 a2 a3 06 01 05 "), 1);
+    EXPECT_EQ(LinesStartingWith("Отправка ( 6) --> 82 e0 e1 01 92 05 "), 0);
+    EXPECT_EQ(LinesStartingWith("Отправка ( 0) --> 02 85 "), 1) << "read at the new address";
     ExpectSameImage(ImageCopy(), gauge.Store().image);
 }
 
 TEST_F(LinkOnGauge, ConnectAfterShutdownIsStillStoppedWithTheLink)
 {
     link->Shutdown();
-    link->RequestState(StatusConnecting);
+    link->Connect();
     ASSERT_TRUE(link->IsRunning());
     link.reset(); // stops the worker instead of ending the program
     SUCCEED();
@@ -679,13 +708,13 @@ TEST_F(LinkOnGauge, StopWakesTheWorkerFromItsReplyWait)
 {
     gauge.SetFault(GaugeFault::Silence, true);
     link->SetTimingForTests(60000, HartLink::kTimeoutLimit);
-    link->RequestState(StatusConnecting);
+    link->Connect();
     ASSERT_TRUE(gauge.WaitForRequests(1, 5000));
     // With a one-minute reply wait, only the wake lets these return before the test's bound.
     std::thread stopper(
         [&]
         {
-            link->Reconnect();
+            link->Connect();
             link->Shutdown();
         });
     EXPECT_TRUE(WaitFor([&] { return !link->IsRunning(); }, 20s));
@@ -741,7 +770,7 @@ protected:
 
 TEST_F(RawLine, PreamblesFollowTheIdentifiedGauge)
 {
-    link.RequestState(StatusConnecting);
+    link.Connect();
     const std::vector<std::uint8_t> first = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                              0x02, 0x80, 0x00, 0x00, 0x82};
     ASSERT_EQ(Read(first.size()), first);

@@ -70,12 +70,17 @@ TEST_F(Receiver, EachReplyIsLoggedWithItsResult)
     Answer(badCheck);
     Answer(Reply(13, Bytes(5, 0)));
     Answer(Reply(13, Bytes(21, 0)));
-    ASSERT_EQ(lines.size(), 3u);
+    // The line garbled a reply: the data is believed once a second read gives the same.
+    EXPECT_FALSE(state.read.tagDescriptorDate);
+    Answer(Reply(13, Bytes(21, 0)));
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0].rfind("Сбой КС  (13) <-- 86 e0 e1 01 92 05 0d 17 00 00 ", 0), 0u)
         << lines[0];
     EXPECT_EQ(lines[1].rfind("Ошибка (13) <-- ", 0), 0u) << lines[1];
     EXPECT_EQ(lines[2].rfind("Получено (13) <-- ", 0), 0u) << lines[2];
     EXPECT_EQ(lines[2].substr(lines[2].size() - 5), " [OK]");
+    EXPECT_EQ(lines[3], "Ответ (13) проверяется повторным чтением");
+    EXPECT_EQ(lines[4].rfind("Получено (13) <-- ", 0), 0u) << lines[4];
     EXPECT_TRUE(Pending().empty());
     EXPECT_TRUE(queue.gotReply);
     EXPECT_TRUE(state.read.tagDescriptorDate);
@@ -93,8 +98,70 @@ TEST_F(Receiver, BadCheckBytesNeverGiveAReadUp)
     }
     ASSERT_EQ(Pending().size(), 1u);
     Answer(Reply(159, Bytes(28, 0)));
+    Answer(Reply(159, Bytes(28, 0)));
     EXPECT_TRUE(Pending().empty());
     EXPECT_TRUE(state.read.params);
+}
+
+// Two corrupted bytes can cancel in the check byte. Once the line has garbled anything, a
+// read is believed only when two replies agree; on a clean line the first is taken.
+TEST_F(Receiver, OnAGarblingLineReadsAreBelievedWhenTwoRepliesAgree)
+{
+    const Bytes right = PointData(2, 2002.0f);
+    const Bytes wrong = PointData(2, 1770.0f);
+    queue.Enqueue(HartCommand::ReadCalibrationPoint, 2);
+    Answer(Reply(155, right));
+    EXPECT_TRUE(Pending().empty()) << "a clean line: one reply is enough";
+    EXPECT_FALSE(receiver.LineGarbled());
+
+    Bytes garbled = Reply(155, right);
+    garbled.back() ^= 1;
+    queue.Enqueue(HartCommand::ReadCalibrationPoint, 2);
+    Answer(garbled);
+    EXPECT_TRUE(receiver.LineGarbled());
+    Answer(Reply(155, wrong)); // passed the check byte, but is not what the gauge holds
+    ASSERT_EQ(Pending().size(), 1u);
+    Answer(Reply(155, right));
+    ASSERT_EQ(Pending().size(), 1u) << "two replies that differ: asked again";
+    Answer(Reply(155, right));
+    EXPECT_TRUE(Pending().empty());
+    EXPECT_EQ(state.image.points[2].weight, 2002.0f);
+    EXPECT_TRUE(state.read.points[2]);
+
+    // Writes and live readings are not read twice.
+    queue.Enqueue(HartCommand::ReadLiveReadings);
+    Answer(Reply(151, Bytes(24, 0)));
+    EXPECT_TRUE(Pending().empty());
+    queue.Enqueue(HartCommand::WriteDeviceParams);
+    Answer(Reply(158, Bytes(28, 0)));
+    EXPECT_TRUE(Pending().empty());
+}
+
+// A reply that carries another device's address is not the answer of the gauge asked.
+TEST_F(Receiver, ReplyFromAnotherAddressIsNotTheGaugesAnswer)
+{
+    queue.Enqueue(HartCommand::ReadDeviceParams);
+    Bytes other = Reply(159, Bytes(28, 0));
+    other[6] ^= 0x01; // the first device-id byte of the long address
+    other.back() ^= 0x01;
+    Answer(other);
+    EXPECT_EQ(Pending().size(), 1u);
+    EXPECT_TRUE(receiver.Awaiting()) << "the wait for the gauge's own reply goes on";
+    EXPECT_FALSE(state.read.params);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("Ответ с чужим адресом (159) <-- ", 0), 0u) << lines.back();
+}
+
+// A gauge that always answers another point than the one asked cannot hold the link: the
+// read is given up like any refused one.
+TEST_F(Receiver, PointAnsweredWithAnotherIndexIsGivenUpAfterThreeTries)
+{
+    queue.Enqueue(HartCommand::ReadCalibrationPoint, 3);
+    for (int i = 0; i < ReplyReceiver::kRefusalLimit; ++i)
+        Answer(Reply(155, PointData(4, 100.0f)));
+    EXPECT_TRUE(Pending().empty());
+    EXPECT_FALSE(state.read.points[3]);
+    EXPECT_TRUE(state.read.points[4]) << "what the gauge said is kept where it belongs";
 }
 
 TEST_F(Receiver, ThreeSoundRefusalsInARowGiveAReadUpAndLeaveItsPartUnread)

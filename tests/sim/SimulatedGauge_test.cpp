@@ -466,6 +466,16 @@ TEST_F(GaugeOnLine, FaultsSpoilOneReplyEach)
          }},
         {GaugeFault::DroppedReply, 12, {}, [](const Bytes& raw) { EXPECT_TRUE(raw.empty()); }},
         {GaugeFault::Silence, 12, {}, [](const Bytes& raw) { EXPECT_TRUE(raw.empty()); }},
+        // Answered as done; the gauge keeps its message (checked below the loop).
+        {GaugeFault::KeepsOldValues,
+         17,
+         Bytes(24, 0x55),
+         [](const Bytes& raw)
+         {
+             auto frames = ParseFrames(raw);
+             ASSERT_EQ(frames.size(), 1u);
+             EXPECT_TRUE(frames[0].checkByteOk);
+         }},
     };
     ASSERT_EQ(cases.size(), static_cast<std::size_t>(kGaugeFaultCount));
     gauge.SetLateReplyDelay(std::chrono::milliseconds(300));
@@ -478,6 +488,10 @@ TEST_F(GaugeOnLine, FaultsSpoilOneReplyEach)
             c.fault == GaugeFault::DroppedReply || c.fault == GaugeFault::Silence;
         c.check(line->Collect(expectSilence ? 500 : 3000));
         EXPECT_FALSE(gauge.FaultActive(c.fault));
+        if (c.fault == GaugeFault::KeepsOldValues)
+        {
+            EXPECT_EQ(Ask(12).data, cleanMessage) << "the write was not kept";
+        }
         const ParsedReply clean = Ask(c.command, c.data);
         EXPECT_TRUE(clean.checkByteOk);
     }

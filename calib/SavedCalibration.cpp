@@ -1,0 +1,57 @@
+#include "calib/SavedCalibration.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+int SavedPointCount(const CalibFit& fit)
+{
+    return std::min(fit.PointCount(), kPointCapacity);
+}
+
+CalibrationBlock CalibrationBlockFromFit(const CalibFit& fit, int day, int month, int year)
+{
+    CalibrationBlock b;
+    b.pointCount = static_cast<std::uint8_t>(SavedPointCount(fit));
+    b.header1 = kCalibrationHeader1;
+    b.header2 = kCalibrationHeader2;
+    b.calibDay = static_cast<std::uint8_t>(day);
+    b.calibMonth = static_cast<std::uint8_t>(month);
+    b.calibYear = static_cast<std::uint8_t>(year - 1900);
+    b.maxDiscrepancy = fit.LargestDiscrepancy();
+    b.blockReserved = 0.0f;
+    b.K0 = static_cast<float>(fit.K(0));
+    b.K1 = static_cast<float>(fit.K(1));
+    b.K2 = static_cast<float>(fit.K(2));
+    b.K3 = static_cast<float>(fit.K(3));
+    b.K4 = static_cast<float>(fit.K(4));
+    b.auxValue0 = std::bit_cast<float>(kAuxValue0Bits);
+    b.auxValue1 = std::bit_cast<float>(kAuxValue1Bits);
+    b.auxValue2 = std::bit_cast<float>(kAuxValue2Bits);
+    return b;
+}
+
+std::vector<DevicePoint> DevicePointsFromFit(const CalibFit& fit)
+{
+    std::vector<DevicePoint> out;
+    const int count = SavedPointCount(fit);
+    for (int i = 0; i < count; ++i)
+    {
+        const CalibPoint& p = fit.Points()[static_cast<std::size_t>(i)];
+        out.push_back(DevicePoint{p.strainCode, p.tempCode, p.weight, 0.0f});
+    }
+    return out;
+}
+
+bool AllFinite(const CalibrationBlock& b, const std::vector<DevicePoint>& points)
+{
+    for (float v : {b.maxDiscrepancy, b.K0, b.K1, b.K2, b.K3, b.K4})
+        if (!std::isfinite(v))
+            return false;
+    return std::all_of(points.begin(), points.end(),
+                       [](const DevicePoint& p)
+                       {
+                           return std::isfinite(p.strainCode) && std::isfinite(p.tempCode) &&
+                                  std::isfinite(p.weight);
+                       });
+}
