@@ -1,6 +1,6 @@
-// Field texts and the data exchange between a dialog's members and its edit boxes: the
-// leading-number rule, the comma read as a decimal point, refusals with their messages and
-// the focus on the refused field.
+// Field texts and the data exchange between a dialog's members and its edit boxes: a number
+// and white space as the whole text, the comma read as a decimal point, refusals with their
+// messages and the focus on the refused field.
 
 #include "QtTestSupport.h"
 #include "app/qt/ControlIds.h"
@@ -19,7 +19,7 @@
 namespace
 {
 
-TEST(RealFieldText, ReadsTheLeadingNumberWithACommaAsThePoint)
+TEST(RealFieldText, ReadsOneNumberWithACommaAsThePoint)
 {
     struct Case
     {
@@ -27,14 +27,28 @@ TEST(RealFieldText, ReadsTheLeadingNumberWithACommaAsThePoint)
         std::optional<float> value;
     };
     const Case cases[] = {
-        {"795.8", 795.8f},         {"1,5", 1.5f}, // a Russian keyboard's decimal separator
-        {"  -2,25 г", -2.25f},                    // white space before, text after the number
-        {"1e3", 1000.0f},          {"12abc", 12.0f},      {"0", 0.0f},
-        {"-0.5", -0.5f},           {"0x10", 0.0f}, // decimal only: the leading zero
-        {"1.5.7", 1.5f},           {"", std::nullopt},    {"   ", std::nullopt},
-        {"abc", std::nullopt},     {",", std::nullopt},   {"-", std::nullopt},
+        {"795.8", 795.8f},
+        {"1,5", 1.5f},          // a Russian keyboard's decimal separator
+        {"  -2,25\t ", -2.25f}, // white space before and after
+        {"1e3", 1000.0f},
+        {"0", 0.0f},
+        {"-0.5", -0.5f},
+        {"4 000", std::nullopt}, // a thousands gap: not 4
+        {"12abc", std::nullopt},
+        {"-2,25 г", std::nullopt},
+        {"1.5.7", std::nullopt},
+        {"1,5,7", std::nullopt},
+        {"1e", std::nullopt},
+        {"0x10", std::nullopt}, // decimal only
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"abc", std::nullopt},
+        {",", std::nullopt},
+        {"-", std::nullopt},
         {"nan", std::nullopt}, // not a number a gauge can hold
-        {"NAN(12)", std::nullopt}, {"inf", std::nullopt}, {"-infinity", std::nullopt},
+        {"NAN(12)", std::nullopt},
+        {"inf", std::nullopt},
+        {"-infinity", std::nullopt},
         {"1e39", std::nullopt}, // beyond a float
         {"1e999", std::nullopt},
     };
@@ -45,11 +59,17 @@ TEST(RealFieldText, ReadsTheLeadingNumberWithACommaAsThePoint)
     }
 }
 
-TEST(RealFieldText, ReadsOnlyTheFirst399Characters)
+TEST(RealFieldText, ReadsTheNumberFromTheFirst399CharactersAndOnlyBlanksAfterThem)
 {
+    const QString blanks398(398, QLatin1Char(' '));
     // 399 blanks push the number out of the part that is read.
-    EXPECT_EQ(ParseRealField(QString(398, QLatin1Char(' ')) + QStringLiteral("7")), 7.0f);
+    EXPECT_EQ(ParseRealField(blanks398 + QStringLiteral("7")), 7.0f);
     EXPECT_EQ(ParseRealField(QString(399, QLatin1Char(' ')) + QStringLiteral("7")), std::nullopt);
+    // What lies beyond that part counts as well: blanks only.
+    EXPECT_EQ(ParseRealField(QStringLiteral("7") + blanks398 + QStringLiteral("  ")), 7.0f);
+    EXPECT_EQ(ParseRealField(QStringLiteral("7") + blanks398 + QStringLiteral(" x")), std::nullopt);
+    // A number cut by the end of that part is not taken as its start.
+    EXPECT_EQ(ParseRealField(QString(397, QLatin1Char(' ')) + QStringLiteral("123")), std::nullopt);
 }
 
 TEST(RealFieldText, ShowsSixSignificantDigitsWithAPointInAnyLocale)
@@ -68,7 +88,7 @@ TEST(RealFieldText, ShowsSixSignificantDigitsWithAPointInAnyLocale)
     std::setlocale(LC_ALL, saved.c_str());
 }
 
-TEST(IntegerFieldText, ReadsTheLeadingIntegerWithin32Bits)
+TEST(IntegerFieldText, ReadsOneIntegerWithin32Bits)
 {
     struct Case
     {
@@ -77,8 +97,10 @@ TEST(IntegerFieldText, ReadsTheLeadingIntegerWithin32Bits)
     };
     const Case cases[] = {
         {"12", 12},
-        {" +7", 7},
-        {"12abc", 12},
+        {" +7 ", 7},
+        {"\t-3\t", -3},
+        {"12abc", std::nullopt},
+        {"4 000", std::nullopt},
         {"-2147483648", std::numeric_limits<std::int32_t>::min()},
         {"2147483647", std::numeric_limits<std::int32_t>::max()},
         {"2147483648", std::nullopt},
@@ -87,7 +109,8 @@ TEST(IntegerFieldText, ReadsTheLeadingIntegerWithin32Bits)
         {"", std::nullopt},
         {"abc", std::nullopt},
         {"+", std::nullopt},
-        {"1.5", 1},
+        {"1.5", std::nullopt},
+        {"1e3", std::nullopt},
     };
     for (const Case& c : cases)
     {
@@ -138,7 +161,7 @@ TEST_F(ExchangeDialog, RealsGoOutAndComeBack)
 TEST_F(ExchangeDialog, TheFirstRefusedFieldIsToldOnceAndTakesTheFocus)
 {
     Field(100)->setText(QStringLiteral("1"));
-    Field(101)->setText(QStringLiteral("abc"));
+    Field(101)->setText(QStringLiteral("4 000"));
     Field(102)->setText(QStringLiteral("also wrong"));
     float a = 0, b = 9, c = 9;
     MessageBoxAnswerer answerer;
@@ -167,7 +190,12 @@ TEST_F(ExchangeDialog, IntegerAndTextRefusalsSayWhatIsWanted)
     };
     const Case integerCases[] = {
         {"4", nullptr},
+        {" 4\t", nullptr},
         {"x", "Введите целое число."},
+        {"4x", "Введите целое число."},
+        {"4 000", "Введите целое число."},
+        {"70 000", "Введите целое число."}, // not read as 70, out of range
+        {"4.5", "Введите целое число."},
         {"7", "Введите целое число от 0 до 6."},
         {"-1", "Введите целое число от 0 до 6."},
     };

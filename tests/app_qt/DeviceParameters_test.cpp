@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 namespace
 {
@@ -127,7 +128,7 @@ TEST_F(ParametersOnGauge, TypedValuesReachTheGauge)
 {
     ASSERT_TRUE(ConnectAndRead());
     Open();
-    const char* typed[] = {"72,5", "1e3", " 900 мм", "-0", "0,0012", "-150.25", "2170"};
+    const char* typed[] = {"72,5", "1e3", " 900 ", "-0", "0,0012", "-150.25", "\t2170"};
     for (std::size_t i = 0; i < 7; ++i)
         Field(i)->setText(QString::fromUtf8(typed[i]));
     Click(kIdOk);
@@ -149,15 +150,19 @@ TEST_F(ParametersOnGauge, RefusedFieldKeepsTheDialogOpenAndCancelChangesNothing)
         std::size_t field;
         const char* text;
     };
-    const Case cases[] = {{0, ""}, {1, "abc"}, {2, "nan"}, {3, "inf"}, {5, "1e39"}, {6, ","}};
+    // A number followed by anything but white space is refused whole, not read up to the gap.
+    const Case cases[] = {{0, ""},     {0, "4 000"},    {1, "abc"}, {1, "12abc"},
+                          {2, "nan"},  {2, "900 мм"},   {3, "inf"}, {4, "1,2,5"},
+                          {5, "1e39"}, {5, "3996.6 г"}, {6, ","}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
         Open();
         Field(c.field)->setText(QString::fromUtf8(c.text));
         {
-            MessageBoxAnswerer answerer(c.field == 0 ? QStringLiteral("DeviceParameters_refusal")
-                                                     : QString());
+            MessageBoxAnswerer answerer(std::string_view(c.text) == "4 000"
+                                            ? QStringLiteral("DeviceParameters_refusal")
+                                            : QString());
             Click(kIdOk);
             ASSERT_EQ(answerer.seen.size(), 1u);
             EXPECT_EQ(answerer.seen[0].text, QStringLiteral("Введите число."));

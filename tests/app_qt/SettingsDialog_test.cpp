@@ -101,7 +101,7 @@ TEST_F(SettingsDialogTest, EditedValuesRoundTripThroughTheFile)
     Field(SettingsDialog::kSigmaMultId)->setText(QStringLiteral("2,5")); // comma as the point
     Weight(3)->setText(QStringLiteral("1234.56789"));
     Weight(10)->setText(QStringLiteral("-20"));
-    Weight(19)->setText(QStringLiteral("1e4 г"));
+    Weight(19)->setText(QStringLiteral(" 1e4\t"));
     Click(kIdOk);
     ASSERT_EQ(dialog->result(), QDialog::Accepted);
 
@@ -134,14 +134,25 @@ TEST_F(SettingsDialogTest, RefusedFieldOrCancelLeavesSettingsAndFileAsTheyWere)
     const CalibrationSettings before = settings;
     const auto fileBefore = FileValues();
 
-    for (const char* bad : {"abc", "", "nan", "-inf", "1e40"})
+    struct Case
     {
-        SCOPED_TRACE(bad);
+        int field;
+        const char* text;
+    };
+    const int weight7 = SettingsDialog::GradLevelId(7);
+    const Case cases[] = {{weight7, "abc"},   {weight7, ""},
+                          {weight7, "nan"},   {weight7, "-inf"},
+                          {weight7, "1e40"},  {weight7, "4 000"},
+                          {weight7, "500 г"}, {SettingsDialog::kSigmaMultId, "2,5 сигмы"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
         Open();
         Field(SettingsDialog::kSigmaMultId)->setText(QStringLiteral("5"));
-        Weight(7)->setText(QString::fromUtf8(bad));
+        Weight(7)->setText(QStringLiteral("100"));
+        Field(c.field)->setText(QString::fromUtf8(c.text));
         {
-            MessageBoxAnswerer answerer(std::string_view(bad) == "abc"
+            MessageBoxAnswerer answerer(std::string_view(c.text) == "abc"
                                             ? QStringLiteral("SettingsDialog_refusal")
                                             : QString());
             Click(kIdOk);
@@ -149,7 +160,7 @@ TEST_F(SettingsDialogTest, RefusedFieldOrCancelLeavesSettingsAndFileAsTheyWere)
             EXPECT_EQ(answerer.seen[0].text, QStringLiteral("Введите число."));
         }
         EXPECT_TRUE(dialog->isVisible());
-        EXPECT_EQ(dialog->focusWidget(), Weight(7));
+        EXPECT_EQ(dialog->focusWidget(), Field(c.field));
         EXPECT_EQ(settings.sigma_mult, before.sigma_mult) << "nothing taken before all pass";
         EXPECT_EQ(FileValues(), fileBefore);
 
