@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -24,9 +25,19 @@ bool BlankBeyond(const QString& text, int readChars)
 
 } // namespace
 
-QString FormatRealField(double value)
+QString FormatRealField(float value)
 {
-    return QString::fromStdString(FormatText("%.*g", kRealFieldDigits, value));
+    for (int digits = kRealFieldDigits; digits < kRealFieldMaxDigits; ++digits)
+    {
+        const QString text =
+            QString::fromStdString(FormatText("%.*g", digits, static_cast<double>(value)));
+        const std::optional<float> back = ParseRealField(text);
+        if (back && std::bit_cast<std::uint32_t>(*back) == std::bit_cast<std::uint32_t>(value))
+            return text;
+    }
+    // Nine significant digits read back to any finite float; nan and inf are shown as such.
+    return QString::fromStdString(
+        FormatText("%.*g", kRealFieldMaxDigits, static_cast<double>(value)));
 }
 
 std::optional<float> ParseRealField(const QString& text)

@@ -18,12 +18,15 @@ inline constexpr const char* kEnterMaxCharsMessage = "Введите не бол
 // white space.
 inline constexpr int kRealFieldReadChars = 399;
 inline constexpr int kIntegerFieldReadChars = 63;
-// Reals are shown with this many significant digits ("%.*g").
+// Reals are shown with at least this many significant digits ("%.*g"), and with more, up to
+// the nine that always do, when fewer would not read back to the same float.
 inline constexpr int kRealFieldDigits = 6;
+inline constexpr int kRealFieldMaxDigits = 9;
 
-// The text a real field shows: "%.*g" with six significant digits, "C" conventions
-// (795.8, 2170, 1.23457e+06).
-QString FormatRealField(double value);
+// The text a real field shows: "%.*g" with the fewest significant digits, from six, that
+// ParseRealField reads back to the very same float, "C" conventions (795.8, 2170, 3996.6072,
+// 1234567, 1e-05). An untouched field so gives back exactly what it was given.
+QString FormatRealField(float value);
 
 // A real field's value: a decimal number, with white space allowed before and after it and
 // nothing else ("4 000", "12abc" and "1.5.7" give nullopt). A comma counts as the decimal

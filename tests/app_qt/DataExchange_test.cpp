@@ -1,6 +1,7 @@
 // Field texts and the data exchange between a dialog's members and its edit boxes: a number
-// and white space as the whole text, the comma read as a decimal point, refusals with their
-// messages and the focus on the refused field.
+// and white space as the whole text, the comma read as a decimal point, reals shown so they
+// read back to the same float, refusals with their messages and the focus on the refused
+// field.
 
 #include "QtTestSupport.h"
 #include "app/qt/ControlIds.h"
@@ -12,9 +13,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string_view>
+#include <utility>
 
 namespace
 {
@@ -72,20 +79,63 @@ TEST(RealFieldText, ReadsTheNumberFromTheFirst399CharactersAndOnlyBlanksAfterThe
     EXPECT_EQ(ParseRealField(QString(397, QLatin1Char(' ')) + QStringLiteral("123")), std::nullopt);
 }
 
-TEST(RealFieldText, ShowsSixSignificantDigitsWithAPointInAnyLocale)
+TEST(RealFieldText, ShowsTheFewestDigitsThatReadBackWithAPointInAnyLocale)
 {
     // A Russian locale in the process must not turn the point into a comma.
     const char* previous = std::setlocale(LC_ALL, nullptr);
     const std::string saved = previous != nullptr ? previous : "C";
     if (std::setlocale(LC_ALL, "ru_RU.UTF-8") == nullptr)
         std::setlocale(LC_ALL, "ru_RU");
-    EXPECT_EQ(FormatRealField(795.8f), QStringLiteral("795.8"));
-    EXPECT_EQ(FormatRealField(2170.0f), QStringLiteral("2170"));
-    EXPECT_EQ(FormatRealField(1234567.0f), QStringLiteral("1.23457e+06"));
-    EXPECT_EQ(FormatRealField(1234.56789f), QStringLiteral("1234.57"));
-    EXPECT_EQ(FormatRealField(-0.001f), QStringLiteral("-0.001"));
+    const std::pair<float, const char*> shown[] = {
+        {795.8f, "795.8"},
+        {2170.0f, "2170"},
+        {3996.6072f, "3996.6072"},
+        {1234567.0f, "1234567"},
+        {1234.56789f, "1234.5679"},
+        {-0.001f, "-0.001"},
+        {0.1f, "0.1"},
+        {1e-5f, "1e-05"},
+        {-0.0f, "-0"},
+        {16777216.0f, "16777216"},
+        {3.4028235e38f, "3.4028235e+38"},
+    };
+    for (const auto& [value, text] : shown)
+        EXPECT_EQ(FormatRealField(value), QString::fromLatin1(text));
     EXPECT_EQ(ParseRealField(QStringLiteral("2.5")), 2.5f);
     std::setlocale(LC_ALL, saved.c_str());
+}
+
+// Floats spread over the whole range, both signs, subnormals included: each text reads back
+// to the same bits, with no more digits than the shortest text that does (at least six).
+TEST(RealFieldText, EveryFloatReadsBackBitForBit)
+{
+    for (std::uint32_t bits = 1; bits < 0x7F800000u; bits += 19997)
+    {
+        for (const std::uint32_t sign : {0u, 0x80000000u})
+        {
+            const float value = std::bit_cast<float>(bits | sign);
+            const QString text = FormatRealField(value);
+            const std::optional<float> back = ParseRealField(text);
+            ASSERT_TRUE(back.has_value()) << text.toStdString();
+            ASSERT_EQ(std::bit_cast<std::uint32_t>(*back), std::bit_cast<std::uint32_t>(value))
+                << text.toStdString();
+            char shortest[64];
+            const auto end = std::to_chars(shortest, shortest + sizeof shortest, value,
+                                           std::chars_format::scientific)
+                                 .ptr;
+            const auto digits = [](std::string_view t)
+            {
+                const std::string_view mantissa = t.substr(0, t.find_first_of("eE"));
+                const std::string_view significant =
+                    mantissa.substr(std::min(mantissa.find_first_not_of("-0."), mantissa.size()));
+                return std::count_if(significant.begin(), significant.end(),
+                                     [](char c) { return c >= '0' && c <= '9'; });
+            };
+            ASSERT_LE(digits(text.toStdString()),
+                      std::max<std::ptrdiff_t>(6, digits(std::string_view(shortest, end))))
+                << text.toStdString();
+        }
+    }
 }
 
 TEST(IntegerFieldText, ReadsOneIntegerWithin32Bits)
@@ -144,7 +194,7 @@ TEST_F(ExchangeDialog, RealsGoOutAndComeBack)
     DataExchange out(&dialog, DataExchange::Direction::ToControls);
     EXPECT_TRUE(out.Real(100, a) && out.Real(101, b) && out.Real(102, c));
     EXPECT_EQ(Field(100)->text(), QStringLiteral("795.8"));
-    EXPECT_EQ(Field(101)->text(), QStringLiteral("1.23457e+06"));
+    EXPECT_EQ(Field(101)->text(), QStringLiteral("1234567"));
     EXPECT_EQ(Field(102)->text(), QStringLiteral("-3"));
 
     Field(101)->setText(QStringLiteral("2,5"));
