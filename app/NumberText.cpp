@@ -25,7 +25,7 @@ std::string FormatFixed6(double value)
     return FormatText("%f", value);
 }
 
-std::optional<double> ParseLeadingReal(std::string_view text)
+std::optional<double> ParseLeadingReal(std::string_view text, std::size_t* end)
 {
     // A null character ends the text, as it ends a stored string.
     if (const auto zero = text.find('\0'); zero != std::string_view::npos)
@@ -41,14 +41,20 @@ std::optional<double> ParseLeadingReal(std::string_view text)
     const std::size_t sign = (!rest.empty() && (rest[0] == '+' || rest[0] == '-')) ? 1 : 0;
     if (rest.size() > sign + 1 && rest[sign] == '0' &&
         (rest[sign + 1] == 'x' || rest[sign + 1] == 'X'))
+    {
+        if (end != nullptr)
+            *end = start + sign + 1;
         return rest[0] == '-' ? -0.0 : 0.0;
+    }
 
     ThreadCLocale cLocale;
     const char* begin = rest.c_str();
-    char* end = nullptr;
-    const double value = std::strtod(begin, &end);
-    if (end == begin)
+    char* stop = nullptr;
+    const double value = std::strtod(begin, &stop);
+    if (stop == begin)
         return std::nullopt;
+    if (end != nullptr)
+        *end = start + static_cast<std::size_t>(stop - begin);
     return value;
 }
 
@@ -57,7 +63,7 @@ double ParseLeadingRealOrZero(std::string_view text)
     return ParseLeadingReal(text).value_or(0.0);
 }
 
-std::optional<std::int32_t> ParseLeadingInt32(std::string_view text)
+std::optional<std::int32_t> ParseLeadingInt32(std::string_view text, std::size_t* end)
 {
     std::size_t i = 0;
     while (i < text.size() && IsCSpace(text[i]))
@@ -80,7 +86,19 @@ std::optional<std::int32_t> ParseLeadingInt32(std::string_view text)
     const std::int64_t value = negative ? -magnitude : magnitude;
     if (value > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
+    if (end != nullptr)
+        *end = i;
     return static_cast<std::int32_t>(value);
+}
+
+bool IsBlankText(std::string_view text)
+{
+    for (const char c : text)
+    {
+        if (!IsCSpace(c))
+            return false;
+    }
+    return true;
 }
 
 std::optional<std::int32_t> ParseInt32Text(std::string_view text)

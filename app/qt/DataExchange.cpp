@@ -8,19 +8,49 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
-QString FormatRealField(double value)
+namespace
 {
-    return QString::fromStdString(FormatText("%.*g", kRealFieldDigits, value));
+
+// Whether the part of a field's text beyond the part a number is read from is white space only.
+bool BlankBeyond(const QString& text, int readChars)
+{
+    return text.size() <= readChars || IsBlankText(text.mid(readChars).toStdString());
+}
+
+} // namespace
+
+QString FormatRealField(float value)
+{
+    for (int digits = kRealFieldDigits; digits < kRealFieldMaxDigits; ++digits)
+    {
+        const QString text =
+            QString::fromStdString(FormatText("%.*g", digits, static_cast<double>(value)));
+        const std::optional<float> back = ParseRealField(text);
+        if (back && std::bit_cast<std::uint32_t>(*back) == std::bit_cast<std::uint32_t>(value))
+            return text;
+    }
+    // Nine significant digits read back to any finite float; nan and inf are shown as such.
+    return QString::fromStdString(
+        FormatText("%.*g", kRealFieldMaxDigits, static_cast<double>(value)));
 }
 
 std::optional<float> ParseRealField(const QString& text)
 {
     QString field = text.left(kRealFieldReadChars);
     field.replace(QLatin1Char(','), QLatin1Char('.'));
-    const std::optional<double> value = ParseLeadingReal(field.toStdString());
-    if (!value || !std::isfinite(*value))
+    const std::string utf8 = field.toStdString();
+    std::size_t end = 0;
+    const std::optional<double> value = ParseLeadingReal(utf8, &end);
+    if (!value || !IsBlankText(std::string_view(utf8).substr(end)) ||
+        !BlankBeyond(text, kRealFieldReadChars))
+        return std::nullopt;
+    if (!std::isfinite(*value))
         return std::nullopt;
     const float single = static_cast<float>(*value);
     if (!std::isfinite(single))
@@ -30,7 +60,13 @@ std::optional<float> ParseRealField(const QString& text)
 
 std::optional<std::int32_t> ParseIntegerField(const QString& text)
 {
-    return ParseLeadingInt32(text.left(kIntegerFieldReadChars).toStdString());
+    const std::string utf8 = text.left(kIntegerFieldReadChars).toStdString();
+    std::size_t end = 0;
+    const std::optional<std::int32_t> value = ParseLeadingInt32(utf8, &end);
+    if (!value || !IsBlankText(std::string_view(utf8).substr(end)) ||
+        !BlankBeyond(text, kIntegerFieldReadChars))
+        return std::nullopt;
+    return value;
 }
 
 DataExchange::DataExchange(QWidget* dialog, Direction direction)

@@ -14,23 +14,29 @@ inline constexpr const char* kEnterIntegerMessage = "Введите целое �
 inline constexpr const char* kEnterIntegerRangeMessage = "Введите целое число от %1 до %2.";
 inline constexpr const char* kEnterMaxCharsMessage = "Введите не более %1 знаков.";
 
-// How much of a field's text is read: the rest of a longer text is ignored.
+// How much of a field's text the number is read from; the rest of a longer text may hold only
+// white space.
 inline constexpr int kRealFieldReadChars = 399;
 inline constexpr int kIntegerFieldReadChars = 63;
-// Reals are shown with this many significant digits ("%.*g").
+// Reals are shown with at least this many significant digits ("%.*g"), and with more, up to
+// the nine that always do, when fewer would not read back to the same float.
 inline constexpr int kRealFieldDigits = 6;
+inline constexpr int kRealFieldMaxDigits = 9;
 
-// The text a real field shows: "%.*g" with six significant digits, "C" conventions
-// (795.8, 2170, 1.23457e+06).
-QString FormatRealField(double value);
+// The text a real field shows: "%.*g" with the fewest significant digits, from six, that
+// ParseRealField reads back to the very same float, "C" conventions (795.8, 2170, 3996.6072,
+// 1234567, 1e-05). An untouched field so gives back exactly what it was given.
+QString FormatRealField(float value);
 
-// A real field's value: the leading decimal number of the text after white space, text after
-// it ignored. A comma counts as the decimal point, because a Russian technician types one
-// ("1,5" is 1.5). No number, or one a float cannot hold (nan, inf, 1e39), gives nullopt.
+// A real field's value: a decimal number, with white space allowed before and after it and
+// nothing else ("4 000", "12abc" and "1.5.7" give nullopt). A comma counts as the decimal
+// point, because a Russian technician types one ("1,5" is 1.5). No number, or one a float
+// cannot hold (nan, inf, 1e39), gives nullopt.
 std::optional<float> ParseRealField(const QString& text);
 
-// An integer field's value: the leading decimal integer after white space, text after it
-// ignored ("12abc" is 12). No digits, or a number outside 32 bits, gives nullopt.
+// An integer field's value: a decimal integer with optional sign, white space allowed before
+// and after it and nothing else ("12abc" and "1.5" give nullopt). A number outside 32 bits
+// gives nullopt.
 std::optional<std::int32_t> ParseIntegerField(const QString& text);
 
 // Moves values between a dialog's members and its edit boxes, found by control id. Going

@@ -21,6 +21,7 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -297,6 +298,19 @@ void CDorvaneDlg::changeEvent(QEvent* event)
     QDialog::changeEvent(event);
     if (event->type() == QEvent::FontChange && !placed_.empty())
         LayOut();
+}
+
+void CDorvaneDlg::keyPressEvent(QKeyEvent* event)
+{
+    // A held Esc that closes a dialog or cancels the progress window goes on repeating into
+    // this window once that one is gone; as QDialog's own Esc it would end the program. The
+    // program ends by "Выход" or the close box.
+    if (event->key() == Qt::Key_Escape)
+    {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CDorvaneDlg::showEvent(QShowEvent* event)

@@ -85,10 +85,13 @@ public:
     void EndNow();
 
 public slots:
-    void reject() override; // "Выход", Esc, the close box: asks when writes are still queued
+    void reject() override; // "Выход", the close box: asks when writes are still queued
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Esc is taken and does nothing: in the program's only top-level window it would end the
+    // program, also when it is a held Esc repeating on after the dialog it closed.
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

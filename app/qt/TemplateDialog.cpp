@@ -60,14 +60,15 @@ Need TextNeed(DialogItem::Kind kind, const QWidget* widget)
     return {};
 }
 
-// Pixels an edit box needs to show the widest text of a real with six significant digits.
+// Pixels an edit box needs to show the widest text of a real field (FormatRealField): nine
+// significant digits at most, a sign, a point and a two-digit exponent.
 int WidestRealWidth(const QWidget* edit)
 {
     const QFontMetrics metrics(edit->font());
     const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
     constexpr int kLineEditMargin = 2; // QLineEdit's own space on each side of its text
     int widest = 0;
-    for (const char* text : {"-0.000123457", "-1.23457e+06", "-1.23457e-05"})
+    for (const char* text : {"-0.000123456789", "-1.23456789e+38", "-1.23456789e-05"})
         widest = std::max(widest, metrics.horizontalAdvance(QString::fromLatin1(text)));
     return widest + 2 * frame + 2 * kLineEditMargin + 2;
 }
@@ -178,15 +179,50 @@ DialogUnits TemplateDialog::FittedUnits() const
 void TemplateDialog::LayOutControls()
 {
     units_ = FittedUnits();
+    std::vector<QRect> rects;
     for (const Placed& placed : placed_)
     {
         const DialogItem& item = placed.item;
         QRect rect = units_.Rect(item.x, item.y, item.width, item.height);
         if (item.kind == DialogItem::Kind::RealEdit)
             rect.setWidth(std::max(rect.width(), WidestRealWidth(placed.widget)));
-        placed.widget->setGeometry(rect);
+        rects.push_back(rect);
     }
-    setFixedSize(units_.X(widthUnits_), units_.Y(heightUnits_));
+    // A widened number field may reach past the frame it stands in: the frame then grows to the
+    // right, keeping its template margin past the rightmost control inside it, and the dialog
+    // does the same past its rightmost control.
+    const auto templateRect = [](const DialogItem& item)
+    { return QRect(item.x, item.y, item.width, item.height); };
+    for (std::size_t g = 0; g < placed_.size(); ++g)
+    {
+        const DialogItem& frame = placed_[g].item;
+        if (frame.kind != DialogItem::Kind::GroupBox)
+            continue;
+        int innerRight = 0; // dialog units
+        int reached = 0;    // pixels
+        for (std::size_t i = 0; i < placed_.size(); ++i)
+        {
+            const DialogItem& item = placed_[i].item;
+            if (i == g || !templateRect(frame).contains(templateRect(item)))
+                continue;
+            innerRight = std::max(innerRight, item.x + item.width);
+            reached = std::max(reached, rects[i].x() + rects[i].width());
+        }
+        const int margin = units_.X(frame.x + frame.width) - units_.X(innerRight);
+        if (reached + margin > rects[g].x() + rects[g].width())
+            rects[g].setWidth(reached + margin - rects[g].x());
+    }
+    int templateRight = 0; // dialog units
+    int reached = 0;       // pixels
+    for (std::size_t i = 0; i < placed_.size(); ++i)
+    {
+        templateRight = std::max(templateRight, placed_[i].item.x + placed_[i].item.width);
+        reached = std::max(reached, rects[i].x() + rects[i].width());
+        placed_[i].widget->setGeometry(rects[i]);
+    }
+    const int width =
+        std::max(units_.X(widthUnits_), reached + units_.X(widthUnits_) - units_.X(templateRight));
+    setFixedSize(width, units_.Y(heightUnits_));
 }
 
 void TemplateDialog::changeEvent(QEvent* event)

@@ -18,8 +18,9 @@ struct DialogItem
         CentredLabel,  // static text, centred, one line
         GroupBox,      // frame with a title; the controls inside are the dialog's own
         Edit,          // single-line edit box
-        RealEdit,      // edit box of a real shown with six significant digits: widened to the
-                       // right, when it has to be, so the widest such text shows whole
+        RealEdit,      // edit box of a real (FormatRealField, up to nine significant digits):
+                       // widened to the right, when it has to be, so the widest such text
+                       // shows whole; the frame around it and the dialog widen with it
         Button,        // push button
         DefaultButton, // push button that Enter presses
     };

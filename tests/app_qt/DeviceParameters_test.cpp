@@ -1,6 +1,6 @@
 // The parameters dialog against the simulated gauge over a pseudo-terminal: what it shows,
-// what OK takes and sends, refusals, Cancel, and the empty form when the gauge's values were
-// not read.
+// what OK takes and sends (untouched values bit for bit), refusals, Cancel, and the empty form
+// when the gauge's values were not read.
 
 #include "QtTestSupport.h"
 #include "app/qt/ControlIds.h"
@@ -17,7 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <memory>
+#include <string_view>
 
 namespace
 {
@@ -91,6 +94,12 @@ protected:
 
 TEST_F(ParametersOnGauge, ShowsTheGaugeValuesAndOkWithoutEditsWritesTheSameBack)
 {
+    // Values that six significant digits would round: 3996.61, 1.23457e+06, 0.000123457.
+    GaugeStore store = gauge.Store();
+    store.image.params.level0Weight = 3996.6072f;
+    store.image.params.level100Weight = 1234567.0f;
+    store.image.params.gasDensity = 0.000123456789f;
+    gauge.SetStore(store);
     ASSERT_TRUE(ConnectAndRead());
     const DeviceParams held = gauge.Store().image.params;
     Open();
@@ -99,7 +108,9 @@ TEST_F(ParametersOnGauge, ShowsTheGaugeValuesAndOkWithoutEditsWritesTheSameBack)
     for (std::size_t i = 0; i < values.size(); ++i)
         EXPECT_EQ(Field(i)->text(), FormatRealField(values[i])) << i;
     EXPECT_EQ(Field(0)->text(), QStringLiteral("60"));
-    EXPECT_EQ(Field(4)->text(), QStringLiteral("1.2"));
+    EXPECT_EQ(Field(4)->text(), QStringLiteral("0.00012345679"));
+    EXPECT_EQ(Field(5)->text(), QStringLiteral("3996.6072"));
+    EXPECT_EQ(Field(6)->text(), QStringLiteral("1234567"));
     EXPECT_EQ(FindControl<QLabel>(dialog.get(), DeviceParameters::kNotReadNoteId), nullptr);
 
     gauge.ClearRequests();
@@ -111,18 +122,18 @@ TEST_F(ParametersOnGauge, ShowsTheGaugeValuesAndOkWithoutEditsWritesTheSameBack)
     WriteAccepted();
     ASSERT_TRUE(Idle());
     EXPECT_EQ(WritesSeen(), 1) << "command 158 is sent even without edits";
-    // Six significant digits on the screen: an unedited value goes back as its shown text.
+    // Unedited values go back bit for bit.
+    const auto written = Values(gauge.Store().image.params);
     for (std::size_t i = 0; i < values.size(); ++i)
-        EXPECT_EQ(Values(gauge.Store().image.params)[i],
-                  *ParseRealField(FormatRealField(values[i])))
-            << i;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(written[i]), std::bit_cast<std::uint32_t>(values[i]))
+            << i << ": " << written[i] << " for " << values[i];
 }
 
 TEST_F(ParametersOnGauge, TypedValuesReachTheGauge)
 {
     ASSERT_TRUE(ConnectAndRead());
     Open();
-    const char* typed[] = {"72,5", "1e3", " 900 мм", "-0", "0,0012", "-150.25", "2170"};
+    const char* typed[] = {"72,5", "1e3", " 900 ", "-0", "0,0012", "-150.25", "\t2170"};
     for (std::size_t i = 0; i < 7; ++i)
         Field(i)->setText(QString::fromUtf8(typed[i]));
     Click(kIdOk);
@@ -144,15 +155,19 @@ TEST_F(ParametersOnGauge, RefusedFieldKeepsTheDialogOpenAndCancelChangesNothing)
         std::size_t field;
         const char* text;
     };
-    const Case cases[] = {{0, ""}, {1, "abc"}, {2, "nan"}, {3, "inf"}, {5, "1e39"}, {6, ","}};
+    // A number followed by anything but white space is refused whole, not read up to the gap.
+    const Case cases[] = {{0, ""},     {0, "4 000"},    {1, "abc"}, {1, "12abc"},
+                          {2, "nan"},  {2, "900 мм"},   {3, "inf"}, {4, "1,2,5"},
+                          {5, "1e39"}, {5, "3996.6 г"}, {6, ","}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
         Open();
         Field(c.field)->setText(QString::fromUtf8(c.text));
         {
-            MessageBoxAnswerer answerer(c.field == 0 ? QStringLiteral("DeviceParameters_refusal")
-                                                     : QString());
+            MessageBoxAnswerer answerer(std::string_view(c.text) == "4 000"
+                                            ? QStringLiteral("DeviceParameters_refusal")
+                                            : QString());
             Click(kIdOk);
             ASSERT_EQ(answerer.seen.size(), 1u);
             EXPECT_EQ(answerer.seen[0].text, QStringLiteral("Введите число."));

@@ -1,7 +1,7 @@
 // The main window against the simulated gauge over a pseudo-terminal: the connect course
 // fills both pages once, the connect button empties the identification page, an address
-// change writes the new address and reconnects, leaving asks while writes are queued, the
-// port list and the port advice, and opening the log.
+// change writes the new address and reconnects, leaving asks while writes are queued, Esc
+// never ends the program, the port list and the port advice, and opening the log.
 
 #include "QtTestSupport.h"
 
@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -254,10 +255,9 @@ TEST_F(MainWindowOnGauge, LeavingAsksOnlyWhileWritesAreQueued)
     message->setText("NEW");
     Control<QPushButton>(window->SetupPage(), PageSetup::kWriteMessageId)->click();
     ASSERT_GT(link->PendingCount(), 0u);
-    // "Выход", Esc (here in a field of a page) and the close box all ask; the answer is no.
+    // "Выход" and the close box both ask; the answer is no.
     const std::vector<std::pair<const char*, std::function<void()>>> ways = {
         {"exit button", [this] { Button(CDorvaneDlg::kExitId)->click(); }},
-        {"Esc", [message] { QTest::keyClick(message, Qt::Key_Escape); }},
         {"close box", [this] { window->close(); }},
     };
     for (const auto& [name, leave] : ways)
@@ -292,7 +292,7 @@ TEST_F(MainWindowOnGauge, LeavingAsksOnlyWhileWritesAreQueued)
     ASSERT_EQ(link->LastCalibrationSave(), CalibrationSaveState::InProgress);
     {
         MessageBoxAnswerer answerer;
-        QTest::keyClick(message, Qt::Key_Escape);
+        window->close();
         ASSERT_EQ(answerer.seen.size(), 1u);
         EXPECT_EQ(answerer.seen[0].text, "В прибор записаны не все данные. Выйти?");
         EXPECT_TRUE(window->isVisible());
@@ -302,9 +302,85 @@ TEST_F(MainWindowOnGauge, LeavingAsksOnlyWhileWritesAreQueued)
         Until([this] { return link->LastCalibrationSave() == CalibrationSaveState::Confirmed; }));
 
     MessageBoxAnswerer answerer;
-    QTest::keyClick(message, Qt::Key_Escape);
+    window->close();
     EXPECT_TRUE(answerer.seen.empty());
     EXPECT_FALSE(window->isVisible());
+}
+
+// Esc never ends the program. A held Esc goes to the window that has the keys, and its
+// repeats go on to the main window once that one is gone: after it closed the parameters
+// dialog (opened after a load wait) or cancelled the load wait. An Esc pressed in the main
+// window itself does nothing either, writes queued or not.
+TEST_F(MainWindowOnGauge, EscapeNeverEndsTheProgram)
+{
+    ASSERT_TRUE(ShowAndConnect());
+    for (const bool inDialog : {true, false})
+    {
+        SCOPED_TRACE(inDialog ? "parameters dialog" : "load wait");
+        ASSERT_TRUE(Idle());
+        // A read held back by a silent gauge: "Параметры" waits for it first.
+        gauge.SetFault(GaugeFault::Silence, true);
+        link->Enqueue(HartCommand::ReadDeviceParams);
+        gauge.ClearRequests();
+        MessageBoxAnswerer answerer;
+        bool waitSeen = false;
+        bool dialogSeen = false;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout,
+                         [&]
+                         {
+                             if (auto* progress = ShownTopLevel<CProgressWnd>();
+                                 progress != nullptr && !waitSeen)
+                             {
+                                 waitSeen = true;
+                                 if (!inDialog)
+                                     QTest::keyPress(progress, Qt::Key_Escape);
+                                 else
+                                     gauge.SetFault(GaugeFault::Silence, false);
+                             }
+                             auto* dialog =
+                                 qobject_cast<DeviceParameters*>(QApplication::activeModalWidget());
+                             if (dialog != nullptr && !dialogSeen)
+                             {
+                                 dialogSeen = true;
+                                 QTest::keyPress(dialog, Qt::Key_Escape);
+                             }
+                         });
+        driver.start(1);
+        Button(CDorvaneDlg::kParametersId)->click();
+        driver.stop();
+        EXPECT_TRUE(waitSeen);
+        EXPECT_EQ(dialogSeen, inDialog);
+        // The key still held: its repeats, then its release, reach the main window, where
+        // its window hands keys on (to its focus widget, or itself without one).
+        QApplication::processEvents();
+        QWidget* keys = window->focusWidget() != nullptr ? window->focusWidget() : window.get();
+        for (int i = 0; i < 2; ++i)
+        {
+            QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+            QApplication::sendEvent(keys, &repeat);
+        }
+        QTest::keyRelease(keys, Qt::Key_Escape);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(answerer.seen.empty());
+        gauge.SetFault(GaugeFault::Silence, false);
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(CountOf(gauge.Requests(), HartCommand::WriteDeviceParams), 0);
+    }
+
+    // In a field of a page, with a write queued (so leaving would ask): nothing.
+    gauge.SetFault(GaugeFault::Silence, true);
+    QLineEdit* message = Control<QLineEdit>(window->SetupPage(), PageSetup::kMessageId);
+    message->setText("NEW");
+    Control<QPushButton>(window->SetupPage(), PageSetup::kWriteMessageId)->click();
+    ASSERT_TRUE(window->WritesQueued());
+    MessageBoxAnswerer answerer;
+    QTest::keyClick(message, Qt::Key_Escape);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(answerer.seen.empty());
+    EXPECT_TRUE(window->isVisible());
+    gauge.SetFault(GaugeFault::Silence, false);
+    ASSERT_TRUE(Until([this] { return link->PendingCount() == 0; }));
 }
 
 TEST_F(MainWindowOnGauge, PortListFromTheDevicesPresent)

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -78,20 +80,31 @@ TEST_F(SettingsDialogTest, StoreIsTheProgramsIniFileInTheUsersConfigFolder)
 
 TEST_F(SettingsDialogTest, OkWithoutEditsRewritesAll21ValuesAsFixedText)
 {
+    // Values six significant digits would round (3996.61, 2.71828) come back as they were.
+    settings.grad_level[5] = 3996.6072f;
+    settings.sigma_mult = 2.718282f;
+    const CalibrationSettings before = settings;
     Open();
     SaveShot(dialog.get(), QStringLiteral("SettingsDialog"));
-    EXPECT_EQ(Field(SettingsDialog::kSigmaMultId)->text(), QStringLiteral("3"));
+    EXPECT_EQ(Field(SettingsDialog::kSigmaMultId)->text(), QStringLiteral("2.718282"));
     EXPECT_EQ(Weight(0)->text(), QStringLiteral("0"));
+    EXPECT_EQ(Weight(5)->text(), QStringLiteral("3996.6072"));
     EXPECT_EQ(Weight(19)->text(), QStringLiteral("9500"));
 
     Click(kIdOk);
     ASSERT_EQ(dialog->result(), QDialog::Accepted);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(settings.sigma_mult),
+              std::bit_cast<std::uint32_t>(before.sigma_mult));
+    for (int i = 0; i < kGradLevelCount; ++i)
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(settings.grad_level[static_cast<std::size_t>(i)]),
+                  std::bit_cast<std::uint32_t>(before.grad_level[static_cast<std::size_t>(i)]))
+            << i;
     const auto values = FileValues();
     EXPECT_EQ(values.size(), 21u);
-    EXPECT_EQ(values.at(QStringLiteral("sigma_mult")), QStringLiteral("3.000000"));
+    EXPECT_EQ(values.at(QStringLiteral("sigma_mult")), QStringLiteral("2.718282"));
     for (int i = 0; i < kGradLevelCount; ++i)
         EXPECT_EQ(values.at(QStringLiteral("grad_level_%1").arg(i)),
-                  QStringLiteral("%1.000000").arg(i * 500))
+                  i == 5 ? QStringLiteral("3996.607178") : QStringLiteral("%1.000000").arg(i * 500))
             << i;
 }
 
@@ -101,7 +114,7 @@ TEST_F(SettingsDialogTest, EditedValuesRoundTripThroughTheFile)
     Field(SettingsDialog::kSigmaMultId)->setText(QStringLiteral("2,5")); // comma as the point
     Weight(3)->setText(QStringLiteral("1234.56789"));
     Weight(10)->setText(QStringLiteral("-20"));
-    Weight(19)->setText(QStringLiteral("1e4 г"));
+    Weight(19)->setText(QStringLiteral(" 1e4\t"));
     Click(kIdOk);
     ASSERT_EQ(dialog->result(), QDialog::Accepted);
 
@@ -116,14 +129,15 @@ TEST_F(SettingsDialogTest, EditedValuesRoundTripThroughTheFile)
     EXPECT_EQ(values.at(QStringLiteral("grad_level_10")), QStringLiteral("-20.000000"));
     EXPECT_EQ(values.at(QStringLiteral("grad_level_19")), QStringLiteral("10000.000000"));
 
-    // The next run loads what was stored, and the next opening shows six digits.
+    // The next run loads what was stored, and the next opening shows each float with the
+    // fewest digits that read back to it.
     CalibrationSettings loaded;
     store.LoadCalibrationSettings(loaded);
     EXPECT_EQ(loaded.sigma_mult, settings.sigma_mult);
     EXPECT_EQ(loaded.grad_level, settings.grad_level);
     Open();
     EXPECT_EQ(Field(SettingsDialog::kSigmaMultId)->text(), QStringLiteral("2.5"));
-    EXPECT_EQ(Weight(3)->text(), QStringLiteral("1234.57"));
+    EXPECT_EQ(Weight(3)->text(), QStringLiteral("1234.5679"));
     EXPECT_EQ(Weight(10)->text(), QStringLiteral("-20"));
 }
 
@@ -134,14 +148,25 @@ TEST_F(SettingsDialogTest, RefusedFieldOrCancelLeavesSettingsAndFileAsTheyWere)
     const CalibrationSettings before = settings;
     const auto fileBefore = FileValues();
 
-    for (const char* bad : {"abc", "", "nan", "-inf", "1e40"})
+    struct Case
     {
-        SCOPED_TRACE(bad);
+        int field;
+        const char* text;
+    };
+    const int weight7 = SettingsDialog::GradLevelId(7);
+    const Case cases[] = {{weight7, "abc"},   {weight7, ""},
+                          {weight7, "nan"},   {weight7, "-inf"},
+                          {weight7, "1e40"},  {weight7, "4 000"},
+                          {weight7, "500 г"}, {SettingsDialog::kSigmaMultId, "2,5 сигмы"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
         Open();
         Field(SettingsDialog::kSigmaMultId)->setText(QStringLiteral("5"));
-        Weight(7)->setText(QString::fromUtf8(bad));
+        Weight(7)->setText(QStringLiteral("100"));
+        Field(c.field)->setText(QString::fromUtf8(c.text));
         {
-            MessageBoxAnswerer answerer(std::string_view(bad) == "abc"
+            MessageBoxAnswerer answerer(std::string_view(c.text) == "abc"
                                             ? QStringLiteral("SettingsDialog_refusal")
                                             : QString());
             Click(kIdOk);
@@ -149,7 +174,7 @@ TEST_F(SettingsDialogTest, RefusedFieldOrCancelLeavesSettingsAndFileAsTheyWere)
             EXPECT_EQ(answerer.seen[0].text, QStringLiteral("Введите число."));
         }
         EXPECT_TRUE(dialog->isVisible());
-        EXPECT_EQ(dialog->focusWidget(), Weight(7));
+        EXPECT_EQ(dialog->focusWidget(), Field(c.field));
         EXPECT_EQ(settings.sigma_mult, before.sigma_mult) << "nothing taken before all pass";
         EXPECT_EQ(FileValues(), fileBefore);
 

@@ -134,10 +134,16 @@ TEST_F(Pages, SetAddressAcceptsZeroToSixtyThree)
     struct Case
     {
         const char* typed;
-        int address; // -1: refused
+        int address;         // -1: refused
+        const char* refusal; // the message when refused
     };
-    for (const Case& c : {Case{"63", 63}, Case{"0", 0}, Case{"12abc", 12}, Case{"64", -1},
-                          Case{"-1", -1}, Case{"", -1}})
+    const char* const range = "Введите целое число от 0 до 63.";
+    const char* const integer = "Введите целое число.";
+    // Only a whole integer is an address: "12abc" and "1 5" are not 12 and 1.
+    const Case cases[] = {{"63", 63, nullptr},    {"0", 0, nullptr},    {" 7\t", 7, nullptr},
+                          {"64", -1, range},      {"-1", -1, range},    {"", -1, integer},
+                          {"12abc", -1, integer}, {"1 5", -1, integer}, {"2.0", -1, integer}};
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.typed);
         requested.clear();
@@ -148,9 +154,7 @@ TEST_F(Pages, SetAddressAcceptsZeroToSixtyThree)
         {
             EXPECT_EQ(requested.count(), 0);
             ASSERT_EQ(answerer.seen.size(), 1u);
-            EXPECT_EQ(answerer.seen[0].text,
-                      QString::fromUtf8(*c.typed ? "Введите целое число от 0 до 63."
-                                                 : "Введите целое число."));
+            EXPECT_EQ(answerer.seen[0].text, QString::fromUtf8(c.refusal));
         }
         else
         {

@@ -63,7 +63,7 @@ QString ShownText(const QWidget* w)
 }
 
 // Every text whole, every control inside the dialog, no two controls over each other (a
-// group box holds the controls inside its frame).
+// group box holds the controls inside its frame, wholly: none reaches past its edge).
 void ExpectTidy(const QDialog& dialog)
 {
     const QList<QWidget*> controls = dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
@@ -92,14 +92,24 @@ void ExpectTidy(const QDialog& dialog)
         }
         else if (auto* edit = qobject_cast<const QLineEdit*>(c))
         {
-            // The number fields show their six-digit texts whole, the longest included.
+            // The number fields show their texts whole, the longest included.
             const int frame = c->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, c);
             EXPECT_GE(c->width(), metrics.horizontalAdvance(edit->text()) + 2 * frame + 4)
                 << edit->text().toStdString();
             EXPECT_GE(c->height(), metrics.height());
         }
         if (qobject_cast<const QGroupBox*>(c) != nullptr)
+        {
+            for (const QWidget* inner : controls)
+            {
+                if (inner != c && c->geometry().contains(inner->geometry().topLeft()))
+                {
+                    EXPECT_TRUE(c->geometry().contains(inner->geometry()))
+                        << "#" << inner->objectName().toStdString() << " past the frame";
+                }
+            }
             continue;
+        }
         for (const QWidget* other : controls)
         {
             if (other != c && qobject_cast<const QGroupBox*>(other) == nullptr)
@@ -122,14 +132,26 @@ const DialogCase kDialogs[] = {
     {"DeviceParameters",
      []
      {
-         return std::make_unique<DeviceParameters>(
-             DeviceParams{795.8f, -1234567.0f, -0.000123457f, 1e-30f, -3e38f, 8888.88f, 0});
+         // The widest texts a real field shows: nine significant digits with a sign, a point
+         // and an exponent, or after "0.000".
+         return std::make_unique<DeviceParameters>(DeviceParams{795.8f, -1234567.0f,
+                                                                -0.000100000005f, -1.23456875e-05f,
+                                                                -3.4028235e38f, 3996.6072f, 0});
      }},
     {"DeviceParameters_not_read", [] { return std::make_unique<DeviceParameters>(std::nullopt); }},
     {"SettingsDialog",
      []
      {
          static CalibrationSettings settings;
+         return std::make_unique<SettingsDialog>(settings, SettingsStore(QString()));
+     }},
+    {"SettingsDialog_widest",
+     []
+     {
+         static CalibrationSettings settings;
+         settings.sigma_mult = -1.23456875e-05f;
+         for (std::size_t i = 0; i < settings.grad_level.size(); ++i)
+             settings.grad_level[i] = i % 2 == 0 ? -0.000100000005f : -1.23456875e-05f;
          return std::make_unique<SettingsDialog>(settings, SettingsStore(QString()));
      }},
     {"AboutDlg", [] { return std::make_unique<CAboutDlg>(); }},
@@ -167,7 +189,9 @@ TEST(TemplateDialogTest, DialogKeepsItsTemplateProportions)
     TestApp();
     DeviceParameters dialog(std::nullopt);
     const DialogUnits& u = dialog.Units();
-    EXPECT_EQ(dialog.size(), QSize(u.X(193), u.Y(205)));
+    // Wider only when the number fields had to widen past the frame.
+    EXPECT_EQ(dialog.height(), u.Y(205));
+    EXPECT_GE(dialog.width(), u.X(193));
     // A number field keeps its place and may only grow to the right.
     const QRect field = FindControl<QLineEdit>(&dialog, DeviceParameters::kDiameterId)->geometry();
     const QRect templated = u.Rect(131, 28, 40, 14);
