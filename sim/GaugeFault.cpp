@@ -23,6 +23,7 @@ constexpr std::array<FaultName, kGaugeFaultCount> kFaultNames = {{
     {GaugeFault::BurstFrames, "burst-frames"},
     {GaugeFault::DoubleReply, "double-reply"},
     {GaugeFault::LateReply, "late-reply"},
+    {GaugeFault::WrongAddress, "wrong-address"},
 }};
 } // namespace
 

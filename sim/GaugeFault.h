@@ -22,9 +22,10 @@ enum class GaugeFault
     BurstFrames,    // an unsolicited burst frame (delimiter 0x01) goes out before each reply
     DoubleReply,    // the reply goes out twice in one write
     LateReply,      // the reply is held back past the master's reply wait, then sent whole
+    WrongAddress,   // the reply is a sound frame carrying another address than the request's
 };
 
-constexpr int kGaugeFaultCount = 12;
+constexpr int kGaugeFaultCount = 13;
 
 // The name used by the control line "fault NAME on|off", e.g. "cut-reply".
 std::string_view GaugeFaultName(GaugeFault fault);

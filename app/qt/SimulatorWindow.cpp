@@ -160,6 +160,8 @@ QString SimulatorWindow::FaultText(GaugeFault fault)
         return QStringLiteral("Ответ приходит дважды");
     case GaugeFault::LateReply:
         return QStringLiteral("Ответ запаздывает");
+    case GaugeFault::WrongAddress:
+        return QStringLiteral("Ответ с чужим адресом");
     }
     return QString::fromUtf8(GaugeFaultName(fault));
 }
