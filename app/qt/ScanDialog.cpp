@@ -1,6 +1,7 @@
 #include "app/qt/ScanDialog.h"
 
 #include "app/qt/AppIcon.h"
+#include "link/PortAdvice.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -342,6 +343,13 @@ void ScanDialog::ShowNotes()
                       : QStringLiteral("На адресах %1 ответы искажены или отклонены: приборы не "
                                        "опознаны."))
                      .arg(AddressList(addresses));
+    }
+    // Another program holding the port: who, where /proc shows it, and what to do.
+    if (!result_.portError.empty())
+    {
+        const PortAdvice advice = AdviseOnPortError(result_.portError, devicePath_.toStdString());
+        if (!advice.text.empty())
+            notes << QString::fromStdString(advice.text);
     }
     notes_->setText(notes.join(QLatin1Char('\n')));
     notes_->setHidden(notes.isEmpty());

@@ -4,6 +4,7 @@
 #include "app/qt/ScanDialog.h"
 
 #include "QtTestSupport.h"
+#include "link/SerialTransport.h"
 #include "sim/SimulatedGauge.h"
 
 #include <QCheckBox>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <unistd.h>
 
 namespace
 {
@@ -163,4 +165,18 @@ TEST_F(ScanDialogTest, NoGaugeAndNoPort)
     const QString text = Text(ScanDialog::kProgressTextId);
     EXPECT_TRUE(text.startsWith("Поиск не начат: Порт /dev/no-such-modem: ")) << text.toStdString();
     SaveShot(dialog.get(), QStringLiteral("ScanDialog_no_port"));
+
+    // Held by another program (here this test itself): /proc names it.
+    gauge.SetFault(GaugeFault::Silence, false);
+    SerialTransport holder;
+    ASSERT_TRUE(holder.OpenPort(gauge.SlavePath())) << holder.LastError();
+    Open(QString::fromStdString(gauge.SlavePath()));
+    ASSERT_TRUE(Finished());
+    EXPECT_TRUE(Text(ScanDialog::kProgressTextId).endsWith("занят другой программой"))
+        << Text(ScanDialog::kProgressTextId).toStdString();
+    const QString notes = Text(ScanDialog::kNotesId);
+    EXPECT_TRUE(notes.contains(QStringLiteral("держит программа «")) &&
+                notes.contains(QStringLiteral("(PID %1): закройте её.").arg(getpid())))
+        << notes.toStdString();
+    SaveShot(dialog.get(), QStringLiteral("ScanDialog_port_held"));
 }
