@@ -2,6 +2,8 @@
 
 #include "link/Encodings.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr std::uint8_t kPreamble = 0xFF;
@@ -18,6 +20,16 @@ int FrameAssembler::Frame::DataLength() const
 {
     const int n = length - 1 - (headerLength + 4);
     return n > 0 ? n : 0;
+}
+
+int FrameAssembler::BytesToComplete(int requiredPreambles) const
+{
+    constexpr int kShortestFrame = 5; // delimiter, address, command, byte count, check byte
+    if (!inFrame)
+        return std::max(0, requiredPreambles - preambleRun) + kShortestFrame;
+    if (frameEnd >= 0)
+        return frameEnd - rxLength + 1;
+    return headerLength + 3 - rxLength;
 }
 
 void FrameAssembler::Reset()

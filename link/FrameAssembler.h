@@ -41,6 +41,11 @@ public:
 
     int RxLength() const { return rxLength; }
 
+    // The fewest bytes that can still complete a frame from here: all of them once the byte
+    // count is in, else the rest of the header and the check byte (a frame without data), and
+    // before a delimiter also the preambles still missing.
+    int BytesToComplete(int requiredPreambles) const;
+
 private:
     std::uint8_t buffer[kFrameBufferSize]{};
     std::int32_t rxLength = 0;

@@ -54,6 +54,36 @@ std::filesystem::path ResolveLinks(const std::filesystem::path& start)
 
 } // namespace
 
+std::string ResolveDeviceLinks(const std::string& path)
+{
+    if (path.empty())
+        return {};
+    return ResolveLinks(std::filesystem::path(path)).string();
+}
+
+std::map<std::string, std::string> SerialByIdNames(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> names;
+    std::error_code error;
+    fs::directory_iterator entries(folder, error);
+    if (error)
+        return names;
+    for (const fs::directory_entry& entry : entries)
+    {
+        if (!entry.is_symlink(error) || error)
+            continue;
+        const std::string name = entry.path().filename().string();
+        const std::string device = ResolveLinks(entry.path()).string();
+        const auto known = names.find(device);
+        if (known == names.end())
+            names.emplace(device, name);
+        else if (name < known->second)
+            known->second = name;
+    }
+    return names;
+}
+
 std::string DevicePathForPortNumber(std::uint32_t portNumber)
 {
     for (const PortFamily& family : kFamilies)

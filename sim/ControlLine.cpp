@@ -1,8 +1,11 @@
 #include "sim/ControlLine.h"
 
+#include "link/CommandSet.h"
 #include "sim/GaugeCommands.h"
 #include "sim/SimulatedGauge.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -344,6 +347,126 @@ ControlOutcome Pacing(SimulatedGauge& gauge, const std::vector<std::string_view>
     return ControlOutcome::Done;
 }
 
+// Six hexadecimal digits: the three bytes of a device id.
+std::optional<std::array<std::uint8_t, 3>> DeviceId(std::string_view text)
+{
+    if (text.size() != 6)
+        return std::nullopt;
+    std::array<std::uint8_t, 3> id{};
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        const char* first = text.data() + 2 * i;
+        const auto [end, error] = std::from_chars(first, first + 2, id[i], 16);
+        if (error != std::errc() || end != first + 2)
+            return std::nullopt;
+    }
+    return id;
+}
+
+std::string LongAddressText(const DeviceIdentity& id)
+{
+    const std::uint8_t bytes[5] = {id.manufacturerId, id.deviceType, id.deviceId[0], id.deviceId[1],
+                                   id.deviceId[2]};
+    return Hex(bytes, 5);
+}
+
+bool SameLongAddress(const DeviceIdentity& a, const DeviceIdentity& b)
+{
+    return (a.manufacturerId & 0x3F) == (b.manufacturerId & 0x3F) && a.deviceType == b.deviceType &&
+           std::equal(a.deviceId, a.deviceId + 3, b.deviceId);
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const auto last = text.find_last_not_of(' ');
+    return last == std::string::npos ? std::string() : text.substr(0, last + 1);
+}
+
+// "gauge 2: address 3, long address e0 e1 01 92 a7, tag "LT-102", message "TANK 2"".
+std::string GaugeLineText(std::size_t index, const GaugeStore& store)
+{
+    return "gauge " + std::to_string(index + 1) + ": address " +
+           std::to_string(store.pollingAddress) + ", long address " +
+           LongAddressText(store.image.identity) + ", tag \"" + Trimmed(TagText(store.image)) +
+           "\", message \"" + Trimmed(MessageText(store.image)) + "\"";
+}
+
+// Which earlier gauge answers in this gauge's place, said after its line.
+std::string SharedAddressText(const std::vector<GaugeStore>& gauges, std::size_t index)
+{
+    std::string text;
+    const GaugeStore& mine = gauges[index];
+    for (std::size_t i = 0; i < index; ++i)
+    {
+        const std::string other = "gauge " + std::to_string(i + 1);
+        if (gauges[i].pollingAddress == mine.pollingAddress)
+            text += "; polling address " + std::to_string(mine.pollingAddress) + " is " + other +
+                    "'s too: " + other + " answers it";
+        if (SameLongAddress(gauges[i].image.identity, mine.image.identity))
+            text +=
+                "; the same long address as " + other + ": long frames are answered by " + other;
+    }
+    return text;
+}
+
+ControlOutcome Gauge(SimulatedGauge& gauge, std::string_view line,
+                     const std::vector<std::string_view>& words, std::string& reply)
+{
+    const char* use = "use: gauge add ADDRESS DEVICE_ID [TAG [MESSAGE]], gauge remove N, "
+                      "or gauge clear";
+    if (words.size() == 2 && words[1] == "clear")
+    {
+        gauge.RemoveAddedGauges();
+        reply = "ok: only gauge 1 on the line";
+        return ControlOutcome::Done;
+    }
+    if (words.size() == 3 && words[1] == "remove")
+    {
+        const auto number = Integer(words[2], 2, 1000);
+        if (!number || !gauge.RemoveGauge(static_cast<std::size_t>(*number - 1)))
+            return Refuse(reply, "no gauge " + std::string(words[2]) +
+                                     " to remove (gauge 1 stays; see: gauges)");
+        reply = "ok: gauge " + std::string(words[2]) + " removed, the later ones move up";
+        return ControlOutcome::Done;
+    }
+    if (words.size() < 3 || words[1] != "add")
+        return Refuse(reply, use);
+    const auto address = Integer(words[2], 0, kMaxPollingAddress);
+    if (!address)
+        return Refuse(reply, "address is 0..63");
+    const auto deviceId = words.size() > 3 ? DeviceId(words[3]) : std::nullopt;
+    if (!deviceId)
+        return Refuse(reply, "the device id is six hexadecimal digits, e.g. 0192a7");
+    const std::size_t number = gauge.Gauges().size() + 1;
+    std::string tag =
+        words.size() > 4 ? std::string(words[4]) : "LT-" + std::to_string(100 + number);
+    std::string message = "SIMULATED GAUGE " + std::to_string(number);
+    if (words.size() > 5)
+    {
+        // The rest of the line as it was typed, blanks inside included.
+        message = std::string(line.substr(static_cast<std::size_t>(words[5].data() - line.data())));
+        message = message.substr(0, message.find_last_not_of(" \t\r") + 1);
+    }
+    if (tag.size() > 8 || !MessageIsPackable(tag))
+        return Refuse(reply, "the tag is at most 8 characters of packed ASCII");
+    if (message.size() > static_cast<std::size_t>(kMessageChars) || !MessageIsPackable(message))
+        return Refuse(reply, "the message is at most 32 characters of packed ASCII");
+    const std::size_t index = gauge.AddGauge(
+        OtherGaugeStore(static_cast<std::uint8_t>(*address), *deviceId, tag, message));
+    const std::vector<GaugeStore> gauges = gauge.Gauges();
+    reply = "ok: " + GaugeLineText(index, gauges[index]) + SharedAddressText(gauges, index);
+    return ControlOutcome::Done;
+}
+
+std::string GaugeList(const SimulatedGauge& gauge)
+{
+    const std::vector<GaugeStore> gauges = gauge.Gauges();
+    std::string text;
+    for (std::size_t i = 0; i < gauges.size(); ++i)
+        text += (i > 0 ? "\n" : "") + GaugeLineText(i, gauges[i]) + SharedAddressText(gauges, i);
+    return text;
+}
+
 std::string FaultList(const SimulatedGauge& gauge)
 {
     std::string text;
@@ -392,6 +515,13 @@ ControlOutcome ApplyControlLine(SimulatedGauge& gauge, std::string_view line, st
         else
             gauge.SetPollingAddress(static_cast<std::uint8_t>(*value));
         reply = "ok: " + std::string(command) + " " + std::to_string(*value);
+        return ControlOutcome::Done;
+    }
+    if (command == "gauge")
+        return Gauge(gauge, line, words, reply);
+    if (command == "gauges")
+    {
+        reply = GaugeList(gauge);
         return ControlOutcome::Done;
     }
     if (command == "fault")
@@ -457,6 +587,10 @@ std::string GaugeStatusText(const SimulatedGauge& gauge)
             std::to_string(id.softwareRev / 10) + "." + std::to_string(id.softwareRev % 10) +
             ", request preambles " + std::to_string(id.requestPreambles) + "\n";
     text += "message: \"" + MessageText(image) + "\"\n";
+    const std::vector<GaugeStore> gauges = gauge.Gauges();
+    for (std::size_t i = 1; i < gauges.size(); ++i)
+        text += "also on the line: " + GaugeLineText(i, gauges[i]) + SharedAddressText(gauges, i) +
+                "\n";
     text += "tag: \"" + TagText(image) + "\", descriptor: \"" + DescriptorText(image) +
             "\", date " + DateText(image.date) + ", final assembly number " +
             std::to_string(FinalAssemblyNumberValue(image)) + "\n";
@@ -501,6 +635,11 @@ std::string ControlHelpText()
            "noise GRAMS             standard deviation of the weight noise (0: none)\n"
            "firmware TENTHS         firmware version, 14 is 1.4\n"
            "address N               polling address 0..63\n"
+           "gauge add ADDRESS DEVICE_ID [TAG [MESSAGE]]\n"
+           "                        another gauge on the line (device id: 6 hex digits)\n"
+           "gauge remove N          take gauge N (2..) off the line\n"
+           "gauge clear             only gauge 1 stays on the line\n"
+           "gauges                  list the gauges on the line\n"
            "fault NAME on|off|once  switch a fault (once: the next reply it can spoil)\n"
            "fault NAME on|once [COMMAND] [every N]\n"
            "                        only replies to COMMAND, one reply in every N\n"

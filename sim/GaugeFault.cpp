@@ -24,6 +24,7 @@ constexpr std::array<FaultName, kGaugeFaultCount> kFaultNames = {{
     {GaugeFault::DoubleReply, "double-reply"},
     {GaugeFault::LateReply, "late-reply"},
     {GaugeFault::KeepsOldValues, "keeps-old-values"},
+    {GaugeFault::WrongAddress, "wrong-address"},
 }};
 } // namespace
 

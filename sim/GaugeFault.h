@@ -23,9 +23,10 @@ enum class GaugeFault
     DoubleReply,    // the reply goes out twice in one write
     LateReply,      // the reply is held back past the master's reply wait, then sent whole
     KeepsOldValues, // a write is answered as done, but the gauge keeps what it held
+    WrongAddress,   // the reply is a sound frame carrying another address than the request's
 };
 
-constexpr int kGaugeFaultCount = 13;
+constexpr int kGaugeFaultCount = 14;
 
 // The name used by the control line "fault NAME on|off", e.g. "cut-reply".
 std::string_view GaugeFaultName(GaugeFault fault);

@@ -121,3 +121,14 @@ GaugeStore InitialGaugeStore()
     image.live = ComputeLiveReadings(image, kSimInitialGrams, kSimInitialCelsius, 0.0, unused);
     return store;
 }
+
+GaugeStore OtherGaugeStore(std::uint8_t pollingAddress, const std::array<std::uint8_t, 3>& deviceId,
+                           const std::string& tag, const std::string& message)
+{
+    GaugeStore store = InitialGaugeStore();
+    store.pollingAddress = pollingAddress;
+    std::copy(deviceId.begin(), deviceId.end(), store.image.identity.deviceId);
+    SetPackedText(store.image.tag, kTagBytes, tag.c_str());
+    SetPackedText(store.image.message, kMessageBytes, message.c_str());
+    return store;
+}

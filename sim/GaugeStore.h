@@ -5,7 +5,9 @@
 
 #include "link/DeviceImage.h"
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 constexpr std::uint8_t kSimFirmwareVersion = 15; // 1.5
 constexpr std::uint8_t kMaxPollingAddress = 63;
@@ -23,6 +25,11 @@ struct GaugeStore
 // texts, a date, seven parameters of a 60 x 1000 mm displacer in water, and a calibration
 // at 20 and 40 degrees whose coefficients are the load cell's true response.
 GaugeStore InitialGaugeStore();
+
+// Another gauge for a multidrop line: the factory gauge with its own polling address, device
+// id (the last three bytes of its long address), tag and message.
+GaugeStore OtherGaugeStore(std::uint8_t pollingAddress, const std::array<std::uint8_t, 3>& deviceId,
+                           const std::string& tag, const std::string& message);
 
 // The gauge's texts are blank-padded to their packed length and packed.
 void SetPackedText(std::uint8_t* bytes, int byteCount, const char* text);

@@ -349,6 +349,36 @@ void SimulatedGauge::SetStore(const GaugeStore& store)
     store_ = store;
 }
 
+std::size_t SimulatedGauge::AddGauge(const GaugeStore& store)
+{
+    std::lock_guard lock(mutex_);
+    added_.push_back(store);
+    return added_.size();
+}
+
+bool SimulatedGauge::RemoveGauge(std::size_t index)
+{
+    std::lock_guard lock(mutex_);
+    if (index == 0 || index > added_.size())
+        return false;
+    added_.erase(added_.begin() + static_cast<std::ptrdiff_t>(index - 1));
+    return true;
+}
+
+void SimulatedGauge::RemoveAddedGauges()
+{
+    std::lock_guard lock(mutex_);
+    added_.clear();
+}
+
+std::vector<GaugeStore> SimulatedGauge::Gauges() const
+{
+    std::lock_guard lock(mutex_);
+    std::vector<GaugeStore> all{store_};
+    all.insert(all.end(), added_.begin(), added_.end());
+    return all;
+}
+
 std::vector<ReceivedRequest> SimulatedGauge::Requests() const
 {
     std::lock_guard lock(mutex_);
@@ -486,9 +516,13 @@ void SimulatedGauge::Run()
 void SimulatedGauge::TakeBytes(const std::uint8_t* bytes, int count)
 {
     {
-        // The preamble count the gauge expects may have changed with its store.
+        // The preamble counts the gauges expect may have changed with their stores; each
+        // gauge checks its own count once a frame is complete.
         std::lock_guard lock(mutex_);
-        assembler_.SetMinimumPreambles(store_.image.identity.requestPreambles);
+        int fewest = store_.image.identity.requestPreambles;
+        for (const GaugeStore& other : added_)
+            fewest = std::min<int>(fewest, other.image.identity.requestPreambles);
+        assembler_.SetMinimumPreambles(fewest);
     }
     const auto now = std::chrono::steady_clock::now();
     if (assembler_.InFrame() && now - lastByteAt_ > kInterCharacterGap)
@@ -515,22 +549,17 @@ void SimulatedGauge::HandleFrame()
             ++counters_.badCheckBytes;
             return;
         }
-        const DeviceIdentity& id = store_.image.identity;
-        bool mine = false;
-        if (request.longFrame)
-            mine = (request.address[0] & 0x3F) == (id.manufacturerId & 0x3F) &&
-                   request.address[1] == id.deviceType && request.address[2] == id.deviceId[0] &&
-                   request.address[3] == id.deviceId[1] && request.address[4] == id.deviceId[2];
-        else // a short frame is only for identifying the gauge by its polling address
-            mine = command == 0 && (request.address[0] & 0x3F) == store_.pollingAddress;
-        if (!mine)
+        std::size_t gaugeIndex = 0;
+        GaugeStore* const addressee = Addressee(request, gaugeIndex);
+        if (addressee == nullptr)
         {
             ++counters_.otherAddress;
             return;
         }
+        GaugeStore& store = *addressee;
         if (requests_.size() >= kRequestLogLimit) // a gauge left running for days stays small
             requests_.erase(requests_.begin(), requests_.begin() + kRequestLogLimit / 10);
-        requests_.push_back({command, PointIndexOf(request)});
+        requests_.push_back({command, PointIndexOf(request), gaugeIndex});
         ++counters_.requests;
         requestArrived_.notify_all();
 
@@ -544,17 +573,17 @@ void SimulatedGauge::HandleFrame()
         {
             if (command == 151)
             {
-                store_.image.live =
-                    ComputeLiveReadings(store_.image, grams_, celsius_, noise_, random_);
+                store.image.live =
+                    ComputeLiveReadings(store.image, grams_, celsius_, noise_, random_);
                 if (liveEdit_)
-                    liveEdit_(store_.image.live);
+                    liveEdit_(store.image.live);
             }
-            const GaugeStore before = store_;
-            reply = AnswerCommand(store_, command, request.data.data(), request.dataLength);
+            const GaugeStore before = store;
+            reply = AnswerCommand(store, command, request.data.data(), request.dataLength);
             const bool write = command == 6 || command == 17 ||
                                (command >= 152 && command <= 160 && command % 2 == 0);
             if (write && TakeFault(GaugeFault::KeepsOldValues, command))
-                store_ = before;
+                store = before;
             // A warning is added to a success; the gauge's own refusals stand.
             if (forced && reply.responseCode == kResponseOk)
                 reply.responseCode = responseCode_;
@@ -577,9 +606,9 @@ void SimulatedGauge::HandleFrame()
         if (TakeFault(GaugeFault::BurstFrames, command))
         {
             std::uint8_t body[2 + 1 + 4] = {kResponseOk, 0, kUnitGram};
-            FloatToBytes(store_.image.live.liveValue3, body + 3);
+            FloatToBytes(store.image.live.liveValue3, body + 3);
             // A short burst frame: one address byte with the burst-mode bit.
-            const std::uint8_t address = static_cast<std::uint8_t>(0x40 | store_.pollingAddress);
+            const std::uint8_t address = static_cast<std::uint8_t>(0x40 | store.pollingAddress);
             out = Frame(kBurstDelimiter, &address, kShortAddressBytes, kBurstCommand, body,
                         sizeof body, kSimReplyPreambles);
         }
@@ -592,6 +621,18 @@ void SimulatedGauge::HandleFrame()
             addressLength, command, body.data(), static_cast<int>(body.size()), preambles);
         const std::size_t bodyStart = static_cast<std::size_t>(preambles + 1 + addressLength + 2);
 
+        if (TakeFault(GaugeFault::WrongAddress, command))
+        {
+            // A sound frame for a neighbour: the polling address, or the device id's last
+            // byte, one higher.
+            const std::size_t last = static_cast<std::size_t>(preambles + addressLength);
+            frame[last] =
+                request.longFrame
+                    ? static_cast<std::uint8_t>(frame[last] + 1)
+                    : static_cast<std::uint8_t>((frame[last] & 0xC0) | ((frame[last] + 1) & 0x3F));
+            frame.back() =
+                CheckByte(frame.data() + preambles, static_cast<int>(frame.size()) - preambles - 1);
+        }
         if (TakeFault(GaugeFault::WrongCheckByte, command))
             frame.back() ^= 0x5A;
         if (TakeFault(GaugeFault::FlippedBit, command))
@@ -631,6 +672,26 @@ void SimulatedGauge::HandleFrame()
         return;
     }
     Transmit(out, paced, turnaroundMs, paced ? requestBytes : 0);
+}
+
+GaugeStore* SimulatedGauge::Addressee(const RequestFrame& request, std::size_t& index)
+{
+    const std::size_t count = 1 + added_.size();
+    for (index = 0; index < count; ++index)
+    {
+        GaugeStore& store = index == 0 ? store_ : added_[index - 1];
+        const DeviceIdentity& id = store.image.identity;
+        bool mine;
+        if (request.longFrame)
+            mine = (request.address[0] & 0x3F) == (id.manufacturerId & 0x3F) &&
+                   request.address[1] == id.deviceType && request.address[2] == id.deviceId[0] &&
+                   request.address[3] == id.deviceId[1] && request.address[4] == id.deviceId[2];
+        else // a short frame is only for identifying the gauge by its polling address
+            mine = request.command == 0 && (request.address[0] & 0x3F) == store.pollingAddress;
+        if (mine && request.preambles >= id.requestPreambles)
+            return &store;
+    }
+    return nullptr;
 }
 
 void SimulatedGauge::Transmit(const std::vector<std::uint8_t>& bytes, bool paced, int turnaroundMs,

@@ -3,8 +3,9 @@
 // The simulated gauge: the gauge's side of HART on a pseudo-terminal. A thread reads the
 // requests the program writes to the slave side, answers those addressed to the gauge,
 // keeps what is written and produces live readings from an applied weight and temperature.
-// Faults and line pacing can be switched on while it runs. All public members are safe to
-// call from any thread.
+// Faults and line pacing can be switched on while it runs. More gauges can share the line
+// (multidrop), each with its own polling address and identity. All public members are safe
+// to call from any thread.
 
 #include "sim/GaugeFault.h"
 #include "sim/GaugeStore.h"
@@ -58,13 +59,14 @@ struct ReceivedRequest
 {
     std::uint8_t command = 0;
     std::int32_t index = -1; // point index of 154 and 155, else -1
+    std::size_t gauge = 0;   // which gauge of the line took it: 0 the first, 1.. those added
 };
 
 struct GaugeCounters
 {
-    std::size_t requests = 0;      // taken: good check byte, the gauge's own address
+    std::size_t requests = 0;      // taken: good check byte, the address of a gauge of the line
     std::size_t badCheckBytes = 0; // complete frames with a wrong check byte (not answered)
-    std::size_t otherAddress = 0;  // good frames for another address (not answered)
+    std::size_t otherAddress = 0;  // good frames for an address no gauge has (not answered)
     std::size_t replies = 0;       // reply frames written (also faulty ones)
     std::size_t lateReplies = 0;   // writes held back by the late-reply fault, once sent
 };
@@ -148,6 +150,19 @@ public:
     GaugeStore Store() const;
     void SetStore(const GaugeStore& store);
 
+    // Multidrop: another gauge on the same line, answering command 0 at its own polling
+    // address and long frames at its own long address, from its own store. The world, the
+    // faults and the pacing are the line's and apply to every gauge. When two gauges share an
+    // address, the one added first answers (so a copy of a gauge's identity at another polling
+    // address is one gauge answering at two addresses). Returns the gauge's index: 1 for the
+    // first added (the gauge of Store() is 0).
+    std::size_t AddGauge(const GaugeStore& store);
+    // Takes the gauge of that index (1..) off the line; false when there is none.
+    bool RemoveGauge(std::size_t index);
+    void RemoveAddedGauges();
+    // Every gauge of the line: [0] is Store(), then the added ones in their order.
+    std::vector<GaugeStore> Gauges() const;
+
     // The requests taken, oldest first (the latest kRequestLogLimit of them; the counters
     // keep the totals).
     std::vector<ReceivedRequest> Requests() const;
@@ -173,6 +188,8 @@ private:
     void Run();
     void TakeBytes(const std::uint8_t* bytes, int count);
     void HandleFrame();
+    // With mutex_ held: the gauge that takes this request (its index in Gauges()), if any.
+    GaugeStore* Addressee(const RequestFrame& request, std::size_t& index);
     // With mutex_ held: whether the switch spoils this reply to `command` (counts it down).
     static bool Take(FaultSwitch& fault, std::uint8_t command);
     bool TakeFault(GaugeFault fault, std::uint8_t command);
@@ -188,6 +205,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable requestArrived_;
     GaugeStore store_;
+    std::vector<GaugeStore> added_; // the other gauges of the line, Gauges()[1..]
     double grams_;
     double celsius_;
     double noise_ = 0;

@@ -2,8 +2,10 @@
 
 #include "link/PortNames.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QSerialPortInfo>
+#include <QStyledItemDelegate>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -18,7 +20,8 @@ std::vector<QString> SystemSerialDevices()
     return devices;
 }
 
-std::vector<PortEntry> PortEntries(const std::vector<QString>& devices)
+std::vector<PortEntry> PortEntries(const std::vector<QString>& devices,
+                                   const std::map<std::string, std::string>& byIdNames)
 {
     std::vector<PortEntry> entries;
     for (const QString& path : devices)
@@ -28,8 +31,12 @@ std::vector<PortEntry> PortEntries(const std::vector<QString>& devices)
             continue;
         const bool known = std::any_of(entries.begin(), entries.end(),
                                        [&](const PortEntry& e) { return e.number == *number; });
-        if (!known)
-            entries.push_back({path, *number});
+        if (known)
+            continue;
+        const auto name = byIdNames.find(ResolveDeviceLinks(path.toStdString()));
+        entries.push_back(
+            {path, *number,
+             name == byIdNames.end() ? QString() : QString::fromStdString(name->second)});
     }
     // As text, the way a sorted list keeps its entries.
     std::sort(entries.begin(), entries.end(),
@@ -38,10 +45,34 @@ std::vector<PortEntry> PortEntries(const std::vector<QString>& devices)
     return entries;
 }
 
+QString PortLabel(const QString& path, const QString& byIdName)
+{
+    return byIdName.isEmpty() ? path : QStringLiteral("%1 (%2)").arg(path, byIdName);
+}
+
+namespace
+{
+// The drop-down list shows each path with its by-id name; the items keep the path as text.
+class PortItemDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->text = PortLabel(option->text, index.data(PortList::kByIdNameRole).toString());
+    }
+};
+} // namespace
+
 PortList::PortList(SerialDeviceLister lister, QWidget* parent)
-    : QComboBox(parent), lister_(std::move(lister))
+    : QComboBox(parent), lister_(std::move(lister)),
+      byIdFolder_(QString::fromUtf8(kSerialByIdFolder))
 {
     setEditable(true);
+    setItemDelegate(new PortItemDelegate(this));
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(30);
     connect(this, &QComboBox::activated, this,
@@ -58,12 +89,17 @@ PortList::PortList(SerialDeviceLister lister, QWidget* parent)
 void PortList::Fill(std::uint32_t selectedNumber)
 {
     const QString typed = currentIndex() < 0 ? currentText() : QString();
-    const std::vector<PortEntry> entries =
-        PortEntries(lister_ ? lister_() : std::vector<QString>{});
+    const std::vector<PortEntry> entries = PortEntries(lister_ ? lister_() : std::vector<QString>{},
+                                                       SerialByIdNames(byIdFolder_.toStdString()));
     const QSignalBlocker quiet(this);
     clear();
     for (const PortEntry& entry : entries)
+    {
         addItem(entry.path, QVariant::fromValue(entry.number));
+        setItemData(count() - 1, entry.byIdName, kByIdNameRole);
+        if (!entry.byIdName.isEmpty())
+            setItemData(count() - 1, entry.byIdName, Qt::ToolTipRole);
+    }
     SelectNumber(selectedNumber, typed);
 }
 
@@ -84,6 +120,8 @@ void PortList::showPopup()
 {
     // Adapters come and go: the list is read again each time it opens.
     Fill(SelectedNumber());
+    // Wide enough for the longest by-id name; never narrower than the box.
+    view()->setMinimumWidth(view()->sizeHintForColumn(0) + 2 * view()->frameWidth());
     QComboBox::showPopup();
 }
 

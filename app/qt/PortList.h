@@ -5,13 +5,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
-// One serial device the port list offers: its path and its saved-port number.
+// One serial device the port list offers: its path, its saved-port number and, for a USB
+// adapter, its name under /dev/serial/by-id (the same whichever socket it is plugged into).
 struct PortEntry
 {
     QString path;
     std::uint32_t number = 0;
+    QString byIdName{}; // "" when it has none
 
     bool operator==(const PortEntry&) const = default;
 };
@@ -24,17 +28,33 @@ std::vector<QString> SystemSerialDevices();
 
 // The devices that have a port number, sorted by path as text (ttyS1, ttyS10, ttyS2), each
 // once. A device without a number (a pseudo-terminal, ...) is left out: it can still be typed.
-std::vector<PortEntry> PortEntries(const std::vector<QString>& devices);
+// byIdNames (SerialByIdNames) gives each device its by-id name, matched on the device the path
+// leads to.
+std::vector<PortEntry> PortEntries(const std::vector<QString>& devices,
+                                   const std::map<std::string, std::string>& byIdNames = {});
+
+// What the drop-down list shows for an entry: "/dev/ttyUSB0 (usb-FTDI_..._A1B2C3-if00-port0)",
+// or the path alone.
+QString PortLabel(const QString& path, const QString& byIdName);
 
 // The port list of the main window: the serial devices present with their numbers as item
-// data, read again each time the list drops down, keeping the chosen entry. It is editable: a
-// device path typed and confirmed with Enter is offered to the owner as it is.
+// data, read again each time the list drops down, keeping the chosen entry. A USB adapter's
+// by-id name is shown beside its path in the drop-down list (the item's text, and so the edit
+// field, stays the path). It is editable: a device path typed and confirmed with Enter is
+// offered to the owner as it is.
 class PortList : public QComboBox
 {
     Q_OBJECT
 
 public:
+    // The item data role of the by-id name ("" when the device has none).
+    static constexpr int kByIdNameRole = Qt::UserRole + 1;
+
     explicit PortList(SerialDeviceLister lister, QWidget* parent = nullptr);
+
+    // Where the by-id names are read (kSerialByIdFolder unless a test says otherwise); takes
+    // effect with the next Fill.
+    void SetByIdFolder(const QString& folder) { byIdFolder_ = folder; }
 
     // Reads the devices again and selects the entry of selectedNumber (none when absent).
     void Fill(std::uint32_t selectedNumber);
@@ -55,6 +75,7 @@ private:
     void OnReturnPressed();
 
     SerialDeviceLister lister_;
+    QString byIdFolder_;
 };
 
 // What to tell the user when the port could not be opened: the reason in plain words and what

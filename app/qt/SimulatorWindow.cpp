@@ -162,6 +162,8 @@ QString SimulatorWindow::FaultText(GaugeFault fault)
         return QStringLiteral("Ответ запаздывает");
     case GaugeFault::KeepsOldValues:
         return QStringLiteral("Запись принята, но не сохранена");
+    case GaugeFault::WrongAddress:
+        return QStringLiteral("Ответ с чужим адресом");
     }
     return QString::fromUtf8(GaugeFaultName(fault));
 }

@@ -14,14 +14,17 @@
 #include <string>
 #include <sys/signalfd.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
 constexpr const char* kUsage =
     "usage: dorvane-gauge-sim [--link PATH] [--paced] [--turnaround MS]\n"
+    "                         [--gauge \"ADDRESS DEVICE_ID [TAG [MESSAGE]]\"]...\n"
     "  --link PATH       also make a symbolic link PATH to the pseudo-terminal\n"
     "  --paced           send replies at 1200 baud, 11 bits a character\n"
     "  --turnaround MS   wait MS milliseconds before each reply (default 0)\n"
+    "  --gauge WORDS     another gauge on the line, as the control line \"gauge add WORDS\"\n"
     "The first line printed is the serial device to open. Control lines on standard input;\n"
     "\"help\" lists them. Ends on \"quit\", SIGINT, SIGTERM or SIGHUP.\n";
 
@@ -30,6 +33,7 @@ struct Options
     std::string link;
     bool paced = false;
     int turnaroundMs = 0;
+    std::vector<std::string> gauges; // the words of "gauge add", one entry a gauge
 };
 
 // False with the reason in `error` when the command line is not understood.
@@ -40,13 +44,15 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error)
         const std::string arg = argv[i];
         if (arg == "--paced")
             options.paced = true;
-        else if ((arg == "--link" || arg == "--turnaround") && i + 1 >= argc)
+        else if ((arg == "--link" || arg == "--turnaround" || arg == "--gauge") && i + 1 >= argc)
         {
             error = arg + " needs a value";
             return false;
         }
         else if (arg == "--link")
             options.link = argv[++i];
+        else if (arg == "--gauge")
+            options.gauges.push_back(argv[++i]);
         else if (arg == "--turnaround")
         {
             const std::string value = argv[++i];
@@ -110,6 +116,16 @@ int main(int argc, char** argv)
 
     SimulatedGauge gauge;
     gauge.SetPacing(options.paced, options.turnaroundMs);
+    for (const std::string& words : options.gauges)
+    {
+        std::string reply;
+        if (ApplyControlLine(gauge, "gauge add " + words, reply) != ControlOutcome::Done)
+        {
+            std::fprintf(stderr, "dorvane-gauge-sim: --gauge %s: %s\n%s", words.c_str(),
+                         reply.c_str(), kUsage);
+            return 2;
+        }
+    }
     if (!gauge.Start(options.link))
     {
         std::fprintf(stderr, "dorvane-gauge-sim: %s\n", gauge.LastError().c_str());

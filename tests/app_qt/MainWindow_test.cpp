@@ -320,7 +320,7 @@ TEST_F(MainWindowOnGauge, EscapeNeverEndsTheProgram)
         ASSERT_TRUE(Idle());
         // A read held back by a silent gauge: "Параметры" waits for it first.
         gauge.SetFault(GaugeFault::Silence, true);
-        link->Enqueue(HartCommand::ReadDeviceParams);
+        ASSERT_NE(link->RequestLiveReadings(), 0u);
         gauge.ClearRequests();
         MessageBoxAnswerer answerer;
         bool waitSeen = false;

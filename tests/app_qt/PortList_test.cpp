@@ -5,8 +5,12 @@
 
 #include "app/qt/PortList.h"
 
+#include <QAbstractItemView>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -44,7 +48,11 @@ struct WithApp
 class PortListWidget : public ::testing::Test, private WithApp
 {
 protected:
-    PortListWidget() : list([this] { return devices; }) {}
+    // No by-id names unless a test makes some: the machine's own adapters stay out.
+    PortListWidget() : list([this] { return devices; })
+    {
+        list.SetByIdFolder(QStringLiteral("/nonexistent/serial/by-id"));
+    }
 
     std::vector<QString> devices = {"/dev/ttyS1", "/dev/ttyS0", "/dev/ttyS9", "/dev/ttyUSB0"};
     PortList list;
@@ -109,6 +117,42 @@ TEST_F(PortListWidget, EnterOnATypedPath)
     EXPECT_EQ(typed.count(), 1) << "a listed device is a choice from the list";
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.at(0).at(0).toUInt(), 2u);
+}
+
+// A USB adapter with a by-id name shows it beside its path in the drop-down list; the item's
+// text, the choice and the number rule stay the path's.
+TEST_F(PortListWidget, UsbAdaptersShowTheirByIdNames)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString byId = folder.filePath("by-id");
+    QDir().mkpath(byId);
+    const QString name = "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0";
+    ASSERT_TRUE(QFile::link("/dev/ttyUSB0", QDir(byId).filePath(name)));
+    list.SetByIdFolder(byId);
+    list.Fill(1001);
+    list.showPopup();
+
+    ASSERT_EQ(list.count(), 4);
+    const int usb = list.findData(QVariant::fromValue(1001u));
+    EXPECT_EQ(list.itemText(usb), "/dev/ttyUSB0");
+    EXPECT_EQ(list.itemData(usb, PortList::kByIdNameRole).toString(), name);
+    EXPECT_EQ(list.itemData(usb, Qt::ToolTipRole).toString(), name);
+    EXPECT_EQ(list.itemData(list.findText("/dev/ttyS0"), PortList::kByIdNameRole).toString(), "");
+    EXPECT_EQ(list.currentText(), "/dev/ttyUSB0");
+    EXPECT_EQ(list.SelectedNumber(), 1001u);
+    EXPECT_GE(list.view()->width(),
+              list.view()->fontMetrics().horizontalAdvance(PortLabel("/dev/ttyUSB0", name)))
+        << "the drop-down list is wide enough for the name";
+    SaveShot(list.view()->window(), "PortList_by_id");
+    list.hidePopup();
+
+    EXPECT_EQ(PortLabel("/dev/ttyUSB0", name), "/dev/ttyUSB0 (" + name + ")");
+    EXPECT_EQ(PortLabel("/dev/ttyS0", ""), "/dev/ttyS0");
+    const std::vector<PortEntry> entries =
+        PortEntries({"/dev/ttyUSB0", "/dev/ttyS0"}, {{"/dev/ttyUSB0", name.toStdString()}});
+    EXPECT_EQ(entries,
+              (std::vector<PortEntry>{{"/dev/ttyS0", 1, ""}, {"/dev/ttyUSB0", 1001, name}}));
 }
 
 TEST(PortErrorAdvice, SaysWhyAndWhatToDo)

@@ -1,7 +1,10 @@
 #include "link/PortNames.h"
 
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <string>
 #include <unistd.h>
 
 namespace
@@ -68,6 +71,35 @@ TEST(PortNames, SymbolicLinksAreFollowed)
     EXPECT_EQ(PortNumberForDevicePath((dir / "modem").string()), 1008u);
     EXPECT_EQ(PortNumberForDevicePath((dir / "relative-outside-dev").string()), std::nullopt);
     EXPECT_EQ(PortNumberForDevicePath("/dev/../dev/ttyS4"), 5u);
+
+    fs::remove_all(dir);
+}
+
+// A by-id folder as udev makes it: relative links to the device, one adapter with two names, a
+// link to an adapter since unplugged; anything but a link is no name.
+TEST(PortNames, ByIdNamesByTheirDevices)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("dorvane-by-id-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    const fs::path byId = dir / "serial" / "by-id";
+    fs::create_directories(byId);
+    std::ofstream(dir / "ttyUSB0").put('\n'); // stands in for the device node
+    fs::create_symlink("../../ttyUSB0", byId / "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0");
+    fs::create_symlink("../../ttyUSB0", byId / "usb-FTDI_FT232R_USB_UART_A1B2C3-if00");
+    fs::create_symlink("/dev/ttyACM3", byId / "usb-HART_Modem_0001-if00");
+    std::ofstream(byId / "README").put('\n');
+
+    const std::map<std::string, std::string> names = SerialByIdNames(byId.string());
+    const std::map<std::string, std::string> want = {
+        {(dir / "ttyUSB0").string(), "usb-FTDI_FT232R_USB_UART_A1B2C3-if00"},
+        {"/dev/ttyACM3", "usb-HART_Modem_0001-if00"},
+    };
+    EXPECT_EQ(names, want);
+    EXPECT_EQ(ResolveDeviceLinks((byId / "usb-HART_Modem_0001-if00").string()), "/dev/ttyACM3");
+    EXPECT_EQ(PortNumberForDevicePath((byId / "usb-HART_Modem_0001-if00").string()), 2004u)
+        << "the number still comes from the device";
+    EXPECT_TRUE(SerialByIdNames((dir / "no-such-folder").string()).empty());
 
     fs::remove_all(dir);
 }

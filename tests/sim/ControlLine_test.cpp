@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
+using Bytes = std::vector<std::uint8_t>;
+
 TEST(ControlLine, CarriesOutGoodLinesAndRefusesBadOnes)
 {
     struct Case
@@ -112,4 +117,55 @@ TEST(ControlLine, ScopedFaultsResponseCodesLateRepliesAndLineNoise)
     EXPECT_FALSE(gauge.FaultActive(GaugeFault::LateReply));
     EXPECT_EQ(gauge.ResponseCode().code, 0);
     EXPECT_EQ(gauge.LineNoise(), 0.0);
+}
+
+// Gauges added to the line: what "gauge add" stores, what it refuses, and the list.
+TEST(ControlLine, GaugesOnTheLine)
+{
+    SimulatedGauge gauge;
+    std::string reply;
+    const auto apply = [&](const char* line) { return ApplyControlLine(gauge, line, reply); };
+
+    ASSERT_EQ(apply("gauge add 3 0192a7 lt-203 Tank  3, north "), ControlOutcome::Done) << reply;
+    EXPECT_EQ(reply, "ok: gauge 2: address 3, long address e0 e1 01 92 a7, tag \"LT-203\", "
+                     "message \"TANK  3, NORTH\"");
+    ASSERT_EQ(apply("gauge add 7 0192B8"), ControlOutcome::Done) << reply;
+    EXPECT_EQ(reply, "ok: gauge 3: address 7, long address e0 e1 01 92 b8, tag \"LT-103\", "
+                     "message \"SIMULATED GAUGE 3\"");
+    ASSERT_EQ(apply("gauge add 5 019205"), ControlOutcome::Done) << reply;
+    EXPECT_NE(reply.find("the same long address as gauge 1: long frames are answered by gauge 1"),
+              std::string::npos)
+        << reply;
+    ASSERT_EQ(apply("gauge add 7 0192c9"), ControlOutcome::Done) << reply;
+    EXPECT_NE(reply.find("polling address 7 is gauge 3's too: gauge 3 answers it"),
+              std::string::npos)
+        << reply;
+
+    const std::vector<GaugeStore> gauges = gauge.Gauges();
+    ASSERT_EQ(gauges.size(), 5u);
+    EXPECT_EQ(gauges[1].pollingAddress, 3);
+    EXPECT_EQ(Bytes(gauges[1].image.identity.deviceId, gauges[1].image.identity.deviceId + 3),
+              (Bytes{0x01, 0x92, 0xA7}));
+    EXPECT_EQ(TagText(gauges[1].image), "LT-203  ");
+
+    for (const char* bad :
+         {"gauge", "gauge add", "gauge add 64 0192a7", "gauge add 3", "gauge add 3 0192a",
+          "gauge add 3 0192ag", "gauge add 3 0192a7 LONGTAG12", "gauge add 3 0192a7 T {braces}",
+          "gauge add 3 0192a7 T 123456789012345678901234567890123", "gauge remove 1",
+          "gauge remove 9", "gauge drop 2"})
+    {
+        EXPECT_EQ(apply(bad), ControlOutcome::Refused) << bad;
+        EXPECT_EQ(reply.rfind("error: ", 0), 0u) << bad;
+    }
+    EXPECT_EQ(gauge.Gauges().size(), 5u) << "a refused line adds nothing";
+
+    ASSERT_EQ(apply("gauge remove 2"), ControlOutcome::Done) << reply;
+    ASSERT_EQ(apply("gauges"), ControlOutcome::Done);
+    EXPECT_EQ(reply.rfind("gauge 1: address 0, long address e0 e1 01 92 05", 0), 0u) << reply;
+    EXPECT_NE(reply.find("\ngauge 2: address 7, long address e0 e1 01 92 b8"), std::string::npos)
+        << "the later gauges moved up: " << reply;
+    ApplyControlLine(gauge, "status", reply);
+    EXPECT_NE(reply.find("also on the line: gauge 2: address 7"), std::string::npos) << reply;
+    ASSERT_EQ(apply("gauge clear"), ControlOutcome::Done);
+    EXPECT_EQ(gauge.Gauges().size(), 1u);
 }

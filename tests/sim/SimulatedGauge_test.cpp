@@ -333,6 +333,77 @@ TEST_F(GaugeOnLine, IgnoresWhatIsNotForIt)
     EXPECT_EQ(gauge.Counters().badCheckBytes, 1u);
 }
 
+// Multidrop: each gauge of the line answers its own polling address and long address, and
+// nobody answers an address no gauge has. A copy of the first gauge's identity at another
+// polling address is one gauge answering at two addresses: a long frame gets one reply.
+TEST_F(GaugeOnLine, SeveralGaugesShareTheLine)
+{
+    const std::uint8_t thirdId[5] = {0xE0, 0xE1, 0x01, 0x92, 0xA7};
+    EXPECT_EQ(gauge.AddGauge(OtherGaugeStore(3, {0x01, 0x92, 0xA7}, "LT-203", "TANK 3")), 1u);
+    GaugeStore twin = gauge.Store();
+    twin.pollingAddress = 5;
+    EXPECT_EQ(gauge.AddGauge(twin), 2u);
+
+    struct Case
+    {
+        std::uint8_t address;
+        std::size_t gauge; // which gauge answers; 99: none
+        Bytes deviceId;
+    } cases[] = {
+        {0, 0, {0x01, 0x92, 0x05}}, {1, 99, {}},  {3, 1, {0x01, 0x92, 0xA7}},
+        {5, 2, {0x01, 0x92, 0x05}}, {63, 99, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.address));
+        gauge.ClearRequests();
+        line->Send(ShortRequest(c.address, 0));
+        const std::vector<ParsedReply> frames =
+            ParseFrames(line->Collect(c.gauge == 99 ? 500 : 3000));
+        if (c.gauge == 99)
+        {
+            EXPECT_TRUE(frames.empty());
+            EXPECT_EQ(gauge.Counters().otherAddress, 1u);
+            continue;
+        }
+        ASSERT_EQ(frames.size(), 1u) << "only the addressed gauge answers";
+        EXPECT_EQ(frames[0].address, Bytes{static_cast<std::uint8_t>(0x80 | c.address)});
+        ASSERT_EQ(frames[0].data.size(), 15u);
+        EXPECT_EQ(Bytes(frames[0].data.begin() + 9, frames[0].data.begin() + 12), c.deviceId);
+        ASSERT_EQ(gauge.Requests().size(), 1u);
+        EXPECT_EQ(gauge.Requests()[0].gauge, c.gauge);
+    }
+
+    // Long frames: by long address; the twin's long address is the first gauge's.
+    gauge.ClearRequests();
+    line->Send(LongRequest(13, {}, 6, thirdId));
+    std::vector<ParsedReply> frames = ParseFrames(line->Collect());
+    ASSERT_EQ(frames.size(), 1u);
+    ASSERT_EQ(frames[0].data.size(), 21u);
+    const GaugeStore third = gauge.Gauges()[1];
+    EXPECT_EQ(Bytes(frames[0].data.begin(), frames[0].data.begin() + 6),
+              Bytes(third.image.tag, third.image.tag + 6));
+    line->Send(LongRequest(12));
+    frames = ParseFrames(line->Collect());
+    ASSERT_EQ(frames.size(), 1u) << "one gauge, one reply";
+    ASSERT_EQ(gauge.Requests().size(), 2u);
+    EXPECT_EQ(gauge.Requests()[1].gauge, 0u);
+
+    // Writes go to the addressed gauge's own store.
+    ASSERT_TRUE(line->Transact(LongRequest(6, {9}, 6, thirdId)));
+    EXPECT_EQ(gauge.Gauges()[1].pollingAddress, 9);
+    EXPECT_EQ(gauge.Store().pollingAddress, 0);
+    EXPECT_TRUE(line->Transact(ShortRequest(9, 0)));
+
+    EXPECT_TRUE(gauge.RemoveGauge(1));
+    EXPECT_FALSE(gauge.RemoveGauge(2));
+    line->Send(ShortRequest(9, 0));
+    EXPECT_TRUE(line->Collect(500).empty()) << "taken off the line";
+    EXPECT_TRUE(line->Transact(ShortRequest(5, 0))) << "the twin moved up and still answers";
+    gauge.RemoveAddedGauges();
+    EXPECT_EQ(gauge.Gauges().size(), 1u);
+}
+
 TEST_F(GaugeOnLine, KeepsTheSequenceOfRequests)
 {
     for (const auto& [command, data] :
@@ -462,6 +533,17 @@ TEST_F(GaugeOnLine, FaultsSpoilOneReplyEach)
          {
              auto frames = ParseFrames(raw);
              ASSERT_EQ(frames.size(), 1u) << "late, but whole";
+             EXPECT_EQ(frames[0].data, cleanMessage);
+         }},
+        {GaugeFault::WrongAddress,
+         12,
+         {},
+         [&](const Bytes& raw)
+         {
+             auto frames = ParseFrames(raw);
+             ASSERT_EQ(frames.size(), 1u);
+             EXPECT_TRUE(frames[0].checkByteOk) << "a sound frame, for a neighbour";
+             EXPECT_EQ(frames[0].address, (Bytes{0xE0, 0xE1, 0x01, 0x92, 0x06}));
              EXPECT_EQ(frames[0].data, cleanMessage);
          }},
         {GaugeFault::DroppedReply, 12, {}, [](const Bytes& raw) { EXPECT_TRUE(raw.empty()); }},

@@ -1,0 +1,228 @@
+#include "link/PortAdvice.h"
+
+#include "link/PortNames.h"
+#include "link/TextFormat.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr const char* kBrltty = "brltty";
+constexpr const char* kModemManager = "ModemManager";
+
+constexpr const char* kBrlttyHoldsFormat =
+    "Порт %s держит служба брайлевского дисплея brltty (PID %d): она приняла USB-адаптер за "
+    "брайлевский дисплей.";
+constexpr const char* kModemManagerHoldsFormat =
+    "Порт %s держит служба ModemManager (PID %d): она проверяет USB-адаптеры, принимая их за "
+    "модемы.";
+constexpr const char* kOneOtherHoldsFormat = "Порт %s держит программа «%s» (PID %d): закройте её.";
+constexpr const char* kOthersHoldFormat = "Порт %s держат программы %s: закройте их.";
+constexpr const char* kBusyFormat = "Порт %s занят другой программой.";
+constexpr const char* kBrlttyRunsFormat =
+    "Запущена служба брайлевского дисплея brltty (PID %d): возможно, порт держит она "
+    "(проверить: «sudo fuser -v %s»).";
+constexpr const char* kModemManagerRunsFormat =
+    "Запущена служба ModemManager (PID %d): возможно, порт держит она (проверить: «sudo fuser "
+    "-v %s»).";
+constexpr const char* kFindOutFormat =
+    "Узнать какой: «sudo fuser -v %s» или «sudo lsof %s»; закройте её (терминал, вторую копию "
+    "этой программы).";
+constexpr const char* kGoneWithBrlttyFormat =
+    "Устройство %s не найдено, а служба брайлевского дисплея brltty запущена (PID %d): она "
+    "могла забрать USB-адаптер себе (проверить: «journalctl -k | grep -i brltty»).";
+constexpr const char* kBrlttyRemedy =
+    "Если брайлевский дисплей не нужен, удалите службу: «sudo apt remove brltty». Иначе "
+    "отключите её правило udev: «sudo ln -s /dev/null /etc/udev/rules.d/85-brltty.rules» и "
+    "«sudo systemctl mask brltty-udev.service» (где такая служба есть). Затем переподключите "
+    "модем.";
+constexpr const char* kModemManagerRemedy =
+    "Остановите её: «sudo systemctl stop ModemManager» (насовсем: «sudo systemctl disable --now "
+    "ModemManager») или запретите ей этот адаптер правилом udev с "
+    "ENV{ID_MM_DEVICE_IGNORE}=\"1\" и переподключите модем.";
+
+bool Contains(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+bool IsProcessFolder(const fs::directory_entry& entry)
+{
+    const std::string name = entry.path().filename().string();
+    return !name.empty() &&
+           std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string CommandName(const fs::path& processFolder)
+{
+    std::ifstream comm(processFolder / "comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+// Calls visit(pid, folder) for every process folder under the root.
+template <typename Visit> void ForEachProcess(const std::string& procRoot, Visit visit)
+{
+    std::error_code error;
+    for (fs::directory_iterator it(procRoot, error), end; !error && it != end; it.increment(error))
+    {
+        const std::string name = it->path().filename().string();
+        int pid = 0;
+        const auto [last, failed] = std::from_chars(name.data(), name.data() + name.size(), pid);
+        if (IsProcessFolder(*it) && failed == std::errc() && last == name.data() + name.size())
+            visit(pid, it->path());
+    }
+}
+
+bool HoldsAny(const fs::path& processFolder, const std::vector<std::string>& devices)
+{
+    std::error_code error;
+    for (fs::directory_iterator it(processFolder / "fd", error), end; !error && it != end;
+         it.increment(error))
+    {
+        std::error_code linkError;
+        const fs::path target = fs::read_symlink(it->path(), linkError);
+        if (linkError)
+            continue;
+        if (std::find(devices.begin(), devices.end(), target.lexically_normal().string()) !=
+            devices.end())
+            return true;
+    }
+    return false;
+}
+
+// A device a USB adapter gives (ttyUSB, ttyACM) or one of udev's names for such a device.
+bool IsUsbSerial(const std::string& devicePath)
+{
+    const std::string name = fs::path(devicePath).filename().string();
+    return name.rfind("ttyUSB", 0) == 0 || name.rfind("ttyACM", 0) == 0 ||
+           Contains(devicePath, "/serial/by-id/") || Contains(devicePath, "/serial/by-path/");
+}
+
+const PortHolder* Named(const std::vector<PortHolder>& holders, const char* name)
+{
+    for (const PortHolder& holder : holders)
+        if (holder.name == name)
+            return &holder;
+    return nullptr;
+}
+
+void Add(std::string& text, const std::string& sentence)
+{
+    if (!text.empty())
+        text += ' ';
+    text += sentence;
+}
+} // namespace
+
+std::vector<PortHolder> ProcessesHoldingDevice(const std::string& devicePath,
+                                               const std::string& procRoot)
+{
+    std::vector<PortHolder> holders;
+    if (devicePath.empty())
+        return holders;
+    std::vector<std::string> devices = {fs::path(devicePath).lexically_normal().string()};
+    const std::string resolved = ResolveDeviceLinks(devicePath);
+    if (resolved != devices.front())
+        devices.push_back(resolved);
+    ForEachProcess(procRoot,
+                   [&](int pid, const fs::path& folder)
+                   {
+                       if (HoldsAny(folder, devices))
+                           holders.push_back({pid, CommandName(folder)});
+                   });
+    std::sort(holders.begin(), holders.end(),
+              [](const PortHolder& a, const PortHolder& b) { return a.pid < b.pid; });
+    return holders;
+}
+
+std::vector<int> ProcessesNamed(const std::string& name, const std::string& procRoot)
+{
+    std::vector<int> pids;
+    ForEachProcess(procRoot,
+                   [&](int pid, const fs::path& folder)
+                   {
+                       if (CommandName(folder) == name)
+                           pids.push_back(pid);
+                   });
+    std::sort(pids.begin(), pids.end());
+    return pids;
+}
+
+PortAdvice AdviseOnPortError(const std::string& openError, const std::string& devicePath,
+                             const std::string& procRoot)
+{
+    PortAdvice advice;
+    const char* device = devicePath.c_str();
+    advice.heldByOther =
+        Contains(openError, "занят другой программой") || Contains(openError, "(errno 16)");
+    if (advice.heldByOther)
+    {
+        advice.holders = ProcessesHoldingDevice(devicePath, procRoot);
+        std::vector<PortHolder> others;
+        for (const PortHolder& holder : advice.holders)
+            if (holder.name != kBrltty && holder.name != kModemManager)
+                others.push_back(holder);
+        if (const PortHolder* brltty = Named(advice.holders, kBrltty))
+        {
+            Add(advice.text, FormatText(kBrlttyHoldsFormat, device, brltty->pid));
+            Add(advice.text, kBrlttyRemedy);
+        }
+        if (const PortHolder* modemManager = Named(advice.holders, kModemManager))
+        {
+            Add(advice.text, FormatText(kModemManagerHoldsFormat, device, modemManager->pid));
+            Add(advice.text, kModemManagerRemedy);
+        }
+        if (others.size() == 1)
+            Add(advice.text,
+                FormatText(kOneOtherHoldsFormat, device, others[0].name.c_str(), others[0].pid));
+        else if (others.size() > 1)
+        {
+            std::string list;
+            for (const PortHolder& holder : others)
+                list += (list.empty() ? "" : ", ") +
+                        FormatText("«%s» (PID %d)", holder.name.c_str(), holder.pid);
+            Add(advice.text, FormatText(kOthersHoldFormat, device, list.c_str()));
+        }
+        if (!advice.holders.empty())
+            return advice;
+
+        // Nobody seen: services running as root keep their descriptors from other users.
+        Add(advice.text, FormatText(kBusyFormat, device));
+        const std::vector<int> brltty = ProcessesNamed(kBrltty, procRoot);
+        const std::vector<int> modemManager = ProcessesNamed(kModemManager, procRoot);
+        if (!brltty.empty())
+        {
+            Add(advice.text, FormatText(kBrlttyRunsFormat, brltty.front(), device));
+            Add(advice.text, kBrlttyRemedy);
+        }
+        if (!modemManager.empty())
+        {
+            Add(advice.text, FormatText(kModemManagerRunsFormat, modemManager.front(), device));
+            Add(advice.text, kModemManagerRemedy);
+        }
+        if (brltty.empty() && modemManager.empty())
+            Add(advice.text, FormatText(kFindOutFormat, device, device));
+        return advice;
+    }
+
+    const bool gone = Contains(openError, "(errno 2)") || Contains(openError, "(errno 6)") ||
+                      Contains(openError, "(errno 19)") || Contains(openError, "отключено");
+    if (gone && IsUsbSerial(devicePath))
+    {
+        const std::vector<int> brltty = ProcessesNamed(kBrltty, procRoot);
+        if (!brltty.empty())
+        {
+            Add(advice.text, FormatText(kGoneWithBrlttyFormat, device, brltty.front()));
+            Add(advice.text, kBrlttyRemedy);
+        }
+    }
+    return advice;
+}

@@ -1,0 +1,173 @@
+// Who holds a serial port and what to do about it, read from a made-up /proc.
+
+#include "link/PortAdvice.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+class FakeProc : public ::testing::Test
+{
+protected:
+    FakeProc()
+        : dir(fs::temp_directory_path() / ("dorvane-proc-" + std::to_string(getpid()))),
+          root(dir / "proc"), device((dir / "ttyUSB9").string())
+    {
+        fs::remove_all(dir);
+        fs::create_directories(root);
+        fs::create_directories(dir / "by-id");
+        std::ofstream(device).put('\n'); // stands in for the device node
+        fs::create_symlink("../ttyUSB9", dir / "by-id" / "usb-FTDI_FT232R_A1B2C3-if00-port0");
+        fs::create_symlink("100", root / "self"); // not a process folder
+    }
+    ~FakeProc() override { fs::remove_all(dir); }
+
+    // A process with its command name and the files its descriptors lead to.
+    void Process(int pid, const std::string& name, const std::vector<std::string>& files)
+    {
+        const fs::path folder = root / std::to_string(pid);
+        fs::create_directories(folder / "fd");
+        std::ofstream(folder / "comm") << name << '\n';
+        int fd = 0;
+        fs::create_symlink("/dev/null", folder / "fd" / std::to_string(fd++));
+        for (const std::string& file : files)
+            fs::create_symlink(file, folder / "fd" / std::to_string(fd++));
+    }
+
+    PortAdvice Advise(const std::string& error, const std::string& path)
+    {
+        return AdviseOnPortError(error, path, root.string());
+    }
+
+    const fs::path dir;
+    const fs::path root;
+    const std::string device;
+};
+
+const char* const kBusy = "занят другой программой";
+} // namespace
+
+TEST_F(FakeProc, HoldersAreFoundThroughTheirDescriptors)
+{
+    Process(100, "brltty", {device});
+    Process(200, "ModemManager", {"/dev/ttyUSB0"});
+    Process(300, "minicom", {(dir / "by-id" / "../ttyUSB9").string()});
+    Process(400, "bash", {"/dev/pts/1"});
+    const std::string byId = (dir / "by-id" / "usb-FTDI_FT232R_A1B2C3-if00-port0").string();
+
+    const std::vector<PortHolder> want = {{100, "brltty"}, {300, "minicom"}};
+    EXPECT_EQ(ProcessesHoldingDevice(device, root.string()), want);
+    EXPECT_EQ(ProcessesHoldingDevice(byId, root.string()), want) << "its by-id name is followed";
+    EXPECT_EQ(ProcessesNamed("ModemManager", root.string()), std::vector<int>{200});
+    EXPECT_TRUE(ProcessesNamed("gpsd", root.string()).empty());
+    EXPECT_TRUE(ProcessesHoldingDevice(device, (dir / "no-proc").string()).empty());
+}
+
+// What the advice says for each holder, for a holder nobody can see, and for errors that are
+// no business of another program's.
+TEST_F(FakeProc, AdviceNamesTheHolderAndItsRemedy)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, std::string>> processes; // holding the device
+        std::vector<std::pair<int, std::string>> running;   // running, not seen holding it
+        const char* error;
+        bool held;
+        std::vector<std::string> says; // empty: no advice
+    };
+    const std::string busy = "Порт " + device + ": " + kBusy;
+    const std::string missing =
+        "Порт " + device + ": не удаётся открыть: No such file or directory (errno 2)";
+    const std::vector<Case> cases = {
+        {"brltty holds it",
+         {{100, "brltty"}},
+         {},
+         busy.c_str(),
+         true,
+         {"Порт " + device + " держит служба брайлевского дисплея brltty (PID 100)",
+          "«sudo apt remove brltty»", "/etc/udev/rules.d/85-brltty.rules", "переподключите модем"}},
+        {"ModemManager holds it",
+         {{200, "ModemManager"}},
+         {},
+         busy.c_str(),
+         true,
+         {"Порт " + device + " держит служба ModemManager (PID 200)",
+          "«sudo systemctl stop ModemManager»", "ENV{ID_MM_DEVICE_IGNORE}=\"1\""}},
+        {"another program holds it",
+         {{300, "minicom"}},
+         {},
+         "Порт /x: не удаётся открыть: Device or resource busy (errno 16)",
+         true,
+         {"Порт " + device + " держит программа «minicom» (PID 300): закройте её."}},
+        {"two programs hold it",
+         {{300, "minicom"}, {301, "cu"}},
+         {},
+         busy.c_str(),
+         true,
+         {"держат программы «minicom» (PID 300), «cu» (PID 301): закройте их."}},
+        {"nobody seen, ModemManager runs",
+         {},
+         {{200, "ModemManager"}},
+         busy.c_str(),
+         true,
+         {"Порт " + device + " занят другой программой.",
+          "Запущена служба ModemManager (PID 200): возможно, порт держит она",
+          "«sudo fuser -v " + device + "»", "ID_MM_DEVICE_IGNORE"}},
+        {"nobody seen, nothing known runs",
+         {},
+         {{400, "bash"}},
+         busy.c_str(),
+         true,
+         {"занят другой программой.", "«sudo lsof " + device + "»"}},
+        {"the adapter is gone while brltty runs",
+         {},
+         {{100, "brltty"}},
+         missing.c_str(),
+         false,
+         {"Устройство " + device + " не найдено", "brltty запущена (PID 100)", "journalctl -k",
+          "«sudo apt remove brltty»"}},
+        {"the adapter is gone, no brltty", {}, {{200, "ModemManager"}}, missing.c_str(), false, {}},
+        {"no permission",
+         {{100, "brltty"}},
+         {},
+         "Порт /x: не удаётся открыть: Permission denied (errno 13)",
+         false,
+         {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root);
+        fs::create_directories(root);
+        std::vector<PortHolder> holders;
+        for (const auto& [pid, name] : c.processes)
+        {
+            Process(pid, name, {device});
+            holders.push_back({pid, name});
+        }
+        for (const auto& [pid, name] : c.running)
+            Process(pid, name, {});
+
+        const PortAdvice advice = Advise(c.error, device);
+        EXPECT_EQ(advice.heldByOther, c.held);
+        EXPECT_EQ(advice.holders, c.held ? holders : std::vector<PortHolder>{});
+        EXPECT_EQ(advice.text.empty(), c.says.empty()) << advice.text;
+        for (const std::string& part : c.says)
+            EXPECT_NE(advice.text.find(part), std::string::npos) << part << "\n" << advice.text;
+    }
+
+    // A device no USB adapter gives is never blamed on brltty.
+    EXPECT_EQ(Advise("Порт /dev/ttyS0: не удаётся открыть: No such file or directory (errno 2)",
+                     "/dev/ttyS0")
+                  .text,
+              "");
+}
