@@ -185,7 +185,8 @@ SettingsStore::LoadCalibrationSettings(CalibrationSettings& settings) const
                                FormatText("%g", double(defaultValue))});
     };
     settings.SetDefaults();
-    read(kSigmaMultValue, settings.sigma_mult, true, "точность должна быть конечным числом больше 0");
+    read(kSigmaMultValue, settings.sigma_mult, true,
+         "точность должна быть конечным числом больше 0");
     for (int i = 0; i < kGradLevelCount; ++i)
         read(GradLevelValueName(i), settings.grad_level[static_cast<std::size_t>(i)], false,
              "вес в граммах должен быть конечным числом");
@@ -196,6 +197,22 @@ std::string SettingCorrection::Text(const std::string& filePath) const
 {
     return FormatText("Файл настроек %s: значение %s=%s не подходит (%s), используется %s",
                       filePath.c_str(), name.c_str(), stored.c_str(), rule.c_str(), used.c_str());
+}
+
+std::string CorrectionsText(const std::vector<SettingCorrection>& corrections,
+                            const std::string& filePath)
+{
+    if (corrections.size() <= 1)
+        return corrections.empty() ? std::string() : corrections.front().Text(filePath);
+    std::string text =
+        FormatText("Файл настроек %s: не подходят и не используются значения ", filePath.c_str());
+    for (std::size_t i = 0; i < corrections.size(); ++i)
+    {
+        const SettingCorrection& c = corrections[i];
+        text += FormatText("%s%s=%s (используется %s)", i == 0 ? "" : ", ", c.name.c_str(),
+                           c.stored.c_str(), c.used.c_str());
+    }
+    return text;
 }
 
 bool SettingsStore::SaveCalibrationSettings(const CalibrationSettings& settings) const

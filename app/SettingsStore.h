@@ -15,12 +15,18 @@ struct SettingCorrection
 {
     std::string name;   // "ShortAddress"
     std::string stored; // the text in the file: "-5"
-    std::string rule;   // what the value must be: "адрес опроса должен быть от 0 до 63"
-    std::string used;   // the value used instead: "0"
+    std::string rule; // what the value must be: "адрес опроса должен быть от 0 до 63"
+    std::string used; // the value used instead: "0"
     // "Файл настроек <file>: значение ShortAddress=-5 не подходит (адрес опроса должен быть
     // от 0 до 63), используется 0"
     std::string Text(const std::string& filePath) const;
 };
+
+// Several corrections in one text, for a window: the one correction's Text, or "Файл настроек
+// <file>: не подходят и не используются значения sigma_mult=nan (используется 3),
+// grad_level_1=1e999 (используется 500)". Empty for none.
+std::string CorrectionsText(const std::vector<SettingCorrection>& corrections,
+                            const std::string& filePath);
 
 // Per-user settings in an INI file (the XDG config folder). Each call opens the file, does its
 // one access and closes it again, so nothing is held between calls and every write is on disk

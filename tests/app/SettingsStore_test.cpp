@@ -228,6 +228,13 @@ TEST_F(SettingsStoreTest, CalibrationValuesThatMakeNoSenseKeepTheirDefaults)
                   ": значение grad_level_1=1e999 не подходит (вес в граммах должен быть конечным "
                   "числом), используется 500");
     EXPECT_EQ(settings.grad_level[2], 600.0f);
+    // Together, for a window: one line however many there are.
+    EXPECT_EQ(CorrectionsText(corrections, file),
+              "Файл настроек " + file +
+                  ": не подходят и не используются значения sigma_mult=nan (используется 3), "
+                  "grad_level_1=1e999 (используется 500)");
+    EXPECT_EQ(CorrectionsText({corrections[1]}, file), corrections[1].Text(file));
+    EXPECT_EQ(CorrectionsText({}, file), "");
 }
 
 // The port and the polling address as the link reads them: a polling address outside 0..63 or
