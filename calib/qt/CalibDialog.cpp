@@ -414,6 +414,17 @@ void CalibDialog::CapturePoint()
         return;
     }
     const double w = settings_.grad_level[static_cast<std::size_t>(selectedWeight_)];
+    if (!std::isfinite(w))
+    {
+        // Such a weight would turn every coefficient into "not a number".
+        selectedWeight_ = -1;
+        UpdateWeightButtons();
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("Вес «%1» не является конечным числом: точка не "
+                                            "добавлена. Исправьте вес в настройках программы.")
+                                 .arg(Text(FormatText("%g", w))));
+        return;
+    }
     const double sm = strainWindow_.LastMean();
     const double tm = tempWindow_.LastMean();
     Log(FormatText("Добавлена точка %.8g;%.8g;%g ", sm, tm, w));
@@ -549,6 +560,23 @@ void CalibDialog::OnResetCalibration()
 
 void CalibDialog::OnSaveCalibration()
 {
+    // The gauge keeps singles: whatever is not a finite single is refused before anything is
+    // written.
+    bool finite = std::all_of(fit_.Points().begin(), fit_.Points().end(),
+                              [](const CalibPoint& p) {
+                                  return std::isfinite(p.weight) && std::isfinite(p.strainCode) &&
+                                         std::isfinite(p.tempCode);
+                              });
+    for (int i = 0; i < CalibFit::kTermCount; ++i)
+        finite = finite && std::isfinite(static_cast<float>(fit_.K(i)));
+    if (!finite)
+    {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("Градуировка не сохранена: среди весов или "
+                                            "коэффициентов есть значение, не являющееся "
+                                            "конечным числом. В прибор ничего не записано."));
+        return;
+    }
     const QDate today = QDate::currentDate();
     // The gauge holds 40 points: the count written never exceeds the points written.
     const int count = std::min(fit_.PointCount(), kMaxPoints);
