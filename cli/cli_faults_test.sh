@@ -169,15 +169,35 @@ in_err 'a named pipe, not a regular file' "log as a named pipe"
 [ -p "$log_file" ] || fail "the named pipe in the log's place was replaced"
 rm -f "$log_file"
 
-# --- the log's lock kept by another process: entries go in without it, said once in the log ---
+# --- the log's lock kept by another process: entries go in without it, said once in the log
+# (once a run); SIGTERM still ends a run at once ---
 exec 4>>"$log_file.lock"
 flock 4
 expect 0 '"pointCount": 8' --port "$port" dump
-exec 4>&-
 [ "$(grep -cF 'не получена (её держит другой процесс)' "$log_file" 2>/dev/null)" = 1 ] ||
     fail "the lock kept by another process is not said exactly once in the log"
 grep -qF 'Отправка ( 0) ' "$log_file" 2>/dev/null || fail "no frames in the log while its lock was kept"
 grep -qF 'event log' "$work/err" && fail "a log written without its lock reported as unwritten"
+control "fault silence on"
+"$cli" --port "$port" --wait 30 dump >"$work/out" 2>"$work/err" &
+cli_pid=$!
+wait_for_open "$cli_pid" "$port"
+kill -TERM "$cli_pid"
+tries=0
+while [ -e "/proc/$cli_pid" ] && ! grep -q '^State:.*Z' "/proc/$cli_pid/status" 2>/dev/null &&
+    [ "$tries" -lt 600 ]; do
+    sleep 0.05
+    tries=$((tries + 1))
+done
+if [ "$tries" -ge 600 ]; then
+    fail "SIGTERM while the log's lock is kept: the client did not end within 30 s"
+    kill -KILL "$cli_pid"
+fi
+wait "$cli_pid"
+code=$?
+[ "$code" -eq 130 ] || fail "SIGTERM while the log's lock is kept: exit $code, not 130"
+control "fault silence off"
+exec 4>&-
 
 [ "$failures" -eq 0 ] && echo "dorvane-cli faults: all checks passed"
 exit "$failures"
