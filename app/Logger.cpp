@@ -118,10 +118,12 @@ std::optional<Refusal> NotRegular(const std::string& path)
 
 // Opens path only when it is a regular file. The open itself never waits (O_NONBLOCK: a named
 // pipe without a reader or writer, a device) and what was opened is looked at again, since
-// the path may have changed between the look and the open. Returns -1 with refusal set.
-int OpenRegular(const std::string& path, int flags, Refusal& refusal)
+// the path may have changed between the look and the open. lookFirst false: the caller has
+// just looked. Returns -1 with refusal set; opened, when given, receives what was opened.
+int OpenRegular(const std::string& path, int flags, Refusal& refusal, bool lookFirst = true,
+                struct stat* opened = nullptr)
 {
-    if (const auto other = NotRegular(path))
+    if (const auto other = lookFirst ? NotRegular(path) : std::nullopt)
     {
         refusal = *other;
         return -1;
@@ -140,7 +142,11 @@ int OpenRegular(const std::string& path, int flags, Refusal& refusal)
     else if (!S_ISREG(status.st_mode))
         refusal = {0, status.st_mode & S_IFMT};
     else
+    {
+        if (opened != nullptr)
+            *opened = status;
         return fd;
+    }
     close(fd);
     return -1;
 }
@@ -382,7 +388,10 @@ std::optional<LogWriteFailure> CLogger::Append(const std::string& entry)
                                                    fileLock.WhyNotHeld().c_str()));
 
     Refusal refusal;
-    const int fd = OpenRegular(logPath_, O_WRONLY | O_APPEND | O_CREAT, refusal);
+    struct stat opened
+    {
+    };
+    const int fd = OpenRegular(logPath_, O_WRONLY | O_APPEND | O_CREAT, refusal, false, &opened);
     if (fd < 0)
         return Describe(refusal); // the entry is lost, as any entry that cannot be written
     if (!WriteAll(fd, text))
@@ -392,15 +401,12 @@ std::optional<LogWriteFailure> CLogger::Append(const std::string& entry)
         return Describe({error, 0});
     }
     lockNoticed_ = lockNoticed_ || sayUnlocked;
-    // Measured under the lock, so no other process can trim between this and Trim.
-    struct stat status
-    {
-    };
-    const bool measured = fstat(fd, &status) == 0;
     if (close(fd) != 0)
         return Describe({errno, 0});
-    if (measured && fileLock.Held() &&
-        static_cast<std::uint64_t>(status.st_size) > limits_.trimAbove)
+    // With the lock held nobody else appends or trims, so the length is what was there at the
+    // open and this entry.
+    const std::uint64_t length = static_cast<std::uint64_t>(opened.st_size) + text.size();
+    if (fileLock.Held() && length > limits_.trimAbove)
         Trim();
     return std::nullopt;
 }
