@@ -68,6 +68,7 @@ std::string ErrorTextRu(int error)
     case EROFS:
         return "диск только для чтения";
     case ENOENT:
+    case ENOTDIR:
         return "нет каталога журнала";
     case EISDIR:
         return "по этому пути каталог";

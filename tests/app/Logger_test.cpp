@@ -150,12 +150,16 @@ TEST_F(LoggerTest, FolderThatCannotBeCreatedIsReportedAndEntriesDropped)
     fs::create_directories(Documents());
     AppendRaw(Documents() / "Dorvane", "a file where the folder should be");
     std::vector<std::string> reports;
+    std::vector<std::string> reasons;
     {
         CLogger log;
+        log.SetWriteFailureNotice([&](const LogWriteFailure& failure)
+                                  { reasons.push_back(failure.reasonRu); });
         log.Start(Documents().string(), [&](const std::string& text) { reports.push_back(text); });
         EXPECT_EQ(log.LogPath(), LogFile().string());
         log.Write("lost");
     }
+    EXPECT_EQ(reasons, std::vector<std::string>{"нет каталога журнала"});
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], "Ошибка создания каталога " + (Documents() / "Dorvane").string() +
                               "\nНе получается создать каталог для файла журнала");
