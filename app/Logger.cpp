@@ -12,6 +12,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -36,30 +39,152 @@ struct FileCloser
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
-FileHandle OpenFile(const std::string& path, const char* mode)
+// Why a path could not be used: the errno of the call that failed, or the kind of file that
+// stands there when it is not a regular file.
+struct Refusal
 {
-    return FileHandle(std::fopen(path.c_str(), mode));
+    int error = 0;
+    mode_t type = 0; // S_IFDIR, S_IFIFO, ... when error is 0
+};
+
+std::string ErrorText(int error)
+{
+    return error != 0 ? std::error_code(error, std::generic_category()).message() : "write error";
+}
+
+std::string ErrorTextRu(int error)
+{
+    switch (error)
+    {
+    case ENOSPC:
+        return "нет места на диске";
+    case EDQUOT:
+        return "исчерпана дисковая квота";
+    case EFBIG:
+        return "файл слишком велик";
+    case EACCES:
+    case EPERM:
+        return "нет прав на запись";
+    case EROFS:
+        return "диск только для чтения";
+    case ENOENT:
+    case ENOTDIR:
+        return "нет каталога журнала";
+    case EISDIR:
+        return "по этому пути каталог";
+    case EIO:
+        return "ошибка ввода-вывода";
+    case EMFILE:
+    case ENFILE:
+        return "открыто слишком много файлов";
+    case 0:
+        return "ошибка записи";
+    default:
+        return "ошибка " + std::to_string(error) + " (" + ErrorText(error) + ")";
+    }
+}
+
+LogWriteFailure Describe(const Refusal& refusal)
+{
+    if (refusal.error != 0 || refusal.type == S_IFDIR)
+    {
+        const int error = refusal.error != 0 ? refusal.error : EISDIR;
+        return {ErrorText(error), ErrorTextRu(error)};
+    }
+    switch (refusal.type)
+    {
+    case S_IFIFO:
+        return {"a named pipe, not a regular file", "это именованный канал, а не обычный файл"};
+    case S_IFCHR:
+    case S_IFBLK:
+        return {"a device, not a regular file", "это устройство, а не обычный файл"};
+    case S_IFSOCK:
+        return {"a socket, not a regular file", "это сокет, а не обычный файл"};
+    default:
+        return {"not a regular file", "это не обычный файл"};
+    }
+}
+
+// A regular file's kind, or its refusal when something else stands at the path. A missing
+// path is no refusal: opening it with O_CREAT makes the file.
+std::optional<Refusal> NotRegular(const std::string& path)
+{
+    struct stat status
+    {
+    };
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+        return Refusal{0, status.st_mode & S_IFMT};
+    return std::nullopt;
+}
+
+// Opens path only when it is a regular file. The open itself never waits (O_NONBLOCK: a named
+// pipe without a reader or writer, a device) and what was opened is looked at again, since
+// the path may have changed between the look and the open. lookFirst false: the caller has
+// just looked. Returns -1 with refusal set; opened, when given, receives what was opened.
+int OpenRegular(const std::string& path, int flags, Refusal& refusal, bool lookFirst = true,
+                struct stat* opened = nullptr)
+{
+    if (const auto other = lookFirst ? NotRegular(path) : std::nullopt)
+    {
+        refusal = *other;
+        return -1;
+    }
+    const int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0)
+    {
+        refusal = {errno, 0};
+        return -1;
+    }
+    struct stat status
+    {
+    };
+    if (fstat(fd, &status) != 0)
+        refusal = {errno, 0};
+    else if (!S_ISREG(status.st_mode))
+        refusal = {0, status.st_mode & S_IFMT};
+    else
+    {
+        if (opened != nullptr)
+            *opened = status;
+        return fd;
+    }
+    close(fd);
+    return -1;
 }
 
 // The advisory lock on the lock file beside the log, taken for one append (with the trim it
 // may trigger) and released when the object goes. Both programs take it, so their appends and
 // trims never overlap. Closing the descriptor releases the lock, also when a process dies.
+// A lock another process keeps is tried every kLogLockPoll for at most wait, never longer.
 class LogFileLock
 {
 public:
-    explicit LogFileLock(const std::string& path)
-        : fd_(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666))
+    LogFileLock(const std::string& path, std::chrono::milliseconds wait)
+        : fd_(OpenRegular(path, O_RDWR | O_CREAT, refusal_))
     {
         if (fd_ < 0)
             return;
-        int result;
-        while ((result = flock(fd_, LOCK_EX)) != 0 && errno == EINTR)
+        const auto until = std::chrono::steady_clock::now() + wait;
+        for (;;)
         {
-        }
-        if (result != 0)
-        {
-            close(fd_);
-            fd_ = -1;
+            if (flock(fd_, LOCK_EX | LOCK_NB) == 0)
+            {
+                held_ = true;
+                return;
+            }
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK)
+            {
+                refusal_ = {errno, 0};
+                return;
+            }
+            if (std::chrono::steady_clock::now() >= until)
+            {
+                busy_ = true;
+                return;
+            }
+            std::this_thread::sleep_for(kLogLockPoll);
         }
     }
     ~LogFileLock()
@@ -70,15 +195,39 @@ public:
     LogFileLock(const LogFileLock&) = delete;
     LogFileLock& operator=(const LogFileLock&) = delete;
 
-    bool Held() const { return fd_ >= 0; }
+    bool Held() const { return held_; }
+    // Another process kept it through the whole wait.
+    bool Busy() const { return busy_; }
+    // Why it is not held, in Russian, for the log.
+    std::string WhyNotHeld() const
+    {
+        return busy_ ? "её держит другой процесс" : Describe(refusal_).reasonRu;
+    }
 
 private:
+    Refusal refusal_;
     int fd_;
+    bool held_ = false;
+    bool busy_ = false;
 };
 
-std::string ErrorText(int error)
+// The whole text, however the writes split it; false with errno set when it cannot be.
+bool WriteAll(int fd, std::string_view text)
 {
-    return error != 0 ? std::error_code(error, std::generic_category()).message() : "write error";
+    while (!text.empty())
+    {
+        const ssize_t written = write(fd, text.data(), text.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+        {
+            if (written == 0)
+                errno = EIO;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
 }
 
 std::tm LocalNow()
@@ -184,8 +333,8 @@ void CLogger::WriteText(std::string_view message)
 {
     // Message and time stamp are made before the lock is taken, so a slow disk holds up
     // other writers as little as possible.
-    const std::string failure = Append(FormatEntry(LocalNow(), message));
-    if (failure.empty())
+    const std::optional<LogWriteFailure> failure = Append(FormatEntry(LocalNow(), message));
+    if (!failure)
         return;
     WriteFailureNotice notice;
     {
@@ -195,7 +344,7 @@ void CLogger::WriteText(std::string_view message)
         writeFailureNoticed_ = true;
         notice = std::move(writeFailureNotice_);
     }
-    notice(failure);
+    notice(*failure);
 }
 
 void CLogger::SetWriteFailureNotice(WriteFailureNotice notice)
@@ -220,36 +369,47 @@ std::string CLogger::FormatEntry(const std::tm& localTime, std::string_view mess
     return entry;
 }
 
-std::string CLogger::Append(const std::string& entry)
+std::optional<LogWriteFailure> CLogger::Append(const std::string& entry)
 {
     std::lock_guard guard(lock_);
     if (logPath_.empty())
-        return {};
+        return std::nullopt;
+    // No lock is waited for when the log is no file to write.
+    if (const auto other = NotRegular(logPath_))
+        return Describe(*other);
     // Without the lock the entry still goes in (an append of one entry is harmless), but the
     // trim waits for an append that has it: two unserialised trims lose entries.
-    const LogFileLock fileLock(logPath_ + kLogLockSuffix);
-    std::uint64_t length = 0;
+    const std::string lockPath = logPath_ + kLogLockSuffix;
+    const LogFileLock fileLock(lockPath, lockBusy_ ? std::chrono::milliseconds(0) : kLogLockWait);
+    lockBusy_ = fileLock.Busy();
+    std::string text = entry;
+    const bool sayUnlocked = !fileLock.Held() && !lockNoticed_;
+    if (sayUnlocked)
+        text += FormatEntry(LocalNow(), FormatText(kLogUnlockedMessage, lockPath.c_str(),
+                                                   fileLock.WhyNotHeld().c_str()));
+
+    Refusal refusal;
+    struct stat opened
     {
-        errno = 0;
-        FileHandle file = OpenFile(logPath_, "ab");
-        if (!file)
-            return ErrorText(errno); // the entry is lost, as any entry that cannot be written
-        if (std::fwrite(entry.data(), 1, entry.size(), file.get()) != entry.size() ||
-            std::fflush(file.get()) != 0)
-            return ErrorText(errno);
-        // Measured under the lock, so no other process can trim between this and Trim.
-        struct stat status
-        {
-        };
-        if (fstat(fileno(file.get()), &status) != 0)
-            return {}; // written; only the trim is left for the next entry
-        length = static_cast<std::uint64_t>(status.st_size);
-        if (std::fclose(file.release()) != 0)
-            return ErrorText(errno);
+    };
+    const int fd = OpenRegular(logPath_, O_WRONLY | O_APPEND | O_CREAT, refusal, false, &opened);
+    if (fd < 0)
+        return Describe(refusal); // the entry is lost, as any entry that cannot be written
+    if (!WriteAll(fd, text))
+    {
+        const int error = errno;
+        close(fd);
+        return Describe({error, 0});
     }
+    lockNoticed_ = lockNoticed_ || sayUnlocked;
+    if (close(fd) != 0)
+        return Describe({errno, 0});
+    // With the lock held nobody else appends or trims, so the length is what was there at the
+    // open and this entry.
+    const std::uint64_t length = static_cast<std::uint64_t>(opened.st_size) + text.size();
     if (fileLock.Held() && length > limits_.trimAbove)
         Trim();
-    return {};
+    return std::nullopt;
 }
 
 // Runs under both locks. The tail is copied to the temporary file, which then replaces the log
@@ -277,7 +437,11 @@ void CLogger::Trim()
 
     bool copied = false;
     {
-        FileHandle in = OpenFile(logPath_, "rb");
+        Refusal refusal;
+        const int inFd = OpenRegular(logPath_, O_RDONLY, refusal);
+        FileHandle in(inFd >= 0 ? fdopen(inFd, "rb") : nullptr);
+        if (inFd >= 0 && !in)
+            close(inFd);
         if (in)
             copied = CopyTail(in.get(), out.get(), limits_.keepBytes);
         copied = std::fclose(out.release()) == 0 && copied;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,19 +18,34 @@ struct LogTrimLimits
     std::uint64_t keepBytes = 40'000'000;
 };
 
+// Why entries cannot be written, in English for the client and in Russian for the windows.
+struct LogWriteFailure
+{
+    std::string reason;   // "No space left on device", "a named pipe, not a regular file", ...
+    std::string reasonRu; // "нет места на диске", "это именованный канал, а не обычный файл", ...
+
+    // For a notice that takes only the reason's text.
+    operator const std::string&() const { return reason; }
+};
+
 // The program's event log: a UTF-8 text file "<documents>/Dorvane/dorvane.log" that every
 // thread may append to. Each entry is opened, appended and closed on its own, so a viewer or
 // a crash never sees a held file. The windowed program and the client write the same file: an
 // advisory lock on a file beside it makes each append, with the trim it may trigger, whole
 // against the other process. Entries before Start and after destruction are dropped.
+//
+// No call waits for long: the log and its lock file are opened without blocking and used only
+// when they are regular files (a named pipe, a device or a folder there is refused), and the
+// lock is waited for at most kLogLockWait. An entry that cannot have the lock goes in without
+// it (and without the trim), and the log says so once.
 class CLogger
 {
 public:
     // Receives the text of the folder-creation error; the caller shows it (message box,
     // stderr). The logger itself stays free of any user-interface code.
     using FolderErrorReport = std::function<void(const std::string& text)>;
-    // Told why an entry could not be written ("No space left on device", ...).
-    using WriteFailureNotice = std::function<void(const std::string& reason)>;
+    // Told why an entry could not be written.
+    using WriteFailureNotice = std::function<void(const LogWriteFailure& failure)>;
 
     explicit CLogger(LogTrimLimits limits = {});
     virtual ~CLogger(); // writes the stop entry, then drops every later entry
@@ -55,9 +72,9 @@ public:
     static std::string FormatEntry(const std::tm& localTime, std::string_view message);
 
 private:
-    // Empty when the entry was written (or dropped on purpose: not started, stopped);
+    // Nullopt when the entry was written (or dropped on purpose: not started, stopped);
     // otherwise why it could not be.
-    std::string Append(const std::string& entry);
+    std::optional<LogWriteFailure> Append(const std::string& entry);
     void Trim(); // expects lock_ and the lock file held
 
     // Serialises appends and trims of this process; the lock file serialises them between
@@ -66,6 +83,10 @@ private:
     std::string logPath_;                   // guarded by lock_
     WriteFailureNotice writeFailureNotice_; // guarded by lock_
     bool writeFailureNoticed_ = false;      // guarded by lock_
+    // The lock stayed taken by another process for a whole wait: the next appends try it once
+    // without waiting, until they have it again.
+    bool lockBusy_ = false;    // guarded by lock_
+    bool lockNoticed_ = false; // guarded by lock_; the log has said once that it goes unlocked
     const LogTrimLimits limits_;
 };
 
@@ -83,6 +104,9 @@ inline constexpr const char* kLogFileName = "dorvane.log";
 // Beside the log: "dorvane.log.lock", locked with flock() for each append and trim by every
 // process that writes the log.
 inline constexpr const char* kLogLockSuffix = ".lock";
+// How long an append waits for the lock file, trying it every kLogLockPoll.
+inline constexpr std::chrono::milliseconds kLogLockWait{1000};
+inline constexpr std::chrono::milliseconds kLogLockPoll{20};
 // A trim copies the kept tail to "dorvane.log1", then renames it over the log.
 inline constexpr const char* kLogTrimTempSuffix = "1";
 inline constexpr const char* kLogStartMessage = "Программа запущена - версия %s";
@@ -90,3 +114,7 @@ inline constexpr const char* kLogStopMessage =
     "Программа остановлена\r\n-------------------------------------------------";
 inline constexpr const char* kLogFolderErrorMessage =
     "Ошибка создания каталога %s\nНе получается создать каталог для файла журнала";
+// Said once in the log when an entry goes in without the lock: the lock file's path and why.
+inline constexpr const char* kLogUnlockedMessage =
+    "Блокировка журнала %s не получена (%s): записи делаются без неё, а журнал не сокращается, "
+    "пока её нет";

@@ -1,6 +1,8 @@
 #include "app/SettingsStore.h"
 
 #include "app/NumberText.h"
+#include "link/HartLink.h"
+#include "link/PortNames.h"
 #include "link/TextFormat.h"
 
 #include <QCoreApplication>
@@ -9,6 +11,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <cmath>
 #include <filesystem>
 #include <optional>
 
@@ -70,6 +73,18 @@ QVariant Load(const QString& filePath, const QString& key)
     QSettings settings(filePath, QSettings::IniFormat);
     return settings.value(key);
 }
+
+// The value's text as it stands in the file, for a message; a long one is cut.
+std::string StoredTextForMessage(const QVariant& value)
+{
+    constexpr qsizetype kShown = 40;
+    QString text = StoredText(value).value_or(value.toString());
+    if (text.size() > kShown)
+        text = text.left(kShown) + QStringLiteral("...");
+    return text.toStdString();
+}
+
+constexpr std::uint32_t kMaxPollingAddress = 63;
 
 QString ExecutableBaseName()
 {
@@ -136,15 +151,68 @@ bool SettingsStore::WriteSettingReal(std::string_view name, double value) const
     return Store(filePath_, Key(name), QString::fromStdString(FormatFixed6(value)));
 }
 
-void SettingsStore::LoadCalibrationSettings(CalibrationSettings& settings) const
+std::uint32_t SettingsStore::ReadLinkSetting(std::string_view name,
+                                             std::vector<SettingCorrection>& corrections) const
 {
-    settings.SetDefaults();
-    settings.sigma_mult = static_cast<float>(ReadSettingReal(kSigmaMultValue, settings.sigma_mult));
-    for (int i = 0; i < kGradLevelCount; ++i)
+    const QVariant stored = Load(filePath_, Key(name));
+    const auto value = static_cast<std::uint32_t>(StoredInt(stored).value_or(0));
+    std::string rule;
+    if (name == HartLink::kAddressSetting && value > kMaxPollingAddress)
+        rule = "адрес опроса должен быть от 0 до 63";
+    else if (name == HartLink::kPortSetting && value != 0 && DevicePathForPortNumber(value).empty())
+        rule = "нет последовательного порта с таким номером";
+    if (rule.empty())
+        return value;
+    corrections.push_back({std::string(name), StoredTextForMessage(stored), rule, "0"});
+    return 0;
+}
+
+std::vector<SettingCorrection>
+SettingsStore::LoadCalibrationSettings(CalibrationSettings& settings) const
+{
+    std::vector<SettingCorrection> corrections;
+    // Read as the program keeps it, a single; a value that makes no sense keeps its default.
+    const auto read = [&](const std::string& name, float& value, bool positive, const char* rule)
     {
-        float& level = settings.grad_level[static_cast<std::size_t>(i)];
-        level = static_cast<float>(ReadSettingReal(GradLevelValueName(i), level));
+        const float defaultValue = value;
+        const auto taken = static_cast<float>(ReadSettingReal(name, defaultValue));
+        if (std::isfinite(taken) && (!positive || taken > 0.0f))
+        {
+            value = taken;
+            return;
+        }
+        corrections.push_back({name, StoredTextForMessage(Load(filePath_, Key(name))), rule,
+                               FormatText("%g", double(defaultValue))});
+    };
+    settings.SetDefaults();
+    read(kSigmaMultValue, settings.sigma_mult, true,
+         "точность должна быть конечным числом больше 0");
+    for (int i = 0; i < kGradLevelCount; ++i)
+        read(GradLevelValueName(i), settings.grad_level[static_cast<std::size_t>(i)], false,
+             "вес в граммах должен быть конечным числом");
+    return corrections;
+}
+
+std::string SettingCorrection::Text(const std::string& filePath) const
+{
+    return FormatText("Файл настроек %s: значение %s=%s не подходит (%s), используется %s",
+                      filePath.c_str(), name.c_str(), stored.c_str(), rule.c_str(), used.c_str());
+}
+
+std::string CorrectionsText(const std::vector<SettingCorrection>& corrections,
+                            const std::string& filePath)
+{
+    if (corrections.size() <= 1)
+        return corrections.empty() ? std::string() : corrections.front().Text(filePath);
+    std::string text =
+        FormatText("Файл настроек %s: не подходят и не используются значения ", filePath.c_str());
+    for (std::size_t i = 0; i < corrections.size(); ++i)
+    {
+        const SettingCorrection& c = corrections[i];
+        text += FormatText("%s%s=%s (используется %s)", i == 0 ? "" : ", ", c.name.c_str(),
+                           c.stored.c_str(), c.used.c_str());
     }
+    return text;
 }
 
 bool SettingsStore::SaveCalibrationSettings(const CalibrationSettings& settings) const

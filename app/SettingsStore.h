@@ -7,6 +7,26 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// A value of the settings file that was not used because it makes no sense (not a finite
+// number, out of its range): what stands in the file and what was used instead.
+struct SettingCorrection
+{
+    std::string name;   // "ShortAddress"
+    std::string stored; // the text in the file: "-5"
+    std::string rule; // what the value must be: "адрес опроса должен быть от 0 до 63"
+    std::string used; // the value used instead: "0"
+    // "Файл настроек <file>: значение ShortAddress=-5 не подходит (адрес опроса должен быть
+    // от 0 до 63), используется 0"
+    std::string Text(const std::string& filePath) const;
+};
+
+// Several corrections in one text, for a window: the one correction's Text, or "Файл настроек
+// <file>: не подходят и не используются значения sigma_mult=nan (используется 3),
+// grad_level_1=1e999 (используется 500)". Empty for none.
+std::string CorrectionsText(const std::vector<SettingCorrection>& corrections,
+                            const std::string& filePath);
 
 // Per-user settings in an INI file (the XDG config folder). Each call opens the file, does its
 // one access and closes it again, so nothing is held between calls and every write is on disk
@@ -35,9 +55,17 @@ public:
     double ReadSettingReal(std::string_view name, double defaultValue) const;
     bool WriteSettingReal(std::string_view name, double value) const;
 
+    // "ComPort" or "ShortAddress" as the link reads it. A port number in no family of serial
+    // devices (link/PortNames.h) or a polling address outside 0..63 gives 0 (no port, address
+    // 0), and is added to corrections.
+    std::uint32_t ReadLinkSetting(std::string_view name,
+                                  std::vector<SettingCorrection>& corrections) const;
+
     // The calibration settings: defaults first, then "sigma_mult" and each "grad_level_%d"
-    // read with its default.
-    void LoadCalibrationSettings(CalibrationSettings& settings) const;
+    // read with its default. A sigma multiplier that is not a finite number above 0, or a
+    // weight that is not a finite number (as a single), keeps its default; each such value is
+    // returned.
+    std::vector<SettingCorrection> LoadCalibrationSettings(CalibrationSettings& settings) const;
     // "sigma_mult" first, then the weights in index order, every one tried; false when any
     // of them could not be written.
     bool SaveCalibrationSettings(const CalibrationSettings& settings) const;

@@ -4,17 +4,30 @@
 #include <system_error>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
-constexpr int kWaitSliceMs = 100; // how soon a Ctrl+C is seen while nothing arrives
-
 std::string ErrorText(int error)
 {
     return std::error_code(error, std::generic_category()).message();
+}
+
+// What stands at the path when it is not a regular file; empty for a regular file.
+std::string NotRegularText(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return {};
+    if (S_ISDIR(mode))
+        return "it is a folder";
+    if (S_ISFIFO(mode))
+        return "it is a named pipe, not a regular file";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "it is a device, not a regular file";
+    if (S_ISSOCK(mode))
+        return "it is a socket, not a regular file";
+    return "it is not a regular file";
 }
 
 class Descriptor
@@ -39,30 +52,37 @@ InputFileResult ReadInputFile(const std::string& path, std::size_t limitBytes,
                               const std::atomic<bool>& interrupted, std::string& content,
                               std::string& error)
 {
-    // Non-blocking, so neither the open of a pipe without a writer nor a read can hold us
-    // past a Ctrl+C; poll() waits in short slices instead.
+    // Only a regular file is read: a named pipe without a writer, a terminal or a device could
+    // keep us waiting for ever. What stands at the path is looked at before it is opened (a
+    // device is never opened at all), and what was opened is looked at again; the open itself
+    // never waits (O_NONBLOCK).
+    struct stat status
+    {
+    };
+    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+    {
+        error = "cannot read " + path + ": " + NotRegularText(status.st_mode);
+        return InputFileResult::Failed;
+    }
     const Descriptor file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (file.Get() < 0)
     {
         error = "cannot read " + path + ": " + ErrorText(errno);
         return InputFileResult::Failed;
     }
-    struct stat status
-    {
-    };
     if (fstat(file.Get(), &status) != 0)
     {
         error = "cannot read " + path + ": " + ErrorText(errno);
         return InputFileResult::Failed;
     }
-    if (S_ISDIR(status.st_mode))
+    if (!S_ISREG(status.st_mode))
     {
-        error = "cannot read " + path + ": it is a folder";
+        error = "cannot read " + path + ": " + NotRegularText(status.st_mode);
         return InputFileResult::Failed;
     }
     const std::string tooLarge =
         path + " is larger than " + std::to_string(limitBytes / 1024) + " KiB";
-    if (S_ISREG(status.st_mode) && static_cast<std::uint64_t>(status.st_size) > limitBytes)
+    if (static_cast<std::uint64_t>(status.st_size) > limitBytes)
     {
         error = tooLarge;
         return InputFileResult::Failed;
@@ -74,26 +94,17 @@ InputFileResult ReadInputFile(const std::string& path, std::size_t limitBytes,
     {
         if (interrupted)
             return InputFileResult::Interrupted;
-        pollfd wait{file.Get(), POLLIN, 0};
-        const int ready = poll(&wait, 1, kWaitSliceMs);
-        if (ready < 0 && errno != EINTR)
-        {
-            error = "cannot read " + path + ": " + ErrorText(errno);
-            return InputFileResult::Failed;
-        }
-        if (ready <= 0)
-            continue;
         const ssize_t got = read(file.Get(), block, sizeof block);
         if (got < 0)
         {
-            if (errno == EAGAIN || errno == EINTR)
+            if (errno == EINTR)
                 continue;
             error = "cannot read " + path + ": " + ErrorText(errno);
             return InputFileResult::Failed;
         }
         if (got == 0)
             break;
-        // A file that grows while it is read, or a pipe, is held to the same limit.
+        // A file that grows while it is read is held to the same limit.
         if (text.size() + static_cast<std::size_t>(got) > limitBytes)
         {
             error = tooLarge;

@@ -4,12 +4,13 @@
 #include <cstddef>
 #include <string>
 
-// A small input file (the parameters of write-params) read whole, with a size limit, giving
-// way to Ctrl+C while it waits: a named pipe or a slow device may keep it waiting for ever.
+// A small input file (the parameters of write-params) read whole, with a size limit. Only a
+// regular file is read: a named pipe, a terminal or a device is refused at once rather than
+// waited for.
 enum class InputFileResult
 {
     Read,
-    Failed,      // cannot be opened or read, not a file, or larger than the limit (see error)
+    Failed,      // cannot be opened or read, not a regular file, or over the limit (see error)
     Interrupted, // interrupted became true while it was read
 };
 

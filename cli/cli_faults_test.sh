@@ -1,6 +1,7 @@
 #!/bin/sh
 # dorvane-cli against a simulated gauge with faults: parts that cannot be read, refused
-# writes, input files, lost output, signals, a bad saved address and an unwritable log.
+# writes, input files, lost output, signals, a bad saved address, an unwritable log and a log
+# whose lock another process keeps.
 #   cli_faults_test.sh SIMULATOR CLI
 set -u
 . "$(dirname "$0")/cli_test_lib.sh"
@@ -108,16 +109,11 @@ expect 6 '"refusedWrites"' --port "$port" write-params "$work/one.json"
 in_err 'refused command 158' "refused parameters"
 control "response-code off"
 
-# Interrupted while the file is read (a named pipe nobody writes to). SIGTERM takes the road
-# of Ctrl+C (a background job of sh ignores SIGINT); 130, not 143, shows it was caught.
+# A named pipe as the parameters file is refused at once: nobody may ever write to it.
 mkfifo "$work/params.fifo"
-"$cli" --port "$port" write-params "$work/params.fifo" >"$work/out" 2>"$work/err" &
-cli_pid=$!
-wait_for_open "$cli_pid" "$work/params.fifo"
-kill -TERM "$cli_pid"
-wait "$cli_pid"
-code=$?
-[ "$code" -eq 130 ] || fail "SIGTERM while reading the parameters file: exit $code, not 130"
+expect 1 '' --port "$port" write-params "$work/params.fifo"
+in_err "cannot read $work/params.fifo: it is a named pipe, not a regular file" \
+    "parameters file as a named pipe"
 
 # --- output that cannot be written ---
 "$cli" --port "$port" identify >/dev/full 2>"$work/err"
@@ -169,6 +165,46 @@ expect 0 '"pointCount": 8' --port "$port" dump
 [ "$(grep -c 'event log' "$work/err")" -eq 1 ] ||
     fail "unwritable log not reported exactly once: $(cat "$work/err")"
 rmdir "$log_file"
+
+# --- a named pipe where the log should be: never written, nor waited for; said once ---
+rm -f "$log_file"
+mkfifo "$log_file"
+expect 0 '"pointCount": 8' --port "$port" dump
+in_err 'a named pipe, not a regular file' "log as a named pipe"
+[ "$(grep -c 'event log' "$work/err")" -eq 1 ] ||
+    fail "log as a named pipe not reported exactly once: $(cat "$work/err")"
+[ -p "$log_file" ] || fail "the named pipe in the log's place was replaced"
+rm -f "$log_file"
+
+# --- the log's lock kept by another process: entries go in without it, said once in the log
+# (once a run); SIGTERM still ends a run at once ---
+exec 4>>"$log_file.lock"
+flock 4
+expect 0 '"pointCount": 8' --port "$port" dump
+[ "$(grep -cF 'не получена (её держит другой процесс)' "$log_file" 2>/dev/null)" = 1 ] ||
+    fail "the lock kept by another process is not said exactly once in the log"
+grep -qF 'Отправка ( 0) ' "$log_file" 2>/dev/null || fail "no frames in the log while its lock was kept"
+grep -qF 'event log' "$work/err" && fail "a log written without its lock reported as unwritten"
+control "fault silence on"
+"$cli" --port "$port" --wait 30 dump >"$work/out" 2>"$work/err" &
+cli_pid=$!
+wait_for_open "$cli_pid" "$port"
+kill -TERM "$cli_pid"
+tries=0
+while [ -e "/proc/$cli_pid" ] && ! grep -q '^State:.*Z' "/proc/$cli_pid/status" 2>/dev/null &&
+    [ "$tries" -lt 600 ]; do
+    sleep 0.05
+    tries=$((tries + 1))
+done
+if [ "$tries" -ge 600 ]; then
+    fail "SIGTERM while the log's lock is kept: the client did not end within 30 s"
+    kill -KILL "$cli_pid"
+fi
+wait "$cli_pid"
+code=$?
+[ "$code" -eq 130 ] || fail "SIGTERM while the log's lock is kept: exit $code, not 130"
+control "fault silence off"
+exec 4>&-
 
 [ "$failures" -eq 0 ] && echo "dorvane-cli faults: all checks passed"
 exit "$failures"

@@ -55,13 +55,15 @@ control() {
 }
 
 # expect CODE PATTERN ARGS...: exit code and a fixed string in stdout ($work/out; stderr in
-# $work/err)
+# $work/err). A run still going after 90 s is killed, so a client that hangs fails its check
+# instead of the whole test.
 expect() {
     want_code=$1
     pattern=$2
     shift 2
-    "$cli" "$@" >"$work/out" 2>"$work/err"
+    timeout -s KILL 90 "$cli" "$@" >"$work/out" 2>"$work/err"
     code=$?
+    [ "$code" -ne 137 ] || fail "$* did not end within 90 s (killed)"
     [ "$code" -eq "$want_code" ] || fail "$* exited $code, not $want_code: $(cat "$work/err")"
     if [ -n "$pattern" ] && ! grep -qF -- "$pattern" "$work/out"; then
         fail "$* printed no '$pattern'"

@@ -5,7 +5,13 @@
 //   3. the application object   (QApplication)
 //   4. the link                 (HartLink, with the saved port and polling address)
 // So at exit the link saves "ComPort" and "ShortAddress" and closes the port first, and the
-// log's stop entry is the last thing written.
+// log's stop entry is the last thing written. The log is started once the application object
+// exists (it may show its folder error) and before the link reads its settings.
+//
+// A saved value that makes no sense (a polling address outside 0..63, a sigma multiplier that
+// is not a number above 0, a weight that is not finite) is not used: its default is, and that
+// is said once in the log and beneath the main window's pages, as is an event log that
+// cannot be written.
 
 #include "ExtraOptions.h"
 #include "TerminationSignals.h"
@@ -26,6 +32,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <vector>
 
 namespace
 {
@@ -100,14 +107,33 @@ int RefuseCommandLine(const QCommandLineParser& parser)
     return 2;
 }
 
+// The values of the settings file that were not used: each in the log, all together beneath
+// the main window's pages (twenty weights must not make the window taller than the screen).
+void SayCorrections(const std::vector<SettingCorrection>& corrections, const SettingsStore& store,
+                    WindowNotices& notices)
+{
+    if (corrections.empty())
+        return;
+    const std::string file = store.FilePath().toStdString();
+    for (const SettingCorrection& correction : corrections)
+        theLog().WriteText(correction.Text(file));
+    notices.Post(QString::fromStdString(CorrectionsText(corrections, file)));
+}
+
 // The link reaches the log, the settings and the user through these; what comes from its
 // worker thread is only posted to the interface thread.
-HartLink::Hooks LinkHooks()
+HartLink::Hooks LinkHooks(WindowNotices& notices)
 {
     HartLink::Hooks hooks;
     hooks.log = [](const std::string& line) { theLog().WriteText(line); };
-    hooks.readSetting = [](const std::string& name)
-    { return static_cast<std::uint32_t>(SettingsStore::ProgramSettings().ReadSettingInt(name)); };
+    hooks.readSetting = [&notices](const std::string& name)
+    {
+        const SettingsStore store = SettingsStore::ProgramSettings();
+        std::vector<SettingCorrection> corrections;
+        const std::uint32_t value = store.ReadLinkSetting(name, corrections);
+        SayCorrections(corrections, store, notices);
+        return value;
+    };
     hooks.writeSetting = [](const std::string& name, std::uint32_t value)
     { SettingsStore::ProgramSettings().WriteSettingInt(name, static_cast<std::int32_t>(value)); };
     hooks.firmwareNotice = [](const std::string& text, std::function<void()> acknowledge)
@@ -127,9 +153,7 @@ HartLink::Hooks LinkHooks()
     return hooks;
 }
 
-// What the application object does once every program-wide object exists: start the log, run
-// the main window until it ends.
-int RunProgram(HartLink& link, const QCommandLineParser& parser)
+void StartLog()
 {
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (documents.isEmpty())
@@ -140,9 +164,15 @@ int RunProgram(HartLink& link, const QCommandLineParser& parser)
                        QMessageBox::warning(nullptr, QGuiApplication::applicationDisplayName(),
                                             QString::fromStdString(text));
                    });
+}
 
+// What the application object does once every program-wide object exists: run the main window
+// until it ends.
+int RunProgram(HartLink& link, const QCommandLineParser& parser, WindowNotices& notices)
+{
     LinkWatcher watcher(link);
     CDorvaneDlg window(link, watcher);
+    notices.Attach(&window);
     // --port: this device instead of the saved port, for this run only.
     const QString port = parser.value(QStringLiteral("port"));
     if (!port.isEmpty())
@@ -157,6 +187,7 @@ int RunProgram(HartLink& link, const QCommandLineParser& parser)
                          window.EndNow();
                      });
     window.exec();
+    notices.Attach(nullptr);
     // A tour that failed, or a simulated gauge that did not start, ends the program non-zero.
     return SimulatedModeExitStatus();
 }
@@ -177,19 +208,27 @@ int main(int argc, char* argv[])
     if (!line.parsed && !OnlyQtOptionsUnknown(parser))
         return RefuseCommandLine(parser); // said before Qt looks for a display
 
-    // 1. The event log: started once the application object can show its folder error.
+    // What the main window must say of the program itself; outlives the log, which posts here.
+    WindowNotices notices;
+    // 1. The event log: started once the application object can show its folder error. An
+    // entry that cannot be written is said once, beneath the main window's pages.
     CLogger log;
     InstallLog(&log);
+    log.SetWriteFailureNotice([&log, &notices](const LogWriteFailure& failure)
+                              { notices.Post(LogNotWrittenText(failure, log.LogPath())); });
     // 2. The calibration settings, read from the settings store.
     CalibrationSettings settings;
-    SettingsStore::ProgramSettings().LoadCalibrationSettings(settings);
+    const SettingsStore store = SettingsStore::ProgramSettings();
+    const std::vector<SettingCorrection> corrections = store.LoadCalibrationSettings(settings);
     InstallCalibrationSettings(&settings);
     // 3. The application object.
     QApplication app(argc, argv);
     if (!line.parsed && !parser.parse(QCoreApplication::arguments()))
         return RefuseCommandLine(parser);
+    StartLog();
+    SayCorrections(corrections, store, notices);
     // 4. The link, with the saved port and polling address.
-    HartLink link(LinkHooks());
+    HartLink link(LinkHooks(notices));
 
-    return RunProgram(link, parser);
+    return RunProgram(link, parser, notices);
 }

@@ -176,6 +176,14 @@ CDorvaneDlg::CDorvaneDlg(HartLink& link, LinkWatcher& watcher, MainWindowOptions
     portAdvice_->hide();
     placed_.push_back({portAdvice_, 7, kAdviceY, 475, kAdviceHeight});
 
+    // Laid out below the advice at the height its lines need.
+    notice_ = new QLabel(this);
+    notice_->setObjectName(ControlName(kNoticeId));
+    notice_->setTextFormat(Qt::PlainText);
+    notice_->setWordWrap(true);
+    notice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    notice_->hide();
+
     connect(ports_, &PortList::portChosen, this, &CDorvaneDlg::OnPortChosen);
     connect(ports_, &PortList::pathTyped, this, &CDorvaneDlg::OnPathTyped);
     connect(addresses_, &QComboBox::activated, this, &CDorvaneDlg::OnAddressChosen);
@@ -289,7 +297,15 @@ void CDorvaneDlg::LayOut()
         if (p.widget == portAdvice_)
             p.widget->move(p.widget->x(), p.widget->y() + shiftY);
     }
-    const int height = units.Y(advice ? kAdviceY + kAdviceHeight + 4 : kHeightUnits) + shiftY;
+    int height = units.Y(advice ? kAdviceY + kAdviceHeight + 4 : kHeightUnits) + shiftY;
+    if (!notice_->isHidden())
+    {
+        const int top = units.Y(advice ? kAdviceY + kAdviceHeight : kAdviceY) + shiftY;
+        const int width = portAdvice_->width();
+        const int lines = notice_->heightForWidth(width);
+        notice_->setGeometry(portAdvice_->x(), top, width, lines);
+        height = top + lines + units.Y(4);
+    }
     setFixedSize(units.X(kWidthUnits) + shiftX, height);
 }
 
@@ -632,6 +648,16 @@ void CDorvaneDlg::reject()
     EndNow();
 }
 
+void CDorvaneDlg::ShowNotice(const QString& text)
+{
+    if (text.isEmpty() || notices_.contains(text))
+        return;
+    notices_ << text;
+    notice_->setText(notices_.join(QLatin1Char('\n')));
+    notice_->show();
+    LayOut();
+}
+
 void CDorvaneDlg::EndNow()
 {
     ending_ = true;
@@ -650,4 +676,39 @@ void CDorvaneDlg::EndNow()
             dialog->reject();
     }
     QDialog::reject();
+}
+
+void WindowNotices::Post(const QString& text)
+{
+    std::lock_guard guard(lock_);
+    if (window_ == nullptr)
+    {
+        pending_ << text;
+        return;
+    }
+    // Runs on the window's thread, and not at all once the window is gone.
+    CDorvaneDlg* window = window_;
+    QMetaObject::invokeMethod(
+        window, [window, text] { window->ShowNotice(text); }, Qt::QueuedConnection);
+}
+
+void WindowNotices::Attach(CDorvaneDlg* window)
+{
+    QStringList kept;
+    {
+        std::lock_guard guard(lock_);
+        window_ = window;
+        if (window != nullptr)
+            kept.swap(pending_);
+    }
+    for (const QString& text : kept)
+        window->ShowNotice(text);
+}
+
+QString LogNotWrittenText(const LogWriteFailure& failure, const std::string& logPath)
+{
+    QString why = QString::fromStdString(failure.reasonRu);
+    if (!logPath.empty())
+        why += QStringLiteral(" (%1)").arg(QString::fromStdString(logPath));
+    return QString::fromUtf8(kLogNotWrittenFormat).arg(why);
 }

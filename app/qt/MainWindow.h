@@ -7,8 +7,12 @@
 #include <QString>
 #include <QUrl>
 
+#include <QStringList>
+
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <string>
 #include <vector>
 
 class CalibDialog;
@@ -21,6 +25,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTabWidget;
+struct LogWriteFailure;
 
 // What the main window takes from its surroundings; tests replace the system's parts.
 struct MainWindowOptions
@@ -54,6 +59,9 @@ public:
     static constexpr int kExitId = 2;
     // Beneath the status line: why the port would not open, and what to do.
     static constexpr int kPortAdviceId = 1049;
+    // Beneath the port advice: what the technician must know of the program itself (the event
+    // log is not written, a saved setting was not used), one line each.
+    static constexpr int kNoticeId = 1050;
 
     static constexpr int kAddressCount = 7; // "Адрес 0" ... "Адрес 6"
 
@@ -83,6 +91,8 @@ public:
     // Ends the window at once, without asking (a termination signal): open dialogs and the
     // progress wait are ended first.
     void EndNow();
+    // Adds a line to the notices beneath the pages; a text already there is not added again.
+    void ShowNotice(const QString& text);
 
 public slots:
     void reject() override; // "Выход", the close box: asks when writes are still queued
@@ -142,6 +152,8 @@ private:
     QComboBox* addresses_ = nullptr;
     QLabel* status_ = nullptr;
     QLabel* portAdvice_ = nullptr;
+    QLabel* notice_ = nullptr;
+    QStringList notices_;
     std::vector<Placed> placed_;
 
     bool initialised_ = false;
@@ -153,6 +165,25 @@ private:
     QString explicitPath_;               // a device opened by its path, not by the saved number
 };
 
+// Notices for the main window from any thread and at any time (the event log's failure comes
+// from whichever thread writes): kept until a window is attached, then shown in it.
+class WindowNotices
+{
+public:
+    void Post(const QString& text);
+    // Interface thread. Shows what was kept; nullptr detaches, before the window goes.
+    void Attach(CDorvaneDlg* window);
+
+private:
+    std::mutex lock_;
+    CDorvaneDlg* window_ = nullptr; // guarded by lock_
+    QStringList pending_;           // guarded by lock_
+};
+
+// "Журнал событий не записывается: нет места на диске (<path>)"
+QString LogNotWrittenText(const LogWriteFailure& failure, const std::string& logPath);
+
+inline constexpr const char* kLogNotWrittenFormat = "Журнал событий не записывается: %1";
 inline constexpr const char* kMainCaptionFormat = "Программа настройки уровнемера  -  версия: %1";
 inline constexpr const char* kCalibrationNotSavedText = "Градуировка сохранена не полностью";
 inline constexpr const char* kLeaveWithWritesText = "В прибор записаны не все данные. Выйти?";

@@ -452,6 +452,17 @@ void CalibDialog::CapturePoint()
         return;
     }
     const double w = settings_.grad_level[static_cast<std::size_t>(selectedWeight_)];
+    if (!std::isfinite(w))
+    {
+        // Such a weight would turn every coefficient into "not a number".
+        selectedWeight_ = -1;
+        UpdateWeightButtons();
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("Вес «%1» не является конечным числом: точка не "
+                                            "добавлена. Исправьте вес в настройках программы.")
+                                 .arg(Text(FormatText("%g", w))));
+        return;
+    }
     const double sm = strainWindow_.LastMean();
     const double tm = tempWindow_.LastMean();
     Log(FormatText("Добавлена точка %.8g;%.8g;%g ", sm, tm, w));
@@ -628,6 +639,8 @@ void CalibDialog::OnSaveCalibration()
     const CalibrationBlock block =
         CalibrationBlockFromFit(fit_, today.day(), today.month(), today.year());
     const std::vector<DevicePoint> points = DevicePointsFromFit(fit_);
+    // The gauge keeps singles: whatever is not a finite single is refused before anything is
+    // written.
     if (!AllFinite(block, points))
     {
         QMessageBox::warning(this, windowTitle(), QString::fromUtf8(kNotFiniteText));

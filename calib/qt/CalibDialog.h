@@ -51,8 +51,8 @@ public:
         "Градуировка прибора не прочитана при этом подключении: список пуст";
     static constexpr const char* kSilentText = "Прибор не отвечает: показания не обновляются";
     static constexpr const char* kNotFiniteText =
-        "Градуировка не сохранена: вес или коэффициент не является числом. Проверьте веса в "
-        "настройках программы.";
+        "Градуировка не сохранена: среди весов или коэффициентов есть значение, не являющееся "
+        "конечным числом. В прибор ничего не записано.";
     // Ticks without a new live reading (and nothing else in the queue) before the displays
     // show "---".
     static constexpr int kSilentTicks = 4;

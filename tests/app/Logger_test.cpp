@@ -5,13 +5,17 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -146,21 +150,55 @@ TEST_F(LoggerTest, FolderThatCannotBeCreatedIsReportedAndEntriesDropped)
     fs::create_directories(Documents());
     AppendRaw(Documents() / "Dorvane", "a file where the folder should be");
     std::vector<std::string> reports;
+    std::vector<std::string> reasons;
     {
         CLogger log;
+        log.SetWriteFailureNotice([&](const LogWriteFailure& failure)
+                                  { reasons.push_back(failure.reasonRu); });
         log.Start(Documents().string(), [&](const std::string& text) { reports.push_back(text); });
         EXPECT_EQ(log.LogPath(), LogFile().string());
         log.Write("lost");
     }
+    EXPECT_EQ(reasons, std::vector<std::string>{"нет каталога журнала"});
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], "Ошибка создания каталога " + (Documents() / "Dorvane").string() +
                               "\nНе получается создать каталог для файла журнала");
     EXPECT_TRUE(fs::is_regular_file(Documents() / "Dorvane"));
 }
 
+namespace
+{
+// Lowers the largest file this process may write to bytes (a write past it fails with "File
+// too large" instead of raising SIGXFSZ) until destroyed.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previousSignal_)(int) = SIG_DFL;
+};
+} // namespace
+
 // An entry that cannot be written is told once, with the reason, outside the logger's lock
 // (the notice itself writes to the log and reads its path); the logger goes on trying, and
-// entries go in again once the cause is gone.
+// entries go in again once the cause is gone. Only a regular file is written: a link to a
+// device is refused as it stands, and /dev/full never sees a write.
 TEST_F(LoggerTest, WriteFailureIsNoticedOnceAndLoggingGoesOn)
 {
     struct Case
@@ -168,12 +206,16 @@ TEST_F(LoggerTest, WriteFailureIsNoticedOnceAndLoggingGoesOn)
         const char* name;
         void (*spoil)(const fs::path& log);
         const char* reason;
+        const char* reasonRu;
+        bool sizeLimit; // the log may not grow past its present 3 bytes until the repair
     };
     const Case cases[] = {
         {"log path is a folder", [](const fs::path& log) { fs::create_directories(log / "x"); },
-         "Is a directory"},
-        {"disk full", [](const fs::path& log) { fs::create_symlink("/dev/full", log); },
-         "No space left on device"},
+         "Is a directory", "по этому пути каталог", false},
+        {"link to /dev/full", [](const fs::path& log) { fs::create_symlink("/dev/full", log); },
+         "a device, not a regular file", "это устройство, а не обычный файл", false},
+        {"write fails", [](const fs::path& log) { AppendRaw(log, "old"); }, "File too large",
+         "файл слишком велик", true},
     };
     for (const Case& c : cases)
     {
@@ -185,23 +227,172 @@ TEST_F(LoggerTest, WriteFailureIsNoticedOnceAndLoggingGoesOn)
         c.spoil(file);
 
         CLogger log;
-        std::vector<std::string> reasons;
+        std::vector<LogWriteFailure> failures;
         log.SetWriteFailureNotice(
-            [&](const std::string& reason)
+            [&](const LogWriteFailure& failure)
             {
-                reasons.push_back(reason);
+                failures.push_back(failure);
                 EXPECT_EQ(log.LogPath(), file.string()); // would deadlock under the lock
                 log.Write("written from the notice");
             });
-        log.Start(docs.string(), NoError);
-        log.Write("second");
-        ASSERT_EQ(reasons.size(), 1u);
-        EXPECT_EQ(reasons[0], c.reason);
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.sizeLimit)
+                limit.emplace(3);
+            log.Start(docs.string(), NoError);
+            log.Write("second");
+        }
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].reason, c.reason);
+        EXPECT_EQ(failures[0].reasonRu, c.reasonRu);
 
         fs::remove_all(file);
         log.Write("after the repair");
         EXPECT_TRUE(ReadAll(file).ends_with(" after the repair"));
-        EXPECT_EQ(reasons.size(), 1u);
+        EXPECT_EQ(failures.size(), 1u);
+    }
+}
+
+namespace
+{
+// Runs body in a child process and gives its exit status; nullopt when it has not ended after
+// a bound far beyond any wait of the logger's (it is killed then): a log that hangs its writer
+// fails the test instead of hanging it.
+std::optional<int> StatusOfChild(const std::function<int()>& body)
+{
+    const pid_t pid = fork();
+    if (pid < 0)
+        return std::nullopt;
+    if (pid == 0)
+        _exit(body()); // GoogleTest stays in the parent
+    for (int round = 0; round < 3000; ++round)
+    {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 255;
+        usleep(10'000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return std::nullopt;
+}
+
+// A logger's whole life in a child: start, two entries, stop. Its status is the number of
+// write-failure notices; the reason of the first goes to reasonFile.
+int LogTwoEntries(const fs::path& documents, const fs::path& reasonFile)
+{
+    int notices = 0;
+    {
+        CLogger log;
+        log.SetWriteFailureNotice(
+            [&](const LogWriteFailure& failure)
+            {
+                ++notices;
+                std::ofstream(reasonFile) << failure.reason;
+            });
+        log.Start(documents.string(), [](const std::string&) {});
+        log.Write("entry 1");
+        log.Write("entry 2");
+    }
+    return notices;
+}
+} // namespace
+
+// Whatever stands at the log's path, or however its lock is kept, a writer never waits for
+// long: a named pipe or another kind of file where the log should be is said once and not
+// written, a lock file that cannot be had lets the entries go in without it (said once in the
+// log). Each writer runs in a child process, so a hang fails the case instead of the run.
+TEST_F(LoggerTest, NoWriterWaitsForWhatStandsAtTheLogOrItsLock)
+{
+    struct Case
+    {
+        const char* name;
+        enum
+        {
+            PipeAsLog,
+            PipeAsLogWithReader,
+            LockKeptByAnother,
+            PipeAsLock,
+            FolderAsLock,
+        } setup;
+        const char* reason;    // the log's failure; nullptr: the entries go in
+        const char* whyNoLock; // said once in the log when the entries go in without the lock
+    };
+    const Case cases[] = {
+        {"named pipe as the log", Case::PipeAsLog, "a named pipe, not a regular file", nullptr},
+        {"named pipe with a reader as the log", Case::PipeAsLogWithReader,
+         "a named pipe, not a regular file", nullptr},
+        {"lock kept by another process", Case::LockKeptByAnother, nullptr,
+         "её держит другой процесс"},
+        {"named pipe as the lock file", Case::PipeAsLock, nullptr,
+         "это именованный канал, а не обычный файл"},
+        {"folder as the lock file", Case::FolderAsLock, nullptr, "по этому пути каталог"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const fs::path docs = fs::path(dir.path().toStdString());
+        const fs::path file = docs / "Dorvane" / "dorvane.log";
+        const std::string lockPath = file.string() + kLogLockSuffix;
+        const fs::path reasonFile = docs / "reason";
+        fs::create_directories(file.parent_path());
+        int reader = -1;
+        int keeper = -1;
+        switch (c.setup)
+        {
+        case Case::PipeAsLogWithReader:
+            ASSERT_EQ(mkfifo(file.c_str(), 0666), 0);
+            reader = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(reader, 0);
+            break;
+        case Case::PipeAsLog:
+            ASSERT_EQ(mkfifo(file.c_str(), 0666), 0);
+            break;
+        case Case::LockKeptByAnother:
+            // A descriptor of its own: the child's lock meets it as another process's.
+            keeper = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+            ASSERT_GE(keeper, 0);
+            ASSERT_EQ(flock(keeper, LOCK_EX), 0);
+            break;
+        case Case::PipeAsLock:
+            ASSERT_EQ(mkfifo(lockPath.c_str(), 0666), 0);
+            break;
+        case Case::FolderAsLock:
+            fs::create_directories(lockPath);
+            break;
+        }
+
+        const std::optional<int> notices =
+            StatusOfChild([&] { return LogTwoEntries(docs, reasonFile); });
+        if (!notices)
+            ADD_FAILURE() << "the writer hung";
+        else if (c.reason != nullptr)
+        {
+            EXPECT_EQ(*notices, 1);
+            EXPECT_EQ(ReadAll(reasonFile), c.reason);
+            EXPECT_EQ(fs::status(file).type(), fs::file_type::fifo);
+            if (reader >= 0)
+            {
+                char byte = 0;
+                EXPECT_LE(read(reader, &byte, 1), 0) << "an entry went into the pipe";
+            }
+        }
+        else
+        {
+            EXPECT_EQ(*notices, 0);
+            EXPECT_EQ(MaskStamps(ReadAll(file)),
+                      "\r\nT Программа запущена - версия 0.5"
+                      "\r\nT Блокировка журнала " +
+                          lockPath + " не получена (" + c.whyNoLock +
+                          "): записи делаются без неё, а журнал не сокращается, пока её нет"
+                          "\r\nT entry 1\r\nT entry 2\r\nT Программа остановлена\r\n" +
+                          std::string(49, '-'));
+        }
+        if (reader >= 0)
+            close(reader);
+        if (keeper >= 0)
+            close(keeper);
     }
 }
 

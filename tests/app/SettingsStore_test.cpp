@@ -159,6 +159,131 @@ TEST_F(SettingsStoreTest, CalibrationSettingsRoundTrip)
     EXPECT_EQ(partly.grad_level[8], 1.0f);
 }
 
+// Values a hand or another program may have left in the file that make no sense to the
+// calibration: each keeps its default and is named with what stands in the file and what is
+// used. A negative weight is a weight (the settings dialog takes it), a zero sigma is not.
+TEST_F(SettingsStoreTest, CalibrationValuesThatMakeNoSenseKeepTheirDefaults)
+{
+    struct Case
+    {
+        const char* line;   // one line of the file
+        const char* stored; // as named in the correction; nullptr: the value is used
+        float sigma;
+        float weight1;
+        float weight19;
+    };
+    const Case cases[] = {
+        {"sigma_mult=nan", "nan", 3.0f, 500.0f, 9500.0f},
+        {"sigma_mult=inf", "inf", 3.0f, 500.0f, 9500.0f},
+        {"sigma_mult=1e999", "1e999", 3.0f, 500.0f, 9500.0f},
+        {"sigma_mult=1e39", "1e39", 3.0f, 500.0f, 9500.0f}, // finite, but not as a single
+        {"sigma_mult=0", "0", 3.0f, 500.0f, 9500.0f},
+        {"sigma_mult=-2", "-2", 3.0f, 500.0f, 9500.0f},
+        {"sigma_mult=abc", "abc", 3.0f, 500.0f, 9500.0f},
+        {"sigma_mult=0.5", nullptr, 0.5f, 500.0f, 9500.0f},
+        {"grad_level_1=1e999", "1e999", 3.0f, 500.0f, 9500.0f},
+        {"grad_level_1=-inf", "-inf", 3.0f, 500.0f, 9500.0f},
+        {"grad_level_1=nan", "nan", 3.0f, 500.0f, 9500.0f},
+        {"grad_level_19=-1e39", "-1e39", 3.0f, 500.0f, 9500.0f},
+        {"grad_level_1=-20", nullptr, 3.0f, -20.0f, 9500.0f},
+        {"grad_level_19=0", nullptr, 3.0f, 500.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        const SettingsStore store = FreshStore(QByteArray("[General]\n") + c.line + "\n");
+        CalibrationSettings settings;
+        const std::vector<SettingCorrection> corrections = store.LoadCalibrationSettings(settings);
+        EXPECT_EQ(settings.sigma_mult, c.sigma);
+        EXPECT_EQ(settings.grad_level[1], c.weight1);
+        EXPECT_EQ(settings.grad_level[19], c.weight19);
+        if (c.stored == nullptr)
+        {
+            EXPECT_TRUE(corrections.empty());
+            continue;
+        }
+        ASSERT_EQ(corrections.size(), 1u);
+        const std::string line = c.line;
+        EXPECT_EQ(corrections[0].name, line.substr(0, line.find('=')));
+        EXPECT_EQ(corrections[0].stored, c.stored);
+        const std::string used = corrections[0].name == "sigma_mult"     ? "3"
+                                 : corrections[0].name == "grad_level_1" ? "500"
+                                                                         : "9500";
+        EXPECT_EQ(corrections[0].used, used);
+    }
+
+    // Each one is said with the file, the value as it stands there, the rule and what is used.
+    const SettingsStore store =
+        FreshStore("[General]\nsigma_mult=nan\ngrad_level_1=1e999\ngrad_level_2=600\n");
+    CalibrationSettings settings;
+    const std::vector<SettingCorrection> corrections = store.LoadCalibrationSettings(settings);
+    ASSERT_EQ(corrections.size(), 2u);
+    const std::string file = store.FilePath().toStdString();
+    EXPECT_EQ(corrections[0].Text(file),
+              "Файл настроек " + file +
+                  ": значение sigma_mult=nan не подходит (точность должна быть конечным числом "
+                  "больше 0), используется 3");
+    EXPECT_EQ(corrections[1].Text(file),
+              "Файл настроек " + file +
+                  ": значение grad_level_1=1e999 не подходит (вес в граммах должен быть конечным "
+                  "числом), используется 500");
+    EXPECT_EQ(settings.grad_level[2], 600.0f);
+    // Together, for a window: one line however many there are.
+    EXPECT_EQ(CorrectionsText(corrections, file),
+              "Файл настроек " + file +
+                  ": не подходят и не используются значения sigma_mult=nan (используется 3), "
+                  "grad_level_1=1e999 (используется 500)");
+    EXPECT_EQ(CorrectionsText({corrections[1]}, file), corrections[1].Text(file));
+    EXPECT_EQ(CorrectionsText({}, file), "");
+}
+
+// The port and the polling address as the link reads them: a polling address outside 0..63 or
+// a port number of no serial device family is not used; 0 is, and it is said.
+TEST_F(SettingsStoreTest, LinkSettingsOutOfTheirRangeReadAsZero)
+{
+    struct Case
+    {
+        const char* name;
+        const char* stored;
+        std::uint32_t expected;
+        bool corrected;
+    };
+    const Case cases[] = {
+        {HartLink::kAddressSetting, "-5", 0, true},
+        {HartLink::kAddressSetting, "64", 0, true},
+        {HartLink::kAddressSetting, "4294967295", 0, true},
+        {HartLink::kAddressSetting, "63", 63, false},
+        {HartLink::kAddressSetting, "abc", 0, false}, // not a number: read as absent
+        {HartLink::kPortSetting, "-5", 0, true},
+        {HartLink::kPortSetting, "5001", 0, true},
+        {HartLink::kPortSetting, "5000", 5000, false},
+        {HartLink::kPortSetting, "1001", 1001, false},
+        {HartLink::kPortSetting, "0", 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.stored);
+        const SettingsStore store =
+            FreshStore(QByteArray("[General]\n") + c.name + "=" + c.stored + "\n");
+        std::vector<SettingCorrection> corrections;
+        EXPECT_EQ(store.ReadLinkSetting(c.name, corrections), c.expected);
+        ASSERT_EQ(corrections.size(), c.corrected ? 1u : 0u);
+        if (!c.corrected)
+            continue;
+        EXPECT_EQ(corrections[0].name, c.name);
+        EXPECT_EQ(corrections[0].stored, c.stored);
+        EXPECT_EQ(corrections[0].used, "0");
+    }
+
+    std::vector<SettingCorrection> corrections;
+    const SettingsStore store = FreshStore("[General]\nShortAddress=-5\n");
+    store.ReadLinkSetting(HartLink::kAddressSetting, corrections);
+    ASSERT_EQ(corrections.size(), 1u);
+    EXPECT_EQ(corrections[0].Text("settings.ini"),
+              "Файл настроек settings.ini: значение ShortAddress=-5 не подходит (адрес опроса "
+              "должен быть от 0 до 63), используется 0");
+}
+
 TEST_F(SettingsStoreTest, ProfileHoldsProgressWindowPosition)
 {
     const SettingsStore profile = FreshStore();

@@ -1,10 +1,12 @@
 // The main window against the simulated gauge over a pseudo-terminal: the connect course
 // fills both pages once, the connect button empties the identification page, an address
 // change writes the new address and reconnects, leaving asks while writes are queued, Esc
-// never ends the program, the port list and the port advice, and opening the log.
+// never ends the program, the port list and the port advice, the notices of the program
+// itself, and opening the log.
 
 #include "QtTestSupport.h"
 
+#include "app/Logger.h"
 #include "app/qt/ControlIds.h"
 #include "app/qt/DeviceParameters.h"
 #include "app/qt/IdentPage.h"
@@ -34,8 +36,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -452,6 +456,78 @@ TEST_F(MainWindowOnGauge, PortThatWillNotOpenSaysWhy)
     ASSERT_TRUE(Idle());
     watcher->Tick();
     EXPECT_TRUE(advice->isHidden());
+}
+
+// What the window must say of the program itself: a saved value that was not used (said
+// before the window exists) and an event log that cannot be written (told by the log on
+// whichever thread writes). Each is said once, beneath the pages and below the port advice,
+// whole.
+TEST_F(MainWindowOnGauge, NoticesOfTheProgramBeneathThePages)
+{
+    const QString setting = QStringLiteral("Файл настроек settings.ini: значение ShortAddress=-5 "
+                                           "не подходит (адрес опроса должен быть от 0 до 63), "
+                                           "используется 0");
+    WindowNotices notices;
+    std::thread([&] { notices.Post(setting); }).join();
+
+    const std::filesystem::path logFile =
+        std::filesystem::path(folder.path().toStdString()) / "Dorvane" / "dorvane.log";
+    std::filesystem::create_directories(logFile / "x");
+    CLogger log;
+    log.SetWriteFailureNotice([&](const LogWriteFailure& failure)
+                              { notices.Post(LogNotWrittenText(failure, log.LogPath())); });
+    log.Start(folder.path().toStdString(), [](const std::string& text) { ADD_FAILURE() << text; });
+    const QString logNotice = QStringLiteral("Журнал событий не записывается: по этому пути "
+                                             "каталог (%1)")
+                                  .arg(QString::fromStdString(logFile.string()));
+
+    auto* notice = Control<QLabel>(window.get(), CDorvaneDlg::kNoticeId);
+    EXPECT_TRUE(notice->isHidden());
+    const int plainHeight = window->height();
+    notices.Attach(window.get());
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_EQ(notice->text(), setting + "\n" + logNotice);
+
+    // Later, from another thread: shown once the event loop runs; a text said already and the
+    // log's next failures add nothing.
+    std::thread(
+        [&]
+        {
+            log.Write("still not written");
+            notices.Post(setting);
+            notices.Post(QStringLiteral("Ещё одно замечание"));
+        })
+        .join();
+    ASSERT_TRUE(
+        Until([&] { return notice->text().endsWith(QStringLiteral("Ещё одно замечание")); }));
+    QApplication::processEvents();
+    EXPECT_EQ(notice->text(), setting + "\n" + logNotice + "\nЕщё одно замечание");
+    SaveShot(window.get(), "MainWindow_notices_only");
+
+    // With the port advice above them: nothing overlaps, nothing is cut, all in the window.
+    window->UseDevicePath(folder.filePath("no-such-tty"));
+    window->show();
+    ASSERT_TRUE(Until([this] { return link->Status() == StatusPortError; }));
+    watcher->Tick();
+    auto* advice = Control<QLabel>(window.get(), CDorvaneDlg::kPortAdviceId);
+    ASSERT_FALSE(advice->isHidden());
+    EXPECT_GE(notice->y(), advice->geometry().bottom());
+    EXPECT_GE(notice->height(), notice->heightForWidth(notice->width()));
+    EXPECT_GT(window->height(), plainHeight);
+    const QRect inside(QPoint(0, 0), window->size());
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    {
+        if (child->isHidden())
+            continue;
+        EXPECT_TRUE(inside.contains(child->geometry())) << child->objectName().toStdString();
+        if (child != notice)
+        {
+            EXPECT_FALSE(child->geometry().intersects(notice->geometry()))
+                << child->objectName().toStdString();
+        }
+    }
+    SaveShot(window.get(), "MainWindow_notices");
+    notices.Attach(nullptr);
 }
 
 TEST_F(MainWindowOnGauge, OpenLogShowsThePathWhenNothingCanOpenIt)

@@ -2,7 +2,13 @@
 # the user's own settings and event log are never touched. It must end with status 0, print
 # the path of every picture it saved, and every picture must be there.
 #
-#   cmake -DDORVANE=<path of dorvane> -DWORK=<scratch folder> -P RunTour.cmake
+#   cmake -DDORVANE=<path of dorvane> -DWORK=<scratch folder> [-DFAULTS=...] -P RunTour.cmake
+#
+# FAULTS sets the home folder up against the program first; the tour must still go through:
+#   log-pipe    a named pipe nobody reads where the event log should be (it stays a pipe);
+#   lock-kept   the log's lock kept by another process all along, and a settings file with a
+#               sigma multiplier, a weight and a polling address that make no sense (each is
+#               said once in the log, as is the missing lock).
 
 if(NOT DORVANE OR NOT WORK)
   message(FATAL_ERROR "usage: cmake -DDORVANE=... -DWORK=... -P RunTour.cmake")
@@ -19,8 +25,27 @@ set(ENV{XDG_RUNTIME_DIR} "${WORK}/runtime")
 set(ENV{QT_QPA_PLATFORM} offscreen)
 set(ENV{LC_ALL} C.UTF-8)
 
+set(log "${WORK}/home/Documents/Dorvane/dorvane.log")
+set(keeper)
+if(FAULTS STREQUAL "log-pipe")
+  file(MAKE_DIRECTORY "${WORK}/home/Documents/Dorvane")
+  execute_process(COMMAND mkfifo "${log}" RESULT_VARIABLE made)
+  if(NOT made EQUAL 0)
+    message(FATAL_ERROR "mkfifo ${log} failed")
+  endif()
+elseif(FAULTS STREQUAL "lock-kept")
+  file(MAKE_DIRECTORY "${WORK}/home/Documents/Dorvane")
+  file(WRITE "${WORK}/home/.config/Halmic/DorvaneWin.ini"
+       "[General]\nsigma_mult=nan\ngrad_level_1=1e999\nShortAddress=-5\n")
+  # flock keeps the lock while the program it starts runs; the program opens the lock file
+  # itself, so it meets the lock as another process's.
+  set(keeper flock "${log}.lock")
+elseif(FAULTS)
+  message(FATAL_ERROR "unknown FAULTS ${FAULTS}")
+endif()
+
 execute_process(
-  COMMAND "${DORVANE}" --tour "${WORK}/pictures"
+  COMMAND ${keeper} "${DORVANE}" --tour "${WORK}/pictures"
   RESULT_VARIABLE status
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err
@@ -49,8 +74,29 @@ foreach(name IN LISTS expected)
   endif()
 endforeach()
 
+if(FAULTS STREQUAL "log-pipe")
+  execute_process(COMMAND test -p "${log}" RESULT_VARIABLE pipe)
+  if(NOT pipe EQUAL 0)
+    message(FATAL_ERROR "the named pipe in the log's place was replaced")
+  endif()
+  return()
+endif()
+
 # The program kept its log in the throw-away home, where it was told its documents are.
 file(GLOB_RECURSE logs "${WORK}/home/*dorvane.log")
 if(NOT logs)
   message(FATAL_ERROR "no event log under ${WORK}/home: it went somewhere else")
+endif()
+
+if(FAULTS STREQUAL "lock-kept")
+  file(READ "${log}" text)
+  foreach(said "Блокировка журнала [^\r]* не получена .её держит другой процесс."
+               "значение sigma_mult=nan не подходит" "значение grad_level_1=1e999 не подходит"
+               "значение ShortAddress=-5 не подходит")
+    string(REGEX MATCHALL "${said}" found "${text}")
+    list(LENGTH found count)
+    if(NOT count EQUAL 1)
+      message(FATAL_ERROR "\"${said}\" is in the log ${count} times, not once")
+    endif()
+  endforeach()
 endif()

@@ -511,6 +511,77 @@ TEST_F(DialogOnGauge, ZeroOrNonNumberReadingsShowDashesAndAddNoSample)
     }
 }
 
+namespace
+{
+// Closes every message box that comes up while it lives, keeping each one's text.
+class MessageBoxCloser
+{
+public:
+    MessageBoxCloser()
+    {
+        QObject::connect(&timer_, &QTimer::timeout,
+                         [this]
+                         {
+                             auto* box =
+                                 qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                             if (box == nullptr || !box->isVisible())
+                                 return;
+                             said.push_back(box->text());
+                             box->accept();
+                         });
+        timer_.start(5);
+    }
+
+    std::vector<QString> said;
+
+private:
+    QTimer timer_;
+};
+} // namespace
+
+// A weight or a coefficient that is not a finite number is never fitted nor saved: the capture
+// and the save are refused with a message, and nothing is added to the points or written to
+// the gauge.
+TEST_F(DialogOnGauge, NonFiniteWeightOrCoefficientIsNeitherFittedNorSaved)
+{
+    settings.sigma_mult = 4;
+    settings.grad_level[1] = std::numeric_limits<float>::infinity();
+    Open([](GaugeStore& s) { s.image.calibration.K2 = std::numeric_limits<float>::quiet_NaN(); });
+    const int before = Rows();
+    MessageBoxCloser boxes;
+
+    Button(ids::kFirstWeightButton + 1)->click();
+    for (int tick = 1; tick <= 25 && boxes.said.empty(); ++tick)
+    {
+        gauge.SetWeight(tick % 2 ? 2500.0 : 2500.5);
+        Tick();
+    }
+    ASSERT_EQ(boxes.said.size(), 1u) << "no capture was tried";
+    EXPECT_EQ(boxes.said[0], "Вес «inf» не является конечным числом: точка не добавлена. "
+                             "Исправьте вес в настройках программы.");
+    EXPECT_EQ(Rows(), before);
+    EXPECT_EQ(dialog->SelectedWeight(), -1);
+    EXPECT_TRUE(WeightButtonsEnabled(true));
+    EXPECT_TRUE(LinesStartingWith("Добавлена точка").empty());
+    EXPECT_FALSE(dialog->HasUnsavedChanges());
+
+    // The gauge's own K2 is not a number: a save would write it back.
+    gauge.ClearRequests();
+    Button(ids::kSave)->click();
+    ASSERT_EQ(boxes.said.size(), 2u);
+    EXPECT_EQ(boxes.said[1], "Градуировка не сохранена: среди весов или коэффициентов есть "
+                             "значение, не являющееся конечным числом. В прибор ничего не "
+                             "записано.");
+    EXPECT_FALSE(dialog->SaveRequested());
+    ASSERT_TRUE(Idle());
+    for (const ReceivedRequest& r : gauge.Requests())
+    {
+        EXPECT_NE(r.command, HartCommand::WriteCalibrationBlock);
+        EXPECT_NE(r.command, HartCommand::WriteCalibrationPoint);
+    }
+    EXPECT_TRUE(LinesStartingWith("Сохранение градуировки").empty());
+}
+
 TEST_F(DialogOnGauge, BusyQueueSkipsTheTick)
 {
     Open();
