@@ -171,12 +171,17 @@ void HartLink::LogLocked(const std::string& line)
 void HartLink::FlushLog()
 {
     std::vector<std::string> lines;
+    std::vector<JobReport> jobs;
     {
         std::lock_guard guard(mutex_);
         lines.swap(pendingLog_);
+        jobs.swap(pendingJobs_);
     }
     for (const std::string& line : lines)
         Log(line);
+    if (hooks_.jobFinished)
+        for (const JobReport& job : jobs)
+            hooks_.jobFinished(job);
 }
 
 // --- where the gauge is ---
@@ -398,6 +403,9 @@ void HartLink::EndLiveReadings()
 void HartLink::StartJob(Job& job)
 {
     job.gauge = receiver_.LongAddress();
+    job.before = received_.image;
+    job.readBefore = received_.read;
+    job.addressBefore = activeAddress_;
     received_.checkedLongAddress.reset();
     if (job.report.kind == JobKind::WriteParams)
         SetStatusLocked(StatusWritingParameters);
@@ -518,6 +526,89 @@ std::vector<std::string> HartLink::Differing(const Job& job) const
 
 namespace
 {
+std::string Number(float value)
+{
+    return FormatText("%.9g", double(value));
+}
+
+void AddChange(std::vector<FieldChange>& out, const std::string& part, const std::string& field,
+               bool wasRead, float before, float after)
+{
+    if (!wasRead || !SameBits(before, after))
+        out.push_back({part, field, wasRead ? Number(before) : "", Number(after)});
+}
+} // namespace
+
+std::vector<FieldChange> HartLink::Changes(const Job& job) const
+{
+    std::vector<FieldChange> out;
+    const DeviceImage& a = job.before;
+    const DeviceImage& b = job.payload;
+    switch (job.report.kind)
+    {
+    case JobKind::WriteParams:
+    {
+        const float from[] = {a.params.displacerDiameter, a.params.displacerMass,
+                              a.params.displacerLength,   a.params.liquidDensity,
+                              a.params.gasDensity,        a.params.level0Weight,
+                              a.params.level100Weight};
+        const float to[] = {b.params.displacerDiameter, b.params.displacerMass,
+                            b.params.displacerLength,   b.params.liquidDensity,
+                            b.params.gasDensity,        b.params.level0Weight,
+                            b.params.level100Weight};
+        for (int i = 0; i < 7; ++i)
+            AddChange(out, "params", kParamNames[i], job.readBefore.params, from[i], to[i]);
+        break;
+    }
+    case JobKind::WriteMessage:
+        if (!job.readBefore.message || std::memcmp(a.message, b.message, kMessageBytes) != 0)
+            out.push_back({"message", "message", job.readBefore.message ? MessageText(a) : "",
+                           MessageText(b)});
+        break;
+    case JobKind::ChangeAddress:
+        out.push_back({"address", "pollingAddress", std::to_string(job.addressBefore),
+                       std::to_string(job.newAddress)});
+        break;
+    case JobKind::SaveCalibration:
+    {
+        const bool was = job.readBefore.calibration;
+        const CalibrationBlock& x = a.calibration;
+        const CalibrationBlock& y = b.calibration;
+        if (!was || x.pointCount != y.pointCount)
+            out.push_back({"calibration", "pointCount", was ? std::to_string(x.pointCount) : "",
+                           std::to_string(y.pointCount)});
+        const std::string dateBefore =
+            FormatText("%02d.%02d.%04d", x.calibDay, x.calibMonth, x.calibYear + 1900);
+        const std::string dateAfter =
+            FormatText("%02d.%02d.%04d", y.calibDay, y.calibMonth, y.calibYear + 1900);
+        if (!was || dateBefore != dateAfter)
+            out.push_back({"calibration", "date", was ? dateBefore : "", dateAfter});
+        const std::pair<const char*, std::pair<float, float>> fields[] = {
+            {"maxDiscrepancy", {x.maxDiscrepancy, y.maxDiscrepancy}},
+            {"K0", {x.K0, y.K0}},
+            {"K1", {x.K1, y.K1}},
+            {"K2", {x.K2, y.K2}},
+            {"K3", {x.K3, y.K3}},
+            {"K4", {x.K4, y.K4}}};
+        for (const auto& [name, values] : fields)
+            AddChange(out, "calibration", name, was, values.first, values.second);
+        for (int i = 0; i < job.pointCount; ++i)
+        {
+            const bool pointWas = job.readBefore.points[static_cast<std::size_t>(i)];
+            const std::string part = "point " + std::to_string(i);
+            AddChange(out, part, "strainCode", pointWas, a.points[i].strainCode,
+                      b.points[i].strainCode);
+            AddChange(out, part, "tempCode", pointWas, a.points[i].tempCode, b.points[i].tempCode);
+            AddChange(out, part, "weight", pointWas, a.points[i].weight, b.points[i].weight);
+        }
+        break;
+    }
+    }
+    return out;
+}
+
+namespace
+{
 // "блок, точки 1, 2" for the log.
 std::string SaveDifferenceText(const std::vector<std::string>& differing)
 {
@@ -553,6 +644,14 @@ void HartLink::FinishJob(JobOutcome outcome, std::string reason, std::vector<std
                       r.refusals.push_back(w);
                       return true;
                   });
+    if (job.phase != Job::Phase::Waiting)
+    {
+        r.deviceId = LongAddressText(job.gauge);
+        if (job.readBefore.tagDescriptorDate)
+            r.tag = TagText(job.before);
+        r.changes = Changes(job);
+    }
+    pendingJobs_.push_back(r);
     const std::string what = Joined(r.differing);
     switch (r.kind)
     {
@@ -980,6 +1079,20 @@ void HartLink::Connect()
     Open();
 }
 
+void HartLink::Disconnect()
+{
+    StopWorker();
+    transport_.ClosePort();
+    {
+        std::lock_guard guard(mutex_);
+        ForgetGauge(kReasonNewConnection);
+        if (status_.load() != StatusInit)
+            SetStatusLocked(StatusInit);
+    }
+    FlushLog();
+    NotifyStatusChanges();
+}
+
 void HartLink::StopWorker()
 {
     std::jthread worker;
@@ -999,6 +1112,7 @@ void HartLink::StopWorker()
 void HartLink::Open()
 {
     replyTimeouts_ = 0;
+    portLost_ = false;
     const std::string path = DevicePath();
     const bool opened = !path.empty() && transport_.OpenPort(path);
     {
@@ -1199,6 +1313,7 @@ void HartLink::OnPortLost(std::stop_token stop)
         lastPortError_ = reason;
     }
     Log(FormatText(kPortLostFormat, reason.c_str()));
+    portLost_ = true;
     SetStatusFromWorker(StatusPortError, stop);
     workerRunning_ = false;
 }

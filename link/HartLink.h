@@ -65,6 +65,9 @@ public:
     // The status has become newStatus. Called in the order of the changes, from whichever
     // thread changed it, never with the mutex held; a window must post it to its own thread.
     using StatusChanged = std::function<void(std::int32_t newStatus)>;
+    // A job has ended (each once). Called on the thread that ended it, never with the mutex
+    // held; for a record of every change made to a gauge.
+    using JobFinished = std::function<void(const JobReport& report)>;
 
     struct Hooks
     {
@@ -73,6 +76,7 @@ public:
         SettingWriter writeSetting;
         FirmwareNotice firmwareNotice;
         StatusChanged statusChanged;
+        JobFinished jobFinished;
     };
 
     static constexpr const char* kPortSetting = "ComPort";
@@ -123,6 +127,9 @@ public:
     std::uint64_t RequestLiveReadings();
     // The calibration dialog has closed: queued reads are dropped, writes and jobs go on.
     void EndLiveReadings();
+    // Lets the port go (for a scan of the line): stops the worker, closes the port, forgets
+    // the gauge (queued jobs end as not done) and goes back to the initial status.
+    void Disconnect();
     // Saves port and address (the first time), stops the worker and closes the port. Safe to
     // call again.
     void Shutdown();
@@ -155,6 +162,8 @@ public:
     bool LineGarbles() const { return lineGarbles_.load(); }
     // Why the last open failed or the port was lost ("" when it did not).
     std::string LastPortError() const;
+    // The port was open and went away (a USB modem pulled), as opposed to failing to open.
+    bool PortWasLost() const { return portLost_.load(); }
 
     // Tests only: a shorter reply wait and time-out limit. Production keeps 2200 ms and 500.
     void SetTimingForTests(int replyWaitMs, std::uint32_t timeoutLimit);
@@ -178,6 +187,9 @@ private:
         int pointCount = 0;        // a save: points 0 .. pointCount - 1 are written
         std::uint8_t newAddress = 0;
         std::array<std::uint8_t, 5> gauge{}; // the long address of the gauge it is for
+        DeviceImage before;                  // what the gauge held when the job began
+        ImageParts readBefore;
+        std::uint8_t addressBefore = 0;
     };
 
     // --- expect mutex_ held ---
@@ -191,6 +203,7 @@ private:
     void QueueWrites(Job& job, const std::vector<std::string>& differing);
     void QueueReadBack(Job& job);
     std::vector<std::string> Differing(const Job& job) const;
+    std::vector<FieldChange> Changes(const Job& job) const;
     void FinishJob(JobOutcome outcome, std::string reason, std::vector<std::string> differing = {});
     void EndJobs(const std::string& reason);
     void ForgetGauge(const std::string& reason);
@@ -236,6 +249,7 @@ private:
     std::condition_variable_any workArrived_; // a request, a job or a status change
     std::vector<std::int32_t> statusNotices_; // changes not yet told to hooks_.statusChanged
     std::vector<std::string> pendingLog_;     // lines written under the mutex, logged after it
+    std::vector<JobReport> pendingJobs_;      // finished under the mutex, told after it
     std::uint32_t portNumber_ = 0;            // "ComPort"
     std::uint32_t pollingAddress_ = 0;        // "ShortAddress"
     std::uint8_t activeAddress_ = 0; // the polling address this connection uses on the line
@@ -261,6 +275,7 @@ private:
     std::atomic<bool> identified_{false};
     std::atomic<bool> workerRunning_{false};
     std::atomic<bool> lineGarbles_{false};
+    std::atomic<bool> portLost_{false};
     std::atomic<std::uint32_t> replyTimeouts_{0};
     std::atomic<int> replyWaitMs_{kReplyWaitMs};
     std::atomic<std::uint32_t> timeoutLimit_{kTimeoutLimit};

@@ -26,6 +26,18 @@ enum class JobOutcome
     Refused,      // the gauge refused a write (see refusals)
 };
 
+// One field a job set out to change: what the gauge held when the job began (as read in this
+// connection, "" when it was not read) and what was written.
+struct FieldChange
+{
+    std::string part;  // "params", "message", "address", "calibration", "point N"
+    std::string field; // e.g. "displacerMass", "K0", "weight"
+    std::string oldValue;
+    std::string newValue;
+
+    bool operator==(const FieldChange&) const = default;
+};
+
 struct JobReport
 {
     std::uint64_t id = 0;
@@ -37,6 +49,11 @@ struct JobReport
     // "point N", "address").
     std::vector<std::string> differing;
     std::vector<WriteRefusal> refusals;
+    // The gauge the job was for, as read in this connection (device id "e0 e1 01 92 05").
+    std::string deviceId;
+    std::string tag;
+    // The fields whose written value differs from what the gauge held.
+    std::vector<FieldChange> changes;
 
     bool Finished() const { return outcome != JobOutcome::Running; }
 };

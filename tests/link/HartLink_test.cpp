@@ -4,6 +4,7 @@
 #include "link/CommandSet.h"
 #include "link/Encodings.h"
 #include "link/HartLink.h"
+#include "link/TextFormat.h"
 #include "sim/SimulatedGauge.h"
 
 #include <gtest/gtest.h>
@@ -299,10 +300,18 @@ TEST_F(LinkOnGauge, FirmwareMessageWaitHoldsNoLockAndNeverBlocksAStop)
 TEST_F(LinkOnGauge, ParametersWrittenEndInTheGauge)
 {
     ASSERT_TRUE(ConnectAndRead());
+    const DeviceParams before = ImageCopy().params;
     const std::uint64_t job =
         link->WriteParams({71.5f, 3210.25f, 850.0f, 998.0f, 1.25f, 3200.0f, 1300.5f});
     ASSERT_TRUE(Idle());
-    EXPECT_EQ(link->Report(job)->outcome, JobOutcome::Confirmed);
+    const JobReport report = *link->Report(job);
+    EXPECT_EQ(report.outcome, JobOutcome::Confirmed);
+    // What a record of changes needs: the gauge, and each field's old and new value.
+    EXPECT_EQ(report.deviceId, "e0 e1 01 92 05");
+    ASSERT_FALSE(report.changes.empty());
+    EXPECT_EQ(report.changes[0],
+              (FieldChange{"params", "displacerDiameter",
+                           FormatText("%.9g", double(before.displacerDiameter)), "71.5"}));
     ExpectSameImage(ImageCopy(), gauge.Store().image);
     EXPECT_EQ(LinesStartingWith("Отправка (158) --> 82 e0 e1 01 92 05 9e 1c "), 1);
 }
