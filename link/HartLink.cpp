@@ -26,6 +26,8 @@ constexpr const char* kSaveRewriteFormat =
 constexpr const char* kSaveNotConfirmedFormat =
     "Градуировка не подтверждена прибором: отличаются %s";
 constexpr const char* kSaveNotDoneFormat = "Градуировка не записана: %s";
+constexpr const char* kSaveCutShortFormat =
+    "Сохранение градуировки прервано: записано %d точек из %d";
 constexpr const char* kParamsConfirmedText = "Параметры записаны в прибор и проверены чтением";
 constexpr const char* kParamsRewriteFormat =
     "Параметры в приборе отличаются от записанных (%s): запись %d из %d";
@@ -295,7 +297,9 @@ CalibrationSaveState HartLink::LastCalibrationSave() const
 std::size_t HartLink::PendingCount() const
 {
     std::lock_guard guard(mutex_);
-    return queue_.PendingCount() + jobs_.size();
+    // A connect that has not queued its reads yet is work to wait for all the same.
+    const std::size_t opening = status_.load() == StatusConnecting ? 1 : 0;
+    return std::max(queue_.PendingCount() + jobs_.size(), opening);
 }
 
 bool HartLink::WritesPending() const
@@ -439,6 +443,7 @@ void HartLink::QueueWrites(Job& job, const std::vector<std::string>& differing)
         if (std::find(differing.begin(), differing.end(), "block") != differing.end())
             Queue(job, HartCommand::WriteCalibrationBlock, -1, EntryRole::Write);
         bool begun = false;
+        job.pointWrites = 0;
         for (int i = 0; i < job.pointCount; ++i)
             if (std::find(differing.begin(), differing.end(), "point " + std::to_string(i)) !=
                 differing.end())
@@ -446,6 +451,7 @@ void HartLink::QueueWrites(Job& job, const std::vector<std::string>& differing)
                 if (!begun)
                     Queue(job, HartCommand::BeginPointWrites, -1, EntryRole::Write);
                 begun = true;
+                ++job.pointWrites;
                 Queue(job, HartCommand::WriteCalibrationPoint, i, EntryRole::Write);
             }
         job.pointsQueued = true;
@@ -691,6 +697,19 @@ void HartLink::FinishJob(JobOutcome outcome, std::string reason, std::vector<std
 
 void HartLink::EndJobs(const std::string& reason)
 {
+    // A save cut short in its point writes leaves the gauge with a new block and only some
+    // new points: the log says how far it got.
+    if (!jobs_.empty() && jobs_.front().report.kind == JobKind::SaveCalibration &&
+        jobs_.front().pointsQueued)
+    {
+        const Job& job = jobs_.front();
+        const std::uint64_t id = job.report.id;
+        int left = 0;
+        for (const QueuedCommand& e : queue_.Entries())
+            left += e.job == id && e.command == HartCommand::WriteCalibrationPoint;
+        if (job.phase == Job::Phase::Write || left > 0)
+            LogLocked(FormatText(kSaveCutShortFormat, job.pointWrites - left, job.pointWrites));
+    }
     while (!jobs_.empty())
         FinishJob(JobOutcome::NotConfirmed, reason);
     std::vector<QueuedCommand> entries = queue_.TakeAll();
@@ -783,6 +802,7 @@ void HartLink::AdvanceJobs()
                 for (int i = 0; i < job.pointCount; ++i)
                     Queue(job, HartCommand::WriteCalibrationPoint, i, EntryRole::Write);
                 job.pointsQueued = true;
+                job.pointWrites = job.pointCount;
                 return;
             }
             if (job.report.kind == JobKind::ChangeAddress)

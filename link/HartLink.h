@@ -147,7 +147,7 @@ public:
     // Writes the gauge refused since the last call (each reported once).
     std::vector<WriteRefusal> TakeWriteRefusals();
     CalibrationSaveState LastCalibrationSave() const;
-    // Requests queued plus jobs not finished.
+    // Requests queued plus jobs not finished (at least 1 while a connect is opening).
     std::size_t PendingCount() const;
     // A job has not finished: leaving now would lose something the user asked the gauge to keep.
     bool WritesPending() const;
@@ -183,6 +183,7 @@ private:
         Phase phase = Phase::Waiting;
         int round = 1;
         bool pointsQueued = false; // a save: 160 and the point writes are queued
+        int pointWrites = 0;       // a save: point writes queued in this round
         DeviceImage payload;       // what the caller asked to be written
         int pointCount = 0;        // a save: points 0 .. pointCount - 1 are written
         std::uint8_t newAddress = 0;

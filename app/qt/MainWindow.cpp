@@ -492,6 +492,7 @@ void CDorvaneDlg::ReportFinishedJobs()
     std::vector<JobReport> jobs = link_.TakeFinishedJobs();
     if (jobs.empty())
         return;
+    NoteSaveReason(jobs);
     // The pages show what the gauge holds now, read back, never the values that were typed.
     if (pagesFilled_)
         FillPages();
@@ -499,6 +500,17 @@ void CDorvaneDlg::ReportFinishedJobs()
     if (lines.isEmpty())
         return;
     QTimer::singleShot(0, this, [this, lines] { ShowJobsNotDone(lines); });
+}
+
+void CDorvaneDlg::NoteSaveReason(const std::vector<JobReport>& jobs)
+{
+    for (const JobReport& job : jobs)
+        if (job.kind == JobKind::SaveCalibration)
+            saveReason_ = job.outcome == JobOutcome::Confirmed
+                              ? QString()
+                              : QString::fromStdString(job.outcome == JobOutcome::Refused
+                                                           ? "прибор отклонил запись"
+                                                           : job.reason);
 }
 
 void CDorvaneDlg::ShowJobsNotDone(const QStringList& lines)
@@ -525,8 +537,10 @@ void CDorvaneDlg::ShowCalibrationNotSaved()
     if (saveWarned_ || ending_)
         return;
     saveWarned_ = true;
-    QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),
-                         QString::fromUtf8(kCalibrationNotSavedText));
+    QString text = QString::fromUtf8(kCalibrationNotSavedText);
+    if (!saveReason_.isEmpty())
+        text += QStringLiteral(": ") + saveReason_;
+    QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), text);
 }
 
 bool CDorvaneDlg::RunQueueWithProgress(bool writing)
@@ -534,7 +548,13 @@ bool CDorvaneDlg::RunQueueWithProgress(bool writing)
     if (ending_)
         return true;
     return WaitForQueueWithProgress(
-        this, writing, [this] { return link_.PendingCount(); }, options_.queueWait);
+        this, writing,
+        [this]
+        {
+            // Nothing is sent in an error status: the wait would never end.
+            return link_.Status() >= StatusNoResponse ? std::size_t{0} : link_.PendingCount();
+        },
+        options_.queueWait);
 }
 
 bool CDorvaneDlg::WritesQueued() const
@@ -563,11 +583,13 @@ void CDorvaneDlg::OnCalibration()
     // here or by a later tick that sees it first.
     if (cancelled)
         saveWarned_ = false;
+    const std::vector<JobReport> jobs = link_.TakeFinishedJobs();
+    NoteSaveReason(jobs);
     if (cancelled || link_.LastCalibrationSave() == CalibrationSaveState::NotConfirmed)
         ShowCalibrationNotSaved();
     ShowRefusedWrites(link_.TakeWriteRefusals());
     // The jobs that ended meanwhile (a save's outcome was said above).
-    const QStringList lines = JobLines(link_.TakeFinishedJobs());
+    const QStringList lines = JobLines(jobs);
     if (pagesFilled_)
         FillPages();
     if (!lines.isEmpty())

@@ -3,6 +3,8 @@
 #include "app/qt/PortList.h"
 #include "app/qt/QueueProgressWait.h"
 
+#include "link/LinkJob.h"
+
 #include <QDialog>
 #include <QString>
 #include <QUrl>
@@ -136,6 +138,8 @@ private:
     // holds, and a job that was not confirmed is said.
     void ReportFinishedJobs();
     void ShowJobsNotDone(const QStringList& lines);
+    // Keeps why the last calibration save was not confirmed, for its message.
+    void NoteSaveReason(const std::vector<JobReport>& jobs);
     // Empties both pages: nothing of an earlier gauge stays on screen.
     void ClearPages();
     void ShowRefusedWrites(const std::vector<WriteRefusal>& refused);
@@ -160,6 +164,7 @@ private:
     bool pagesFilled_ = false;           // this connection's identification is on the pages
     bool inCalibration_ = false;         // calibration dialog or its write wait: refusals kept back
     bool saveWarned_ = false;            // the unconfirmed save was told
+    QString saveReason_;                 // why the last save was not confirmed
     bool ending_ = false;                // EndNow has run: nothing more is started or asked
     CalibDialog* calibration_ = nullptr; // while it runs
     QString explicitPath_;               // a device opened by its path, not by the saved number

@@ -598,7 +598,7 @@ TEST_F(MainWindowOnGauge, UnconfirmedCalibrationSaveIsSaid)
     ASSERT_EQ(answerer.seen.size(), 2u);
     std::vector<QString> texts = {answerer.seen[0].text, answerer.seen[1].text};
     std::sort(texts.begin(), texts.end());
-    EXPECT_EQ(texts[0], "Градуировка сохранена не полностью");
+    EXPECT_EQ(texts[0], "Градуировка сохранена не полностью: прибор отклонил запись");
     EXPECT_TRUE(texts[1].startsWith("Прибор не выполнил запись (команда 154:0, код ответа 7)"))
         << texts[1].toStdString();
 }
@@ -719,6 +719,68 @@ TEST_F(MainWindowOnGauge, CalibrationDialogBetweenTheWaits)
                       link->ImageCopy().calibration.pointCount);
         }
     }
+}
+
+// Another port is another gauge: after switching to a second, silent gauge nothing of the
+// first is on the pages, and the calibration and parameters dialogs open on nothing of it.
+TEST_F(MainWindowOnGauge, AnotherPortShowsAndOpensNothingOfTheFirstGauge)
+{
+    ASSERT_TRUE(ShowAndConnect());
+    watcher->Tick();
+    ASSERT_TRUE(window->PagesFilled());
+    SimulatedGauge second;
+    ASSERT_TRUE(second.Start());
+    second.SetFault(GaugeFault::Silence, true);
+    window->Ports()->lineEdit()->setText(QString::fromStdString(second.SlavePath()));
+    emit window->Ports()->lineEdit()->returnPressed();
+    watcher->Tick();
+    for (int id : PageIdentify::kFieldIds)
+        EXPECT_EQ(IdentText(id), "") << id;
+    EXPECT_EQ(window->SetupPage()->FieldText(PageSetup::kMessageId), "");
+    EXPECT_EQ(link->PartsRead(), ImageParts{});
+    EXPECT_FALSE(link->Identified());
+
+    // The calibration dialog waits for the reads first; cancelled, nothing opens.
+    int rows = -1;
+    QString note;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout,
+                     [&]
+                     {
+                         if (auto* progress = ShownTopLevel<CProgressWnd>())
+                             FindControl<QPushButton>(progress, CProgressWnd::kCancelId)->click();
+                         if (auto* dialog = ShownTopLevel<CalibDialog>())
+                         {
+                             rows = dialog->findChild<QTableWidget*>(
+                                           QString::number(calib_ids::kPointList))
+                                        ->rowCount();
+                             note = dialog->findChild<QLabel*>(
+                                           QString::number(calib_ids::kPointLimitNote))
+                                        ->text();
+                             dialog->reject();
+                         }
+                     });
+    driver.start(1);
+    Button(CDorvaneDlg::kCalibrationId)->click();
+    if (rows >= 0)
+    {
+        // Opened without waiting (the link is in an error status): with nothing in it.
+        EXPECT_EQ(rows, 0) << link->Status();
+        EXPECT_EQ(note, CalibDialog::kNotReadText);
+    }
+    rows = -1;
+
+    // The second gauge answers but its calibration cannot be read: the dialog opens empty and
+    // says why, with nothing of the first gauge's points.
+    second.SetFault(GaugeFault::Silence, false);
+    second.SetFault(GaugeFault::WrongBlockCrc, true);
+    Button(CDorvaneDlg::kConnectId)->click();
+    ASSERT_TRUE(Idle());
+    Button(CDorvaneDlg::kCalibrationId)->click();
+    driver.stop();
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(note, CalibDialog::kNotReadText);
+    second.Stop();
 }
 
 // A termination signal while the calibration dialog holds unsaved points: the dialog and the

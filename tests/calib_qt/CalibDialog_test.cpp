@@ -501,8 +501,8 @@ TEST_F(DialogOnGauge, ZeroOrNonNumberReadingsShowDashesAndAddNoSample)
         Tick(); // takes the last sound reading; the one it asks for carries the fault
         const int samples = dialog->StrainWindow().SampleCount();
         ASSERT_NE(Text(ids::kWeight), "---");
+        gauge.SetLiveEdit({}); // the faulty reading is in; the next one asked for is sound
         dialog->OnTimer();
-        gauge.SetLiveEdit({});
         EXPECT_EQ(dialog->StrainWindow().SampleCount(), samples);
         EXPECT_EQ(dialog->TempWindow().SampleCount(), samples);
         for (int id : {ids::kWeight, ids::kLevelPercent, ids::kLevelMm, ids::kCurrent})

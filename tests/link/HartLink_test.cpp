@@ -412,6 +412,47 @@ TEST_F(LinkOnGauge, SaveSurvivesDroppedReadsAndEndsUnconfirmedOnANewConnect)
     EXPECT_NE(gauge.Store().image.calibration.K0, 1.5f);
 }
 
+// A save cut short, by a pulled line or by the program being stopped, ends not done, says how
+// far its point writes got, and leaves nothing waiting for ever.
+TEST_F(LinkOnGauge, SaveCutShortByALostPortOrAStopEndsNotDoneAndSaysSo)
+{
+    for (const bool pulled : {true, false})
+    {
+        SCOPED_TRACE(pulled ? "line pulled" : "program stopped");
+        if (!gauge.IsRunning())
+        {
+            ASSERT_TRUE(gauge.Start());
+            link->SetDevicePath(gauge.SlavePath());
+        }
+        ASSERT_TRUE(ConnectAndRead());
+        gauge.SetPacing(true, 0);
+        gauge.ClearRequests();
+        const std::uint64_t job = SaveCalibration(*link, kPointCapacity);
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                int writes = 0;
+                for (const ReceivedRequest& r : gauge.Requests())
+                    writes += r.command == HartCommand::WriteCalibrationPoint;
+                return writes >= 3;
+            }));
+        if (pulled)
+            gauge.Stop();
+        else
+            link->Shutdown();
+        ASSERT_TRUE(WaitFor([&] { return link->Report(job)->Finished(); }));
+        EXPECT_EQ(link->Report(job)->outcome, JobOutcome::NotConfirmed);
+        EXPECT_EQ(link->LastCalibrationSave(), CalibrationSaveState::NotConfirmed);
+        EXPECT_FALSE(link->WritesPending());
+        EXPECT_EQ(LinesStartingWith("Сохранение градуировки прервано: записано "), 1);
+        {
+            std::lock_guard<std::mutex> guard(linesLock);
+            lines.clear();
+        }
+        gauge.SetPacing(false, 0);
+    }
+}
+
 // Replies that come twice, or so late that the request was sent again, must never complete
 // a later request: a 40-point save ends with the gauge holding every point (checked by the
 // save's own read-back), and a 40-point read ends with the image holding every point.
