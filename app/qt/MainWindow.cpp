@@ -453,10 +453,12 @@ void CDorvaneDlg::UpdateStatusText()
 {
     const std::int32_t code = link_.Status();
     status_->setText(QString::fromStdString(LinkStatusText(code)));
-    const QString advice = code == StatusPortError
-                               ? PortErrorAdvice(QString::fromStdString(link_.LastPortError()),
-                                                 QString::fromStdString(link_.DevicePath()))
-                               : QString();
+    QString advice = code == StatusPortError
+                         ? PortErrorAdvice(QString::fromStdString(link_.LastPortError()),
+                                           QString::fromStdString(link_.DevicePath()))
+                         : QString();
+    if (advice.isEmpty() && code < StatusNoResponse && link_.LineGarbles())
+        advice = QString::fromUtf8(kLineGarblesText);
     if (advice != portAdvice_->text() || advice.isEmpty() != portAdvice_->isHidden())
     {
         portAdvice_->setText(advice);

@@ -190,6 +190,10 @@ QString LogNotWrittenText(const LogWriteFailure& failure, const std::string& log
 
 inline constexpr const char* kLogNotWrittenFormat = "Журнал событий не записывается: %1";
 inline constexpr const char* kMainCaptionFormat = "Программа настройки уровнемера  -  версия: %1";
+// Every reply for a while has been spoilt on the line; the requests go on being repeated.
+inline constexpr const char* kLineGarblesText =
+    "Линия искажает каждый ответ прибора: проверьте модем, кабель и скорость линии.\n"
+    "Запросы повторяются.";
 inline constexpr const char* kCalibrationNotSavedText = "Градуировка сохранена не полностью";
 inline constexpr const char* kLeaveWithWritesText = "В прибор записаны не все данные. Выйти?";
 inline constexpr const char* kAddressEntryFormat = "Адрес %1";

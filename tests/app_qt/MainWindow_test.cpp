@@ -783,6 +783,23 @@ TEST_F(MainWindowOnGauge, AnotherPortShowsAndOpensNothingOfTheFirstGauge)
     second.Stop();
 }
 
+// A line that garbles every reply: the status area says so after a while, and goes on asking.
+TEST_F(MainWindowOnGauge, LineThatGarblesEveryReplyIsSaid)
+{
+    gauge.SetFault(GaugeFault::WrongCheckByte, true);
+    link->SetTimingForTests(100, HartLink::kTimeoutLimit);
+    window->show();
+    ASSERT_TRUE(Until([this] { return link->LineGarbles(); }));
+    watcher->Tick();
+    auto* advice = Control<QLabel>(window.get(), CDorvaneDlg::kPortAdviceId);
+    EXPECT_EQ(advice->text(), QString::fromUtf8(kLineGarblesText));
+    EXPECT_FALSE(advice->isHidden());
+    gauge.SetFault(GaugeFault::WrongCheckByte, false);
+    ASSERT_TRUE(Idle());
+    watcher->Tick();
+    EXPECT_TRUE(advice->isHidden());
+}
+
 // A termination signal while the calibration dialog holds unsaved points: the dialog and the
 // main window end at once, without the question about the points or any other message.
 TEST_F(MainWindowOnGauge, EndNowClosesTheCalibrationDialogWithoutAsking)
