@@ -55,3 +55,25 @@ bool AllFinite(const CalibrationBlock& b, const std::vector<DevicePoint>& points
                                   std::isfinite(p.weight);
                        });
 }
+
+bool CoefficientsMatchPoints(const CalibrationBlock& block, const DevicePoint* points, int count)
+{
+    count = std::min(count, kPointCapacity);
+    CalibFit fit;
+    for (int i = 0; i < count; ++i)
+        fit.AddPoint(points[i].strainCode, points[i].tempCode, points[i].weight);
+    fit.Fit();
+    CalibFit stored = fit;
+    stored.SetCoefficients(block.K0, block.K1, block.K2, block.K3, block.K4);
+    // Compared where it matters, at the points: the weights both sets of coefficients give.
+    for (int i = 0; i < count; ++i)
+    {
+        const double s = points[i].strainCode;
+        const double t = points[i].tempCode;
+        const double a = fit.WeightAt(s, t);
+        const double b = stored.WeightAt(s, t);
+        if (!(std::fabs(a - b) <= 0.05 + 1e-5 * std::fabs(a)))
+            return false;
+    }
+    return true;
+}

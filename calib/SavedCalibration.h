@@ -30,3 +30,8 @@ std::vector<DevicePoint> DevicePointsFromFit(const CalibFit& fit);
 // Whether every weight, code, coefficient and the largest discrepancy is a finite number:
 // nothing else may be written into a gauge.
 bool AllFinite(const CalibrationBlock& block, const std::vector<DevicePoint>& points);
+
+// Whether the block's coefficients are those a fit of its points gives (beyond the rounding of
+// singles): a save cut short leaves a new block with some old points, which they are not.
+// Only the first count points (at most 40) are looked at.
+bool CoefficientsMatchPoints(const CalibrationBlock& block, const DevicePoint* points, int count);

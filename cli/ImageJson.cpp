@@ -1,5 +1,7 @@
 #include "cli/ImageJson.h"
 
+#include <algorithm>
+
 #include <QJsonArray>
 
 #include <charconv>
@@ -109,11 +111,12 @@ QJsonObject CalibrationJson(const CalibrationBlock& b)
 
 QJsonArray PointsJson(const DeviceImage& image)
 {
+    // Every point the block counts, a zero one among them included.
     QJsonArray points;
-    for (const DevicePoint& p : image.points)
+    const int count = std::min<int>(image.calibration.pointCount, kPointCapacity);
+    for (int i = 0; i < count; ++i)
     {
-        if (p.strainCode == 0.0f && p.tempCode == 0.0f)
-            break;
+        const DevicePoint& p = image.points[i];
         points.append(QJsonObject{
             {"strainCode", Shortest(p.strainCode)},
             {"tempCode", Shortest(p.tempCode)},

@@ -6,7 +6,9 @@
 #include "app/SettingsStore.h"
 #include "cli/CliOptions.h"
 #include "cli/CliSession.h"
+#include "calib/SavedCalibration.h"
 #include "cli/ImageJson.h"
+#include "link/TextFormat.h"
 #include "cli/InputFile.h"
 #include "cli/StatusLines.h"
 #include "dorvane_version.h"
@@ -165,6 +167,38 @@ int MarkUnread(const HartLink& link, const PrintedParts& printed, QJsonObject& o
     return CliExit::Unread;
 }
 
+// What the gauge holds that does not add up, under "notes" and on stderr (the values are
+// printed as they are).
+void NoteOddities(const DeviceImage& image, const ImageParts& read, QJsonObject& out)
+{
+    QJsonArray notes;
+    const auto note = [&notes](const char* name, const std::string& text)
+    {
+        notes.append(name);
+        std::fprintf(stderr, "dorvane-cli: %s\n", text.c_str());
+    };
+    const CalibrationBlock& b = image.calibration;
+    const int count = std::min<int>(b.pointCount, kPointCapacity);
+    if (read.calibration && b.pointCount > kPointCapacity)
+        note("pointCountOver40", FormatText("the calibration block counts %d points; the gauge "
+                                            "holds at most 40, and 40 are printed",
+                                            int(b.pointCount)));
+    if (read.calibration && read.PointsRead(count) &&
+        !CoefficientsMatchPoints(b, image.points, count))
+        note("calibrationLooksIncomplete",
+             "the calibration's coefficients are not those its points give: a save may have "
+             "been cut short; save the calibration again");
+    const auto badDate = [](int day, int month) { return day < 1 || day > 31 || month < 1 || month > 12; };
+    if (read.tagDescriptorDate && badDate(image.date.day, image.date.month))
+        note("dateOutOfRange", "the gauge's date " + DateText(image.date) + " is not a date");
+    if (read.calibration && count > 0 && badDate(b.calibDay, b.calibMonth))
+        note("calibrationDateOutOfRange",
+             FormatText("the calibration date %02d.%02d.%04d is not a date", int(b.calibDay),
+                        int(b.calibMonth), int(b.calibYear) + 1900));
+    if (!notes.isEmpty())
+        out.insert("notes", notes);
+}
+
 // The worse of two outcomes: a refused write before an unconfirmed one before unread parts
 // before success.
 int Worse(int a, int b)
@@ -231,9 +265,11 @@ int Run(const CliOptions& options, HartLink& link, StatusLines& statusLines)
         code = session.ConnectAndRead();
         if (code != CliExit::Success)
             return code;
-        Merge(out, FullImageJson(link.ImageCopy()));
+        const DeviceImage image = link.ImageCopy();
+        Merge(out, FullImageJson(image));
         outcome =
             MarkUnread(link, {.identification = true, .params = true, .calibration = true}, out);
+        NoteOddities(image, link.PartsRead(), out);
         break;
     }
     case CliOptions::Action::WriteParams:

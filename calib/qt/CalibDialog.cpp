@@ -320,6 +320,8 @@ void CalibDialog::LoadStoredCalibration()
         storedNote_ = FormatText("В блоке градуировки указано точек: %d; в приборе их не больше "
                                  "%d, показаны %d",
                                  stored, kMaxPoints, kMaxPoints);
+    if (!CoefficientsMatchPoints(image.calibration, image.points, count))
+        storedNote_ = kLooksIncompleteText;
     // The gauge's own coefficients against its own points: no fit here.
     const CalibrationBlock& b = image.calibration;
     fit_.SetCoefficients(b.K0, b.K1, b.K2, b.K3, b.K4);

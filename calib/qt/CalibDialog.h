@@ -49,6 +49,8 @@ public:
         "Ожидание стабильных показаний для %s г: повесьте груз (повторное нажатие отменяет)";
     static constexpr const char* kNotReadText =
         "Градуировка прибора не прочитана при этом подключении: список пуст";
+    static constexpr const char* kLooksIncompleteText =
+        "Коэффициенты в приборе не соответствуют точкам (сохранение прервано?): сохраните снова";
     static constexpr const char* kSilentText = "Прибор не отвечает: показания не обновляются";
     static constexpr const char* kNotFiniteText =
         "Градуировка не сохранена: среди весов или коэффициентов есть значение, не являющееся "

@@ -304,6 +304,15 @@ TEST_F(DialogOnGauge, ZeroPointInTheGaugeIsShownWithThePointsAfterIt)
     EXPECT_NE(Text(ids::kK0), "0");
 }
 
+// A save cut short leaves a new block with old points: the dialog says the calibration looks
+// incomplete rather than showing the mixed set as the gauge's calibration.
+TEST_F(DialogOnGauge, CoefficientsThatAreNotThoseOfThePointsAreSaid)
+{
+    Open([](GaugeStore& s) { s.image.points[2].weight += 300.0f; });
+    EXPECT_EQ(Text(ids::kPointLimitNote), CalibDialog::kLooksIncompleteText);
+    EXPECT_EQ(Rows(), gauge.Store().image.calibration.pointCount);
+}
+
 TEST_F(DialogOnGauge, CapturesAtTheEleventhProcessedTickWithTheMeans)
 {
     settings.sigma_mult = 4; // room for the weight's alternation inside the band
