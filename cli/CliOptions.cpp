@@ -12,7 +12,8 @@ const char* const kCliUsage =
     "\n"
     "Commands:\n"
     "  identify            connect and print the gauge's identity and texts\n"
-    "  dump                connect, read everything and print the whole device image\n"
+    "  dump                connect, read everything and print the gauge's record (the\n"
+    "                      format of a backup)\n"
     "  write-params FILE   write the device parameters given in a JSON file (64 KiB at most;\n"
     "                      fields displacerDiameter, displacerMass, displacerLength,\n"
     "                      liquidDensity, gasDensity, level0Weight, level100Weight; absent\n"
@@ -61,7 +62,8 @@ const char* const kCliUsage =
     "       needs all seven fields because the parameters could not be read\n"
     "  6    the gauge refused a write\n"
     "  7    a write was not confirmed: read back, the gauge holds other values (listed\n"
-    "       under \"write\".\"differing\"), another gauge answers, or the link was lost\n"
+    "       under \"write\".\"differing\", for restore under \"parts\"), another gauge\n"
+    "       answers, or the link was lost\n"
     "  8    compare: the two differ (listed under \"differences\")\n"
     "  130  interrupted (Ctrl+C, SIGTERM or SIGHUP)\n";
 
