@@ -12,7 +12,8 @@ const char* const kCliUsage =
     "\n"
     "Commands:\n"
     "  identify            connect and print the gauge's identity and texts\n"
-    "  dump                connect, read everything and print the whole device image\n"
+    "  dump                connect, read everything and print the gauge's record (the\n"
+    "                      format of a backup)\n"
     "  write-params FILE   write the device parameters given in a JSON file (64 KiB at most;\n"
     "                      fields displacerDiameter, displacerMass, displacerLength,\n"
     "                      liquidDensity, gasDensity, level0Weight, level100Weight; absent\n"
@@ -22,6 +23,16 @@ const char* const kCliUsage =
     "                      sent in upper case; ` { | } ~, control characters and characters\n"
     "                      outside ASCII as '?')\n"
     "  set-address N       give the gauge the polling address N (0..63) and reconnect\n"
+    "  backup FILE         read everything and save it in FILE (the format dump prints);\n"
+    "                      refused when a part could not be read\n"
+    "  compare FILE [FILE2]  compare a backup with the connected gauge (or with FILE2) and\n"
+    "                      list every field that differs\n"
+    "  restore FILE [--calibration] [--clone]\n"
+    "                      write the parameters and the message of a backup into the gauge,\n"
+    "                      each confirmed by reading it back; the calibration block and\n"
+    "                      points only with --calibration; into another gauge than the\n"
+    "                      file's only with --clone. Tag, descriptor, date, final assembly\n"
+    "                      number and identity cannot be written (listed as \"not written\")\n"
     "\n"
     "Options (before or after the command; \"--\" ends them, e.g. write-message -- -TEXT):\n"
     "  --port PATH         serial device to open (/dev/ttyUSB0, /dev/serial/by-id/..., a pty)\n"
@@ -29,6 +40,7 @@ const char* const kCliUsage =
     "                      2001 = /dev/ttyACM0; see docs/serial-ports.md)\n"
     "  --address A         polling address the gauge answers at, 0..63\n"
     "  --wait SECONDS      give up when the gauge has not answered for this long (default 30)\n"
+    "  --calibration, --clone  see restore\n"
     "  --help, --version\n"
     "\n"
     "Without --port or --port-number the port saved by the desktop program is used; without\n"
@@ -38,16 +50,21 @@ const char* const kCliUsage =
     "(Documents/Dorvane/dorvane.log).\n"
     "Exit status:\n"
     "  0    success: everything printed was read from the gauge in this connection\n"
-    "  1    bad usage or input file, the output could not be written, or the link's\n"
-    "       worker thread could not start\n"
+    "  1    bad usage or input file (a backup that is not one: not JSON, another format\n"
+    "       version, a value out of range, over 1 MiB, not a regular file), restore into\n"
+    "       another gauge without --clone, the output or backup could not be written, or\n"
+    "       the link's worker thread could not start\n"
     "  2    the port cannot be opened\n"
     "  3    the gauge is silent (no reply accepted for --wait seconds)\n"
     "  4    the gauge's firmware is too old\n"
-    "  5    part of the output was not read from the gauge (listed under \"unread\"), or\n"
-    "       write-params needs all seven fields because the parameters could not be read\n"
+    "  5    part of the output was not read from the gauge (listed under \"unread\"; backup\n"
+    "       then writes no file, compare cannot call the two equal), or write-params\n"
+    "       needs all seven fields because the parameters could not be read\n"
     "  6    the gauge refused a write\n"
     "  7    a write was not confirmed: read back, the gauge holds other values (listed\n"
-    "       under \"write\".\"differing\"), another gauge answers, or the link was lost\n"
+    "       under \"write\".\"differing\", for restore under \"parts\"), another gauge\n"
+    "       answers, or the link was lost\n"
+    "  8    compare: the two differ (listed under \"differences\")\n"
     "  130  interrupted (Ctrl+C, SIGTERM or SIGHUP)\n";
 
 namespace
@@ -152,6 +169,14 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
             }
             options.address = number;
         }
+        else if (arg == "--calibration")
+        {
+            options.calibration = true;
+        }
+        else if (arg == "--clone")
+        {
+            options.clone = true;
+        }
         else if (arg == "--wait")
         {
             const char* v = value("--wait");
@@ -192,6 +217,7 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
         const char* name;
         CliOptions::Action action;
         bool needsArgument;
+        bool mayTakeSecond = false; // compare FILE [FILE2]
     };
     static const Known kKnown[] = {
         {"identify", CliOptions::Action::Identify, false},
@@ -199,6 +225,9 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
         {"write-params", CliOptions::Action::WriteParams, true},
         {"write-message", CliOptions::Action::WriteMessage, true},
         {"set-address", CliOptions::Action::SetAddress, true},
+        {"backup", CliOptions::Action::Backup, true},
+        {"compare", CliOptions::Action::Compare, true, true},
+        {"restore", CliOptions::Action::Restore, true},
     };
     const std::string& command = words.front();
     const std::size_t rest = words.size() - 1;
@@ -206,16 +235,26 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
     {
         if (command != k.name)
             continue;
-        if (rest != (k.needsArgument ? 1u : 0u))
+        if (rest != (k.needsArgument ? 1u : 0u) && !(k.mayTakeSecond && rest == 2))
         {
             error = std::string(k.name) +
-                    (k.needsArgument ? " needs one argument" : " takes no argument") +
-                    (rest > 1 ? " (put a text with blanks in quotes)" : "");
+                    (k.mayTakeSecond   ? " needs one or two files"
+                     : k.needsArgument ? " needs one argument"
+                                       : " takes no argument") +
+                    (rest > 1 && !k.mayTakeSecond ? " (put a text with blanks in quotes)" : "");
             return std::nullopt;
         }
         options.action = k.action;
         if (k.needsArgument)
             options.argument = words[1];
+        if (rest == 2)
+            options.argument2 = words[2];
+        if ((options.calibration || options.clone) && k.action != CliOptions::Action::Restore)
+        {
+            error = std::string(options.calibration ? "--calibration" : "--clone") +
+                    " goes with restore only";
+            return std::nullopt;
+        }
         if (k.action == CliOptions::Action::SetAddress &&
             (!ParseUnsigned(options.argument, options.newAddress) ||
              options.newAddress > kMaxPollingAddress))

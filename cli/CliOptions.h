@@ -17,6 +17,9 @@ struct CliOptions
         WriteParams,
         WriteMessage,
         SetAddress,
+        Backup,  // backup FILE
+        Compare, // compare FILE [FILE2]
+        Restore, // restore FILE [--calibration] [--clone]
     };
 
     std::optional<std::string> devicePath;   // --port PATH
@@ -24,7 +27,10 @@ struct CliOptions
     std::optional<std::uint32_t> address;    // --address A
     int waitSeconds = 30;                    // --wait SECONDS: longest silence of the gauge
     Action action = Action::Identify;
-    std::string argument; // FILE, TEXT or N of the action
+    std::string argument;     // FILE, TEXT or N of the action
+    std::string argument2;    // compare: the second file ("" for the connected gauge)
+    bool calibration = false; // restore --calibration: the calibration block and points too
+    bool clone = false;       // restore --clone: into another gauge than the file's
     std::uint32_t newAddress = 0;
     bool showHelp = false;    // --help, -h or the command "help"
     bool showVersion = false; // --version
@@ -43,6 +49,7 @@ constexpr int OldFirmware = 4;
 constexpr int Unread = 5;
 constexpr int WriteRefused = 6;  // the gauge refused a write (response code on stderr)
 constexpr int NotConfirmed = 7;  // a write was not confirmed by reading it back
+constexpr int Differ = 8;        // compare: the two sides differ
 constexpr int Interrupted = 130; // Ctrl+C, SIGTERM or SIGHUP
 } // namespace CliExit
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/GaugeRecord.h"
 #include "link/DeviceImage.h"
 #include "link/ImageParts.h"
 #include "link/ReplyReceiver.h"
@@ -10,23 +11,8 @@
 #include <string>
 #include <vector>
 
-// The device image (a copy taken through the link's door) as JSON, with the image's own
-// field names.
-QJsonObject IdentificationJson(const DeviceImage& image);
-QJsonObject ParamsJson(const DeviceParams& params);
-QJsonObject CalibrationJson(const CalibrationBlock& block);
-// The points in use: from index 0 up to the first one whose strain and temperature codes
-// are both 0.
-QJsonArray PointsJson(const DeviceImage& image);
-// Identification, parameters, calibration block and points in use.
-QJsonObject FullImageJson(const DeviceImage& image);
-
-// Copies the fields present in json into params. Every key must be one of the seven
-// parameter names and every value a finite number; else false with the reason in error and
-// params unchanged.
-bool ParamsFromJson(const QJsonObject& json, DeviceParams& params, std::string& error);
-// The parameter names json does not give, in the order of the output.
-std::vector<std::string> ParamsMissingFrom(const QJsonObject& json);
+// The image's JSON (identity, parameters, calibration, points, the whole record) is the
+// gauge record's: app/GaugeRecord.h.
 
 // What a command prints of the image.
 struct PrintedParts

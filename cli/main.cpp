@@ -2,14 +2,15 @@
 // desktop program, writing the same event log. Port and address saved by the desktop
 // program are read as defaults but never changed.
 
+#include "app/InputFile.h"
 #include "app/Logger.h"
 #include "app/SettingsStore.h"
 #include "cli/CliOptions.h"
 #include "cli/CliSession.h"
 #include "calib/SavedCalibration.h"
 #include "cli/ImageJson.h"
+#include "cli/RecordCommands.h"
 #include "link/TextFormat.h"
-#include "cli/InputFile.h"
 #include "cli/StatusLines.h"
 #include "dorvane_version.h"
 #include "link/CommandSet.h"
@@ -265,11 +266,18 @@ int Run(const CliOptions& options, HartLink& link, StatusLines& statusLines)
         code = session.ConnectAndRead();
         if (code != CliExit::Success)
             return code;
-        const DeviceImage image = link.ImageCopy();
-        Merge(out, FullImageJson(image));
-        outcome =
-            MarkUnread(link, {.identification = true, .params = true, .calibration = true}, out);
-        NoteOddities(image, link.PartsRead(), out);
+        outcome = PrintRecord(link, out);
+        NoteOddities(link.ImageCopy(), link.PartsRead(), out);
+        break;
+    }
+    case CliOptions::Action::Backup:
+    case CliOptions::Action::Compare:
+    case CliOptions::Action::Restore:
+    {
+        const CommandEnd end = RunRecordCommand(options, link, session, gInterrupted, out);
+        if (!end.print)
+            return end.code;
+        outcome = end.code;
         break;
     }
     case CliOptions::Action::WriteParams:

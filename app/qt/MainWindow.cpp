@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
@@ -163,6 +164,7 @@ CDorvaneDlg::CDorvaneDlg(HartLink& link, LinkWatcher& watcher, MainWindowOptions
 
     AddButton(kCalibrationId, "Градуировка", 424, 42, 58, 17);
     AddButton(kParametersId, "Параметры", 424, 74, 58, 20);
+    AddButton(kBackupId, kBackupButtonText, 424, 106, 58, 20);
     AddButton(kOpenLogId, "Открыть\nжурнал", 424, 205, 58, 20);
     AddButton(kSettingsId, "Настройки\nпрограммы", 424, 233, 58, 20);
     AddButton(kAboutId, "О программе", 424, 260, 58, 14);
@@ -201,6 +203,19 @@ CDorvaneDlg::CDorvaneDlg(HartLink& link, LinkWatcher& watcher, MainWindowOptions
             &CDorvaneDlg::OnAbout);
     connect(FindControl<QPushButton>(this, kExitId), &QPushButton::clicked, this,
             &CDorvaneDlg::reject);
+    backup_ = new BackupActions(
+        link_, this, options_.backupFiles,
+        [this](bool writing) { return RunQueueWithProgress(writing); },
+        [this](bool running) { OnRestoring(running); });
+    backupMenu_ = new QMenu(this);
+    connect(backupMenu_->addAction(QString::fromUtf8(kSaveBackupText)), &QAction::triggered,
+            backup_, &BackupActions::Save);
+    connect(backupMenu_->addAction(QString::fromUtf8(kCompareBackupText)), &QAction::triggered,
+            backup_, &BackupActions::Compare);
+    connect(backupMenu_->addAction(QString::fromUtf8(kRestoreBackupText)), &QAction::triggered,
+            backup_, &BackupActions::Restore);
+    connect(FindControl<QPushButton>(this, kBackupId), &QPushButton::clicked, this,
+            &CDorvaneDlg::OnBackup);
     connect(setup_, &PageSetup::addressRequested, this, &CDorvaneDlg::SetNewAddress);
     connect(setup_, &PageSetup::messageRequested, this, &CDorvaneDlg::WriteMessage);
     connect(&watcher_, &LinkWatcher::ticked, this, &CDorvaneDlg::OnTick);
@@ -437,7 +452,7 @@ void CDorvaneDlg::OnTick()
         FillPages();
         pagesFilled_ = true;
     }
-    if (!inCalibration_)
+    if (!inCalibration_ && !inRestore_)
     {
         ReportFinishedJobs();
         ReportRefusedWrites();
@@ -652,6 +667,29 @@ void CDorvaneDlg::OnAbout()
 {
     CAboutDlg dialog(this);
     dialog.exec();
+}
+
+void CDorvaneDlg::OnBackup()
+{
+    const QPushButton* button = FindControl<QPushButton>(this, kBackupId);
+    backupMenu_->popup(button->mapToGlobal(QPoint(0, button->height())));
+}
+
+void CDorvaneDlg::OnRestoring(bool running)
+{
+    inRestore_ = running;
+    if (running)
+        return;
+    // Reported by the restore, unless a cancelled wait left them running: then they are
+    // said as any other job's.
+    if (!link_.WritesPending())
+    {
+        link_.TakeFinishedJobs();
+        link_.TakeWriteRefusals();
+        saveWarned_ = true;
+    }
+    if (pagesFilled_)
+        FillPages();
 }
 
 void CDorvaneDlg::reject()

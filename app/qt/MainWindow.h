@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/qt/BackupActions.h"
 #include "app/qt/PortList.h"
 #include "app/qt/QueueProgressWait.h"
 
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class BackupActions;
 class CalibDialog;
 class HartLink;
 struct WriteRefusal;
@@ -25,6 +27,7 @@ class PageIdentify;
 class PageSetup;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTabWidget;
 struct LogWriteFailure;
@@ -38,6 +41,8 @@ struct MainWindowOptions
     std::function<bool(const QUrl&)> openUrl;
     // The log file's path (the program's log when empty).
     std::function<QString()> logPath;
+    // The file dialogs of "Резервная копия…" (Qt's, in Russian, when empty).
+    BackupFileChoice backupFiles;
 };
 
 // The program's only top-level window: port and polling address, connect, the link status,
@@ -64,6 +69,8 @@ public:
     // Beneath the port advice: what the technician must know of the program itself (the event
     // log is not written, a saved setting was not used), one line each.
     static constexpr int kNoticeId = 1050;
+    // "Резервная копия…": a menu of save, compare and restore (BackupActions).
+    static constexpr int kBackupId = 1060;
 
     static constexpr int kAddressCount = 7; // "Адрес 0" ... "Адрес 6"
 
@@ -75,6 +82,8 @@ public:
     PageSetup* SetupPage() const { return setup_; }
     PortList* Ports() const { return ports_; }
     bool PagesFilled() const { return pagesFilled_; }
+    // The menu "Резервная копия…" opens: save, compare, restore.
+    QMenu* BackupMenu() const { return backupMenu_; }
 
     // The first showing runs it; it selects the saved port and address, starts the watcher and
     // connects. Safe to call once more (does nothing then).
@@ -132,6 +141,10 @@ private:
     void OnProgramSettings();
     void OnOpenLog();
     void OnAbout();
+    void OnBackup();
+    // A restore's jobs run (true) or have been reported by it (false): their outcomes are
+    // kept back meanwhile and not said a second time.
+    void OnRestoring(bool running);
     // Takes the refused writes and shows them from the event loop (on a tick).
     void ReportRefusedWrites();
     // Jobs that ended since the last look: the pages are filled again from what the gauge
@@ -166,8 +179,11 @@ private:
     bool saveWarned_ = false;            // the unconfirmed save was told
     QString saveReason_;                 // why the last save was not confirmed
     bool ending_ = false;                // EndNow has run: nothing more is started or asked
+    bool inRestore_ = false;             // a restore's jobs run: their outcomes are its to say
     CalibDialog* calibration_ = nullptr; // while it runs
     QString explicitPath_;               // a device opened by its path, not by the saved number
+    BackupActions* backup_ = nullptr;
+    QMenu* backupMenu_ = nullptr;
 };
 
 // Notices for the main window from any thread and at any time (the event log's failure comes

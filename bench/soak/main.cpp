@@ -57,6 +57,18 @@ struct Child
     std::string out;
 };
 
+// A dump without its "savedAt" line: the time of each run is its own.
+std::string WithoutTime(const std::string& dump)
+{
+    const std::size_t at = dump.find("\"savedAt\":");
+    if (at == std::string::npos)
+        return dump;
+    const std::size_t begin = dump.rfind('\n', at);
+    const std::size_t end = dump.find('\n', at);
+    return dump.substr(0, begin == std::string::npos ? 0 : begin) +
+           (end == std::string::npos ? std::string() : dump.substr(end));
+}
+
 // Runs a program to its end, with its standard output captured.
 Child RunCaptured(const std::vector<std::string>& args, const std::string& home)
 {
@@ -191,7 +203,7 @@ bool Dumps(int count, double noise, const std::string& home, Tally& tally)
         ++tally.runs;
         if (run.status != 0)
             ++tally.honest;
-        else if (run.out == reference.out)
+        else if (WithoutTime(run.out) == WithoutTime(reference.out))
             ++tally.right;
         else
             ++tally.wrong;

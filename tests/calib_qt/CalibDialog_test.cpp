@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -104,6 +105,12 @@ protected:
 
     void TearDown() override
     {
+        // Qt Multimedia's sample cache hangs at exit when a sound is still being decoded: let
+        // a confirmation sound that was started finish loading first.
+        if (dialog)
+            for (QObject* o : dialog->Sound().children())
+                if (QByteArray(o->metaObject()->className()) == "QSoundEffect")
+                    (void)QTest::qWaitFor([o] { return o->property("status").toInt() != 1; }, 5000);
         dialog.reset();
         link.reset();
         gauge.Stop();

@@ -1,0 +1,184 @@
+#include "app/GaugeRestore.h"
+
+#include "link/HartLink.h"
+
+#include <cmath>
+
+namespace
+{
+template <class Struct, std::size_t N>
+std::optional<RecordProblem>
+FirstNotFinite(const Struct& values, const std::string& prefix,
+               const std::pair<const char*, float Struct::*> (&fields)[N])
+{
+    for (const auto& [name, member] : fields)
+        if (!std::isfinite(values.*member))
+            return RecordProblem{
+                "\"" + prefix + name + "\" is not a finite number; no gauge can take it",
+                "\"" + prefix + name + "\" не является конечным числом, прибор его не примет"};
+    return std::nullopt;
+}
+
+const std::pair<const char*, float DeviceParams::*> kParams[] = {
+    {"displacerDiameter", &DeviceParams::displacerDiameter},
+    {"displacerMass", &DeviceParams::displacerMass},
+    {"displacerLength", &DeviceParams::displacerLength},
+    {"liquidDensity", &DeviceParams::liquidDensity},
+    {"gasDensity", &DeviceParams::gasDensity},
+    {"level0Weight", &DeviceParams::level0Weight},
+    {"level100Weight", &DeviceParams::level100Weight},
+};
+
+const std::pair<const char*, float CalibrationBlock::*> kBlock[] = {
+    {"maxDiscrepancy", &CalibrationBlock::maxDiscrepancy},
+    {"blockReserved", &CalibrationBlock::blockReserved},
+    {"K0", &CalibrationBlock::K0},
+    {"K1", &CalibrationBlock::K1},
+    {"K2", &CalibrationBlock::K2},
+    {"K3", &CalibrationBlock::K3},
+    {"K4", &CalibrationBlock::K4},
+    {"auxValue0", &CalibrationBlock::auxValue0},
+    {"auxValue1", &CalibrationBlock::auxValue1},
+    {"auxValue2", &CalibrationBlock::auxValue2},
+};
+
+const std::pair<const char*, float DevicePoint::*> kPoint[] = {
+    {"strainCode", &DevicePoint::strainCode},
+    {"tempCode", &DevicePoint::tempCode},
+    {"weight", &DevicePoint::weight},
+    {"pointReserved", &DevicePoint::pointReserved},
+};
+} // namespace
+
+bool SameGauge(const DeviceIdentity& a, const DeviceIdentity& b)
+{
+    return a.manufacturerId == b.manufacturerId && a.deviceType == b.deviceType &&
+           a.deviceId[0] == b.deviceId[0] && a.deviceId[1] == b.deviceId[1] &&
+           a.deviceId[2] == b.deviceId[2];
+}
+
+std::string GaugeNameText(const DeviceImage& image, bool tagKnown)
+{
+    std::string tag = tagKnown ? TagText(image) : std::string();
+    tag.erase(tag.find_last_not_of(' ') + 1);
+    const std::string id = GaugeIdText(image.identity);
+    return tag.empty() ? id : tag + " (" + id + ")";
+}
+
+std::optional<RecordProblem> RestoreProblem(const GaugeRecord& record, bool calibration)
+{
+    const DeviceImage& image = record.image;
+    if (auto problem = FirstNotFinite(image.params, "params.", kParams))
+        return problem;
+    if (!calibration)
+        return std::nullopt;
+    if (auto problem = FirstNotFinite(image.calibration, "calibration.", kBlock))
+        return problem;
+    for (int i = 0; i < image.calibration.pointCount && i < kPointCapacity; ++i)
+        if (auto problem =
+                FirstNotFinite(image.points[i], "points[" + std::to_string(i) + "].", kPoint))
+            return problem;
+    return std::nullopt;
+}
+
+RestoreNote RestorePart::Note() const
+{
+    if (job == 0)
+        return RestoreNote::NotWritten;
+    switch (report.outcome)
+    {
+    case JobOutcome::Running:
+        return RestoreNote::Running;
+    case JobOutcome::Confirmed:
+        return RestoreNote::Confirmed;
+    case JobOutcome::NotConfirmed:
+        return RestoreNote::NotConfirmed;
+    case JobOutcome::Refused:
+        return RestoreNote::Refused;
+    }
+    return RestoreNote::NotWritten;
+}
+
+std::vector<RestorePart> StartRestore(HartLink& link, const GaugeRecord& record, bool calibration)
+{
+    const DeviceImage& image = record.image;
+    std::vector<RestorePart> parts(3);
+    parts[0].target = RestoreTarget::Params;
+    parts[0].job = link.WriteParams(image.params);
+    parts[1].target = RestoreTarget::Message;
+    parts[1].job = link.WriteMessage(MessageText(image));
+    parts[2].target = RestoreTarget::Calibration;
+    if (calibration)
+    {
+        const int count = std::min<int>(image.calibration.pointCount, kPointCapacity);
+        parts[2].job = link.SaveCalibration(
+            image.calibration, std::vector<DevicePoint>(image.points, image.points + count));
+    }
+    for (RestorePart& part : parts)
+        part.report.id = part.job;
+    return parts;
+}
+
+void CollectRestore(const HartLink& link, std::vector<RestorePart>& parts)
+{
+    for (RestorePart& part : parts)
+        if (part.job != 0)
+            if (std::optional<JobReport> report = link.Report(part.job))
+                part.report = std::move(*report);
+}
+
+RestoreNote NoteFor(RecordPart part, const std::vector<RestorePart>& parts)
+{
+    RestoreTarget target;
+    switch (part)
+    {
+    case RecordPart::Params:
+        target = RestoreTarget::Params;
+        break;
+    case RecordPart::Message:
+        target = RestoreTarget::Message;
+        break;
+    case RecordPart::Calibration:
+    case RecordPart::Points:
+        target = RestoreTarget::Calibration;
+        break;
+    default:
+        return RestoreNote::NotWritten;
+    }
+    for (const RestorePart& p : parts)
+        if (p.target == target)
+            return p.Note();
+    return RestoreNote::NotWritten;
+}
+
+const char* RestoreTargetName(RestoreTarget target)
+{
+    switch (target)
+    {
+    case RestoreTarget::Params:
+        return "params";
+    case RestoreTarget::Message:
+        return "message";
+    case RestoreTarget::Calibration:
+        return "calibration";
+    }
+    return "";
+}
+
+const char* RestoreNoteName(RestoreNote note)
+{
+    switch (note)
+    {
+    case RestoreNote::NotWritten:
+        return "not written";
+    case RestoreNote::Running:
+        return "running";
+    case RestoreNote::Confirmed:
+        return "confirmed";
+    case RestoreNote::NotConfirmed:
+        return "not confirmed";
+    case RestoreNote::Refused:
+        return "refused";
+    }
+    return "";
+}

@@ -1,0 +1,323 @@
+#include "app/qt/BackupActions.h"
+
+#include "app/GaugeRestore.h"
+#include "app/Logger.h"
+#include "app/qt/RecordCompareDialog.h"
+#include "link/HartLink.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTranslator>
+
+#include <atomic>
+
+namespace
+{
+constexpr const char* kFileFilter = "Резервные копии (*.json);;Все файлы (*)";
+
+// Qt's own file dialog in the program's language (a desktop's native one speaks its own):
+// Qt's Russian texts while it lives, when they are installed (qt6-translations-l10n), and
+// the labels set here in any case.
+class RussianQtTexts
+{
+public:
+    RussianQtTexts()
+    {
+        if (translator_.load(QStringLiteral("qtbase_ru"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(&translator_);
+    }
+    RussianQtTexts(const RussianQtTexts&) = delete;
+    RussianQtTexts& operator=(const RussianQtTexts&) = delete;
+    ~RussianQtTexts() { QCoreApplication::removeTranslator(&translator_); }
+
+private:
+    QTranslator translator_;
+};
+
+void SetRussianLabels(QFileDialog& dialog, const char* accept)
+{
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Папка:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Имя файла:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Тип файлов:"));
+    dialog.setLabelText(QFileDialog::Accept, QString::fromUtf8(accept));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
+}
+
+bool AskYesNo(QWidget* parent, const QString& question)
+{
+    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), question,
+                    QMessageBox::NoButton, parent);
+    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    box.setDefaultButton(no);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+QString DefaultSaveFile(QWidget* parent, const QString& suggested)
+{
+    const RussianQtTexts russian;
+    QFileDialog dialog(parent, QStringLiteral("Сохранить резервную копию"), suggested,
+                       QString::fromUtf8(kFileFilter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("json"));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectFile(suggested);
+    SetRussianLabels(dialog, "Сохранить");
+    for (;;)
+    {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        const QString path = dialog.selectedFiles().constFirst();
+        if (!QFileInfo::exists(path) ||
+            AskYesNo(parent, QStringLiteral("Файл %1 уже есть. Заменить его?").arg(path)))
+            return path;
+    }
+}
+
+QString DefaultOpenFile(QWidget* parent, const QString& folder)
+{
+    const RussianQtTexts russian;
+    QFileDialog dialog(parent, QStringLiteral("Открыть резервную копию"), folder,
+                       QString::fromUtf8(kFileFilter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    SetRussianLabels(dialog, "Открыть");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+QString Text(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+// "17.12.2026 10:04" of a record's ISO 8601 time (the text itself when it is none).
+QString SavedAtText(const std::string& savedAt)
+{
+    const QDateTime time = QDateTime::fromString(Text(savedAt), Qt::ISODate);
+    return time.isValid() ? time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))
+                          : Text(savedAt);
+}
+
+// Where the gauge is: "порт /dev/ttyUSB0, адрес 0".
+QString PlaceText(const std::string& port, std::uint32_t address)
+{
+    return QStringLiteral("порт %1, адрес %2").arg(Text(port)).arg(address);
+}
+} // namespace
+
+BackupActions::BackupActions(HartLink& link, QWidget* window, BackupFileChoice files,
+                             std::function<bool(bool writing)> waitForQueue,
+                             std::function<void(bool)> restoring)
+    : QObject(window), link_(link), window_(window), files_(std::move(files)),
+      waitForQueue_(std::move(waitForQueue)), restoring_(std::move(restoring))
+{
+    if (!files_.saveFile)
+        files_.saveFile = DefaultSaveFile;
+    if (!files_.openFile)
+        files_.openFile = DefaultOpenFile;
+}
+
+QString BackupActions::Folder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QDir(documents).filePath(QStringLiteral("Dorvane/backups"));
+}
+
+QString BackupActions::SuggestedName(const DeviceImage& image, const QDate& date)
+{
+    QString tag = Text(TagText(image)).trimmed();
+    for (QChar& c : tag)
+        if (!(c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('.')))
+            c = QLatin1Char('_');
+    const QString id = Text(GaugeIdText(image.identity)).remove(QLatin1Char(' '));
+    return QStringLiteral("%1_%2_%3.json")
+        .arg(tag.isEmpty() ? QStringLiteral("gauge") : tag, id,
+             date.toString(QStringLiteral("yyyy-MM-dd")));
+}
+
+bool BackupActions::Ask(const QString& question)
+{
+    return AskYesNo(window_, question);
+}
+
+void BackupActions::Tell(bool warning, const QString& text)
+{
+    QMessageBox box(warning ? QMessageBox::Warning : QMessageBox::Information,
+                    QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, window_);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.exec();
+}
+
+void BackupActions::Save()
+{
+    if (waitForQueue_(false))
+        return;
+    // The parts are asked after the copy: a part marked read was read into what was copied.
+    const DeviceImage image = link_.ImageCopy();
+    const ImageParts read = link_.PartsRead();
+    if (!read.identity)
+    {
+        Tell(true, QStringLiteral("Резервная копия не сохранена: прибор не опознан. "
+                                  "Подключите прибор."));
+        return;
+    }
+    const std::vector<std::string> unread = RecordPartsUnread(read, image);
+    if (!unread.empty())
+    {
+        Tell(true, QStringLiteral("Резервная копия не сохранена: в этом подключении из прибора "
+                                  "не прочитаны: %1. Копия без них не была бы копией всего "
+                                  "прибора.")
+                       .arg(RecordPartsText(unread)));
+        return;
+    }
+    const GaugeRecord record{image, OriginNow(link_.DevicePath(), link_.PollingAddress())};
+    QDir().mkpath(Folder());
+    const QString path = files_.saveFile(
+        window_, QDir(Folder()).filePath(SuggestedName(image, QDate::currentDate())));
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    const QByteArray text = RecordText(record);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+    {
+        Tell(true, QStringLiteral("Резервная копия не сохранена: файл %1 не записан (%2).")
+                       .arg(path, file.errorString()));
+        return;
+    }
+    theLog().WriteText(QStringLiteral("Резервная копия прибора %1 сохранена: %2")
+                           .arg(Text(GaugeNameText(image)), path)
+                           .toStdString());
+    Tell(false, QStringLiteral("Резервная копия прибора %1 сохранена:\n%2")
+                    .arg(Text(GaugeNameText(image)), path));
+}
+
+std::optional<GaugeRecord> BackupActions::ChooseRecord(const QString& refusal, QString& path)
+{
+    QDir().mkpath(Folder());
+    path = files_.openFile(window_, Folder());
+    if (path.isEmpty())
+        return std::nullopt;
+    const std::atomic<bool> never{false};
+    GaugeRecord record;
+    RecordProblem problem;
+    if (ReadRecordFile(path.toStdString(), never, record, problem) != RecordFileResult::Read)
+    {
+        Tell(true, refusal.arg(Text(problem.ru)));
+        return std::nullopt;
+    }
+    return record;
+}
+
+QString BackupActions::SourcesText(const QString& path, const GaugeRecord& record) const
+{
+    const DeviceImage gauge = link_.ImageCopy();
+    const ImageParts read = link_.PartsRead();
+    return QStringLiteral("Файл: %1\nКопия прибора %2, %3, сохранена %4.\nПрибор: %5, %6.")
+        .arg(path, Text(GaugeNameText(record.image)),
+             PlaceText(record.origin.port, record.origin.pollingAddress),
+             SavedAtText(record.origin.savedAt), Text(GaugeNameText(gauge, read.tagDescriptorDate)),
+             PlaceText(link_.DevicePath(), link_.PollingAddress()));
+}
+
+void BackupActions::Compare()
+{
+    QString path;
+    const std::optional<GaugeRecord> record =
+        ChooseRecord(QStringLiteral("Сравнение невозможно: %1."), path);
+    if (!record || waitForQueue_(false))
+        return;
+    const DeviceImage gauge = link_.ImageCopy();
+    const ImageParts read = link_.PartsRead();
+    if (!read.identity)
+    {
+        Tell(true, QStringLiteral("Сравнение невозможно: прибор не опознан. Подключите прибор."));
+        return;
+    }
+    RecordCompareDialog dialog(QString::fromUtf8(kCompareTitle), SourcesText(path, *record),
+                               CompareImages(record->image, gauge, read), nullptr, window_);
+    dialog.exec();
+}
+
+void BackupActions::Restore()
+{
+    const QString refusal = QStringLiteral("Восстановление невозможно: %1. В прибор ничего не "
+                                           "записано.");
+    QString path;
+    const std::optional<GaugeRecord> record = ChooseRecord(refusal, path);
+    if (!record)
+        return;
+    if (const auto problem = RestoreProblem(*record, false))
+    {
+        Tell(true, refusal.arg(QStringLiteral("файл %1: %2").arg(path, Text(problem->ru))));
+        return;
+    }
+    if (waitForQueue_(false))
+        return;
+    const DeviceImage gauge = link_.ImageCopy();
+    const ImageParts read = link_.PartsRead();
+    if (!read.identity)
+    {
+        Tell(true, refusal.arg(QStringLiteral("прибор не опознан, подключите прибор")));
+        return;
+    }
+    const QString fileGauge = Text(GaugeNameText(record->image));
+    const QString thisGauge = Text(GaugeNameText(gauge, read.tagDescriptorDate));
+    const bool same = SameGauge(record->image.identity, gauge.identity);
+    const QString question =
+        same ? QStringLiteral("Записать в прибор %1 параметры и сообщение из резервной копии, "
+                              "сохранённой %2?\n\nФайл: %3")
+                   .arg(thisGauge, SavedAtText(record->origin.savedAt), path)
+             : QStringLiteral("Резервная копия снята с другого прибора.\n\nВ файле: %1\n"
+                              "Подключён: %2\n\nЗаписать параметры и сообщение из копии "
+                              "прибора %1 в подключённый прибор %2?\n\nФайл: %3")
+                   .arg(fileGauge, thisGauge, path);
+    if (!Ask(question))
+        return;
+    const int points = record->image.calibration.pointCount;
+    const bool calibration =
+        Ask(QStringLiteral("Записать в прибор %1 также градуировку из файла (блок и точки: %2)? "
+                           "Градуировка, которую прибор хранит сейчас, будет заменена.")
+                .arg(thisGauge)
+                .arg(points));
+    if (const auto problem = RestoreProblem(*record, calibration))
+    {
+        Tell(true, refusal.arg(QStringLiteral("файл %1: %2").arg(path, Text(problem->ru))));
+        return;
+    }
+
+    theLog().WriteText(
+        QStringLiteral("Восстановление из файла %1 (копия прибора %2) в прибор %3: параметры, "
+                       "сообщение%4")
+            .arg(path, fileGauge, thisGauge,
+                 calibration ? QStringLiteral(", градуировка") : QString())
+            .toStdString());
+    restoring_(true);
+    std::vector<RestorePart> parts = StartRestore(link_, *record, calibration);
+    const bool cancelled = waitForQueue_(true);
+    CollectRestore(link_, parts);
+    restoring_(false);
+    if (cancelled)
+    {
+        Tell(false, QStringLiteral("Запись из файла ещё идёт. О записях, которые прибор не "
+                                   "подтвердит, будет сообщено."));
+        return;
+    }
+    const DeviceImage after = link_.ImageCopy();
+    const ImageParts readAfter = link_.PartsRead();
+    RecordCompareDialog dialog(QString::fromUtf8(kRestoreTitle), SourcesText(path, *record),
+                               CompareImages(record->image, after, readAfter), &parts, window_);
+    dialog.exec();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+// The client's commands on gauge records (app/GaugeRecord.h): dump, backup, compare and
+// restore.
+
+#include <QJsonObject>
+
+#include <atomic>
+
+class CliSession;
+class HartLink;
+struct CliOptions;
+
+// How a command ended: its exit status, and whether out is to be printed.
+struct CommandEnd
+{
+    int code;
+    bool print;
+};
+
+// The whole record of the connected gauge (read already) into out; the parts not read in
+// this connection are listed under "unread" and said on stderr (then CliExit::Unread).
+int PrintRecord(const HartLink& link, QJsonObject& out);
+
+// backup, compare or restore. out holds the port and polling address on entry.
+CommandEnd RunRecordCommand(const CliOptions& options, HartLink& link, CliSession& session,
+                            const std::atomic<bool>& interrupted, QJsonObject& out);
