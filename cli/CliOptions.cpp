@@ -22,6 +22,10 @@ const char* const kCliUsage =
     "                      sent in upper case; ` { | } ~, control characters and characters\n"
     "                      outside ASCII as '?')\n"
     "  set-address N       give the gauge the polling address N (0..63) and reconnect\n"
+    "  scan [--all]        find the gauges on the line: ask polling addresses 0..15 (with\n"
+    "                      --all 0..63) and print each gauge that answers (address, long\n"
+    "                      address, tag, message, other addresses it answers at); --address\n"
+    "                      does not go with it and --wait is not used\n"
     "\n"
     "Options (before or after the command; \"--\" ends them, e.g. write-message -- -TEXT):\n"
     "  --port PATH         serial device to open (/dev/ttyUSB0, /dev/serial/by-id/..., a pty)\n"
@@ -40,8 +44,9 @@ const char* const kCliUsage =
     "  0    success: everything printed was read from the gauge in this connection\n"
     "  1    bad usage or input file, the output could not be written, or the link's\n"
     "       worker thread could not start\n"
-    "  2    the port cannot be opened\n"
-    "  3    the gauge is silent (no reply accepted for --wait seconds)\n"
+    "  2    the port cannot be opened, or it went away during the run (modem pulled out)\n"
+    "  3    the gauge is silent (no reply accepted for --wait seconds); scan: no gauge\n"
+    "       answered\n"
     "  4    the gauge's firmware is too old\n"
     "  5    part of the output was not read from the gauge (listed under \"unread\"), or\n"
     "       write-params needs all seven fields because the parameters could not be read\n"
@@ -121,6 +126,10 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
         {
             options.showVersion = true;
         }
+        else if (arg == "--all")
+        {
+            options.scanAll = true;
+        }
         else if (arg == "--port")
         {
             const char* v = value("--port");
@@ -199,6 +208,7 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
         {"write-params", CliOptions::Action::WriteParams, true},
         {"write-message", CliOptions::Action::WriteMessage, true},
         {"set-address", CliOptions::Action::SetAddress, true},
+        {"scan", CliOptions::Action::Scan, false},
     };
     const std::string& command = words.front();
     const std::size_t rest = words.size() - 1;
@@ -226,6 +236,16 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
         if (k.action == CliOptions::Action::WriteMessage &&
             !CheckMessageLength(options.argument, error))
             return std::nullopt;
+        if (options.scanAll && k.action != CliOptions::Action::Scan)
+        {
+            error = "--all goes with scan only";
+            return std::nullopt;
+        }
+        if (options.address && k.action == CliOptions::Action::Scan)
+        {
+            error = "scan asks every polling address itself; --address does not go with it";
+            return std::nullopt;
+        }
         return options;
     }
     error = "unknown command " + command;

@@ -17,6 +17,7 @@ struct CliOptions
         WriteParams,
         WriteMessage,
         SetAddress,
+        Scan,
     };
 
     std::optional<std::string> devicePath;   // --port PATH
@@ -26,6 +27,7 @@ struct CliOptions
     Action action = Action::Identify;
     std::string argument; // FILE, TEXT or N of the action
     std::uint32_t newAddress = 0;
+    bool scanAll = false;     // scan --all: polling addresses 0..63, not 0..15
     bool showHelp = false;    // --help, -h or the command "help"
     bool showVersion = false; // --version
 };

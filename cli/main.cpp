@@ -8,6 +8,7 @@
 #include "cli/CliSession.h"
 #include "cli/ImageJson.h"
 #include "cli/InputFile.h"
+#include "cli/ScanCommand.h"
 #include "cli/StatusLines.h"
 #include "dorvane_version.h"
 #include "link/CommandSet.h"
@@ -307,6 +308,23 @@ int Run(const CliOptions& options, HartLink& link, StatusLines& statusLines)
             Merge(out, IdentificationJson(link.ImageCopy()));
             outcome = Worse(outcome, MarkUnread(link, {.identification = true}, out));
         }
+        break;
+    }
+    case CliOptions::Action::Scan:
+    {
+        // The link never opens the port here: the scan does, on its own.
+        out.remove("pollingAddress");
+        if (link.DevicePath().empty())
+        {
+            std::fprintf(stderr,
+                         "dorvane-cli: no serial device for port number %u; give --port PATH or "
+                         "--port-number N (see --help)\n",
+                         static_cast<unsigned>(link.PortNumber()));
+            return CliExit::PortError;
+        }
+        outcome = RunScan(link.DevicePath(), options.scanAll, gInterrupted, out);
+        if (outcome != CliExit::Success && outcome != CliExit::GaugeSilent)
+            return outcome;
         break;
     }
     }
