@@ -33,6 +33,10 @@ const char* const kCliUsage =
     "                      points only with --calibration; into another gauge than the\n"
     "                      file's only with --clone. Tag, descriptor, date, final assembly\n"
     "                      number and identity cannot be written (listed as \"not written\")\n"
+    "  scan [--all]        find the gauges on the line: ask polling addresses 0..15 (with\n"
+    "                      --all 0..63) and print each gauge that answers (address, long\n"
+    "                      address, tag, message, other addresses it answers at); --address\n"
+    "                      does not go with it and --wait is not used\n"
     "\n"
     "Options (before or after the command; \"--\" ends them, e.g. write-message -- -TEXT):\n"
     "  --port PATH         serial device to open (/dev/ttyUSB0, /dev/serial/by-id/..., a pty)\n"
@@ -54,8 +58,9 @@ const char* const kCliUsage =
     "       version, a value out of range, over 1 MiB, not a regular file), restore into\n"
     "       another gauge without --clone, the output or backup could not be written, or\n"
     "       the link's worker thread could not start\n"
-    "  2    the port cannot be opened\n"
-    "  3    the gauge is silent (no reply accepted for --wait seconds)\n"
+    "  2    the port cannot be opened, or it went away during the run (modem pulled out)\n"
+    "  3    the gauge is silent (no reply accepted for --wait seconds); scan: no gauge\n"
+    "       answered\n"
     "  4    the gauge's firmware is too old\n"
     "  5    part of the output was not read from the gauge (listed under \"unread\"; backup\n"
     "       then writes no file, compare cannot call the two equal), or write-params\n"
@@ -137,6 +142,10 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
         else if (arg == "--version")
         {
             options.showVersion = true;
+        }
+        else if (arg == "--all")
+        {
+            options.scanAll = true;
         }
         else if (arg == "--port")
         {
@@ -228,6 +237,7 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
         {"backup", CliOptions::Action::Backup, true},
         {"compare", CliOptions::Action::Compare, true, true},
         {"restore", CliOptions::Action::Restore, true},
+        {"scan", CliOptions::Action::Scan, false},
     };
     const std::string& command = words.front();
     const std::size_t rest = words.size() - 1;
@@ -265,6 +275,16 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
         if (k.action == CliOptions::Action::WriteMessage &&
             !CheckMessageLength(options.argument, error))
             return std::nullopt;
+        if (options.scanAll && k.action != CliOptions::Action::Scan)
+        {
+            error = "--all goes with scan only";
+            return std::nullopt;
+        }
+        if (options.address && k.action == CliOptions::Action::Scan)
+        {
+            error = "scan asks every polling address itself; --address does not go with it";
+            return std::nullopt;
+        }
         return options;
     }
     error = "unknown command " + command;

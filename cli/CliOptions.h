@@ -20,6 +20,7 @@ struct CliOptions
         Backup,  // backup FILE
         Compare, // compare FILE [FILE2]
         Restore, // restore FILE [--calibration] [--clone]
+        Scan,
     };
 
     std::optional<std::string> devicePath;   // --port PATH
@@ -32,6 +33,7 @@ struct CliOptions
     bool calibration = false; // restore --calibration: the calibration block and points too
     bool clone = false;       // restore --clone: into another gauge than the file's
     std::uint32_t newAddress = 0;
+    bool scanAll = false;     // scan --all: polling addresses 0..63, not 0..15
     bool showHelp = false;    // --help, -h or the command "help"
     bool showVersion = false; // --version
 };

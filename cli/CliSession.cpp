@@ -1,6 +1,7 @@
 #include "cli/CliSession.h"
 
 #include "cli/CliOptions.h"
+#include "link/PortAdvice.h"
 
 #include <chrono>
 #include <cstdio>
@@ -67,6 +68,11 @@ int CliSession::WaitUntil(const std::function<bool()>& done)
         {
         case StatusPortError:
             std::fprintf(stderr, "dorvane-cli: %s\n", link_.LastPortError().c_str());
+            // Who holds the port (brltty, ModemManager, another program) and what to do.
+            if (const PortAdvice advice =
+                    AdviseOnPortError(link_.LastPortError(), link_.DevicePath());
+                !advice.text.empty())
+                std::fprintf(stderr, "dorvane-cli: %s\n", advice.text.c_str());
             if (link_.DevicePath().empty())
                 std::fprintf(stderr,
                              "dorvane-cli: no serial device for port number %u; give "

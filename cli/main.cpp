@@ -10,6 +10,7 @@
 #include "calib/SavedCalibration.h"
 #include "cli/ImageJson.h"
 #include "cli/RecordCommands.h"
+#include "cli/ScanCommand.h"
 #include "link/TextFormat.h"
 #include "cli/StatusLines.h"
 #include "dorvane_version.h"
@@ -351,6 +352,23 @@ int Run(const CliOptions& options, HartLink& link, StatusLines& statusLines)
             Merge(out, IdentificationJson(link.ImageCopy()));
             outcome = Worse(outcome, MarkUnread(link, {.identification = true}, out));
         }
+        break;
+    }
+    case CliOptions::Action::Scan:
+    {
+        // The link never opens the port here: the scan does, on its own.
+        out.remove("pollingAddress");
+        if (link.DevicePath().empty())
+        {
+            std::fprintf(stderr,
+                         "dorvane-cli: no serial device for port number %u; give --port PATH or "
+                         "--port-number N (see --help)\n",
+                         static_cast<unsigned>(link.PortNumber()));
+            return CliExit::PortError;
+        }
+        outcome = RunScan(link.DevicePath(), options.scanAll, gInterrupted, out);
+        if (outcome != CliExit::Success && outcome != CliExit::GaugeSilent)
+            return outcome;
         break;
     }
     }

@@ -42,6 +42,24 @@ constexpr const char* kBrlttyRemedy =
     "отключите её правило udev: «sudo ln -s /dev/null /etc/udev/rules.d/85-brltty.rules» и "
     "«sudo systemctl mask brltty-udev.service» (где такая служба есть). Затем переподключите "
     "модем.";
+// The same advice cut to what to do first, for a strip of two lines.
+constexpr const char* kBrlttyHoldsShortFormat =
+    "Порт %s держит служба brltty (PID %d). Если брайлевский дисплей не нужен: «sudo apt "
+    "remove brltty», затем переподключите модем.";
+constexpr const char* kModemManagerHoldsShortFormat =
+    "Порт %s держит служба ModemManager (PID %d). Остановите её: «sudo systemctl stop "
+    "ModemManager».";
+constexpr const char* kBrlttyRunsShortFormat =
+    "Порт %s занят; возможно, его держит служба brltty (PID %d): «sudo apt remove brltty», "
+    "затем переподключите модем.";
+constexpr const char* kModemManagerRunsShortFormat =
+    "Порт %s занят; возможно, его держит служба ModemManager (PID %d): «sudo systemctl stop "
+    "ModemManager».";
+constexpr const char* kFindOutShortFormat =
+    "Порт %s занят другой программой: закройте её. Узнать какой: «sudo fuser -v %s».";
+constexpr const char* kGoneWithBrlttyShortFormat =
+    "Устройство %s не найдено; его могла забрать служба brltty (PID %d): «sudo apt remove "
+    "brltty», затем переподключите модем.";
 constexpr const char* kModemManagerRemedy =
     "Остановите её: «sudo systemctl stop ModemManager» (насовсем: «sudo systemctl disable --now "
     "ModemManager») или запретите ей этот адаптер правилом udev с "
@@ -174,22 +192,31 @@ PortAdvice AdviseOnPortError(const std::string& openError, const std::string& de
         {
             Add(advice.text, FormatText(kBrlttyHoldsFormat, device, brltty->pid));
             Add(advice.text, kBrlttyRemedy);
+            Add(advice.summary, FormatText(kBrlttyHoldsShortFormat, device, brltty->pid));
         }
         if (const PortHolder* modemManager = Named(advice.holders, kModemManager))
         {
             Add(advice.text, FormatText(kModemManagerHoldsFormat, device, modemManager->pid));
             Add(advice.text, kModemManagerRemedy);
+            Add(advice.summary,
+                FormatText(kModemManagerHoldsShortFormat, device, modemManager->pid));
         }
+        std::string othersText;
         if (others.size() == 1)
-            Add(advice.text,
-                FormatText(kOneOtherHoldsFormat, device, others[0].name.c_str(), others[0].pid));
+            othersText =
+                FormatText(kOneOtherHoldsFormat, device, others[0].name.c_str(), others[0].pid);
         else if (others.size() > 1)
         {
             std::string list;
             for (const PortHolder& holder : others)
                 list += (list.empty() ? "" : ", ") +
                         FormatText("«%s» (PID %d)", holder.name.c_str(), holder.pid);
-            Add(advice.text, FormatText(kOthersHoldFormat, device, list.c_str()));
+            othersText = FormatText(kOthersHoldFormat, device, list.c_str());
+        }
+        if (!othersText.empty())
+        {
+            Add(advice.text, othersText);
+            Add(advice.summary, othersText);
         }
         if (!advice.holders.empty())
             return advice;
@@ -202,14 +229,20 @@ PortAdvice AdviseOnPortError(const std::string& openError, const std::string& de
         {
             Add(advice.text, FormatText(kBrlttyRunsFormat, brltty.front(), device));
             Add(advice.text, kBrlttyRemedy);
+            Add(advice.summary, FormatText(kBrlttyRunsShortFormat, device, brltty.front()));
         }
         if (!modemManager.empty())
         {
             Add(advice.text, FormatText(kModemManagerRunsFormat, modemManager.front(), device));
             Add(advice.text, kModemManagerRemedy);
+            Add(advice.summary,
+                FormatText(kModemManagerRunsShortFormat, device, modemManager.front()));
         }
         if (brltty.empty() && modemManager.empty())
+        {
             Add(advice.text, FormatText(kFindOutFormat, device, device));
+            Add(advice.summary, FormatText(kFindOutShortFormat, device, device));
+        }
         return advice;
     }
 
@@ -222,6 +255,7 @@ PortAdvice AdviseOnPortError(const std::string& openError, const std::string& de
         {
             Add(advice.text, FormatText(kGoneWithBrlttyFormat, device, brltty.front()));
             Add(advice.text, kBrlttyRemedy);
+            Add(advice.summary, FormatText(kGoneWithBrlttyShortFormat, device, brltty.front()));
         }
     }
     return advice;

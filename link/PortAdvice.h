@@ -31,6 +31,9 @@ struct PortAdvice
     bool heldByOther = false;        // the open error says another program holds the port
     std::vector<PortHolder> holders; // the holders /proc shows
     std::string text;                // Russian advice with the remedy; "" when there is none
+    // The same cut to a sentence or two with the first remedy (a command to type), for a
+    // narrow place such as the main window's advice strip; "" exactly when text is "".
+    std::string summary;
 };
 
 // Advice on a port that did not open, from the open error (SerialTransport::LastError) and

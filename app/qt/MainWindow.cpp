@@ -130,7 +130,8 @@ QStringList JobLines(const std::vector<JobReport>& jobs)
 
 CDorvaneDlg::CDorvaneDlg(HartLink& link, LinkWatcher& watcher, MainWindowOptions options,
                          QWidget* parent)
-    : QDialog(parent), link_(link), watcher_(watcher), options_(std::move(options))
+    : QDialog(parent), link_(link), watcher_(watcher), options_(std::move(options)),
+      lostPort_(options_.byIdFolder.toStdString())
 {
     setWindowTitle(
         QString::fromUtf8(kMainCaptionFormat).arg(QString::fromStdString(GetProgramVersion())));
@@ -139,6 +140,8 @@ CDorvaneDlg::CDorvaneDlg(HartLink& link, LinkWatcher& watcher, MainWindowOptions
 
     ports_ = new PortList(options_.listDevices, this);
     ports_->setObjectName(ControlName(kPortListId));
+    if (!options_.byIdFolder.isEmpty())
+        ports_->SetByIdFolder(options_.byIdFolder);
     placed_.push_back({ports_, 7, 7, 84, 14});
 
     addresses_ = new QComboBox(this);
@@ -165,6 +168,7 @@ CDorvaneDlg::CDorvaneDlg(HartLink& link, LinkWatcher& watcher, MainWindowOptions
     AddButton(kCalibrationId, "Градуировка", 424, 42, 58, 17);
     AddButton(kParametersId, "Параметры", 424, 74, 58, 20);
     AddButton(kBackupId, kBackupButtonText, 424, 106, 58, 20);
+    AddButton(kFindGaugeId, "Найти\nприбор", 424, 134, 58, 20);
     AddButton(kOpenLogId, "Открыть\nжурнал", 424, 205, 58, 20);
     AddButton(kSettingsId, "Настройки\nпрограммы", 424, 233, 58, 20);
     AddButton(kAboutId, "О программе", 424, 260, 58, 14);
@@ -201,6 +205,8 @@ CDorvaneDlg::CDorvaneDlg(HartLink& link, LinkWatcher& watcher, MainWindowOptions
             &CDorvaneDlg::OnProgramSettings);
     connect(FindControl<QPushButton>(this, kAboutId), &QPushButton::clicked, this,
             &CDorvaneDlg::OnAbout);
+    connect(FindControl<QPushButton>(this, kFindGaugeId), &QPushButton::clicked, this,
+            &CDorvaneDlg::OnFindGauge);
     connect(FindControl<QPushButton>(this, kExitId), &QPushButton::clicked, this,
             &CDorvaneDlg::reject);
     backup_ = new BackupActions(
@@ -364,6 +370,7 @@ void CDorvaneDlg::OnInitDialog()
     QTimer::singleShot(0, this, [this] { FillPortList(); });
     watcher_.Start();
     link_.Connect();
+    RememberOpenedPort();
     watcher_.Tick();
 }
 
@@ -439,11 +446,13 @@ void CDorvaneDlg::OnConnect()
 {
     ClearPages();
     link_.Connect();
+    RememberOpenedPort();
     watcher_.Tick();
 }
 
 void CDorvaneDlg::OnTick()
 {
+    WatchLostPort();
     UpdateStatusText();
     if (pagesFilled_ && !watcher_.Identified())
         ClearPages(); // the gauge is being read afresh (an address change, another gauge)
@@ -467,18 +476,19 @@ void CDorvaneDlg::OnTick()
 void CDorvaneDlg::UpdateStatusText()
 {
     const std::int32_t code = link_.Status();
-    status_->setText(QString::fromStdString(LinkStatusText(code)));
-    QString advice = code == StatusPortError
-                         ? PortErrorAdvice(QString::fromStdString(link_.LastPortError()),
-                                           QString::fromStdString(link_.DevicePath()))
-                         : QString();
-    if (advice.isEmpty() && code < StatusNoResponse && link_.LineGarbles())
-        advice = QString::fromUtf8(kLineGarblesText);
-    if (advice != portAdvice_->text() || advice.isEmpty() != portAdvice_->isHidden())
+    status_->setText(lostPort_.Watching() && lostPort_.Gone()
+                         ? QString::fromUtf8(kModemGoneText)
+                         : QString::fromStdString(LinkStatusText(code)));
+    // The strip says it short; the whole advice is the tooltip of the status and the strip.
+    PortErrorTexts advice = CurrentPortAdvice(code);
+    if (advice.strip.isEmpty() && code < StatusNoResponse && link_.LineGarbles())
+        advice.strip = QString::fromUtf8(kLineGarblesText);
+    status_->setToolTip(advice.details);
+    portAdvice_->setToolTip(advice.details);
+    if (advice.strip != portAdvice_->text() || advice.strip.isEmpty() != portAdvice_->isHidden())
     {
-        portAdvice_->setText(advice);
-        portAdvice_->setHidden(advice.isEmpty());
-        status_->setToolTip(advice);
+        portAdvice_->setText(advice.strip);
+        portAdvice_->setHidden(advice.strip.isEmpty());
         LayOut();
     }
 }

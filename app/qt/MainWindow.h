@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/qt/BackupActions.h"
+#include "app/qt/LostPortWatch.h"
 #include "app/qt/PortList.h"
 #include "app/qt/QueueProgressWait.h"
 
@@ -43,6 +44,10 @@ struct MainWindowOptions
     std::function<QString()> logPath;
     // The file dialogs of "Резервная копия…" (Qt's, in Russian, when empty).
     BackupFileChoice backupFiles;
+    // Where USB adapters' /dev/serial/by-id names are read ("": that folder).
+    QString byIdFolder;
+    // Where the port advice looks for the processes that hold a port.
+    std::string procRoot = "/proc";
 };
 
 // The program's only top-level window: port and polling address, connect, the link status,
@@ -71,6 +76,8 @@ public:
     static constexpr int kNoticeId = 1050;
     // "Резервная копия…": a menu of save, compare and restore (BackupActions).
     static constexpr int kBackupId = 1060;
+    // "Найти прибор": lets the port go, scans the line and connects to the gauge chosen.
+    static constexpr int kFindGaugeId = 1051;
 
     static constexpr int kAddressCount = 7; // "Адрес 0" ... "Адрес 6"
 
@@ -158,6 +165,16 @@ private:
     void ShowRefusedWrites(const std::vector<WriteRefusal>& refused);
     void ShowCalibrationNotSaved();
 
+    // --- the port and the gauge search (MainWindowPort.cpp) ---
+    void OnFindGauge();
+    // After a connect: the device opened is remembered for the lost-port watch.
+    void RememberOpenedPort();
+    // On each tick: a port lost while connected is watched until its device is back, then
+    // connected again.
+    void WatchLostPort();
+    // The advice strip's text and the status tooltip's for the link's status now.
+    PortErrorTexts CurrentPortAdvice(std::int32_t status);
+
     HartLink& link_;
     LinkWatcher& watcher_;
     MainWindowOptions options_;
@@ -184,6 +201,15 @@ private:
     QString explicitPath_;               // a device opened by its path, not by the saved number
     BackupActions* backup_ = nullptr;
     QMenu* backupMenu_ = nullptr;
+    LostPortWatch lostPort_;
+    // The advice last built for a port error, kept until the error, the device or the
+    // connection changes (it reads /proc).
+    struct
+    {
+        QString error;
+        QString path;
+        PortErrorTexts texts;
+    } adviceKept_;
 };
 
 // Notices for the main window from any thread and at any time (the event log's failure comes
@@ -213,3 +239,8 @@ inline constexpr const char* kLineGarblesText =
 inline constexpr const char* kCalibrationNotSavedText = "Градуировка сохранена не полностью";
 inline constexpr const char* kLeaveWithWritesText = "В прибор записаны не все данные. Выйти?";
 inline constexpr const char* kAddressEntryFormat = "Адрес %1";
+inline constexpr const char* kModemGoneText = "Модем отключён";
+inline constexpr const char* kPortGoneAdviceFormat =
+    "Порт %1 пропал (модем отключён?). Подключите модем: программа подключится сама.";
+inline constexpr const char* kPortGoneLogFormat = "Порт %1 пропал";
+inline constexpr const char* kPortBackLogFormat = "Порт %1 снова доступен: подключение";

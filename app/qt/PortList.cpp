@@ -1,5 +1,6 @@
 #include "app/qt/PortList.h"
 
+#include "link/PortAdvice.h"
 #include "link/PortNames.h"
 
 #include <QAbstractItemView>
@@ -155,28 +156,45 @@ bool Mentions(const QString& text, const char* what)
 
 } // namespace
 
-QString PortErrorAdvice(const QString& lastPortError, const QString& devicePath)
+PortErrorTexts PortErrorAdviceTexts(const QString& lastPortError, const QString& devicePath,
+                                    const std::string& procRoot)
 {
     if (lastPortError.isEmpty())
         return {};
     const QString& e = lastPortError;
+    auto same = [](const QString& text) { return PortErrorTexts{text, text}; };
     if (Mentions(e, "не выбран"))
-        return QStringLiteral("Порт не выбран: выберите порт модема в списке.");
-    if (Mentions(e, "занят") || Mentions(e, "(errno 16)"))
-        return QStringLiteral("Порт занят другой программой: закройте её "
-                              "(терминал, вторую копию программы, ModemManager).");
+        return same(QStringLiteral("Порт не выбран: выберите порт модема в списке."));
+    // Who holds the port (any busy port has advice), or may have taken the adapter: named from
+    // /proc, with the remedy.
+    const PortAdvice advice =
+        AdviseOnPortError(e.toStdString(), devicePath.toStdString(), procRoot);
+    if (!advice.text.empty())
+    {
+        QString strip = QString::fromStdString(advice.summary);
+        if (advice.summary != advice.text)
+            strip += QStringLiteral(" Подробнее — в подсказке к этой строке.");
+        return {strip, QString::fromStdString(advice.text)};
+    }
     if (Mentions(e, "(errno 13)") || Mentions(e, "(errno 1)"))
     {
         QString group = DeviceGroup(devicePath);
         if (group.isEmpty() || group == QLatin1String("root"))
             group = QStringLiteral("dialout");
-        return QStringLiteral("Нет доступа к порту: пользователь не входит в группу %1. "
-                              "Выполните «sudo usermod -aG %1 $USER» и войдите в систему заново.")
-            .arg(group);
+        return same(
+            QStringLiteral("Нет доступа к порту: пользователь не входит в группу %1. "
+                           "Выполните «sudo usermod -aG %1 $USER» и войдите в систему заново.")
+                .arg(group));
     }
     if (Mentions(e, "(errno 2)") || Mentions(e, "(errno 6)") || Mentions(e, "(errno 19)") ||
         Mentions(e, "отключено"))
-        return QStringLiteral("Нет такого устройства: модем не подключён или получил другое "
-                              "имя; проверьте кабель и список портов.");
-    return QStringLiteral("Порт не открывается: %1").arg(lastPortError);
+        return same(QStringLiteral("Нет такого устройства: модем не подключён или получил другое "
+                                   "имя; проверьте кабель и список портов."));
+    return same(QStringLiteral("Порт не открывается: %1").arg(lastPortError));
+}
+
+QString PortErrorAdvice(const QString& lastPortError, const QString& devicePath,
+                        const std::string& procRoot)
+{
+    return PortErrorAdviceTexts(lastPortError, devicePath, procRoot).strip;
 }

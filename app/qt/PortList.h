@@ -80,5 +80,15 @@ private:
 
 // What to tell the user when the port could not be opened: the reason in plain words and what
 // to do about it, built from the link's last port error. Empty when there is no error.
-// devicePath: the device that was tried (for its owning group).
-QString PortErrorAdvice(const QString& lastPortError, const QString& devicePath);
+// devicePath: the device that was tried (for its owning group, and for the processes that hold
+// it, read under procRoot).
+struct PortErrorTexts
+{
+    QString strip;   // a sentence or two, for the main window's advice strip
+    QString details; // the whole advice (several sentences for a port another program holds)
+};
+PortErrorTexts PortErrorAdviceTexts(const QString& lastPortError, const QString& devicePath,
+                                    const std::string& procRoot = "/proc");
+// The strip's text of PortErrorAdviceTexts.
+QString PortErrorAdvice(const QString& lastPortError, const QString& devicePath,
+                        const std::string& procRoot = "/proc");

@@ -444,7 +444,9 @@ TEST_F(LinkOnGauge, SaveCutShortByALostPortOrAStopEndsNotDoneAndSaysSo)
         EXPECT_EQ(link->Report(job)->outcome, JobOutcome::NotConfirmed);
         EXPECT_EQ(link->LastCalibrationSave(), CalibrationSaveState::NotConfirmed);
         EXPECT_FALSE(link->WritesPending());
-        EXPECT_EQ(LinesStartingWith("Сохранение градуировки прервано: записано "), 1);
+        // The line is logged just after the job ends, outside the link's lock.
+        EXPECT_TRUE(WaitFor(
+            [&] { return LinesStartingWith("Сохранение градуировки прервано: записано ") == 1; }));
         {
             std::lock_guard<std::mutex> guard(linesLock);
             lines.clear();

@@ -82,7 +82,8 @@ TEST_F(FakeProc, AdviceNamesTheHolderAndItsRemedy)
         std::vector<std::pair<int, std::string>> running;   // running, not seen holding it
         const char* error;
         bool held;
-        std::vector<std::string> says; // empty: no advice
+        std::vector<std::string> says;        // empty: no advice
+        std::vector<std::string> summarySays; // what the short form keeps: who, and what to type
     };
     const std::string busy = "Порт " + device + ": " + kBusy;
     const std::string missing =
@@ -94,25 +95,31 @@ TEST_F(FakeProc, AdviceNamesTheHolderAndItsRemedy)
          busy.c_str(),
          true,
          {"Порт " + device + " держит служба брайлевского дисплея brltty (PID 100)",
-          "«sudo apt remove brltty»", "/etc/udev/rules.d/85-brltty.rules", "переподключите модем"}},
+          "«sudo apt remove brltty»", "/etc/udev/rules.d/85-brltty.rules", "переподключите модем"},
+         {"Порт " + device + " держит служба brltty (PID 100)", "«sudo apt remove brltty»",
+          "переподключите модем"}},
         {"ModemManager holds it",
          {{200, "ModemManager"}},
          {},
          busy.c_str(),
          true,
          {"Порт " + device + " держит служба ModemManager (PID 200)",
-          "«sudo systemctl stop ModemManager»", "ENV{ID_MM_DEVICE_IGNORE}=\"1\""}},
+          "«sudo systemctl stop ModemManager»", "ENV{ID_MM_DEVICE_IGNORE}=\"1\""},
+         {"Порт " + device + " держит служба ModemManager (PID 200)",
+          "«sudo systemctl stop ModemManager»"}},
         {"another program holds it",
          {{300, "minicom"}},
          {},
          "Порт /x: не удаётся открыть: Device or resource busy (errno 16)",
          true,
+         {"Порт " + device + " держит программа «minicom» (PID 300): закройте её."},
          {"Порт " + device + " держит программа «minicom» (PID 300): закройте её."}},
         {"two programs hold it",
          {{300, "minicom"}, {301, "cu"}},
          {},
          busy.c_str(),
          true,
+         {"держат программы «minicom» (PID 300), «cu» (PID 301): закройте их."},
          {"держат программы «minicom» (PID 300), «cu» (PID 301): закройте их."}},
         {"nobody seen, ModemManager runs",
          {},
@@ -121,26 +128,38 @@ TEST_F(FakeProc, AdviceNamesTheHolderAndItsRemedy)
          true,
          {"Порт " + device + " занят другой программой.",
           "Запущена служба ModemManager (PID 200): возможно, порт держит она",
-          "«sudo fuser -v " + device + "»", "ID_MM_DEVICE_IGNORE"}},
+          "«sudo fuser -v " + device + "»", "ID_MM_DEVICE_IGNORE"},
+         {"возможно, его держит служба ModemManager (PID 200)",
+          "«sudo systemctl stop ModemManager»"}},
         {"nobody seen, nothing known runs",
          {},
          {{400, "bash"}},
          busy.c_str(),
          true,
-         {"занят другой программой.", "«sudo lsof " + device + "»"}},
+         {"занят другой программой.", "«sudo lsof " + device + "»"},
+         {"занят другой программой: закройте её", "«sudo fuser -v " + device + "»"}},
         {"the adapter is gone while brltty runs",
          {},
          {{100, "brltty"}},
          missing.c_str(),
          false,
          {"Устройство " + device + " не найдено", "brltty запущена (PID 100)", "journalctl -k",
+          "«sudo apt remove brltty»"},
+         {"Устройство " + device + " не найдено", "служба brltty (PID 100)",
           "«sudo apt remove brltty»"}},
-        {"the adapter is gone, no brltty", {}, {{200, "ModemManager"}}, missing.c_str(), false, {}},
+        {"the adapter is gone, no brltty",
+         {},
+         {{200, "ModemManager"}},
+         missing.c_str(),
+         false,
+         {},
+         {}},
         {"no permission",
          {{100, "brltty"}},
          {},
          "Порт /x: не удаётся открыть: Permission denied (errno 13)",
          false,
+         {},
          {}},
     };
     for (const Case& c : cases)
@@ -163,6 +182,13 @@ TEST_F(FakeProc, AdviceNamesTheHolderAndItsRemedy)
         EXPECT_EQ(advice.text.empty(), c.says.empty()) << advice.text;
         for (const std::string& part : c.says)
             EXPECT_NE(advice.text.find(part), std::string::npos) << part << "\n" << advice.text;
+        // The short form: there exactly when the advice is, and shorter unless it is one
+        // sentence already.
+        EXPECT_EQ(advice.summary.empty(), advice.text.empty()) << advice.summary;
+        EXPECT_LE(advice.summary.size(), advice.text.size());
+        for (const std::string& part : c.summarySays)
+            EXPECT_NE(advice.summary.find(part), std::string::npos) << part << "\n"
+                                                                    << advice.summary;
     }
 
     // A device no USB adapter gives is never blamed on brltty.

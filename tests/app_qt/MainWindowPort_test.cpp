@@ -1,0 +1,449 @@
+// The main window and its port, against the simulated gauge over a pseudo-terminal: "Найти
+// прибор" lets the port go, scans a line of several gauges and connects to the one chosen; a
+// port lost while connected is said, watched from the ticks and connected again once its
+// device is back (at the same path, or under its by-id name at another); a port another
+// program holds names it, short in the strip and whole in the tooltip.
+
+#include "QtTestSupport.h"
+
+#include "app/Logger.h"
+#include "app/qt/ControlIds.h"
+#include "app/qt/IdentPage.h"
+#include "app/qt/LinkWatcher.h"
+#include "app/qt/LostPortWatch.h"
+#include "app/qt/MainWindow.h"
+#include "app/qt/ScanDialog.h"
+#include "link/HartLink.h"
+#include "link/SerialTransport.h"
+#include "sim/PseudoTerminal.h"
+#include "sim/SimulatedGauge.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+namespace
+{
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+const char* const kByIdName = "usb-Dorvane_HART_Modem_D0001-if00-port0";
+
+class MainWindowPort : public WidgetTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        fs::create_directories(ByIdFolder());
+        log.Start(folder.path().toStdString(),
+                  [](const std::string& text) { ADD_FAILURE() << text; });
+        InstallLog(&log);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        watcher.reset();
+        link.reset();
+        gauge.Stop();
+        InstallLog(nullptr);
+    }
+
+    // The link on this device and the window over it; the watcher ticks only when told.
+    void Make(const std::string& devicePath)
+    {
+        HartLink::Hooks hooks;
+        hooks.statusChanged = [](std::int32_t status) { LinkWatcher::PostStatusChange(status); };
+        link = std::make_unique<HartLink>(hooks);
+        link->SetDevicePath(devicePath);
+        link->SetTimingForTests(1000, HartLink::kTimeoutLimit);
+        watcher = std::make_unique<LinkWatcher>(*link, 24h);
+        MainWindowOptions options;
+        options.listDevices = [] { return std::vector<QString>{}; };
+        options.queueWait.round = 1ms;
+        options.queueWait.profile = SettingsStore(folder.filePath("profile.ini"));
+        options.byIdFolder = QString::fromStdString(ByIdFolder());
+        options.procRoot = ProcRoot();
+        window = std::make_unique<CDorvaneDlg>(*link, *watcher, options);
+    }
+
+    bool Idle()
+    {
+        return WaitUntil(
+            [this] { return link->Status() == StatusIdle && link->PendingCount() == 0; }, 20000);
+    }
+
+    // The link finds out that the port is gone at its next request.
+    bool LoseThePort()
+    {
+        gauge.Stop();
+        link->RequestLiveReadings();
+        return WaitUntil([this] { return link->Status() == StatusPortError; }, 20000) &&
+               link->PortWasLost();
+    }
+
+    QLabel* Label(int id) { return FindControl<QLabel>(window.get(), id); }
+    QString StatusText() { return Label(CDorvaneDlg::kStatusId)->text(); }
+    QLabel* Advice() { return Label(CDorvaneDlg::kPortAdviceId); }
+    // The tag as the page shows it, its padding blanks dropped.
+    std::string Tag()
+    {
+        return window->IdentifyPage()->FieldText(PageIdentify::kTagId).trimmed().toStdString();
+    }
+    QString LogText()
+    {
+        QFile file(QString::fromStdString(log.LogPath()));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    std::string ByIdFolder() const { return folder.filePath("by-id").toStdString(); }
+    std::string ProcRoot() const { return folder.filePath("proc").toStdString(); }
+    void ByIdLinkTo(const std::string& device)
+    {
+        const fs::path link = fs::path(ByIdFolder()) / kByIdName;
+        fs::remove(link);
+        if (!device.empty())
+            fs::create_symlink(device, link);
+    }
+    // The advice fits the strip's two lines uncut.
+    void ExpectFitsTheStrip(const QString& text)
+    {
+        const QRect needed = Advice()->fontMetrics().boundingRect(
+            QRect(0, 0, Advice()->width(), 10000), Qt::TextWordWrap, text);
+        EXPECT_LE(needed.height(), Advice()->height()) << text.toStdString();
+        EXPECT_LE(needed.width(), Advice()->width()) << text.toStdString();
+    }
+
+    QTemporaryDir folder;
+    CLogger log;
+    SimulatedGauge gauge;
+    std::unique_ptr<HartLink> link;
+    std::unique_ptr<LinkWatcher> watcher;
+    std::unique_ptr<CDorvaneDlg> window;
+};
+
+// The scan dialog that is showing, if any.
+ScanDialog* ShownScan()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<ScanDialog*>(widget); dialog && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+} // namespace
+
+// Two more gauges share the line: one in the address list, one beyond it. Whatever is chosen
+// (or nothing, or while the scan still runs), the scan ran over the port the link let go, its
+// frames are in the event log, and the window connects again: to the gauge chosen, or at the
+// address it had.
+TEST_F(MainWindowPort, FindGaugeScansTheLineAndConnectsToTheChoice)
+{
+    ASSERT_TRUE(gauge.Start()) << gauge.LastError();
+    gauge.AddGauge(OtherGaugeStore(3, {0x01, 0x92, 0xA7}, "LT-203", "TANK 3"));
+    gauge.AddGauge(OtherGaugeStore(12, {0x01, 0x92, 0xB8}, "LT-312", "TANK 12"));
+    Make(gauge.SlavePath());
+    window->show();
+    ASSERT_TRUE(Idle());
+    watcher->Tick();
+    ASSERT_EQ(Tag(), "LT-101");
+    auto* addresses = FindControl<QComboBox>(window.get(), CDorvaneDlg::kAddressListId);
+
+    struct Case
+    {
+        const char* what;
+        int choose;       // the address chosen in the list; -1: closed without a choice
+        bool atOnce;      // chosen or closed as soon as it can be, the scan still running
+        int pollingAfter; // the link's address afterwards
+        int listIndex;    // the address list's selection afterwards
+        const char* tag;  // of the gauge read afterwards
+    };
+    const Case cases[] = {
+        {"a gauge beyond the address list", 12, false, 12, -1, "LT-312"},
+        {"a gauge of the address list, while scanning", 3, true, 3, 3, "LT-203"},
+        {"closed without a choice while scanning", -1, true, 3, 3, "LT-203"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const qsizetype logBefore = LogText().size();
+        bool scanned = false;
+        QTimer driver;
+        QObject::connect(&driver, &QTimer::timeout,
+                         [&]
+                         {
+                             ScanDialog* dialog = ShownScan();
+                             if (dialog == nullptr || scanned || (!c.atOnce && dialog->Scanning()))
+                                 return;
+                             auto* list = FindControl<QTreeWidget>(dialog, ScanDialog::kListId);
+                             if (c.choose < 0)
+                             {
+                                 // Once the scan has asked something, so that it is logged.
+                                 if (list->topLevelItemCount() == 0 && dialog->Scanning())
+                                     return;
+                                 scanned = true;
+                                 FindControl<QPushButton>(dialog, ScanDialog::kCloseId)->click();
+                                 return;
+                             }
+                             for (int row = 0; row < list->topLevelItemCount(); ++row)
+                                 if (list->topLevelItem(row)->text(0).toInt() == c.choose)
+                                 {
+                                     scanned = true;
+                                     list->setCurrentItem(list->topLevelItem(row));
+                                 }
+                             if (!scanned)
+                             {
+                                 if (!dialog->Scanning())
+                                     FindControl<QPushButton>(dialog, ScanDialog::kCloseId)
+                                         ->click(); // the gauge was not found: fails below
+                                 return;
+                             }
+                             if (!dialog->Scanning())
+                                 SaveShot(dialog, "MainWindow_find_gauge");
+                             FindControl<QPushButton>(dialog, ScanDialog::kChooseId)->click();
+                         });
+        driver.start(5);
+        FindControl<QPushButton>(window.get(), CDorvaneDlg::kFindGaugeId)->click();
+        driver.stop();
+        ASSERT_TRUE(scanned);
+
+        EXPECT_EQ(link->PollingAddress(), static_cast<std::uint32_t>(c.pollingAfter));
+        EXPECT_EQ(addresses->currentIndex(), c.listIndex);
+        ASSERT_TRUE(Idle());
+        watcher->Tick();
+        EXPECT_EQ(Tag(), c.tag);
+        // The scan's frames are in the log: every address of 0..15 when it ran to its end.
+        const QString logged = LogText().mid(logBefore);
+        EXPECT_TRUE(logged.contains("Отправка ( 0) --> 02 80 00 00 82 ")) << logged.toStdString();
+        if (!c.atOnce)
+        {
+            EXPECT_TRUE(logged.contains("Отправка ( 0) --> 02 8f 00 00 8d "))
+                << logged.toStdString();
+        }
+    }
+}
+
+// The port's device goes and comes back at the same path (a symbolic link, as udev's names
+// are): said in the status, the strip and the log, and connected again by itself.
+TEST_F(MainWindowPort, LostPortIsSaidAndConnectedAgainWhenItsPathIsBack)
+{
+    const std::string path = folder.filePath("modem").toStdString();
+    ASSERT_TRUE(gauge.Start(path)) << gauge.LastError();
+    Make(path);
+    window->show();
+    ASSERT_TRUE(Idle());
+    watcher->Tick();
+    ASSERT_EQ(Tag(), "LT-101");
+
+    ASSERT_TRUE(LoseThePort());
+    watcher->Tick();
+    const QString gone = QStringLiteral("Порт %1 пропал (модем отключён?). Подключите модем: "
+                                        "программа подключится сама.")
+                             .arg(QString::fromStdString(path));
+    EXPECT_EQ(StatusText(), "Модем отключён");
+    EXPECT_FALSE(Advice()->isHidden());
+    EXPECT_EQ(Advice()->text(), gone);
+    ExpectFitsTheStrip(gone);
+    SaveShot(window.get(), "MainWindow_modem_gone");
+    // Further ticks while it stays away: the same, and said once in the log.
+    watcher->Tick();
+    watcher->Tick();
+    EXPECT_EQ(link->Status(), StatusPortError);
+    EXPECT_EQ(LogText().count(QStringLiteral("Порт %1 пропал").arg(QString::fromStdString(path))),
+              1);
+
+    gauge.ClearRequests();
+    ASSERT_TRUE(gauge.Start(path)) << gauge.LastError();
+    watcher->Tick();
+    EXPECT_TRUE(LogText().contains(
+        QStringLiteral("Порт %1 снова доступен: подключение").arg(QString::fromStdString(path))));
+    ASSERT_TRUE(Idle());
+    watcher->Tick();
+    EXPECT_EQ(link->DevicePath(), path);
+    EXPECT_EQ(Tag(), "LT-101");
+    EXPECT_FALSE(gauge.Requests().empty()) << "the connect course ran again";
+    EXPECT_EQ(StatusText(), "Ожидание");
+    EXPECT_TRUE(Advice()->isHidden());
+}
+
+// A USB adapter is known by its by-id name: back under another device it is opened there,
+// and another device at its old path is left alone.
+TEST_F(MainWindowPort, LostAdapterIsFollowedByItsByIdName)
+{
+    ASSERT_TRUE(gauge.Start()) << gauge.LastError();
+    const std::string before = gauge.SlavePath();
+    ByIdLinkTo(before);
+    Make(before);
+    window->show();
+    ASSERT_TRUE(Idle());
+
+    ASSERT_TRUE(LoseThePort());
+    ByIdLinkTo({}); // udev takes the name away with the device
+    watcher->Tick();
+    const QString label = QStringLiteral("%1 (%2)").arg(QString::fromStdString(before), kByIdName);
+    EXPECT_EQ(Advice()->text(), QStringLiteral("Порт %1 пропал (модем отключён?). Подключите "
+                                               "модем: программа подключится сама.")
+                                    .arg(label));
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Порт %1 пропал").arg(label)));
+    ExpectFitsTheStrip(Advice()->text());
+
+    // Something else now at the old path (a pseudo-terminal takes the lowest free number):
+    // not the adapter, so not opened.
+    PseudoTerminal other;
+    ASSERT_TRUE(other.Open()) << other.LastError();
+    watcher->Tick();
+    EXPECT_EQ(link->Status(), StatusPortError);
+    EXPECT_EQ(StatusText(), "Модем отключён");
+
+    ASSERT_TRUE(gauge.Start()) << gauge.LastError();
+    const std::string after = gauge.SlavePath();
+    ASSERT_NE(after, other.SlavePath());
+    ByIdLinkTo(after);
+    watcher->Tick();
+    EXPECT_EQ(link->DevicePath(), after);
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Порт %1 (%2) снова доступен: подключение")
+                                       .arg(QString::fromStdString(after), kByIdName)));
+    ASSERT_TRUE(Idle());
+    watcher->Tick();
+    EXPECT_EQ(Tag(), "LT-101");
+    EXPECT_TRUE(Advice()->isHidden());
+}
+
+// A port held by another program: the strip names the holder and the command to type in two
+// lines at most; the status and the strip carry the whole advice as their tooltip.
+TEST_F(MainWindowPort, PortHeldByAServiceNamesItAndItsRemedy)
+{
+    ASSERT_TRUE(gauge.Start()) << gauge.LastError();
+    SerialTransport holder;
+    ASSERT_TRUE(holder.OpenPort(gauge.SlavePath())) << holder.LastError();
+    // What /proc would show of ModemManager probing the device.
+    const fs::path process = fs::path(ProcRoot()) / "812";
+    fs::create_directories(process / "fd");
+    std::ofstream(process / "comm") << "ModemManager\n";
+    fs::create_symlink(gauge.SlavePath(), process / "fd" / "7");
+
+    Make(gauge.SlavePath());
+    window->show();
+    ASSERT_TRUE(WaitUntil([this] { return link->Status() == StatusPortError; }));
+    watcher->Tick();
+    const QString device = QString::fromStdString(gauge.SlavePath());
+    EXPECT_EQ(StatusText(), "Ошибка подключения порта");
+    EXPECT_EQ(Advice()->text(),
+              QStringLiteral("Порт %1 держит служба ModemManager (PID 812). Остановите её: «sudo "
+                             "systemctl stop ModemManager». Подробнее — в подсказке к этой "
+                             "строке.")
+                  .arg(device));
+    const QString details = Label(CDorvaneDlg::kStatusId)->toolTip();
+    EXPECT_TRUE(details.contains("sudo systemctl disable --now ModemManager"))
+        << details.toStdString();
+    EXPECT_TRUE(details.contains("ID_MM_DEVICE_IGNORE")) << details.toStdString();
+    EXPECT_EQ(Advice()->toolTip(), details);
+    SaveShot(window.get(), "MainWindow_port_held");
+
+    // Every short form fits, for the longest name a device has.
+    const QString byId = QStringLiteral("/dev/serial/by-id/") + kByIdName;
+    const QString busy = QStringLiteral("Порт %1: занят другой программой").arg(byId);
+    const QString missing = QStringLiteral("Порт %1: не удаётся открыть: No such file or "
+                                           "directory (errno 2)")
+                                .arg(byId);
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, const char*>> holding;
+        std::vector<std::pair<int, const char*>> running;
+        QString error;
+    };
+    const Case cases[] = {
+        {"brltty holds it", {{100, "brltty"}}, {}, busy},
+        {"ModemManager holds it", {{200, "ModemManager"}}, {}, busy},
+        {"brltty runs", {}, {{100, "brltty"}}, busy},
+        {"ModemManager runs", {}, {{200, "ModemManager"}}, busy},
+        {"nobody seen", {}, {}, busy},
+        {"gone while brltty runs", {}, {{100, "brltty"}}, missing},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const fs::path root = folder.filePath("proc-case").toStdString();
+        fs::remove_all(root);
+        auto add = [&](int pid, const char* name, bool holds)
+        {
+            const fs::path p = root / std::to_string(pid);
+            fs::create_directories(p / "fd");
+            std::ofstream(p / "comm") << name << '\n';
+            if (holds)
+                fs::create_symlink(byId.toStdString(), p / "fd" / "3");
+        };
+        for (const auto& [pid, name] : c.holding)
+            add(pid, name, true);
+        for (const auto& [pid, name] : c.running)
+            add(pid, name, false);
+        const PortErrorTexts texts = PortErrorAdviceTexts(c.error, byId, root.string());
+        ExpectFitsTheStrip(texts.strip);
+    }
+}
+
+// The watch itself: a device is back only after it was seen gone, and an adapter with a by-id
+// name only under that name.
+TEST(LostPortWatch, BackOnlyAfterSeenGone)
+{
+    QTemporaryDir folder;
+    const fs::path dir = folder.path().toStdString();
+    const fs::path byId = dir / "by-id";
+    fs::create_directories(byId);
+    const std::string first = (dir / "ttyUSB0").string();
+    const std::string second = (dir / "ttyUSB1").string();
+    auto device = [](const std::string& path, bool present)
+    {
+        if (present)
+            std::ofstream(path).put('\n');
+        else
+            fs::remove(path);
+    };
+
+    // Lost while its device stays (a driver's error): never opened again by itself.
+    device(first, true);
+    LostPortWatch watch(byId.string());
+    watch.Opened(first);
+    EXPECT_EQ(watch.ByIdName(), "");
+    EXPECT_TRUE(watch.Lost());
+    EXPECT_FALSE(watch.Lost()) << "already watching";
+    EXPECT_EQ(watch.Look(), std::nullopt);
+    EXPECT_FALSE(watch.Gone());
+    device(first, false);
+    EXPECT_EQ(watch.Look(), std::nullopt);
+    EXPECT_TRUE(watch.Gone());
+    device(first, true);
+    EXPECT_EQ(watch.Look(), first);
+    EXPECT_FALSE(watch.Watching());
+
+    // With a by-id name: the old path alone is not the adapter; the name, at another device, is.
+    fs::create_symlink("../ttyUSB0", byId / kByIdName);
+    watch.Opened(first);
+    EXPECT_EQ(watch.ByIdName(), kByIdName);
+    watch.Lost();
+    fs::remove(byId / kByIdName);
+    device(first, false);
+    EXPECT_EQ(watch.Look(), std::nullopt);
+    device(first, true); // another adapter took the number
+    EXPECT_EQ(watch.Look(), std::nullopt);
+    device(second, true);
+    fs::create_symlink("../ttyUSB1", byId / kByIdName);
+    EXPECT_EQ(watch.Look(), second);
+
+    // Opened again elsewhere: the watch ends.
+    watch.Lost();
+    watch.Opened(second);
+    EXPECT_FALSE(watch.Watching());
+}
