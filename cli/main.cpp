@@ -2,6 +2,7 @@
 // desktop program, writing the same event log. Port and address saved by the desktop
 // program are read as defaults but never changed.
 
+#include "app/ChangeRecord.h"
 #include "app/Logger.h"
 #include "app/SettingsStore.h"
 #include "cli/CliOptions.h"
@@ -352,6 +353,19 @@ int main(int argc, char** argv)
     log.Start(documents.toStdString(),
               [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
 
+    // Every write to a gauge goes into the record of changes beside the log; a record that
+    // cannot be written is said once, and the run goes on.
+    ChangeRecord changes("dorvane-cli");
+    changes.SetWriteFailureNotice(
+        [](const LogWriteFailure& failure, const std::string& path)
+        {
+            std::fprintf(stderr,
+                         "dorvane-cli: the record of changes %s cannot be written (%s); going on "
+                         "without it\n",
+                         path.empty() ? kChangesFileName : path.c_str(), failure.reason.c_str());
+        });
+    changes.Start(ChangeRecordFolder(log.LogPath()));
+
     const SettingsStore settings = SettingsStore::ProgramSettings();
     StatusLines statusLines;
     HartLink::Hooks hooks;
@@ -365,6 +379,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", text.c_str());
         acknowledge();
     };
+    hooks.jobFinished = [&changes](const JobReport& report) { changes.Add(report); };
 
     int code;
     {
