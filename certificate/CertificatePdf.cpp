@@ -19,6 +19,9 @@
 #include <QTextTable>
 #include <QUrl>
 
+#include <charconv>
+#include <iterator>
+
 namespace
 {
 constexpr int kResolution = 300;    // dots per inch of the page
@@ -36,6 +39,14 @@ QString Html(const std::string& utf8)
 QString Number(const char* format, double value)
 {
     return QString::fromStdString(FormatText(format, value));
+}
+
+// The shortest text that reads back as the same single: 1e-07, not 1.00000001e-07.
+QString Shortest(float value)
+{
+    char text[32];
+    const auto written = std::to_chars(std::begin(text), std::end(text), value);
+    return QString::fromLatin1(text, static_cast<qsizetype>(written.ptr - text));
 }
 
 QString Row(const QString& label, const QString& value)
@@ -81,7 +92,7 @@ QString CoefficientsHtml(const EvaluatedCalibration& e)
     for (int i = 0; i < 5; ++i)
         html += QStringLiteral("<td>K%1 = %2</td>")
                     .arg(i)
-                    .arg(Number("%.9g", double(e.k[static_cast<std::size_t>(i)])));
+                    .arg(Shortest(e.k[static_cast<std::size_t>(i)]));
     return html + QStringLiteral("</tr></table>");
 }
 
@@ -328,9 +339,6 @@ bool WriteCertificatePdf(const CertificateInput& input, const QString& path, QSt
     if (file.open(QIODevice::WriteOnly) && file.write(pdf.data()) == pdf.data().size() &&
         file.commit())
         return true;
-    const QString why = file.error() == QFileDevice::OpenError
-                            ? QStringLiteral("файл не удалось создать")
-                            : QStringLiteral("файл не удалось записать");
-    error = QStringLiteral("%1 (%2)").arg(why, file.errorString());
+    error = file.errorString();
     return false;
 }

@@ -16,7 +16,7 @@ QString CertificateHtml(const CertificateInput& input, const QString& plotName,
                         const std::set<int>& breakBefore = {});
 
 // Writes the certificate to path: the file is replaced whole or left as it was. False with the
-// reason (Russian) in error.
+// system's reason in error.
 bool WriteCertificatePdf(const CertificateInput& input, const QString& path, QString& error);
 
 inline constexpr const char* kCertificateTitle = "Сертификат калибровки уровнемера";

@@ -22,6 +22,10 @@ const char* const kCliUsage =
     "                      sent in upper case; ` { | } ~, control characters and characters\n"
     "                      outside ASCII as '?')\n"
     "  set-address N       give the gauge the polling address N (0..63) and reconnect\n"
+    "  certificate --as-found A.json --as-left B.json OUT.pdf\n"
+    "                      the calibration certificate (PDF) from two files dump printed\n"
+    "                      before and after the work; needs no gauge. The technician and\n"
+    "                      the place are asked once on standard input, then kept\n"
     "\n"
     "Options (before or after the command; \"--\" ends them, e.g. write-message -- -TEXT):\n"
     "  --port PATH         serial device to open (/dev/ttyUSB0, /dev/serial/by-id/..., a pty)\n"
@@ -152,6 +156,13 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
             }
             options.address = number;
         }
+        else if (arg == "--as-found" || arg == "--as-left")
+        {
+            const char* v = value(arg == "--as-found" ? "--as-found" : "--as-left");
+            if (!v)
+                return std::nullopt;
+            (arg == "--as-found" ? options.asFoundPath : options.asLeftPath) = v;
+        }
         else if (arg == "--wait")
         {
             const char* v = value("--wait");
@@ -199,6 +210,7 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
         {"write-params", CliOptions::Action::WriteParams, true},
         {"write-message", CliOptions::Action::WriteMessage, true},
         {"set-address", CliOptions::Action::SetAddress, true},
+        {"certificate", CliOptions::Action::Certificate, true},
     };
     const std::string& command = words.front();
     const std::size_t rest = words.size() - 1;
@@ -226,6 +238,17 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
         if (k.action == CliOptions::Action::WriteMessage &&
             !CheckMessageLength(options.argument, error))
             return std::nullopt;
+        const bool certificate = k.action == CliOptions::Action::Certificate;
+        if (certificate && (options.asFoundPath.empty() || options.asLeftPath.empty()))
+        {
+            error = "certificate needs --as-found FILE and --as-left FILE";
+            return std::nullopt;
+        }
+        if (!certificate && (!options.asFoundPath.empty() || !options.asLeftPath.empty()))
+        {
+            error = "--as-found and --as-left belong to the certificate command";
+            return std::nullopt;
+        }
         return options;
     }
     error = "unknown command " + command;

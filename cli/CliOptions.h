@@ -17,6 +17,7 @@ struct CliOptions
         WriteParams,
         WriteMessage,
         SetAddress,
+        Certificate,
     };
 
     std::optional<std::string> devicePath;   // --port PATH
@@ -24,8 +25,10 @@ struct CliOptions
     std::optional<std::uint32_t> address;    // --address A
     int waitSeconds = 30;                    // --wait SECONDS: longest silence of the gauge
     Action action = Action::Identify;
-    std::string argument; // FILE, TEXT or N of the action
+    std::string argument; // FILE, TEXT, N or OUT.pdf of the action
     std::uint32_t newAddress = 0;
+    std::string asFoundPath;  // certificate: --as-found FILE
+    std::string asLeftPath;   // certificate: --as-left FILE
     bool showHelp = false;    // --help, -h or the command "help"
     bool showVersion = false; // --version
 };

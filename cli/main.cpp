@@ -5,6 +5,7 @@
 #include "app/ChangeRecord.h"
 #include "app/Logger.h"
 #include "app/SettingsStore.h"
+#include "cli/CertificateCommand.h"
 #include "cli/CliOptions.h"
 #include "cli/CliSession.h"
 #include "cli/ImageJson.h"
@@ -310,6 +311,8 @@ int Run(const CliOptions& options, HartLink& link, StatusLines& statusLines)
         }
         break;
     }
+    case CliOptions::Action::Certificate:
+        break; // made before the link exists
     }
     return Print(out) ? outcome : CliExit::Usage;
 }
@@ -332,6 +335,10 @@ int main(int argc, char** argv)
         const std::string version = std::string("dorvane-cli ") + DORVANE_VERSION_STRING + "\n";
         return WriteOutput(version.data(), version.size()) ? CliExit::Success : CliExit::Usage;
     }
+
+    // The certificate needs no gauge, only its own application object (Qt Gui).
+    if (options->action == CliOptions::Action::Certificate)
+        return RunCertificate(*options, argc, argv, gInterrupted);
 
     QCoreApplication app(argc, argv);
 
