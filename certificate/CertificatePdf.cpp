@@ -227,17 +227,27 @@ QString CertificateHtml(const CertificateInput& input, const QString& plotName,
     html += CalibrationHtml(input.asLeft, left, true, input.asLeftCheck);
 
     html += heading(5, "Расхождения по весу");
-    html += QStringLiteral("<p><img src=\"%1\" width=\"%2\" height=\"%3\"></p>")
-                .arg(plotName)
-                .arg(kPlotWidthPx)
-                .arg(kPlotHeightPx);
-    QString legend;
-    if (input.asFound.known)
-        legend += QStringLiteral("<span style=\"color: %1\">○</span> до работ&nbsp;&nbsp;&nbsp;")
-                      .arg(Colour(kAsFoundColor));
-    legend +=
-        QStringLiteral("<span style=\"color: %1\">□</span> после работ").arg(Colour(kAsLeftColor));
-    html += QStringLiteral("<p>%1</p>").arg(legend);
+    const bool foundPlotted = input.asFound.known && !found.points.empty();
+    if (!foundPlotted && left.points.empty())
+    {
+        html += QStringLiteral("<p>Точек для графика нет.</p>");
+    }
+    else
+    {
+        html += QStringLiteral("<p><img src=\"%1\" width=\"%2\" height=\"%3\"></p>")
+                    .arg(plotName)
+                    .arg(kPlotWidthPx)
+                    .arg(kPlotHeightPx);
+        QString legend;
+        if (foundPlotted)
+            legend +=
+                QStringLiteral("<span style=\"color: %1\">○</span> до работ&nbsp;&nbsp;&nbsp;")
+                    .arg(Colour(kAsFoundColor));
+        if (!left.points.empty())
+            legend += QStringLiteral("<span style=\"color: %1\">□</span> после работ")
+                          .arg(Colour(kAsLeftColor));
+        html += QStringLiteral("<p>%1</p>").arg(legend);
+    }
 
     html += heading(6, "Подписи") +
             QStringLiteral(

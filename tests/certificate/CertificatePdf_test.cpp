@@ -244,7 +244,8 @@ TEST_F(CertificatePdf, SaysTheGaugeTheWorkAndEveryNumberOfBothCalibrations)
 }
 
 // What was not read is said so, never filled in: an unread as-found calibration and unread
-// texts; the as-left values known from a file say where they come from.
+// texts; the as-left values known from a file say where they come from. A calibration reset
+// and saved empty has no points to list or plot.
 TEST_F(CertificatePdf, SaysWhatWasNotReadAndWhereTheValuesCameFrom)
 {
     CertificateInput input = FullInput();
@@ -253,7 +254,12 @@ TEST_F(CertificatePdf, SaysWhatWasNotReadAndWhereTheValuesCameFrom)
     input.identity.descriptor.reset();
     input.identity.finalAssemblyNumber.reset();
     input.asLeftCheck = FormatText(kReadFromFileFormat, "after.json");
+    input.asLeft.points.clear();
+    input.asLeft.block.pointCount = 0;
     const std::string text = Joined(Pages(input));
+    EXPECT_NE(text.find("Точек градуировки нет."), std::string::npos);
+    EXPECT_EQ(text.find("Наибольшее расхождение"), std::string::npos);
+    EXPECT_NE(text.find("Точек для графика нет."), std::string::npos);
     EXPECT_NE(text.find("Градуировка, которую хранил прибор, не прочитана"), std::string::npos);
     EXPECT_EQ(text.find("5.0000"), std::string::npos) << "no as-found number";
     EXPECT_EQ(text.find("TANK-07"), std::string::npos);
