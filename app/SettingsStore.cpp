@@ -151,6 +151,16 @@ bool SettingsStore::WriteSettingReal(std::string_view name, double value) const
     return Store(filePath_, Key(name), QString::fromStdString(FormatFixed6(value)));
 }
 
+std::string SettingsStore::ReadSettingText(std::string_view name) const
+{
+    return StoredText(Load(filePath_, Key(name))).value_or(QString()).toStdString();
+}
+
+bool SettingsStore::WriteSettingText(std::string_view name, const std::string& utf8) const
+{
+    return Store(filePath_, Key(name), QString::fromStdString(utf8));
+}
+
 std::uint32_t SettingsStore::ReadLinkSetting(std::string_view name,
                                              std::vector<SettingCorrection>& corrections) const
 {

@@ -55,6 +55,10 @@ public:
     double ReadSettingReal(std::string_view name, double defaultValue) const;
     bool WriteSettingReal(std::string_view name, double value) const;
 
+    // A text value (UTF-8); "" when it is absent or not text.
+    std::string ReadSettingText(std::string_view name) const;
+    bool WriteSettingText(std::string_view name, const std::string& utf8) const;
+
     // "ComPort" or "ShortAddress" as the link reads it. A port number in no family of serial
     // devices (link/PortNames.h) or a polling address outside 0..63 gives 0 (no port, address
     // 0), and is added to corrections.
@@ -87,6 +91,10 @@ inline constexpr const char* kProfileOrganisation = "Kalvost";
 inline constexpr const char* kSigmaMultValue = "sigma_mult";
 inline constexpr const char* kGradLevelValueFormat = "grad_level_%d";
 std::string GradLevelValueName(int index); // "grad_level_<index>"
+
+// Who made a calibration certificate and where, asked once and kept.
+inline constexpr const char* kCertificateTechnicianValue = "CertificateTechnician";
+inline constexpr const char* kCertificatePlaceValue = "CertificatePlace";
 
 // The progress window's position in the per-application profile; -1 when absent.
 inline constexpr const char* kProgressSection = "Settings";

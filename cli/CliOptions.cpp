@@ -37,6 +37,10 @@ const char* const kCliUsage =
     "                      --all 0..63) and print each gauge that answers (address, long\n"
     "                      address, tag, message, other addresses it answers at); --address\n"
     "                      does not go with it and --wait is not used\n"
+    "  certificate --as-found A.json --as-left B.json OUT.pdf\n"
+    "                      the calibration certificate (PDF) from two files dump printed\n"
+    "                      before and after the work; needs no gauge. The technician and\n"
+    "                      the place are asked once on standard input, then kept\n"
     "\n"
     "Options (before or after the command; \"--\" ends them, e.g. write-message -- -TEXT):\n"
     "  --port PATH         serial device to open (/dev/ttyUSB0, /dev/serial/by-id/..., a pty)\n"
@@ -186,6 +190,13 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
         {
             options.clone = true;
         }
+        else if (arg == "--as-found" || arg == "--as-left")
+        {
+            const char* v = value(arg == "--as-found" ? "--as-found" : "--as-left");
+            if (!v)
+                return std::nullopt;
+            (arg == "--as-found" ? options.asFoundPath : options.asLeftPath) = v;
+        }
         else if (arg == "--wait")
         {
             const char* v = value("--wait");
@@ -238,6 +249,7 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
         {"compare", CliOptions::Action::Compare, true, true},
         {"restore", CliOptions::Action::Restore, true},
         {"scan", CliOptions::Action::Scan, false},
+        {"certificate", CliOptions::Action::Certificate, true},
     };
     const std::string& command = words.front();
     const std::size_t rest = words.size() - 1;
@@ -283,6 +295,17 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
         if (options.address && k.action == CliOptions::Action::Scan)
         {
             error = "scan asks every polling address itself; --address does not go with it";
+            return std::nullopt;
+        }
+        const bool certificate = k.action == CliOptions::Action::Certificate;
+        if (certificate && (options.asFoundPath.empty() || options.asLeftPath.empty()))
+        {
+            error = "certificate needs --as-found FILE and --as-left FILE";
+            return std::nullopt;
+        }
+        if (!certificate && (!options.asFoundPath.empty() || !options.asLeftPath.empty()))
+        {
+            error = "--as-found and --as-left belong to the certificate command";
             return std::nullopt;
         }
         return options;

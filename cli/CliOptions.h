@@ -21,6 +21,7 @@ struct CliOptions
         Compare, // compare FILE [FILE2]
         Restore, // restore FILE [--calibration] [--clone]
         Scan,
+        Certificate,
     };
 
     std::optional<std::string> devicePath;   // --port PATH
@@ -34,6 +35,8 @@ struct CliOptions
     bool clone = false;       // restore --clone: into another gauge than the file's
     std::uint32_t newAddress = 0;
     bool scanAll = false;     // scan --all: polling addresses 0..63, not 0..15
+    std::string asFoundPath;  // certificate: --as-found FILE
+    std::string asLeftPath;   // certificate: --as-left FILE
     bool showHelp = false;    // --help, -h or the command "help"
     bool showVersion = false; // --version
 };

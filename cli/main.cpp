@@ -3,8 +3,10 @@
 // program are read as defaults but never changed.
 
 #include "app/InputFile.h"
+#include "app/ChangeRecord.h"
 #include "app/Logger.h"
 #include "app/SettingsStore.h"
+#include "cli/CertificateCommand.h"
 #include "cli/CliOptions.h"
 #include "cli/CliSession.h"
 #include "calib/SavedCalibration.h"
@@ -371,6 +373,8 @@ int Run(const CliOptions& options, HartLink& link, StatusLines& statusLines)
             return outcome;
         break;
     }
+    case CliOptions::Action::Certificate:
+        break; // made before the link exists
     }
     return Print(out) ? outcome : CliExit::Usage;
 }
@@ -394,6 +398,10 @@ int main(int argc, char** argv)
         return WriteOutput(version.data(), version.size()) ? CliExit::Success : CliExit::Usage;
     }
 
+    // The certificate needs no gauge, only its own application object (Qt Gui).
+    if (options->action == CliOptions::Action::Certificate)
+        return RunCertificate(*options, argc, argv, gInterrupted);
+
     QCoreApplication app(argc, argv);
 
     // Program-wide objects in their order: the event log, the settings, the link.
@@ -414,6 +422,19 @@ int main(int argc, char** argv)
     log.Start(documents.toStdString(),
               [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
 
+    // Every write to a gauge goes into the record of changes beside the log; a record that
+    // cannot be written is said once, and the run goes on.
+    ChangeRecord changes("dorvane-cli");
+    changes.SetWriteFailureNotice(
+        [](const LogWriteFailure& failure, const std::string& path)
+        {
+            std::fprintf(stderr,
+                         "dorvane-cli: the record of changes %s cannot be written (%s); going on "
+                         "without it\n",
+                         path.empty() ? kChangesFileName : path.c_str(), failure.reason.c_str());
+        });
+    changes.Start(ChangeRecordFolder(log.LogPath()));
+
     const SettingsStore settings = SettingsStore::ProgramSettings();
     StatusLines statusLines;
     HartLink::Hooks hooks;
@@ -427,6 +448,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", text.c_str());
         acknowledge();
     };
+    hooks.jobFinished = [&changes](const JobReport& report) { changes.Add(report); };
 
     int code;
     {

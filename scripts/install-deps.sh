@@ -7,7 +7,7 @@ PACKAGES="
   cmake make g++ clang libclang-rt-dev pkg-config dpkg-dev
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core fonts-liberation
+  fonts-dejavu-core fonts-liberation poppler-utils
   xvfb xauth libxcb1-dev
   locales-all
 "

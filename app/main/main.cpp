@@ -4,6 +4,7 @@
 //   2. the calibration settings (theSettingsDlg)
 //   3. the application object   (QApplication)
 //   4. the link                 (HartLink, with the saved port and polling address)
+// (the record of changes, app/ChangeRecord.h, is made just before the link, beside the log)
 // So at exit the link saves "ComPort" and "ShortAddress" and closes the port first, and the
 // log's stop entry is the last thing written. The log is started once the application object
 // exists (it may show its folder error) and before the link reads its settings.
@@ -17,6 +18,7 @@
 #include "TerminationSignals.h"
 
 #include "app/CalibrationSettings.h"
+#include "app/ChangeRecord.h"
 #include "app/Logger.h"
 #include "app/SettingsStore.h"
 #include "app/qt/LinkWatcher.h"
@@ -122,7 +124,7 @@ void SayCorrections(const std::vector<SettingCorrection>& corrections, const Set
 
 // The link reaches the log, the settings and the user through these; what comes from its
 // worker thread is only posted to the interface thread.
-HartLink::Hooks LinkHooks(WindowNotices& notices)
+HartLink::Hooks LinkHooks(WindowNotices& notices, ChangeRecord& changes)
 {
     HartLink::Hooks hooks;
     hooks.log = [](const std::string& line) { theLog().WriteText(line); };
@@ -150,6 +152,7 @@ HartLink::Hooks LinkHooks(WindowNotices& notices)
             Qt::QueuedConnection);
     };
     hooks.statusChanged = [](std::int32_t status) { LinkWatcher::PostStatusChange(status); };
+    hooks.jobFinished = [&changes](const JobReport& report) { changes.Add(report); };
     return hooks;
 }
 
@@ -227,8 +230,19 @@ int main(int argc, char* argv[])
         return RefuseCommandLine(parser);
     StartLog();
     SayCorrections(corrections, store, notices);
+    // The record of every change made to a gauge, beside the log; a file that cannot be
+    // written is said once, in the log and beneath the main window's pages.
+    ChangeRecord changes("dorvane");
+    changes.SetWriteFailureNotice(
+        [&notices](const LogWriteFailure& failure, const std::string& path)
+        {
+            const std::string text = ChangesNotWrittenText(failure, path);
+            theLog().WriteText(text);
+            notices.Post(QString::fromStdString(text));
+        });
+    changes.Start(ChangeRecordFolder(theLog().LogPath()));
     // 4. The link, with the saved port and polling address.
-    HartLink link(LinkHooks(notices));
+    HartLink link(LinkHooks(notices, changes));
 
     return RunProgram(link, parser, notices);
 }

@@ -1,18 +1,26 @@
 #include "calib/qt/CalibDialog.h"
 
+#include "app/Logger.h"
 #include "calib/CalibrationSettings.h"
 #include "calib/LevelConversions.h"
 #include "calib/SavedCalibration.h"
 #include "calib/qt/CalibDialogIds.h"
 #include "calib/qt/CalibReport.h"
 #include "calib/qt/ConfirmSound.h"
+#include "calib/qt/LiveCsvFile.h"
 #include "calib/qt/MyListCtrl.h"
+#include "calib/qt/TechnicianDialog.h"
+#include "certificate/CertificatePdf.h"
 #include "chart/qt/AutoCtrl.h"
 #include "link/HartLink.h"
 #include "link/TextFormat.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -20,6 +28,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <algorithm>
@@ -60,6 +69,7 @@ constexpr TextItem kTexts[] = {
     {"В буфер обмена", 489, 248, 90, 21, true},
     {"Сохранить градуировку", 489, 298, 90, 21, true},
     {"Закрыть", 517, 347, 60, 21, true},
+    {"Сертификат…", 489, 273, 90, 21, true},
 };
 
 constexpr int kCoefficientX[] = {19, 88, 166, 244, 325};
@@ -89,6 +99,10 @@ CalibDialog::CalibDialog(HartLink& link, const CalibrationSettings& settings, Lo
 {
     setWindowTitle(QStringLiteral(" Градуировка"));
     BuildControls();
+    // What the gauge held as the dialog opened: the certificate's "as found".
+    imageAtOpen_ = link_.ImageCopy();
+    readAtOpen_ = link_.PartsRead();
+    asFound_ = CalibrationFromImage(imageAtOpen_, readAtOpen_);
 
     // Both charts over their placeholders, which stay where they are, under the charts.
     strainChart_ = new CAutoCtrl(this);
@@ -107,6 +121,10 @@ CalibDialog::CalibDialog(HartLink& link, const CalibrationSettings& settings, Lo
     UpdateWeightButtons();
     ShowNoResults();
 
+    // However the dialog ends (a termination signal ends it through QDialog::done, past the
+    // question about unsaved points), the live readings file is closed whole.
+    connect(this, &QDialog::finished, this, &CalibDialog::StopCsv);
+
     sound_ = new ConfirmSound(this);
     timer_ = new QTimer(this);
     connect(timer_, &QTimer::timeout, this, &CalibDialog::OnTimer);
@@ -114,7 +132,10 @@ CalibDialog::CalibDialog(HartLink& link, const CalibrationSettings& settings, Lo
         timer_->start(tickMs);
 }
 
-CalibDialog::~CalibDialog() = default;
+CalibDialog::~CalibDialog()
+{
+    StopCsv();
+}
 
 int CalibDialog::TickPeriodMs() const
 {
@@ -244,6 +265,13 @@ void CalibDialog::BuildControls()
             this, &CalibDialog::OnCopyReport);
     connect(button(ids::kSave, "Сохранить градуировку", 489, 298, 90, 21), &QPushButton::clicked,
             this, &CalibDialog::OnSaveCalibration);
+    certificateButton_ = button(ids::kCertificate, "Сертификат…", 489, 273, 90, 21);
+    certificateButton_->setEnabled(false);
+    connect(certificateButton_, &QPushButton::clicked, this, &CalibDialog::OnCertificate);
+    csvBox_ = new QCheckBox(QStringLiteral("Запись в CSV"), this);
+    csvBox_->setGeometry(rect(489, 227, 90, 12));
+    named(csvBox_, ids::kRecordCsv);
+    connect(csvBox_, &QCheckBox::toggled, this, &CalibDialog::OnRecordCsv);
     QPushButton* close = button(ids::kClose, "Закрыть", 517, 347, 60, 21);
     // Enter anywhere but on another button closes the dialog, as "Закрыть" does.
     close->setDefault(true);
@@ -372,6 +400,7 @@ void CalibDialog::OnTimer()
         temperatureField_->setText(Shown("%.2f", T));
         ShowNoResults();
         UpdateNote();
+        RecordReading(live.values, false);
     }
     else
     {
@@ -395,10 +424,12 @@ void CalibDialog::OnTimer()
              {std::pair{strainChart_, &strainWindow_}, std::pair{tempChart_, &tempWindow_}})
             chart->m_backColor = chart->m_presetBack[window->IsStable() ? 0 : 2];
         UpdateNote();
+        RecordReading(live.values, true);
     }
 
     if (const std::uint64_t request = link_.RequestLiveReadings())
         lastRequested_ = request;
+    UpdateCertificateButton();
 }
 
 void CalibDialog::TakeSample(CAutoCtrl& chart, StabilityWindow& window, double value)
@@ -654,9 +685,12 @@ void CalibDialog::OnSaveCalibration()
         Log(FormatText("Сохранение градуировки, точка %d;%g;%g;%g ", i, double(p.strainCode),
                        double(p.tempCode), double(p.weight)));
     }
-    link_.SaveCalibration(block, points);
+    saveJob_ = link_.SaveCalibration(block, points);
+    savedBlock_ = block;
+    savedPoints_ = points;
     saveRequested_ = true;
     unsaved_ = false;
+    UpdateCertificateButton();
 }
 
 void CalibDialog::OnCopyReport()
@@ -670,6 +704,7 @@ void CalibDialog::done(int result)
     if (unsaved_ && !ConfirmClose())
         return;
     timer_->stop();
+    StopCsv();
     QDialog::done(result);
 }
 
@@ -689,4 +724,150 @@ void CalibDialog::Log(const std::string& message) const
 {
     if (log_)
         log_(message);
+}
+
+void CalibDialog::UpdateCertificateButton()
+{
+    const std::optional<JobReport> save = saveJob_ != 0 ? link_.Report(saveJob_) : std::nullopt;
+    certificateButton_->setEnabled(save && save->outcome == JobOutcome::Confirmed &&
+                                   link_.LastCalibrationSave() == CalibrationSaveState::Confirmed);
+}
+
+QString CalibDialog::RecordsPath(const QString& name)
+{
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::home().filePath(QStringLiteral("Documents"));
+    const QDir folder(QDir(documents).filePath(QString::fromUtf8(kLogFolderName)));
+    folder.mkpath(QStringLiteral("."));
+    return folder.filePath(name);
+}
+
+QString CalibDialog::ChooseFile(const QString& title, const QString& suggested,
+                                const QString& filter)
+{
+    if (chooseFile_)
+        return chooseFile_(title, suggested, filter);
+    return QFileDialog::getSaveFileName(this, title, suggested, filter);
+}
+
+void CalibDialog::OnCertificate()
+{
+    UpdateCertificateButton();
+    if (!certificateButton_->isEnabled())
+        return;
+    CertificateInput input;
+    if (!TechnicianAndPlace(this, input.technician, input.place))
+        return;
+    input.identity = IdentityFromImage(imageAtOpen_, readAtOpen_);
+    input.madeAt = QDateTime::currentDateTime();
+    input.asFound = asFound_;
+    input.asLeft.known = true;
+    input.asLeft.block = savedBlock_;
+    input.asLeft.points = savedPoints_;
+    input.asLeftCheck = kConfirmedByReadBack;
+    const QString number = QString::fromStdString(CertificateNumber(input.identity, input.madeAt));
+    const QString path = ChooseFile(QStringLiteral("Сохранить сертификат"),
+                                    RecordsPath(QStringLiteral("Сертификат-%1.pdf").arg(number)),
+                                    QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!WriteCertificatePdf(input, path, error))
+    {
+        QMessageBox::warning(this, windowTitle(),
+                             QString::fromUtf8(kCertificateNotSavedFormat).arg(path, error));
+        return;
+    }
+    Log(FormatText("Сертификат калибровки %s сохранён: %s", number.toStdString().c_str(),
+                   path.toStdString().c_str()));
+    QMessageBox box(QMessageBox::Information, windowTitle(),
+                    QString::fromUtf8(kCertificateSavedFormat).arg(path), QMessageBox::Ok, this);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.exec();
+}
+
+void CalibDialog::OnRecordCsv(bool on)
+{
+    if (!on)
+    {
+        StopCsv();
+        return;
+    }
+    if (csv_ && csv_->IsOpen())
+        return;
+    const QString path = ChooseFile(QStringLiteral("Запись показаний в CSV"),
+                                    RecordsPath(QStringLiteral("Показания-%1.csv")
+                                                    .arg(QDateTime::currentDateTime().toString(
+                                                        QStringLiteral("yyyyMMdd-HHmmss")))),
+                                    QStringLiteral("CSV (*.csv)"));
+    auto file = std::make_unique<LiveCsvFile>();
+    std::string error;
+    const DeviceIdentity& id = imageAtOpen_.identity;
+    const std::string deviceId =
+        readAtOpen_.identity
+            ? FormatText("%02x %02x %02x %02x %02x", id.manufacturerId, id.deviceType,
+                         id.deviceId[0], id.deviceId[1], id.deviceId[2])
+            : std::string();
+    const std::string tag = readAtOpen_.tagDescriptorDate ? TagText(imageAtOpen_) : std::string();
+    if (path.isEmpty() || !file->Open(path.toStdString(), deviceId, tag, error))
+    {
+        const QSignalBlocker quiet(csvBox_);
+        csvBox_->setChecked(false);
+        if (!path.isEmpty())
+            QMessageBox::warning(
+                this, windowTitle(),
+                QString::fromUtf8(kCsvNotOpenedFormat).arg(path, QString::fromStdString(error)));
+        return;
+    }
+    csv_ = std::move(file);
+    Log(FormatText("Запись показаний в CSV: %s", path.toStdString().c_str()));
+}
+
+void CalibDialog::StopCsv()
+{
+    if (!csv_)
+        return;
+    csv_->Close();
+    Log(FormatText("Запись показаний в CSV закончена: %s, строк: %d", csv_->Path().c_str(),
+                   csv_->Rows()));
+    csv_.reset();
+    const QSignalBlocker quiet(csvBox_);
+    csvBox_->setChecked(false);
+}
+
+void CalibDialog::RecordReading(const LiveReadings& live, bool sampled)
+{
+    if (!csv_)
+        return;
+    LiveCsvRow row;
+    row.time = QDateTime::currentDateTime()
+                   .toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
+                   .toString(Qt::ISODateWithMs)
+                   .toStdString();
+    row.strainCode = live.strainCode;
+    row.tempCode = live.tempCode;
+    row.temperature = live.temperature;
+    const double nan = std::nan("");
+    row.weight = row.levelPercent = row.levelMm = row.current = nan;
+    if (sampled)
+    {
+        // What the displays show for this reading.
+        const DeviceParams params = link_.ImageCopy().params;
+        row.weight = fit_.WeightAt(live.strainCode, live.tempCode);
+        row.levelPercent = LevelPercent(row.weight, params.level0Weight, params.level100Weight);
+        row.levelMm = LevelMillimetres(row.weight, params.displacerDiameter, params.displacerLength,
+                                       params.liquidDensity, params.gasDensity);
+        row.current = LoopCurrent(row.levelPercent);
+    }
+    row.strainStable = strainWindow_.IsStable();
+    row.tempStable = tempWindow_.IsStable();
+    std::string error;
+    if (csv_->Write(row, error))
+        return;
+    const QString path = QString::fromStdString(csv_->Path());
+    StopCsv();
+    QMessageBox::warning(
+        this, windowTitle(),
+        QString::fromUtf8(kCsvStoppedFormat).arg(path, QString::fromStdString(error)));
 }

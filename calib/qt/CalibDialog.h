@@ -2,6 +2,7 @@
 
 #include "calib/CalibFit.h"
 #include "calib/StabilityWindow.h"
+#include "certificate/CertificateData.h"
 #include "chart/DrawDevice.h"
 
 #include <QDialog>
@@ -10,13 +11,18 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 class CAutoCtrl;
 struct DeviceParams;
 class ConfirmSound;
 class HartLink;
+class LiveCsvFile;
+struct LiveReadings;
 class MyListCtrl;
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -39,6 +45,10 @@ class CalibDialog : public QDialog
 public:
     // One calibration line for the event log (UTF-8, without date and time).
     using LogWriter = std::function<void(const std::string& message)>;
+    // Asks for a file to save: the dialog's title, the suggested path and the name filter;
+    // "" when the user cancels.
+    using FileChooser = std::function<QString(const QString& title, const QString& suggested,
+                                              const QString& filter)>;
 
     static constexpr int kTickMs = 500;
     static constexpr int kMaxPoints = 40; // what the gauge holds
@@ -52,6 +62,12 @@ public:
     static constexpr const char* kLooksIncompleteText =
         "Коэффициенты в приборе не соответствуют точкам (сохранение прервано?): сохраните снова";
     static constexpr const char* kSilentText = "Прибор не отвечает: показания не обновляются";
+    static constexpr const char* kCertificateSavedFormat = "Сертификат сохранён: %1";
+    static constexpr const char* kCertificateNotSavedFormat = "Сертификат не сохранён (%1): %2";
+    static constexpr const char* kCsvNotOpenedFormat = "Запись показаний в CSV не начата (%1): %2";
+    static constexpr const char* kCsvStoppedFormat =
+        "Запись показаний в CSV остановлена: файл %1 не записывается (%2). Записанные строки "
+        "сохранены.";
     static constexpr const char* kNotFiniteText =
         "Градуировка не сохранена: среди весов или коэффициентов есть значение, не являющееся "
         "конечным числом. В прибор ничего не записано.";
@@ -75,6 +91,17 @@ public:
     void OnResetCalibration();
     void OnSaveCalibration();
     void OnCopyReport();
+    // "Сертификат…": the certificate of the confirmed save, as a PDF where the user chooses.
+    void OnCertificate();
+    // "Запись в CSV" switched on (a file is chosen and opened) or off (the file is closed).
+    void OnRecordCsv(bool on);
+
+    // Replaces the file dialogs (tests).
+    void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
+    // The calibration the gauge held when the dialog opened (known only when it was read).
+    const CertificateCalibration& AsFound() const { return asFound_; }
+    // The live readings file while one is being written (else nullptr).
+    const LiveCsvFile* CsvFile() const { return csv_.get(); }
 
     // Points captured, removed or reset since opening or the last save.
     bool HasUnsavedChanges() const { return unsaved_; }
@@ -124,6 +151,14 @@ private:
     void UpdateNote();
     void ShowSilent();
     bool ConfirmClose();
+    // Enabled once the save this dialog asked for was confirmed by the gauge.
+    void UpdateCertificateButton();
+    // The line of a new live reading in the CSV file, while one is written.
+    void RecordReading(const LiveReadings& live, bool sampled);
+    void StopCsv();
+    QString ChooseFile(const QString& title, const QString& suggested, const QString& filter);
+    // "<documents>/Dorvane/<name>".
+    static QString RecordsPath(const QString& name);
     void Log(const std::string& message) const;
 
     HartLink& link_;
@@ -146,6 +181,16 @@ private:
     std::string storedNote_; // why the gauge's own points are not shown ("" when they are)
     bool unsaved_ = false;
     bool saveRequested_ = false;
+    // For the certificate: the gauge and its calibration when the dialog opened, and the last
+    // save asked for here (its job and what it wrote).
+    DeviceImage imageAtOpen_;
+    ImageParts readAtOpen_;
+    CertificateCalibration asFound_;
+    std::uint64_t saveJob_ = 0;
+    CalibrationBlock savedBlock_;
+    std::vector<DevicePoint> savedPoints_;
+    std::unique_ptr<LiveCsvFile> csv_;
+    FileChooser chooseFile_;
 
     MyListCtrl* list_ = nullptr;
     QLabel* limitNote_ = nullptr;
@@ -158,6 +203,8 @@ private:
     QLabel* levelPercentDisplay_ = nullptr;
     QLabel* levelMmDisplay_ = nullptr;
     QLabel* currentDisplay_ = nullptr;
+    QPushButton* certificateButton_ = nullptr;
+    QCheckBox* csvBox_ = nullptr;
     QFont resultFont_; // the four large displays' font
     QTimer* timer_ = nullptr;
     ConfirmSound* sound_ = nullptr;

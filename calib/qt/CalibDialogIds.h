@@ -27,4 +27,7 @@ inline constexpr int kStrainChart = 2034;
 inline constexpr int kTempChart = 2035;
 // Not in the original template: the line under the list that says the gauge is full.
 inline constexpr int kPointLimitNote = 2036;
+// Not in the original template either: the certificate button and the CSV recording switch.
+inline constexpr int kCertificate = 2037; // "Сертификат…"
+inline constexpr int kRecordCsv = 2038;   // "Запись в CSV"
 } // namespace calib_ids

@@ -40,6 +40,7 @@ elseif(FAULTS STREQUAL "lock-kept")
   # flock keeps the lock while the program it starts runs; the program opens the lock file
   # itself, so it meets the lock as another process's.
   set(keeper flock "${log}.lock")
+  file(MAKE_DIRECTORY "${WORK}/home/Documents/Dorvane/changes.jsonl")
 elseif(FAULTS)
   message(FATAL_ERROR "unknown FAULTS ${FAULTS}")
 endif()
@@ -88,11 +89,25 @@ if(NOT logs)
   message(FATAL_ERROR "no event log under ${WORK}/home: it went somewhere else")
 endif()
 
+# The tour's calibration save is in the record of changes beside the log, confirmed. With a
+# folder in its place (lock-kept) that is said once in the log, below.
+set(changes "${WORK}/home/Documents/Dorvane/changes.jsonl")
+if(NOT FAULTS STREQUAL "lock-kept")
+  if(NOT EXISTS "${changes}")
+    message(FATAL_ERROR "no record of changes ${changes}")
+  endif()
+  file(READ "${changes}" recorded)
+  if(NOT recorded MATCHES "\"program\":\"dorvane\",\"deviceId\":\"e0 e1 01 92 05\",[^\n]*\"write\":\"save-calibration\",\"outcome\":\"confirmed\"")
+    message(FATAL_ERROR "the tour's calibration save is not in ${changes}:\n${recorded}")
+  endif()
+endif()
+
 if(FAULTS STREQUAL "lock-kept")
   file(READ "${log}" text)
   foreach(said "Блокировка журнала [^\r]* не получена .её держит другой процесс."
                "значение sigma_mult=nan не подходит" "значение grad_level_1=1e999 не подходит"
-               "значение ShortAddress=-5 не подходит")
+               "значение ShortAddress=-5 не подходит"
+               "Файл изменений не записывается: по этому пути каталог")
     string(REGEX MATCHALL "${said}" found "${text}")
     list(LENGTH found count)
     if(NOT count EQUAL 1)

@@ -1,0 +1,84 @@
+#include "calib/qt/TechnicianDialog.h"
+
+#include "app/SettingsStore.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TechnicianDialog::TechnicianDialog(const std::string& technician, const std::string& place,
+                                   QWidget* parent)
+    : QDialog(parent), technician_(new QLineEdit(QString::fromStdString(technician), this)),
+      place_(new QLineEdit(QString::fromStdString(place), this))
+{
+    setWindowTitle(QStringLiteral("Сертификат калибровки"));
+    technician_->setObjectName(QString::number(kTechnicianId));
+    place_->setObjectName(QString::number(kPlaceId));
+    technician_->setMinimumWidth(technician_->fontMetrics().horizontalAdvance(QLatin1Char('m')) *
+                                 28);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Техник (фамилия, инициалы):"), technician_);
+    form->addRow(QStringLiteral("Место работ:"), place_);
+    auto* note = new QLabel(
+        QStringLiteral("Указываются в сертификате; спрашиваются один раз и сохраняются в "
+                       "настройках программы."),
+        this);
+    note->setWordWrap(true);
+    auto* buttons = new QDialogButtonBox(this);
+    ok_ = buttons->addButton(QStringLiteral("Сохранить"), QDialogButtonBox::AcceptRole);
+    ok_->setObjectName(QString::number(kOkId));
+    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(note);
+    layout->addWidget(buttons);
+
+    const auto update = [this]
+    {
+        ok_->setEnabled(!technician_->text().trimmed().isEmpty() &&
+                        !place_->text().trimmed().isEmpty());
+    };
+    connect(technician_, &QLineEdit::textChanged, this, update);
+    connect(place_, &QLineEdit::textChanged, this, update);
+    update();
+}
+
+std::string TechnicianDialog::Technician() const
+{
+    return technician_->text().trimmed().toStdString();
+}
+
+std::string TechnicianDialog::Place() const
+{
+    return place_->text().trimmed().toStdString();
+}
+
+bool TechnicianAndPlace(QWidget* parent, std::string& technician, std::string& place)
+{
+    const SettingsStore settings = SettingsStore::ProgramSettings();
+    technician = settings.ReadSettingText(kCertificateTechnicianValue);
+    place = settings.ReadSettingText(kCertificatePlaceValue);
+    if (!technician.empty() && !place.empty())
+        return true;
+    TechnicianDialog dialog(technician, place, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    technician = dialog.Technician();
+    place = dialog.Place();
+    bool saved = settings.WriteSettingText(kCertificateTechnicianValue, technician);
+    saved = settings.WriteSettingText(kCertificatePlaceValue, place) && saved;
+    if (!saved)
+        QMessageBox::warning(parent, dialog.windowTitle(),
+                             QStringLiteral("Техник и место не сохранены в файле настроек %1: "
+                                            "в следующий раз они будут спрошены снова.")
+                                 .arg(settings.FilePath()));
+    return true;
+}

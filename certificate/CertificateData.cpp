@@ -1,0 +1,77 @@
+#include "certificate/CertificateData.h"
+
+#include "calib/CalibFit.h"
+#include "link/TextFormat.h"
+
+#include <algorithm>
+
+CertificateIdentity IdentityFromImage(const DeviceImage& image, const ImageParts& read)
+{
+    CertificateIdentity id;
+    const DeviceIdentity& d = image.identity;
+    id.manufacturerId = d.manufacturerId;
+    id.deviceType = d.deviceType;
+    std::copy(std::begin(d.deviceId), std::end(d.deviceId), id.deviceId.begin());
+    id.softwareRev = d.softwareRev;
+    if (read.tagDescriptorDate)
+    {
+        id.tag = TagText(image);
+        id.descriptor = DescriptorText(image);
+    }
+    if (read.finalAssemblyNumber)
+        id.finalAssemblyNumber = FinalAssemblyNumberValue(image);
+    return id;
+}
+
+CertificateCalibration CalibrationFromImage(const DeviceImage& image, const ImageParts& read)
+{
+    CertificateCalibration c;
+    const int count = std::min<int>(image.calibration.pointCount, kPointCapacity);
+    if (!read.calibration || !read.PointsRead(count))
+        return c;
+    c.known = true;
+    c.block = image.calibration;
+    c.points.assign(image.points, image.points + count);
+    return c;
+}
+
+EvaluatedCalibration Evaluate(const CertificateCalibration& calibration)
+{
+    EvaluatedCalibration out;
+    const CalibrationBlock& b = calibration.block;
+    out.k = {b.K0, b.K1, b.K2, b.K3, b.K4};
+    CalibFit fit;
+    for (const DevicePoint& p : calibration.points)
+        fit.AddPoint(p.strainCode, p.tempCode, p.weight);
+    fit.SetCoefficients(b.K0, b.K1, b.K2, b.K3, b.K4);
+    fit.Evaluate();
+    out.points = fit.Points();
+    out.largest = fit.LargestDiscrepancy();
+    out.worst = fit.WorstIndex();
+    return out;
+}
+
+std::string CertificateNumber(const CertificateIdentity& identity, const QDateTime& madeAt)
+{
+    const auto& id = identity.deviceId;
+    return FormatText("%02X%02X%02X%02X%02X-", identity.manufacturerId, identity.deviceType, id[0],
+                      id[1], id[2]) +
+           madeAt.toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
+}
+
+std::vector<float> ReferenceWeights(const CertificateCalibration& calibration)
+{
+    std::vector<float> weights;
+    for (const DevicePoint& p : calibration.points)
+        weights.push_back(p.weight);
+    std::sort(weights.begin(), weights.end());
+    weights.erase(std::unique(weights.begin(), weights.end()), weights.end());
+    return weights;
+}
+
+std::string CalibrationDateText(const CalibrationBlock& block)
+{
+    if (block.calibDay == 0 && block.calibMonth == 0 && block.calibYear == 0)
+        return "—";
+    return FormatText("%02d.%02d.%04d", block.calibDay, block.calibMonth, block.calibYear + 1900);
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+// What a calibration certificate says: the gauge, when and by whom, and the calibration the
+// gauge held before the work (as found) and after it (as left). Each calibration is evaluated
+// with its own coefficients as the gauge keeps them (singles), so the certificate shows the
+// weights the gauge itself gives for the points.
+
+#include "calib/CalibPoint.h"
+#include "link/DeviceImage.h"
+#include "link/ImageParts.h"
+
+#include <QDateTime>
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The gauge as the certificate names it. A text that was not read is empty (nullopt).
+struct CertificateIdentity
+{
+    std::uint8_t manufacturerId = 0;
+    std::uint8_t deviceType = 0;
+    std::array<std::uint8_t, 3> deviceId{};
+    std::uint8_t softwareRev = 0; // tenths: 14 is 1.4
+    std::optional<std::string> tag;
+    std::optional<std::string> descriptor;
+    std::optional<std::uint32_t> finalAssemblyNumber;
+};
+
+// The identity of an image, with only the parts read in this connection.
+CertificateIdentity IdentityFromImage(const DeviceImage& image, const ImageParts& read);
+
+// One calibration: its block and the points the block counts. known is false when it was not
+// read (as found: the gauge's calibration was not read in this connection).
+struct CertificateCalibration
+{
+    bool known = false;
+    CalibrationBlock block;
+    std::vector<DevicePoint> points;
+};
+
+// The calibration the image holds, when it and every point it counts were read.
+CertificateCalibration CalibrationFromImage(const DeviceImage& image, const ImageParts& read);
+
+struct CertificateInput
+{
+    CertificateIdentity identity;
+    QDateTime madeAt; // local date and time the certificate is made
+    std::string technician;
+    std::string place;
+    CertificateCalibration asFound;
+    CertificateCalibration asLeft;
+    // How the as-left values are known to be in the gauge, as the certificate says it:
+    // kConfirmedByReadBack or kReadFromFile with the file's name.
+    std::string asLeftCheck;
+};
+
+inline constexpr const char* kConfirmedByReadBack =
+    "запись подтверждена: записанное прочитано из прибора и совпало";
+inline constexpr const char* kReadFromFileFormat =
+    "значения прочитаны из прибора (файл %s); запись градуировки при составлении сертификата не "
+    "проверялась";
+
+// A calibration with every point's weight by its coefficients and discrepancy.
+struct EvaluatedCalibration
+{
+    std::vector<CalibPoint> points;
+    std::array<float, 5> k{}; // the coefficients as the gauge keeps them
+    float largest = 0;        // the largest discrepancy of the points
+    int worst = -1;           // the point with it, -1 for none
+};
+
+EvaluatedCalibration Evaluate(const CertificateCalibration& calibration);
+
+// "E0E1019205-20260305-140311": the gauge (manufacturer, type, device id) and the time.
+std::string CertificateNumber(const CertificateIdentity& identity, const QDateTime& madeAt);
+
+// The reference weights hung for the as-left points: each once, smallest first.
+std::vector<float> ReferenceWeights(const CertificateCalibration& calibration);
+
+// "16.12.2026" for the block's date; "—" when it holds no date.
+std::string CalibrationDateText(const CalibrationBlock& block);

@@ -1,0 +1,22 @@
+#pragma once
+
+// The calibration certificate as a PDF (A4), made with QPdfWriter and QTextDocument. Every page
+// carries the title with the certificate's number and "Страница x из y". Needs a
+// QGuiApplication (fonts).
+
+#include "certificate/CertificateData.h"
+
+#include <QString>
+
+#include <set>
+
+// The document's body as HTML; plotName is the image resource the plot is placed from. The
+// sections (numbered from 1) in breakBefore start on a new page.
+QString CertificateHtml(const CertificateInput& input, const QString& plotName,
+                        const std::set<int>& breakBefore = {});
+
+// Writes the certificate to path: the file is replaced whole or left as it was. False with the
+// system's reason in error.
+bool WriteCertificatePdf(const CertificateInput& input, const QString& path, QString& error);
+
+inline constexpr const char* kCertificateTitle = "Сертификат калибровки уровнемера";

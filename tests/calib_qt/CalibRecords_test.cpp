@@ -1,0 +1,422 @@
+// The calibration dialog's records against the simulated gauge: the certificate, offered once
+// the gauge confirmed the save this dialog asked for, carrying the calibration the gauge held
+// when the dialog opened and the one saved; and the live readings written to a CSV file, one
+// line a new reading, closed whole however the dialog ends.
+
+#include "app/SettingsStore.h"
+#include "calib/CalibrationSettings.h"
+#include "calib/qt/CalibDialog.h"
+#include "calib/qt/CalibDialogIds.h"
+#include "calib/qt/LiveCsvFile.h"
+#include "calib/qt/MyListCtrl.h"
+#include "calib/qt/TechnicianDialog.h"
+#include "link/CommandSet.h"
+#include "link/HartLink.h"
+#include "link/TextFormat.h"
+#include "sim/SimulatedGauge.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <chrono>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using namespace std::chrono_literals;
+namespace ids = calib_ids;
+
+// The application object, with the settings file and the documents folder in a folder of
+// this test program's own.
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "calib_records_test";
+    static char* argv[] = {name, nullptr};
+    static QTemporaryDir home;
+    static QApplication* app = []
+    {
+        const QString config = home.filePath(QStringLiteral("config"));
+        const QString documents = home.filePath(QStringLiteral("Documents"));
+        QDir().mkpath(config);
+        QDir().mkpath(documents);
+        QFile dirs(QDir(config).filePath(QStringLiteral("user-dirs.dirs")));
+        if (dirs.open(QIODevice::WriteOnly))
+            dirs.write(QStringLiteral("XDG_DOCUMENTS_DIR=\"%1\"\n").arg(documents).toUtf8());
+        dirs.close();
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+        return new QApplication(argc, argv);
+    }();
+    return *app;
+}
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound = 20s)
+{
+    const auto until = std::chrono::steady_clock::now() + bound;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+// Answers what comes up modally while it lives: the technician dialog with the given names,
+// a message box with its OK button; keeps what each box said.
+class Answerer : public QObject
+{
+public:
+    Answerer(std::string technician, std::string place)
+        : technician_(std::move(technician)), place_(std::move(place))
+    {
+        connect(&timer_, &QTimer::timeout, this, &Answerer::Answer);
+        timer_.start(1);
+    }
+
+    std::vector<QString> boxes;
+    int technicianAsked = 0;
+
+private:
+    void Answer()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* asked = qobject_cast<TechnicianDialog*>(modal); asked && asked->isVisible())
+        {
+            ++technicianAsked;
+            asked->findChild<QLineEdit*>(QString::number(TechnicianDialog::kTechnicianId))
+                ->setText(QString::fromStdString(technician_));
+            asked->findChild<QLineEdit*>(QString::number(TechnicianDialog::kPlaceId))
+                ->setText(QString::fromStdString(place_));
+            const QString shots = qEnvironmentVariable("DORVANE_SHOT_DIR");
+            if (!shots.isEmpty() && QDir().mkpath(shots))
+                asked->grab().save(QDir(shots).filePath(QStringLiteral("TechnicianDialog.png")));
+            asked->findChild<QPushButton*>(QString::number(TechnicianDialog::kOkId))->click();
+        }
+        else if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible())
+        {
+            boxes.push_back(box->text());
+            box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->reject();
+        }
+    }
+
+    std::string technician_;
+    std::string place_;
+    QTimer timer_;
+};
+
+std::string PdfText(const QString& path)
+{
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    EXPECT_TRUE(text.waitForFinished(60000)) << "pdftotext (poppler-utils) is needed";
+    return text.readAllStandardOutput().toStdString();
+}
+
+std::vector<std::string> FileLines(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const std::string all = file.readAll().toStdString();
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (std::size_t at = all.find("\r\n"); at != std::string::npos; at = all.find("\r\n", from))
+    {
+        lines.push_back(all.substr(from, at - from));
+        from = at + 2;
+    }
+    EXPECT_EQ(from, all.size()) << "the last line is whole";
+    return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line)
+{
+    std::vector<std::string> fields(1);
+    for (char c : line)
+    {
+        if (c == ',')
+            fields.emplace_back();
+        else
+            fields.back().push_back(c);
+    }
+    return fields;
+}
+
+class RecordsOnGauge : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        App();
+        gauge.SetNoise(0);
+        // Technician and place are asked for afresh in every test.
+        const SettingsStore settings = SettingsStore::ProgramSettings();
+        settings.WriteSettingText(kCertificateTechnicianValue, "");
+        settings.WriteSettingText(kCertificatePlaceValue, "");
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        link.reset();
+        gauge.Stop();
+    }
+
+    void Open()
+    {
+        ASSERT_TRUE(gauge.Start()) << gauge.LastError();
+        HartLink::Hooks hooks;
+        hooks.log = [](const std::string&) {};
+        link = std::make_unique<HartLink>(hooks);
+        link->SetDevicePath(gauge.SlavePath());
+        link->SetTimingForTests(1000, HartLink::kTimeoutLimit);
+        link->Connect();
+        ASSERT_TRUE(Idle());
+        dialog = std::make_unique<CalibDialog>(
+            *link, settings, [this](const std::string& line) { lines.push_back(line); }, nullptr,
+            0);
+        dialog->SetFileChooser(
+            [this](const QString&, const QString& suggested, const QString&)
+            {
+                suggestions.push_back(suggested);
+                return chosen;
+            });
+    }
+
+    bool Idle()
+    {
+        return WaitFor([this]
+                       { return link->Status() == StatusIdle && link->PendingCount() == 0; });
+    }
+
+    void Tick()
+    {
+        dialog->OnTimer();
+        ASSERT_TRUE(WaitFor([this] { return link->PendingCount() == 0; }));
+    }
+
+    template <class W> W* Control(int id) const
+    {
+        W* w = dialog->findChild<W*>(QString::number(id));
+        EXPECT_NE(w, nullptr) << id;
+        return w;
+    }
+    QPushButton* Certificate() const { return Control<QPushButton>(ids::kCertificate); }
+    QCheckBox* CsvBox() const { return Control<QCheckBox>(ids::kRecordCsv); }
+
+    // Removes the first point and saves; the save's end is seen by the next tick.
+    void RemoveFirstAndSave()
+    {
+        auto* list = Control<MyListCtrl>(ids::kPointList);
+        list->selectRow(0);
+        Control<QPushButton>(ids::kRemove)->click();
+        Control<QPushButton>(ids::kSave)->click();
+        ASSERT_TRUE(WaitFor([this] { return !link->WritesPending(); }));
+        ASSERT_TRUE(Idle());
+        Tick();
+    }
+
+    SimulatedGauge gauge;
+    std::unique_ptr<HartLink> link;
+    CalibrationSettings settings;
+    std::unique_ptr<CalibDialog> dialog;
+    std::vector<std::string> lines;
+    QTemporaryDir dir;
+    QString chosen;
+    std::vector<QString> suggestions;
+};
+} // namespace
+
+TEST_F(RecordsOnGauge, CertificateOfAConfirmedSaveWithTheCalibrationFoundAtOpening)
+{
+    Open();
+    const DeviceImage before = link->ImageCopy();
+    ASSERT_TRUE(dialog->AsFound().known);
+    EXPECT_FALSE(Certificate()->isEnabled()) << "nothing saved yet";
+    RemoveFirstAndSave();
+    ASSERT_EQ(link->LastCalibrationSave(), CalibrationSaveState::Confirmed);
+    ASSERT_TRUE(Certificate()->isEnabled());
+
+    chosen = dir.filePath(QStringLiteral("certificate.pdf"));
+    Answerer answerer("Петров П. П.", "Резервуар 12");
+    Certificate()->click();
+    EXPECT_EQ(answerer.technicianAsked, 1);
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0],
+              QString::fromUtf8(CalibDialog::kCertificateSavedFormat).arg(chosen));
+    ASSERT_EQ(suggestions.size(), 1u);
+    EXPECT_TRUE(suggestions[0].endsWith(".pdf"));
+    EXPECT_TRUE(suggestions[0].contains("/Dorvane/Сертификат-E0E1019205-"))
+        << suggestions[0].toStdString();
+
+    const std::string text = PdfText(chosen);
+    const DeviceImage after = link->ImageCopy();
+    const auto has = [&text](const std::string& said)
+    { EXPECT_NE(text.find(said), std::string::npos) << said; };
+    has("Петров П. П.");
+    has("Резервуар 12");
+    has(kConfirmedByReadBack);
+    has(FormatText("точек: %d", before.calibration.pointCount));
+    has(FormatText("точек: %d", before.calibration.pointCount - 1));
+    // The as-found points are the gauge's at opening, the first one included; the as-left
+    // coefficients are those the gauge now holds.
+    has(FormatText("%.4f", double(before.points[0].strainCode)));
+    EXPECT_LT(text.find(FormatText("%.4f", double(before.points[0].strainCode))),
+              text.find("(как оставлено)"));
+    char k0[32];
+    const auto end = std::to_chars(std::begin(k0), std::end(k0), after.calibration.K0);
+    has("K0 = " + std::string(k0, end.ptr));
+    EXPECT_EQ(text.find(FormatText("%.4f", double(before.points[0].strainCode)),
+                        text.find("(как оставлено)")),
+              std::string::npos)
+        << "the removed point is not among those left";
+
+    // Asked once: the next certificate takes the names kept in the settings.
+    Answerer again("", "");
+    Certificate()->click();
+    EXPECT_EQ(again.technicianAsked, 0);
+    EXPECT_EQ(SettingsStore::ProgramSettings().ReadSettingText(kCertificateTechnicianValue),
+              "Петров П. П.");
+}
+
+// A save the gauge refused or did not keep offers no certificate.
+TEST_F(RecordsOnGauge, NoCertificateWithoutAConfirmedSave)
+{
+    Open();
+    gauge.SetResponseCode(7, kUntilOff, {HartCommand::WriteCalibrationBlock, 1});
+    RemoveFirstAndSave();
+    EXPECT_EQ(link->LastCalibrationSave(), CalibrationSaveState::NotConfirmed);
+    EXPECT_FALSE(Certificate()->isEnabled());
+    gauge.SetResponseCode(0, 0);
+    gauge.SetFault(GaugeFault::KeepsOldValues, true, {HartCommand::WriteCalibrationBlock, 1});
+    Control<QPushButton>(ids::kSave)->click();
+    ASSERT_TRUE(WaitFor([this] { return !link->WritesPending(); }));
+    Tick();
+    EXPECT_EQ(link->LastCalibrationSave(), CalibrationSaveState::NotConfirmed);
+    EXPECT_FALSE(Certificate()->isEnabled());
+    Certificate()->click(); // disabled: nothing is asked or written
+    EXPECT_TRUE(suggestions.empty());
+}
+
+TEST_F(RecordsOnGauge, LiveReadingsGoToTheCsvFileOneLineANewReading)
+{
+    settings.sigma_mult = 4;
+    Open();
+    chosen = dir.filePath(QStringLiteral("live.csv"));
+    CsvBox()->setChecked(true);
+    ASSERT_NE(dialog->CsvFile(), nullptr);
+    ASSERT_EQ(suggestions.size(), 1u);
+    EXPECT_TRUE(suggestions[0].contains("/Dorvane/Показания-")) << suggestions[0].toStdString();
+
+    gauge.SetWeight(1234.5);
+    Tick(); // finds nothing new since the link opened: no line
+    struct Shown
+    {
+        std::string strain, weight;
+    };
+    std::vector<Shown> shown;
+    for (int i = 0; i < 12; ++i)
+    {
+        Tick();
+        shown.push_back({Control<QLineEdit>(ids::kStrainCode)->text().toStdString(),
+                         Control<QLabel>(ids::kWeight)->text().toStdString()});
+    }
+    // The next tick takes the reading the last one asked for; ticks without a new reading
+    // add nothing.
+    gauge.SetFault(GaugeFault::Silence, true);
+    for (int i = 0; i < 3; ++i)
+        dialog->OnTimer();
+    EXPECT_EQ(dialog->CsvFile()->Rows(), 13);
+
+    std::vector<std::string> csv = FileLines(chosen);
+    ASSERT_EQ(csv.size(), 15u);
+    EXPECT_EQ(csv[0], "Прибор,e0 e1 01 92 05,Метка,LT-101  ");
+    EXPECT_EQ(csv[1], kLiveCsvColumns);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const std::vector<std::string> f = Fields(csv[i + 2]);
+        ASSERT_EQ(f.size(), 10u);
+        EXPECT_TRUE(
+            QDateTime::fromString(QString::fromStdString(f[0]), Qt::ISODateWithMs).isValid())
+            << f[0];
+        EXPECT_EQ(f[1], shown[i].strain);
+        EXPECT_EQ(FormatText("%.2f г", std::stod(f[4])), shown[i].weight);
+        EXPECT_NEAR(std::stod(f[4]), 1234.5, 1.0);
+        // 4 mA at 0 %, 20 mA at 100 %.
+        EXPECT_NEAR(std::stod(f[7]), 4 + 0.16 * std::stod(f[5]), 1e-3);
+    }
+    const std::vector<std::string> last = Fields(csv.back());
+    EXPECT_EQ(last[8], dialog->StrainWindow().IsStable() ? "1" : "0");
+    EXPECT_EQ(last[9], dialog->TempWindow().IsStable() ? "1" : "0");
+
+    // Switched off: closed; switched on again into a folder: said, and the switch goes off.
+    CsvBox()->setChecked(false);
+    EXPECT_EQ(dialog->CsvFile(), nullptr);
+    chosen = dir.path();
+    Answerer answerer("", "");
+    CsvBox()->setChecked(true);
+    EXPECT_FALSE(CsvBox()->isChecked());
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_TRUE(answerer.boxes[0].startsWith("Запись показаний в CSV не начата"))
+        << answerer.boxes[0].toStdString();
+}
+
+// A termination signal ends the dialog through QDialog::done, past its own done(): the file is
+// closed whole all the same.
+TEST_F(RecordsOnGauge, CsvFileIsClosedWholeWhenTheProgramEndsTheDialog)
+{
+    Open();
+    chosen = dir.filePath(QStringLiteral("ended.csv"));
+    CsvBox()->setChecked(true);
+    Tick();
+    Tick();
+    Tick();
+    dialog->QDialog::done(QDialog::Rejected);
+    EXPECT_EQ(dialog->CsvFile(), nullptr);
+    EXPECT_FALSE(CsvBox()->isChecked());
+    EXPECT_EQ(FileLines(chosen).size(), 4u); // two first lines, two readings
+}
+
+TEST_F(RecordsOnGauge, Pictures)
+{
+    Open();
+    RemoveFirstAndSave();
+    chosen = dir.filePath(QStringLiteral("shown.csv"));
+    CsvBox()->setChecked(true);
+    Tick();
+    const QString shots = qEnvironmentVariable("DORVANE_SHOT_DIR");
+    if (!shots.isEmpty() && QDir().mkpath(shots))
+        dialog->grab().save(QDir(shots).filePath(QStringLiteral("CalibDialog_records.png")));
+    // The new controls take room no other control has.
+    for (QWidget* added : {static_cast<QWidget*>(Certificate()), static_cast<QWidget*>(CsvBox())})
+    {
+        for (QWidget* other : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        {
+            if (other != added && other->isVisible())
+            {
+                EXPECT_FALSE(added->geometry().intersects(other->geometry()))
+                    << added->objectName().toStdString() << " over "
+                    << other->objectName().toStdString();
+            }
+        }
+    }
+}
