@@ -161,6 +161,7 @@ int main(int argc, char** argv)
         const double took = std::chrono::duration<double>(Clock::now() - begun).count();
         {
             std::lock_guard<std::mutex> guard(traffic.lock);
+            lines.clear();
             lines.swap(traffic.lines);
         }
         std::printf("\n");
