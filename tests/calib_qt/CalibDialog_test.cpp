@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QDir>
 #include <QTest>
 #include <QTimer>
 
@@ -167,6 +168,20 @@ protected:
         return Control<QLabel>(id)->text();
     }
     MyListCtrl* List() const { return Control<MyListCtrl>(ids::kPointList); }
+    // The one-line note under the list shows its whole text.
+    bool NoteFits() const
+    {
+        auto* note = Control<QLabel>(ids::kPointLimitNote);
+        return QFontMetrics(note->font()).horizontalAdvance(note->text()) <=
+               note->contentsRect().width();
+    }
+    // With DORVANE_SHOT_DIR set, the dialog as it is now, for a look.
+    void SaveShot(const char* name) const
+    {
+        const QString shots = qEnvironmentVariable("DORVANE_SHOT_DIR");
+        if (!shots.isEmpty() && QDir().mkpath(shots))
+            dialog->grab().save(QDir(shots).filePath(QString::fromLatin1(name) + ".png"));
+    }
     QPushButton* Button(int id) const { return Control<QPushButton>(id); }
     QString Cell(int row, int column) const { return List()->item(row, column)->text(); }
     int Rows() const { return List()->rowCount(); }
@@ -317,6 +332,8 @@ TEST_F(DialogOnGauge, CoefficientsThatAreNotThoseOfThePointsAreSaid)
 {
     Open([](GaugeStore& s) { s.image.points[2].weight += 300.0f; });
     EXPECT_EQ(Text(ids::kPointLimitNote), CalibDialog::kLooksIncompleteText);
+    EXPECT_TRUE(NoteFits());
+    SaveShot("CalibDialog_incomplete");
     EXPECT_EQ(Rows(), gauge.Store().image.calibration.pointCount);
 }
 
@@ -337,6 +354,8 @@ TEST_F(DialogOnGauge, CapturesAtTheEleventhProcessedTickWithTheMeans)
     EXPECT_FALSE(Button(ids::kFirstWeightButton + 2)->isEnabled());
     EXPECT_EQ(Text(ids::kPointLimitNote).toStdString(),
               FormatText(CalibDialog::kWaitingFormat, "1500"));
+    EXPECT_TRUE(NoteFits());
+    SaveShot("CalibDialog_armed");
 
     // The weight alternates by half a gram: steady within the band, but the latest code is
     // never the mean. The first reading processed was asked for before the press: it may show
@@ -442,6 +461,7 @@ TEST_F(DialogOnGauge, SilentGaugeShowsDashesAndCapturesNothing)
     for (int id : {ids::kStrainCode, ids::kWeight})
         EXPECT_EQ(Text(id), "---") << id;
     EXPECT_EQ(Text(ids::kPointLimitNote), CalibDialog::kSilentText);
+    EXPECT_TRUE(NoteFits());
     EXPECT_EQ(Rows(), before);
     gauge.SetFault(GaugeFault::Silence, false);
 }
