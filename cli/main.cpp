@@ -2,22 +2,22 @@
 // desktop program, writing the same event log. Port and address saved by the desktop
 // program are read as defaults but never changed.
 
-#include "app/InputFile.h"
 #include "app/ChangeRecord.h"
+#include "app/InputFile.h"
 #include "app/Logger.h"
 #include "app/SettingsStore.h"
+#include "calib/SavedCalibration.h"
 #include "cli/CertificateCommand.h"
 #include "cli/CliOptions.h"
 #include "cli/CliSession.h"
-#include "calib/SavedCalibration.h"
 #include "cli/ImageJson.h"
 #include "cli/RecordCommands.h"
 #include "cli/ScanCommand.h"
-#include "link/TextFormat.h"
 #include "cli/StatusLines.h"
 #include "dorvane_version.h"
 #include "link/CommandSet.h"
 #include "link/HartLink.h"
+#include "link/TextFormat.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -192,10 +192,10 @@ void NoteOddities(const DeviceImage& image, const ImageParts& read, QJsonObject&
         note("calibrationLooksIncomplete",
              "the calibration's coefficients are not those its points give: a save may have "
              "been cut short; save the calibration again");
-    const auto badDate = [](int day, int month) { return day < 1 || day > 31 || month < 1 || month > 12; };
-    if (read.tagDescriptorDate && badDate(image.date.day, image.date.month))
+    if (read.tagDescriptorDate && !IsCalendarDate(image.date))
         note("dateOutOfRange", "the gauge's date " + DateText(image.date) + " is not a date");
-    if (read.calibration && count > 0 && badDate(b.calibDay, b.calibMonth))
+    if (read.calibration && count > 0 &&
+        !IsCalendarDate(b.calibDay, b.calibMonth, int(b.calibYear) + 1900))
         note("calibrationDateOutOfRange",
              FormatText("the calibration date %02d.%02d.%04d is not a date", int(b.calibDay),
                         int(b.calibMonth), int(b.calibYear) + 1900));
@@ -464,11 +464,10 @@ int main(int argc, char** argv)
         else if (link.PollingAddress() > kMaxPollingAddress)
         {
             // A HART polling address is 0..63; anything else saved is not an address at all.
-            std::fprintf(
-                stderr,
-                "dorvane-cli: the saved polling address %lld is not one of 0..63; "
-                "using 0 (give --address A for another)\n",
-                static_cast<long long>(static_cast<std::int32_t>(link.PollingAddress())));
+            std::fprintf(stderr,
+                         "dorvane-cli: the saved polling address %lld is not one of 0..63; "
+                         "using 0 (give --address A for another)\n",
+                         static_cast<long long>(static_cast<std::int32_t>(link.PollingAddress())));
             link.SetPollingAddress(0);
         }
         statusLines.Attach(&link);

@@ -128,6 +128,20 @@ HartDate MakeHartDate(int day, int month, int fullYear)
                     static_cast<std::uint8_t>(fullYear - 1900)};
 }
 
+bool IsCalendarDate(int day, int month, int fullYear)
+{
+    if (month < 1 || month > 12 || day < 1)
+        return false;
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (fullYear % 4 == 0 && fullYear % 100 != 0) || fullYear % 400 == 0;
+    return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+bool IsCalendarDate(const HartDate& date)
+{
+    return IsCalendarDate(date.day, date.month, date.year + 1900);
+}
+
 std::string DateText(const HartDate& date)
 {
     char text[32];

@@ -44,3 +44,8 @@ HartDate MakeHartDate(int day, int month, int fullYear);
 
 // "%d.%02d.%d" with the year plus 1900: {5, 3, 125} gives "5.03.2025".
 std::string DateText(const HartDate& date);
+
+// Whether the day exists in the calendar: month 1..12, day 1..the month's length (29 February
+// only in a leap year). A gauge can hold any byte in each part, so "32.13.2155" can be read.
+bool IsCalendarDate(int day, int month, int fullYear);
+bool IsCalendarDate(const HartDate& date);

@@ -58,12 +58,21 @@ void PageIdentify::Fill(const DeviceImage& image, const ImageParts& read, std::u
     set(kDateId, read.tagDescriptorDate, QString::fromStdString(DateText(image.date)));
     set(kAssemblyNumberId, read.finalAssemblyNumber,
         QString::number(FinalAssemblyNumberValue(image)));
+    ShowDateFlag(read.tagDescriptorDate && !IsCalendarDate(image.date));
+}
+
+void PageIdentify::ShowDateFlag(bool notInCalendar)
+{
+    auto* field = FindControl<QLineEdit>(this, kDateId);
+    field->setToolTip(notInCalendar ? QString::fromUtf8(kDateNotInCalendarText) : QString());
+    field->setStyleSheet(notInCalendar ? QStringLiteral("color: #c00000;") : QString());
 }
 
 void PageIdentify::Clear()
 {
     for (int id : kFieldIds)
         FindControl<QLineEdit>(this, id)->clear();
+    ShowDateFlag(false);
 }
 
 QString PageIdentify::FieldText(int id) const

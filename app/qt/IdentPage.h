@@ -27,6 +27,11 @@ public:
     static constexpr std::array<int, 7> kFieldIds = {
         kAddressId, kDeviceIdId, kMessageId, kDescriptorId, kTagId, kDateId, kAssemblyNumberId};
 
+    // The date field's tool tip when the gauge holds a day that is not in the calendar (day 32,
+    // month 13, 29 February of a common year): the text is shown as read, in red.
+    static constexpr const char* kDateNotInCalendarText =
+        "Такой даты нет в календаре: прибор хранит её как есть";
+
     explicit PageIdentify(QWidget* parent = nullptr);
 
     // address: the link's polling address at the moment of filling.
@@ -36,6 +41,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ShowDateFlag(bool notInCalendar);
 };
 
 // "%02x %02x %02x" of the device identifier, as both pages show it.

@@ -101,6 +101,32 @@ TEST_F(Pages, FillShowsOnlyWhatWasRead)
         EXPECT_EQ(identify.FieldText(id), "") << id;
 }
 
+TEST_F(Pages, ADateNotInTheCalendarIsShownAsReadAndFlagged)
+{
+    PageIdentify identify;
+    QLineEdit* date = Field(&identify, PageIdentify::kDateId);
+    const QString flag = QString::fromUtf8(PageIdentify::kDateNotInCalendarText);
+
+    image.date = MakeHartDate(32, 13, 2155);
+    identify.Fill(image, AllRead(), 0);
+    EXPECT_EQ(date->text(), "32.13.2155");
+    EXPECT_EQ(date->toolTip(), flag);
+    EXPECT_FALSE(date->styleSheet().isEmpty());
+
+    // The next gauge's date is a real one, and an emptied page carries no flag.
+    image.date = MakeHartDate(29, 2, 2024);
+    identify.Fill(image, AllRead(), 0);
+    EXPECT_EQ(date->text(), "29.02.2024");
+    EXPECT_TRUE(date->toolTip().isEmpty());
+    EXPECT_TRUE(date->styleSheet().isEmpty());
+
+    image.date = MakeHartDate(29, 2, 2023);
+    identify.Fill(image, AllRead(), 0);
+    EXPECT_EQ(date->toolTip(), flag);
+    identify.Clear();
+    EXPECT_TRUE(date->toolTip().isEmpty());
+}
+
 TEST_F(Pages, OnlyAddressAndMessageCanBeChanged)
 {
     PageIdentify identify;

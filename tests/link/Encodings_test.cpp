@@ -161,4 +161,24 @@ TEST(Dates, ShowDayMonthAndFullYear)
     EXPECT_EQ(d.month, 12);
     EXPECT_EQ(d.year, 126);
 }
+
+TEST(Dates, OnlyDaysOfTheCalendarAreDates)
+{
+    struct Case
+    {
+        int day, month, year;
+        bool isDate;
+    };
+    const Case cases[] = {
+        {5, 11, 2023, true},  {31, 12, 1999, true}, {29, 2, 2024, true},     {29, 2, 2000, true},
+        {29, 2, 2023, false}, {29, 2, 1900, false}, {31, 4, 2025, false},    {32, 13, 2155, false},
+        {0, 1, 2025, false},  {1, 0, 2025, false},  {255, 255, 2155, false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(IsCalendarDate(c.day, c.month, c.year), c.isDate)
+            << c.day << "." << c.month << "." << c.year;
+        EXPECT_EQ(IsCalendarDate(MakeHartDate(c.day, c.month, c.year)), c.isDate);
+    }
+}
 } // namespace
