@@ -1,5 +1,6 @@
 #include "app/ChangeRecord.h"
 
+#include "app/RegularFile.h"
 #include "link/TextFormat.h"
 
 #include <QJsonArray>

@@ -34,7 +34,3 @@ private:
     bool lockBusy_ = false;
     bool lastUnlocked_ = false;
 };
-
-// A failure to create or open a file, described as the log describes its own: errno (0 for
-// "write error") in English and Russian.
-LogWriteFailure DescribeFileError(int error);

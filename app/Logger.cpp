@@ -1,5 +1,7 @@
 #include "app/Logger.h"
 
+#include "app/RegularFile.h"
+
 #include "dorvane_version.h"
 #include "link/TextFormat.h"
 
@@ -39,195 +41,11 @@ struct FileCloser
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
-// Why a path could not be used: the errno of the call that failed, or the kind of file that
-// stands there when it is not a regular file.
-struct Refusal
+constexpr const char* kNoLogFolderRu = "нет каталога журнала";
+
+LogWriteFailure Describe(const FileRefusal& refusal)
 {
-    int error = 0;
-    mode_t type = 0; // S_IFDIR, S_IFIFO, ... when error is 0
-};
-
-std::string ErrorText(int error)
-{
-    return error != 0 ? std::error_code(error, std::generic_category()).message() : "write error";
-}
-
-std::string ErrorTextRu(int error)
-{
-    switch (error)
-    {
-    case ENOSPC:
-        return "нет места на диске";
-    case EDQUOT:
-        return "исчерпана дисковая квота";
-    case EFBIG:
-        return "файл слишком велик";
-    case EACCES:
-    case EPERM:
-        return "нет прав на запись";
-    case EROFS:
-        return "диск только для чтения";
-    case ENOENT:
-    case ENOTDIR:
-        return "нет каталога журнала";
-    case EISDIR:
-        return "по этому пути каталог";
-    case EIO:
-        return "ошибка ввода-вывода";
-    case EMFILE:
-    case ENFILE:
-        return "открыто слишком много файлов";
-    case 0:
-        return "ошибка записи";
-    default:
-        return "ошибка " + std::to_string(error) + " (" + ErrorText(error) + ")";
-    }
-}
-
-LogWriteFailure Describe(const Refusal& refusal)
-{
-    if (refusal.error != 0 || refusal.type == S_IFDIR)
-    {
-        const int error = refusal.error != 0 ? refusal.error : EISDIR;
-        return {ErrorText(error), ErrorTextRu(error)};
-    }
-    switch (refusal.type)
-    {
-    case S_IFIFO:
-        return {"a named pipe, not a regular file", "это именованный канал, а не обычный файл"};
-    case S_IFCHR:
-    case S_IFBLK:
-        return {"a device, not a regular file", "это устройство, а не обычный файл"};
-    case S_IFSOCK:
-        return {"a socket, not a regular file", "это сокет, а не обычный файл"};
-    default:
-        return {"not a regular file", "это не обычный файл"};
-    }
-}
-
-// A regular file's kind, or its refusal when something else stands at the path. A missing
-// path is no refusal: opening it with O_CREAT makes the file.
-std::optional<Refusal> NotRegular(const std::string& path)
-{
-    struct stat status
-    {
-    };
-    if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
-        return Refusal{0, status.st_mode & S_IFMT};
-    return std::nullopt;
-}
-
-// Opens path only when it is a regular file. The open itself never waits (O_NONBLOCK: a named
-// pipe without a reader or writer, a device) and what was opened is looked at again, since
-// the path may have changed between the look and the open. lookFirst false: the caller has
-// just looked. Returns -1 with refusal set; opened, when given, receives what was opened.
-int OpenRegular(const std::string& path, int flags, Refusal& refusal, bool lookFirst = true,
-                struct stat* opened = nullptr)
-{
-    if (const auto other = lookFirst ? NotRegular(path) : std::nullopt)
-    {
-        refusal = *other;
-        return -1;
-    }
-    const int fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0)
-    {
-        refusal = {errno, 0};
-        return -1;
-    }
-    struct stat status
-    {
-    };
-    if (fstat(fd, &status) != 0)
-        refusal = {errno, 0};
-    else if (!S_ISREG(status.st_mode))
-        refusal = {0, status.st_mode & S_IFMT};
-    else
-    {
-        if (opened != nullptr)
-            *opened = status;
-        return fd;
-    }
-    close(fd);
-    return -1;
-}
-
-// The advisory lock on the lock file beside the log, taken for one append (with the trim it
-// may trigger) and released when the object goes. Both programs take it, so their appends and
-// trims never overlap. Closing the descriptor releases the lock, also when a process dies.
-// A lock another process keeps is tried every kLogLockPoll for at most wait, never longer.
-class LogFileLock
-{
-public:
-    LogFileLock(const std::string& path, std::chrono::milliseconds wait)
-        : fd_(OpenRegular(path, O_RDWR | O_CREAT, refusal_))
-    {
-        if (fd_ < 0)
-            return;
-        const auto until = std::chrono::steady_clock::now() + wait;
-        for (;;)
-        {
-            if (flock(fd_, LOCK_EX | LOCK_NB) == 0)
-            {
-                held_ = true;
-                return;
-            }
-            if (errno == EINTR)
-                continue;
-            if (errno != EWOULDBLOCK)
-            {
-                refusal_ = {errno, 0};
-                return;
-            }
-            if (std::chrono::steady_clock::now() >= until)
-            {
-                busy_ = true;
-                return;
-            }
-            std::this_thread::sleep_for(kLogLockPoll);
-        }
-    }
-    ~LogFileLock()
-    {
-        if (fd_ >= 0)
-            close(fd_);
-    }
-    LogFileLock(const LogFileLock&) = delete;
-    LogFileLock& operator=(const LogFileLock&) = delete;
-
-    bool Held() const { return held_; }
-    // Another process kept it through the whole wait.
-    bool Busy() const { return busy_; }
-    // Why it is not held, in Russian, for the log.
-    std::string WhyNotHeld() const
-    {
-        return busy_ ? "её держит другой процесс" : Describe(refusal_).reasonRu;
-    }
-
-private:
-    Refusal refusal_;
-    int fd_;
-    bool held_ = false;
-    bool busy_ = false;
-};
-
-// The whole text, however the writes split it; false with errno set when it cannot be.
-bool WriteAll(int fd, std::string_view text)
-{
-    while (!text.empty())
-    {
-        const ssize_t written = write(fd, text.data(), text.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-        {
-            if (written == 0)
-                errno = EIO;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
+    return DescribeRefusal(refusal, kNoLogFolderRu);
 }
 
 std::tm LocalNow()
@@ -375,27 +193,28 @@ std::optional<LogWriteFailure> CLogger::Append(const std::string& entry)
     if (logPath_.empty())
         return std::nullopt;
     // No lock is waited for when the log is no file to write.
-    if (const auto other = NotRegular(logPath_))
+    if (const auto other = NotRegularFile(logPath_))
         return Describe(*other);
     // Without the lock the entry still goes in (an append of one entry is harmless), but the
     // trim waits for an append that has it: two unserialised trims lose entries.
     const std::string lockPath = logPath_ + kLogLockSuffix;
-    const LogFileLock fileLock(lockPath, lockBusy_ ? std::chrono::milliseconds(0) : kLogLockWait);
+    const AppendLock fileLock(lockPath, lockBusy_ ? std::chrono::milliseconds(0) : kLogLockWait);
     lockBusy_ = fileLock.Busy();
     std::string text = entry;
     const bool sayUnlocked = !fileLock.Held() && !lockNoticed_;
     if (sayUnlocked)
         text += FormatEntry(LocalNow(), FormatText(kLogUnlockedMessage, lockPath.c_str(),
-                                                   fileLock.WhyNotHeld().c_str()));
+                                                   fileLock.WhyNotHeld(kNoLogFolderRu).c_str()));
 
-    Refusal refusal;
+    FileRefusal refusal;
     struct stat opened
     {
     };
-    const int fd = OpenRegular(logPath_, O_WRONLY | O_APPEND | O_CREAT, refusal, false, &opened);
+    const int fd =
+        OpenRegularFile(logPath_, O_WRONLY | O_APPEND | O_CREAT, refusal, false, &opened);
     if (fd < 0)
         return Describe(refusal); // the entry is lost, as any entry that cannot be written
-    if (!WriteAll(fd, text))
+    if (!WriteWhole(fd, text))
     {
         const int error = errno;
         close(fd);
@@ -437,8 +256,8 @@ void CLogger::Trim()
 
     bool copied = false;
     {
-        Refusal refusal;
-        const int inFd = OpenRegular(logPath_, O_RDONLY, refusal);
+        FileRefusal refusal;
+        const int inFd = OpenRegularFile(logPath_, O_RDONLY, refusal);
         FileHandle in(inFd >= 0 ? fdopen(inFd, "rb") : nullptr);
         if (inFd >= 0 && !in)
             close(inFd);
