@@ -1,8 +1,8 @@
-// How long dorvane takes from the start of its process to its main window on the screen,
-// next to a minimal Qt program that shows one empty dialog. Time runs from just before the
-// process is spawned to the X server's notice that the program's first window is mapped; the
-// program is then ended with SIGTERM. The two programs take turns, RUNS times each (default
-// 20); printed are the medians and the ratio dorvane / empty dialog.
+// How long dorvane takes from the start of its process to its main window on the screen, in
+// Russian and in English, next to a minimal Qt program that shows a dialog with one label.
+// Time runs from just before the process is spawned to the X server's notice that the
+// program's first window is mapped; the program is then ended with SIGTERM. The three take
+// turns, RUNS times each (default 20); printed are the medians and the ratios to the dialog.
 //
 //   xvfb-run -a build/bench/startup/bench_startup [RUNS]
 //
@@ -64,8 +64,9 @@ bool WaitForMap(Display& display, Clock::time_point& mappedAt)
     {
         while (xcb_generic_event_t* event = xcb_poll_for_event(display.connection))
         {
-            const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY &&
-                                !reinterpret_cast<xcb_map_notify_event_t*>(event)->override_redirect;
+            const bool mapped =
+                (event->response_type & 0x7f) == XCB_MAP_NOTIFY &&
+                !reinterpret_cast<xcb_map_notify_event_t*>(event)->override_redirect;
             std::free(event);
             if (mapped)
             {
@@ -133,35 +134,44 @@ int main(int argc, char* argv[])
         std::string("HOME=") + home, std::string("XDG_CONFIG_HOME=") + home + "/.config",
         std::string("XDG_DATA_HOME=") + home + "/.local/share"};
 
-    std::vector<double> dorvane;
-    std::vector<double> dialog;
-    for (int i = 0; i < runs; ++i)
+    struct Program
     {
-        const double a = TimeOneStart(display, {DORVANE_PROGRAM}, dorvaneEnvironment);
-        const double b = TimeOneStart(display, {EMPTY_DIALOG_PROGRAM}, {});
-        if (a < 0 || b < 0)
+        const char* name;
+        std::vector<std::string> command;
+        std::vector<std::string> environment;
+        std::vector<double> times;
+    };
+    std::vector<Program> programs = {
+        {"dorvane, Russian", {DORVANE_PROGRAM, "--lang", "ru"}, dorvaneEnvironment, {}},
+        {"dorvane, English", {DORVANE_PROGRAM, "--lang", "en"}, dorvaneEnvironment, {}},
+        {"Qt dialog, one label", {EMPTY_DIALOG_PROGRAM}, {}, {}},
+    };
+    for (int i = 0; i < runs; ++i)
+        for (Program& program : programs)
         {
-            std::fprintf(stderr, "run %d: a window did not come up within %d ms\n", i + 1,
-                         kMapWaitMs);
-            return 1;
+            const double t = TimeOneStart(display, program.command, program.environment);
+            if (t < 0)
+            {
+                std::fprintf(stderr, "run %d: %s did not show a window within %d ms\n", i + 1,
+                             program.name, kMapWaitMs);
+                return 1;
+            }
+            program.times.push_back(t);
         }
-        dorvane.push_back(a);
-        dialog.push_back(b);
-    }
     std::string removeHome = std::string("rm -rf '") + home + "'";
     if (std::system(removeHome.c_str()) != 0)
         std::fprintf(stderr, "could not remove %s\n", home);
 
-    const double dorvaneMedian = Median(dorvane);
-    const double dialogMedian = Median(dialog);
+    const double yardstick = Median(programs.back().times);
     std::printf("start to first window shown, median of %d runs:\n", runs);
-    std::printf("  dorvane main window   %8.1f ms  (min %.1f, max %.1f)\n", dorvaneMedian,
-                *std::min_element(dorvane.begin(), dorvane.end()),
-                *std::max_element(dorvane.begin(), dorvane.end()));
-    std::printf("  empty Qt dialog       %8.1f ms  (min %.1f, max %.1f)\n", dialogMedian,
-                *std::min_element(dialog.begin(), dialog.end()),
-                *std::max_element(dialog.begin(), dialog.end()));
-    std::printf("  ratio                 %8.2f\n", dorvaneMedian / dialogMedian);
+    for (const Program& program : programs)
+    {
+        const double median = Median(program.times);
+        std::printf("  %-22s %8.1f ms  (min %.1f, max %.1f)  ratio %.2f\n", program.name, median,
+                    *std::min_element(program.times.begin(), program.times.end()),
+                    *std::max_element(program.times.begin(), program.times.end()),
+                    median / yardstick);
+    }
     xcb_disconnect(display.connection);
     return 0;
 }
