@@ -1,9 +1,12 @@
 #include "cli/CliOptions.h"
 
 #include "link/CommandSet.h"
+#include "link/TextFormat.h"
+
+#include <QCommandLineParser>
+#include <QHash>
 
 #include <charconv>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -87,20 +90,11 @@ bool ParseUnsigned(std::string_view text, std::uint32_t& value)
     return !text.empty() && result.ec == std::errc() && result.ptr == end;
 }
 
-std::string_view TrimmedMessage(std::string_view text)
-{
-    constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
-    const auto first = text.find_first_not_of(kWhiteSpace);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
-}
-
 // The gauge holds 32 characters; a longer text is refused rather than cut without a word.
 bool CheckMessageLength(const std::string& utf8, std::string& error)
 {
     std::size_t characters = 0;
-    for (const char c : TrimmedMessage(utf8))
+    for (const char c : TrimmedText(utf8))
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) // not a UTF-8 continuation byte
             ++characters;
     if (characters <= kMessageCharacters)
@@ -109,112 +103,171 @@ bool CheckMessageLength(const std::string& utf8, std::string& error)
             " characters; the gauge holds " + std::to_string(kMessageCharacters) + " at most";
     return false;
 }
+
+// The words reach the parser as Latin-1, one character per byte, and come back the same way:
+// a path or a message passes through byte for byte, whatever its encoding.
+QString Word(const char* bytes)
+{
+    return QString::fromLatin1(bytes);
+}
+
+std::string Bytes(const QString& word)
+{
+    return word.toLatin1().toStdString();
+}
+
+// Options may stand before or after the command, as technicians tend to type them; "--" ends
+// them. Only "-h" has a one-letter form: a single dash never starts a long option. What they
+// mean is said in kCliUsage, not here: the parser's own help text is not used.
+void AddOptions(QCommandLineParser& parser)
+{
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    parser.addOptions({
+        {{"h", "help"}, ""},
+        {"version", ""},
+        {"port", "", "PATH"},
+        {"port-number", "", "N"},
+        {"address", "", "A"},
+        {"wait", "", "SECONDS"},
+        {"all", ""},
+        {"calibration", ""},
+        {"clone", ""},
+        {"as-found", "", "FILE"},
+        {"as-left", "", "FILE"},
+    });
+}
+
+// One option as it stood on the line; value is null when the line ended before it. Later
+// options of the same name override earlier ones, each value checked as it comes.
+bool ApplyOption(const QString& name, const QString* value, CliOptions& options, std::string& error)
+{
+    if (name == "h" || name == "help")
+        options.showHelp = true;
+    else if (name == "version")
+        options.showVersion = true;
+    else if (name == "all")
+        options.scanAll = true;
+    else if (name == "calibration")
+        options.calibration = true;
+    else if (name == "clone")
+        options.clone = true;
+    else if (!value)
+    {
+        error = "--" + Bytes(name) + " needs a value";
+        return false;
+    }
+    else
+    {
+        const std::string text = Bytes(*value);
+        std::uint32_t number = 0;
+        if (name == "port")
+        {
+            options.devicePath = text;
+        }
+        else if (name == "port-number")
+        {
+            if (!ParseUnsigned(text, number))
+            {
+                error = "--port-number needs a whole number";
+                return false;
+            }
+            options.portNumber = number;
+        }
+        else if (name == "address")
+        {
+            if (!ParseUnsigned(text, number) || number > kMaxPollingAddress)
+            {
+                error = "--address needs a polling address from 0 to 63";
+                return false;
+            }
+            options.address = number;
+        }
+        else if (name == "wait")
+        {
+            if (!ParseUnsigned(text, number) || number == 0 || number > 86400)
+            {
+                error = "--wait needs a number of seconds from 1 to 86400";
+                return false;
+            }
+            options.waitSeconds = static_cast<int>(number);
+        }
+        else if (name == "as-found")
+        {
+            options.asFoundPath = text;
+        }
+        else if (name == "as-left")
+        {
+            options.asLeftPath = text;
+        }
+    }
+    return true;
+}
+
+// The options of the last parse in the order they stood, as if read one by one.
+bool ApplyOptions(const QCommandLineParser& parser, CliOptions& options, std::string& error)
+{
+    QHash<QString, qsizetype> taken; // values used so far, by option name
+    for (const QString& name : parser.optionNames())
+    {
+        const QStringList values = parser.values(name);
+        qsizetype& next = taken[name];
+        const QString* value = next < values.size() ? &values[next] : nullptr;
+        ++next;
+        if (!ApplyOption(name, value, options, error))
+            return false;
+    }
+    return true;
+}
+
+// The parser also takes what this tool never has: "--port=PATH", "--h", "-hh", and it names
+// an unknown option without the word it came in. The words are therefore given to it one more
+// at a time: the first word that brings an unknown option, or an option not spelt "--name"
+// (or "-h"), is the wrong one. Returns its index, or -1.
+qsizetype FirstWrongWord(QCommandLineParser& parser, const QStringList& args)
+{
+    qsizetype found = 0;
+    for (qsizetype end = 2; end <= args.size(); ++end)
+    {
+        parser.parse(args.first(end));
+        const QStringList names = parser.optionNames();
+        if (!parser.unknownOptionNames().isEmpty() || names.size() > found + 1)
+            return end - 1;
+        if (names.size() == found + 1)
+        {
+            const QString& name = names.back();
+            if (args[end - 1] != (name.size() == 1 ? "-" : "--") + name)
+                return end - 1;
+            found = names.size();
+        }
+    }
+    return -1;
+}
 } // namespace
 
 std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& error)
 {
     CliOptions options;
-    std::vector<std::string> words; // the command and its argument, in order
-    bool optionsEnded = false;
-    int i = 1;
-    auto value = [&](const char* name) -> const char*
+    QStringList args{QString()}; // the parser skips the program's name
+    for (int i = 1; i < argc; ++i)
+        args.append(Word(argv[i]));
+    QCommandLineParser parser;
+    AddOptions(parser);
+    const qsizetype wrong = FirstWrongWord(parser, args);
+    if (wrong >= 0)
     {
-        if (i + 1 >= argc)
-        {
-            error = std::string(name) + " needs a value";
-            return nullptr;
-        }
-        return argv[++i];
-    };
-    for (; i < argc; ++i)
-    {
-        const std::string_view arg = argv[i];
-        std::uint32_t number = 0;
-        // Options may stand before or after the command, as technicians tend to type them.
-        if (optionsEnded || arg.empty() || arg.front() != '-' || arg == "-")
-        {
-            words.emplace_back(arg);
-        }
-        else if (arg == "--")
-        {
-            optionsEnded = true;
-        }
-        else if (arg == "--help" || arg == "-h")
-        {
-            options.showHelp = true;
-        }
-        else if (arg == "--version")
-        {
-            options.showVersion = true;
-        }
-        else if (arg == "--all")
-        {
-            options.scanAll = true;
-        }
-        else if (arg == "--port")
-        {
-            const char* v = value("--port");
-            if (!v)
-                return std::nullopt;
-            options.devicePath = v;
-        }
-        else if (arg == "--port-number")
-        {
-            const char* v = value("--port-number");
-            if (!v)
-                return std::nullopt;
-            if (!ParseUnsigned(v, number))
-            {
-                error = "--port-number needs a whole number";
-                return std::nullopt;
-            }
-            options.portNumber = number;
-        }
-        else if (arg == "--address")
-        {
-            const char* v = value("--address");
-            if (!v)
-                return std::nullopt;
-            if (!ParseUnsigned(v, number) || number > kMaxPollingAddress)
-            {
-                error = "--address needs a polling address from 0 to 63";
-                return std::nullopt;
-            }
-            options.address = number;
-        }
-        else if (arg == "--calibration")
-        {
-            options.calibration = true;
-        }
-        else if (arg == "--clone")
-        {
-            options.clone = true;
-        }
-        else if (arg == "--as-found" || arg == "--as-left")
-        {
-            const char* v = value(arg == "--as-found" ? "--as-found" : "--as-left");
-            if (!v)
-                return std::nullopt;
-            (arg == "--as-found" ? options.asFoundPath : options.asLeftPath) = v;
-        }
-        else if (arg == "--wait")
-        {
-            const char* v = value("--wait");
-            if (!v)
-                return std::nullopt;
-            if (!ParseUnsigned(v, number) || number == 0 || number > 86400)
-            {
-                error = "--wait needs a number of seconds from 1 to 86400";
-                return std::nullopt;
-            }
-            options.waitSeconds = static_cast<int>(number);
-        }
-        else
-        {
-            error = "unknown option " + std::string(arg);
-            return std::nullopt;
-        }
+        // What stood before it is read first, as the line is read from the left.
+        parser.parse(args.first(wrong));
+        if (ApplyOptions(parser, options, error))
+            error = "unknown option " + Bytes(args[wrong]);
+        return std::nullopt;
     }
+    parser.parse(args);
+    if (!ApplyOptions(parser, options, error))
+        return std::nullopt;
+    std::vector<std::string> words; // the command and its argument, in order
+    for (const QString& word : parser.positionalArguments())
+        words.push_back(Bytes(word));
     if (options.showHelp || options.showVersion)
         return options;
     if (options.devicePath && options.portNumber)
@@ -316,5 +369,5 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
 
 bool MessageIsPlainAscii(const std::string& utf8)
 {
-    return MessageIsPackable(std::string(TrimmedMessage(utf8)));
+    return MessageIsPackable(std::string(TrimmedText(utf8)));
 }

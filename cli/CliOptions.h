@@ -39,6 +39,8 @@ struct CliOptions
     std::string asLeftPath;   // certificate: --as-left FILE
     bool showHelp = false;    // --help, -h or the command "help"
     bool showVersion = false; // --version
+
+    bool operator==(const CliOptions&) const = default;
 };
 
 // Exit codes of dorvane-cli.

@@ -1,5 +1,7 @@
 #include "link/CommandSet.h"
 
+#include "link/TextFormat.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -85,17 +87,6 @@ void DecodeIdentity(const std::uint8_t* data, int dataLength, DeviceIdentity& id
     std::memcpy(id.deviceId, data + 9, 3);
     if (dataLength >= kCommand0TailEnd)
         std::memcpy(id.identityTail, data + 12, 3);
-}
-
-// Trims white space as the message field is trimmed before it is sent.
-std::string Trimmed(const std::string& text)
-{
-    constexpr const char* kWhiteSpace = " \t\n\v\f\r";
-    const auto first = text.find_first_not_of(kWhiteSpace);
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(kWhiteSpace);
-    return text.substr(first, last - first + 1);
 }
 
 // Packed ASCII carries the codes 0x20 to 0x5F; lower-case letters go as upper case.
@@ -264,7 +255,7 @@ int DecodeResponse(DeviceImage& image, std::uint8_t command, const std::uint8_t*
 
 void PackMessageText(std::uint8_t (&message)[kMessageBytes], const std::string& utf8Text)
 {
-    std::string text = ToEightBit(Trimmed(utf8Text));
+    std::string text = ToEightBit(std::string(TrimmedText(utf8Text)));
     text.resize(kMessageChars, ' ');
     PackAscii(text.data(), kMessageBytes, message);
 }

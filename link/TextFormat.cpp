@@ -15,6 +15,15 @@ locale_t CLocaleHandle()
 }
 } // namespace
 
+std::string_view TrimmedText(std::string_view text)
+{
+    constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
+    const auto first = text.find_first_not_of(kWhiteSpace);
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
+}
+
 ThreadCLocale::ThreadCLocale()
 {
     if (CLocaleHandle() != nullptr)

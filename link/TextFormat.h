@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <locale.h>
 #include <string>
+#include <string_view>
 
 // printf into a std::string of whatever length the text needs, always with the "C" number
 // conventions (a point, never a comma) for this call and this thread only. The windowed
@@ -11,6 +12,10 @@
 std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string FormatTextV(const char* format, std::va_list arguments)
     __attribute__((format(printf, 1, 0)));
+
+// The text without the white space at both ends (blank, tab, line and page breaks), as a
+// view into it.
+std::string_view TrimmedText(std::string_view text);
 
 // Switches the calling thread to the "C" conventions for the object's lifetime (for strtod
 // and the like); other threads keep theirs.
