@@ -142,7 +142,10 @@ const char* JobOutcomeName(JobOutcome outcome)
 
 HartLink::HartLink(Hooks hooks)
     : hooks_(std::move(hooks)), firmwareAnswer_(std::make_shared<FirmwareAnswer>()),
-      receiver_(queue_, received_, [this](const std::string& line) { pendingLog_.push_back(line); })
+      // The receiver logs only while the link holds mutex_ for it; the call reaches the lambda
+      // through std::function, where the analysis cannot see the lock, so it is stated here.
+      receiver_(queue_, received_,
+                [this](const std::string& line) REQUIRES(mutex_) { pendingLog_.push_back(line); })
 {
     if (hooks_.readSetting)
     {
@@ -175,7 +178,7 @@ void HartLink::FlushLog()
     std::vector<std::string> lines;
     std::vector<JobReport> jobs;
     {
-        std::lock_guard guard(mutex_);
+        MutexLock guard(mutex_);
         lines.swap(pendingLog_);
         jobs.swap(pendingJobs_);
     }
@@ -190,37 +193,37 @@ void HartLink::FlushLog()
 
 void HartLink::SetPortNumber(std::uint32_t number)
 {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     portNumber_ = number;
 }
 
 void HartLink::SetDevicePath(const std::string& path)
 {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     devicePath_ = path;
 }
 
 void HartLink::SetPollingAddress(std::uint32_t address)
 {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     pollingAddress_ = address;
 }
 
 std::uint32_t HartLink::PortNumber() const
 {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     return portNumber_;
 }
 
 std::uint32_t HartLink::PollingAddress() const
 {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     return pollingAddress_;
 }
 
 std::string HartLink::DevicePath() const
 {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     if (!devicePath_.empty())
         return devicePath_;
     return DevicePathForPortNumber(portNumber_);
@@ -228,7 +231,7 @@ std::string HartLink::DevicePath() const
 
 std::string HartLink::LastPortError() const
 {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     return lastPortError_;
 }
 
@@ -242,25 +245,25 @@ void HartLink::SetTimingForTests(int replyWaitMs, std::uint32_t timeoutLimit)
 
 DeviceImage HartLink::ImageCopy() const
 {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     return received_.image;
 }
 
 ImageParts HartLink::PartsRead() const
 {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     return received_.read;
 }
 
 LiveSnapshot HartLink::LatestLive() const
 {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     return {received_.image.live, received_.liveAnswered};
 }
 
 std::optional<JobReport> HartLink::Report(std::uint64_t job) const
 {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     for (const Job& j : jobs_)
         if (j.report.id == job)
             return j.report;
@@ -272,19 +275,19 @@ std::optional<JobReport> HartLink::Report(std::uint64_t job) const
 
 std::vector<JobReport> HartLink::TakeFinishedJobs()
 {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     return std::exchange(finished_, {});
 }
 
 std::vector<WriteRefusal> HartLink::TakeWriteRefusals()
 {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     return std::exchange(received_.refusedWrites, {});
 }
 
 CalibrationSaveState HartLink::LastCalibrationSave() const
 {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     for (const Job& job : jobs_)
         if (job.report.kind == JobKind::SaveCalibration)
             return CalibrationSaveState::InProgress;
@@ -296,7 +299,7 @@ CalibrationSaveState HartLink::LastCalibrationSave() const
 
 std::size_t HartLink::PendingCount() const
 {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     // A connect that has not queued its reads yet is work to wait for all the same.
     const std::size_t opening = status_.load() == StatusConnecting ? 1 : 0;
     return std::max(queue_.PendingCount() + jobs_.size(), opening);
@@ -304,13 +307,13 @@ std::size_t HartLink::PendingCount() const
 
 bool HartLink::WritesPending() const
 {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     return !jobs_.empty();
 }
 
 bool HartLink::GotReply() const
 {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     return queue_.gotReply;
 }
 
@@ -332,7 +335,7 @@ std::uint64_t HartLink::AddJob(Job job)
 {
     std::uint64_t id;
     {
-        std::lock_guard guard(mutex_);
+        MutexLock guard(mutex_);
         id = nextJob_++;
         job.report.id = id;
         jobs_.push_back(std::move(job));
@@ -382,7 +385,7 @@ std::uint64_t HartLink::SaveCalibration(const CalibrationBlock& block,
 
 std::uint64_t HartLink::RequestLiveReadings()
 {
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     if (queue_.PendingCount() > 0 || !jobs_.empty() || status_.load() >= StatusNoResponse)
         return 0;
     QueuedCommand entry;
@@ -396,7 +399,7 @@ std::uint64_t HartLink::RequestLiveReadings()
 void HartLink::EndLiveReadings()
 {
     {
-        std::lock_guard guard(mutex_);
+        MutexLock guard(mutex_);
         if (status_.load() == StatusDropReads)
             return;
         SetStatusLocked(StatusDropReads);
@@ -883,10 +886,10 @@ void HartLink::SetStatusLocked(std::int32_t code)
 void HartLink::NotifyStatusChanges()
 {
     // One teller at a time, so that notices taken in order are told in order.
-    std::lock_guard telling(noticeLock_);
+    MutexLock telling(noticeLock_);
     std::vector<std::int32_t> notices;
     {
-        std::lock_guard guard(mutex_);
+        MutexLock guard(mutex_);
         notices.swap(statusNotices_);
     }
     if (hooks_.statusChanged)
@@ -897,7 +900,7 @@ void HartLink::NotifyStatusChanges()
 void HartLink::SetStatusFromWorker(std::int32_t code, std::stop_token stop)
 {
     {
-        std::lock_guard guard(mutex_);
+        MutexLock guard(mutex_);
         // A worker asked to stop is about to be replaced: a status it set now would hold the
         // next worker in an error status.
         if (stop.stop_requested())
@@ -940,7 +943,7 @@ void HartLink::EntryAction(std::int32_t code)
 
 // Applies the advance rule of the current status. Called by the worker with the mutex held
 // once; the lock is let go only while the user reads the firmware message.
-void HartLink::AdvanceState(std::unique_lock<std::mutex>& lock, std::stop_token stop)
+void HartLink::AdvanceState(std::stop_token stop)
 {
     AdvanceJobs();
     const std::int32_t code = status_.load();
@@ -967,11 +970,11 @@ void HartLink::AdvanceState(std::unique_lock<std::mutex>& lock, std::stop_token 
                 SetStatusLocked(StatusLoadingParameters);
             else
             {
-                lock.unlock(); // the user may take their time; nobody waits on the lock
+                // The user may take their time; nobody waits on the lock.
+                MutexUnlock unlocked(mutex_);
                 FlushLog();
                 NotifyStatusChanges();
                 ShowFirmwareMessage(softwareRev, stop);
-                lock.lock();
             }
         }
         break;
@@ -1078,7 +1081,7 @@ void HartLink::Connect()
 {
     const std::string path = DevicePath();
     {
-        std::lock_guard guard(mutex_);
+        MutexLock guard(mutex_);
         // A connect still opening the same port and address is not begun again.
         if (status_.load() == StatusConnecting && workerRunning_.load() && path == openedPath_ &&
             activeAddress_ == static_cast<std::uint8_t>(pollingAddress_))
@@ -1092,7 +1095,7 @@ void HartLink::Connect()
     StopWorker();
     transport_.ClosePort();
     {
-        std::lock_guard guard(mutex_);
+        MutexLock guard(mutex_);
         ForgetGauge(kReasonNewConnection);
     }
     FlushLog();
@@ -1104,7 +1107,7 @@ void HartLink::Disconnect()
     StopWorker();
     transport_.ClosePort();
     {
-        std::lock_guard guard(mutex_);
+        MutexLock guard(mutex_);
         ForgetGauge(kReasonNewConnection);
         if (status_.load() != StatusInit)
             SetStatusLocked(StatusInit);
@@ -1117,7 +1120,7 @@ void HartLink::StopWorker()
 {
     std::jthread worker;
     {
-        std::lock_guard guard(mutex_);
+        MutexLock guard(mutex_);
         worker = std::move(worker_);
     }
     if (worker.joinable())
@@ -1136,7 +1139,7 @@ void HartLink::Open()
     const std::string path = DevicePath();
     const bool opened = !path.empty() && transport_.OpenPort(path);
     {
-        std::lock_guard guard(mutex_);
+        MutexLock guard(mutex_);
         openedPath_ = path;
         lastPortError_ = opened ? "" : path.empty() ? kNoPortText : transport_.LastError();
         if (!opened)
@@ -1176,7 +1179,7 @@ void HartLink::Shutdown()
     StopWorker();
     transport_.ClosePort();
     {
-        std::lock_guard guard(mutex_);
+        MutexLock guard(mutex_);
         EndJobs(kReasonNoLink);
     }
     FlushLog();
@@ -1188,9 +1191,12 @@ void HartLink::WorkerLoop(std::stop_token stop)
 {
     // A stop must end a reply wait at once; the waits on workArrived_ take the token directly.
     std::stop_callback wake(stop, [this] { transport_.Wake(); });
+    // Read without the lock: while a worker runs it alone changes the receiver (the interface
+    // thread resets it only with no worker), and this is that worker.
+    const auto awaiting = [this]() NO_THREAD_SAFETY_ANALYSIS { return receiver_.Awaiting(); };
     while (!stop.stop_requested())
     {
-        if (receiver_.Awaiting())
+        if (awaiting())
         {
             ReceiveWaiting(stop);
             if (!workerRunning_)
@@ -1207,7 +1213,7 @@ void HartLink::WorkerLoop(std::stop_token stop)
 // Nothing when the worker is asked to stop.
 std::optional<QueuedCommand> HartLink::NextToSend(std::stop_token stop)
 {
-    std::unique_lock lock(mutex_);
+    UniqueMutexLock lock(mutex_);
     for (;;)
     {
         if (stop.stop_requested())
@@ -1215,7 +1221,7 @@ std::optional<QueuedCommand> HartLink::NextToSend(std::stop_token stop)
         const std::int32_t before = status_.load();
         const std::size_t jobsBefore = jobs_.size();
         if (before < StatusNoResponse)
-            AdvanceState(lock, stop);
+            AdvanceState(stop);
         if (stop.stop_requested())
             return std::nullopt;
         const std::int32_t now = status_.load();
@@ -1235,7 +1241,7 @@ std::optional<QueuedCommand> HartLink::NextToSend(std::stop_token stop)
         lock.lock();
         if (HasWork())
             continue;
-        workArrived_.wait(lock, stop, [this] { return HasWork(); });
+        workArrived_.wait(lock, stop, [this]() REQUIRES(mutex_) { return HasWork(); });
     }
 }
 
@@ -1245,7 +1251,7 @@ void HartLink::SendFrame(const QueuedCommand& entry)
     std::uint8_t address;
     std::array<std::uint8_t, 5> longAddress;
     {
-        std::lock_guard guard(mutex_);
+        MutexLock guard(mutex_);
         address = activeAddress_;
         preambles =
             std::min<int>(received_.image.identity.requestPreambles, kMaxRequestPreambles) + 1;
@@ -1260,7 +1266,7 @@ void HartLink::SendFrame(const QueuedCommand& entry)
     // Nothing good can wait unread now: the last reply was taken, or its wait ran out.
     transport_.PurgeAll();
     transport_.WriteFrame(frame, length);
-    std::lock_guard guard(mutex_);
+    MutexLock guard(mutex_);
     receiver_.Sent(entry, NowMs());
 }
 
@@ -1272,7 +1278,7 @@ void HartLink::ReceiveWaiting(std::stop_token stop)
     case WaitOutcome::TimedOut:
         ++replyTimeouts_;
         {
-            std::lock_guard guard(mutex_);
+            MutexLock guard(mutex_);
             receiver_.WaitEnded();
             lineGarbles_ = receiver_.GarbledInARow() >= kGarbledLineLimit;
         }
@@ -1297,7 +1303,7 @@ void HartLink::ReceiveWaiting(std::stop_token stop)
             if (n == 0)
                 break;
             {
-                std::lock_guard guard(mutex_);
+                MutexLock guard(mutex_);
                 receiver_.Feed(buffer, n, NowMs(), replyWaitMs_.load());
                 lineGarbles_ = receiver_.GarbledInARow() >= kGarbledLineLimit;
             }
@@ -1315,7 +1321,7 @@ void HartLink::CheckSilence(std::stop_token stop)
 {
     bool gotReply;
     {
-        std::lock_guard guard(mutex_);
+        MutexLock guard(mutex_);
         gotReply = queue_.gotReply;
     }
     if (!gotReply && replyTimeouts_.load() > timeoutLimit_.load())
@@ -1328,7 +1334,7 @@ void HartLink::OnPortLost(std::stop_token stop)
     const std::string reason = transport_.LastError();
     transport_.ClosePort();
     {
-        std::lock_guard guard(mutex_);
+        MutexLock guard(mutex_);
         receiver_.WaitEnded();
         lastPortError_ = reason;
     }

@@ -15,6 +15,7 @@
 #include "link/ImageParts.h"
 #include "link/LinkJob.h"
 #include "link/LinkStatus.h"
+#include "link/Mutex.h"
 #include "link/ReplyReceiver.h"
 #include "link/SerialTransport.h"
 
@@ -24,7 +25,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -97,71 +97,71 @@ public:
     HartLink& operator=(const HartLink&) = delete;
 
     // --- where the gauge is; used by the next Connect ---
-    void SetPortNumber(std::uint32_t number);
+    void SetPortNumber(std::uint32_t number) EXCLUDES(mutex_);
     // An explicit serial device (a pty, the command line's --port) opened instead of the
     // device of the port number; "" goes back to the port number.
-    void SetDevicePath(const std::string& path);
-    void SetPollingAddress(std::uint32_t address);
-    std::uint32_t PortNumber() const;
-    std::uint32_t PollingAddress() const;
+    void SetDevicePath(const std::string& path) EXCLUDES(mutex_);
+    void SetPollingAddress(std::uint32_t address) EXCLUDES(mutex_);
+    std::uint32_t PortNumber() const EXCLUDES(mutex_);
+    std::uint32_t PollingAddress() const EXCLUDES(mutex_);
     // The device the next open uses ("" when the port number maps to none).
-    std::string DevicePath() const;
+    std::string DevicePath() const EXCLUDES(mutex_);
 
     // --- jobs (interface thread) ---
 
     // A new gauge: stops the worker, empties the image and the queue (queued jobs end as not
     // done), reopens the port and reads the gauge (identification, parameters, calibration).
     // Does nothing while a connect is still opening the port.
-    void Connect();
+    void Connect() EXCLUDES(mutex_);
     // Each returns the job's number; the job's report tells how it ended.
-    std::uint64_t WriteParams(const DeviceParams& params);
-    std::uint64_t WriteMessage(const std::string& utf8Text);
+    std::uint64_t WriteParams(const DeviceParams& params) EXCLUDES(mutex_);
+    std::uint64_t WriteMessage(const std::string& utf8Text) EXCLUDES(mutex_);
     // Writes the new polling address into the identified gauge, then reads it again at the new
     // address and checks that the same gauge answers.
-    std::uint64_t ChangeAddress(std::uint32_t newAddress);
+    std::uint64_t ChangeAddress(std::uint32_t newAddress) EXCLUDES(mutex_);
     // block and points as they are to be held; points beyond the vector are not written.
     std::uint64_t SaveCalibration(const CalibrationBlock& block,
-                                  const std::vector<DevicePoint>& points);
+                                  const std::vector<DevicePoint>& points) EXCLUDES(mutex_);
     // Queues one live-readings request when nothing else waits; returns its number (0 when
     // nothing was queued).
-    std::uint64_t RequestLiveReadings();
+    std::uint64_t RequestLiveReadings() EXCLUDES(mutex_);
     // The calibration dialog has closed: queued reads are dropped, writes and jobs go on.
-    void EndLiveReadings();
+    void EndLiveReadings() EXCLUDES(mutex_);
     // Lets the port go (for a scan of the line): stops the worker, closes the port, forgets
     // the gauge (queued jobs end as not done) and goes back to the initial status.
-    void Disconnect();
+    void Disconnect() EXCLUDES(mutex_);
     // Saves port and address (the first time), stops the worker and closes the port. Safe to
     // call again.
-    void Shutdown();
+    void Shutdown() EXCLUDES(mutex_);
 
     // --- what callers read ---
 
-    DeviceImage ImageCopy() const;
+    DeviceImage ImageCopy() const EXCLUDES(mutex_);
     // Which parts of the image were read from the gauge in this connection.
-    ImageParts PartsRead() const;
-    LiveSnapshot LatestLive() const;
+    ImageParts PartsRead() const EXCLUDES(mutex_);
+    LiveSnapshot LatestLive() const EXCLUDES(mutex_);
     // The report of a job (nothing for an unknown number).
-    std::optional<JobReport> Report(std::uint64_t job) const;
+    std::optional<JobReport> Report(std::uint64_t job) const EXCLUDES(mutex_);
     // Jobs finished since the last call (each reported once).
-    std::vector<JobReport> TakeFinishedJobs();
+    std::vector<JobReport> TakeFinishedJobs() EXCLUDES(mutex_);
     // Writes the gauge refused since the last call (each reported once).
-    std::vector<WriteRefusal> TakeWriteRefusals();
-    CalibrationSaveState LastCalibrationSave() const;
+    std::vector<WriteRefusal> TakeWriteRefusals() EXCLUDES(mutex_);
+    CalibrationSaveState LastCalibrationSave() const EXCLUDES(mutex_);
     // Requests queued plus jobs not finished (at least 1 while a connect is opening).
-    std::size_t PendingCount() const;
+    std::size_t PendingCount() const EXCLUDES(mutex_);
     // A job has not finished: leaving now would lose something the user asked the gauge to keep.
-    bool WritesPending() const;
+    bool WritesPending() const EXCLUDES(mutex_);
 
     std::int32_t Status() const { return status_.load(); }
     std::string StatusText() const { return LinkStatusText(Status()); }
     bool Identified() const { return identified_.load(); }
-    bool GotReply() const;
+    bool GotReply() const EXCLUDES(mutex_);
     bool IsRunning() const { return workerRunning_.load(); }
     std::uint32_t ReplyTimeouts() const { return replyTimeouts_.load(); }
     // Every reply for a while has been spoilt by the line (and none was sound).
     bool LineGarbles() const { return lineGarbles_.load(); }
     // Why the last open failed or the port was lost ("" when it did not).
-    std::string LastPortError() const;
+    std::string LastPortError() const EXCLUDES(mutex_);
     // The port was open and went away (a USB modem pulled), as opposed to failing to open.
     bool PortWasLost() const { return portLost_.load(); }
 
@@ -194,37 +194,40 @@ private:
     };
 
     // --- expect mutex_ held ---
-    void SetStatusLocked(std::int32_t code);
-    void EntryAction(std::int32_t code);
-    void AdvanceState(std::unique_lock<std::mutex>& lock, std::stop_token stop);
-    bool HasWork() const;
-    std::uint64_t AddJob(Job job);
-    void AdvanceJobs();
-    void StartJob(Job& job);
-    void QueueWrites(Job& job, const std::vector<std::string>& differing);
-    void QueueReadBack(Job& job);
-    std::vector<std::string> Differing(const Job& job) const;
-    std::vector<FieldChange> Changes(const Job& job) const;
-    void FinishJob(JobOutcome outcome, std::string reason, std::vector<std::string> differing = {});
-    void EndJobs(const std::string& reason);
-    void ForgetGauge(const std::string& reason);
-    void RestartIdentification();
-    void Queue(const Job& job, std::uint8_t command, std::int32_t index, EntryRole role);
-    void LogLocked(const std::string& line);
+    void SetStatusLocked(std::int32_t code) REQUIRES(mutex_);
+    void EntryAction(std::int32_t code) REQUIRES(mutex_);
+    void AdvanceState(std::stop_token stop) REQUIRES(mutex_);
+    bool HasWork() const REQUIRES(mutex_);
+    void AdvanceJobs() REQUIRES(mutex_);
+    void StartJob(Job& job) REQUIRES(mutex_);
+    void QueueWrites(Job& job, const std::vector<std::string>& differing) REQUIRES(mutex_);
+    void QueueReadBack(Job& job) REQUIRES(mutex_);
+    std::vector<std::string> Differing(const Job& job) const REQUIRES(mutex_);
+    std::vector<FieldChange> Changes(const Job& job) const REQUIRES(mutex_);
+    void FinishJob(JobOutcome outcome, std::string reason, std::vector<std::string> differing = {})
+        REQUIRES(mutex_);
+    void EndJobs(const std::string& reason) REQUIRES(mutex_);
+    void ForgetGauge(const std::string& reason) REQUIRES(mutex_);
+    void RestartIdentification() REQUIRES(mutex_);
+    void Queue(const Job& job, std::uint8_t command, std::int32_t index, EntryRole role)
+        REQUIRES(mutex_);
+    void LogLocked(const std::string& line) REQUIRES(mutex_);
 
-    void StopWorker();
-    void Open();
-    void FlushLog();
-    void NotifyStatusChanges();
-    void SetStatusFromWorker(std::int32_t code, std::stop_token stop);
-    void WorkerLoop(std::stop_token stop);
-    std::optional<QueuedCommand> NextToSend(std::stop_token stop);
-    void SendFrame(const QueuedCommand& entry);
-    void ReceiveWaiting(std::stop_token stop);
-    void ShowFirmwareMessage(std::uint8_t softwareRev, std::stop_token stop);
-    void CheckSilence(std::stop_token stop);
-    void OnPortLost(std::stop_token stop);
-    void Log(const std::string& line) const;
+    // --- take mutex_ themselves, or wait for the port, the user or a callback ---
+    std::uint64_t AddJob(Job job) EXCLUDES(mutex_);
+    void StopWorker() EXCLUDES(mutex_);
+    void Open() EXCLUDES(mutex_);
+    void FlushLog() EXCLUDES(mutex_);
+    void NotifyStatusChanges() EXCLUDES(mutex_, noticeLock_);
+    void SetStatusFromWorker(std::int32_t code, std::stop_token stop) EXCLUDES(mutex_);
+    void WorkerLoop(std::stop_token stop) EXCLUDES(mutex_);
+    std::optional<QueuedCommand> NextToSend(std::stop_token stop) EXCLUDES(mutex_);
+    void SendFrame(const QueuedCommand& entry) EXCLUDES(mutex_);
+    void ReceiveWaiting(std::stop_token stop) EXCLUDES(mutex_);
+    void ShowFirmwareMessage(std::uint8_t softwareRev, std::stop_token stop) EXCLUDES(mutex_);
+    void CheckSilence(std::stop_token stop) EXCLUDES(mutex_);
+    void OnPortLost(std::stop_token stop) EXCLUDES(mutex_);
+    void Log(const std::string& line) const EXCLUDES(mutex_);
 
     // The user's answer to the firmware message; shared with the acknowledge callback, which
     // may outlive the link.
@@ -240,35 +243,41 @@ private:
 
     // Guards everything under "guarded by mutex_". Never held while waiting for the port, the
     // user, another lock or a callback.
-    mutable std::mutex mutex_;
+    mutable Mutex mutex_;
     // Held while status notices are told, so that they reach the callback in order.
-    std::mutex noticeLock_;
+    Mutex noticeLock_ ACQUIRED_BEFORE(mutex_);
 
     // --- guarded by mutex_ ---
-    CommandQueue queue_;
-    ReceivedState received_;
-    std::condition_variable_any workArrived_; // a request, a job or a status change
-    std::vector<std::int32_t> statusNotices_; // changes not yet told to hooks_.statusChanged
-    std::vector<std::string> pendingLog_;     // lines written under the mutex, logged after it
-    std::vector<JobReport> pendingJobs_;      // finished under the mutex, told after it
-    std::uint32_t portNumber_ = 0;            // "ComPort"
-    std::uint32_t pollingAddress_ = 0;        // "ShortAddress"
-    std::uint8_t activeAddress_ = 0; // the polling address this connection uses on the line
-    std::string openedPath_;         // the device this connection opened
-    std::string devicePath_;
-    std::string lastPortError_;
-    std::deque<Job> jobs_;                // unfinished, the head runs
-    std::vector<JobReport> finished_;     // not yet taken
-    std::vector<JobReport> reports_;      // every finished job, for Report()
-    std::uint64_t nextJob_ = 1;
-    std::uint64_t liveRequests_ = 0;
-    std::optional<JobOutcome> lastSave_;
-    std::jthread worker_; // replaced only on the interface thread, with the old one joined
-    bool shutDown_ = false;
+    CommandQueue queue_ GUARDED_BY(mutex_);
+    ReceivedState received_ GUARDED_BY(mutex_);
+    // A request, a job or a status change.
+    std::condition_variable_any workArrived_ GUARDED_BY(mutex_);
+    // Changes not yet told to hooks_.statusChanged.
+    std::vector<std::int32_t> statusNotices_ GUARDED_BY(mutex_);
+    std::vector<std::string> pendingLog_ GUARDED_BY(mutex_); // logged once the mutex is let go
+    std::vector<JobReport> pendingJobs_ GUARDED_BY(mutex_);  // told once the mutex is let go
+    std::uint32_t portNumber_ GUARDED_BY(mutex_) = 0;        // "ComPort"
+    std::uint32_t pollingAddress_ GUARDED_BY(mutex_) = 0;    // "ShortAddress"
+    // The polling address this connection uses on the line.
+    std::uint8_t activeAddress_ GUARDED_BY(mutex_) = 0;
+    std::string openedPath_ GUARDED_BY(mutex_); // the device this connection opened
+    std::string devicePath_ GUARDED_BY(mutex_);
+    std::string lastPortError_ GUARDED_BY(mutex_);
+    std::deque<Job> jobs_ GUARDED_BY(mutex_);            // unfinished, the head runs
+    std::vector<JobReport> finished_ GUARDED_BY(mutex_); // not yet taken
+    std::vector<JobReport> reports_ GUARDED_BY(mutex_);  // every finished job, for Report()
+    std::uint64_t nextJob_ GUARDED_BY(mutex_) = 1;
+    std::uint64_t liveRequests_ GUARDED_BY(mutex_) = 0;
+    std::optional<JobOutcome> lastSave_ GUARDED_BY(mutex_);
+    // Replaced only on the interface thread, with the old one joined.
+    std::jthread worker_ GUARDED_BY(mutex_);
+    bool shutDown_ = false; // not guarded: Shutdown (interface thread) alone touches it
 
     // --- worker thread only (the interface thread touches them only with no worker) ---
     SerialTransport transport_;
-    ReplyReceiver receiver_; // also guarded by mutex_: its state is the queue's and image's
+    // Guarded by mutex_ too: its state is the queue's and image's. The worker alone reads
+    // without the lock whether a reply is awaited.
+    ReplyReceiver receiver_ GUARDED_BY(mutex_);
     std::uint64_t firmwareMessages_ = 0; // firmware messages shown so far
 
     // --- atomic ---

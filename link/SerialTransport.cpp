@@ -131,13 +131,13 @@ void SerialTransport::SetErrorSink(ErrorSink sink)
 
 std::string SerialTransport::LastError() const
 {
-    std::lock_guard lock(errorLock_);
+    MutexLock lock(errorLock_);
     return lastError_;
 }
 
 void SerialTransport::SetLastError(std::string text)
 {
-    std::lock_guard lock(errorLock_);
+    MutexLock lock(errorLock_);
     lastError_ = std::move(text);
 }
 

@@ -6,12 +6,12 @@
 // serial ioctls.
 
 #include "link/FrameLimits.h"
+#include "link/Mutex.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 
 enum class WaitOutcome
@@ -56,7 +56,7 @@ public:
     // raw, no flow control, DTR on, RTS off. On failure the port is closed again and
     // LastError() says why.
     bool OpenPort(const std::string& devicePath);
-    std::string LastError() const;
+    std::string LastError() const EXCLUDES(errorLock_);
     bool IsOpen() const;
 
     // Writes the whole frame with RTS raised, and returns when the driver has sent it out.
@@ -83,7 +83,7 @@ private:
         std::uint64_t inputOverflow = 0, overrun = 0, parity = 0, frame = 0, brk = 0;
     };
 
-    void SetLastError(std::string text);
+    void SetLastError(std::string text) EXCLUDES(errorLock_);
     bool FailOpen(std::string text);
     bool ReadLineCounters(LineCounters& counters) const;
     void ReportLineErrors();
@@ -100,6 +100,6 @@ private:
     LineCounters counters_;
     std::unique_ptr<serial_rs485> savedRs485_; // driver's RS-485 settings before we changed them
     ErrorSink errorSink_;
-    mutable std::mutex errorLock_;
-    std::string lastError_;
+    mutable Mutex errorLock_;
+    std::string lastError_ GUARDED_BY(errorLock_);
 };

@@ -1,8 +1,15 @@
 #!/bin/sh
-# Set up a fresh machine, build everything and run the whole test suite.
+# Set up a fresh machine, check the lock annotations with clang, build everything and run the
+# whole test suite.
 set -eu
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
+# The lock annotations of the link and the simulated gauge, checked by clang: only those
+# libraries are built here.
+cmake -S . -B build-thread-safety -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DDORVANE_THREAD_SAFETY=ON -DDORVANE_BUILD_BENCH=OFF >/dev/null
+cmake --build build-thread-safety -j2 --target dorvane_link dorvane_sim
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j2
 cd build && ctest --output-on-failure -j2

@@ -7,6 +7,7 @@
 // (multidrop), each with its own polling address and identity. All public members are safe
 // to call from any thread.
 
+#include "link/Mutex.h"
 #include "sim/GaugeFault.h"
 #include "sim/GaugeStore.h"
 #include "sim/PseudoTerminal.h"
@@ -19,7 +20,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
@@ -82,73 +82,74 @@ public:
     // Opens the pseudo-terminal and starts answering. With a link path, a symbolic link to
     // the slave is made there (an existing symbolic link is replaced; any other file is
     // left alone and Start fails). False: reason in LastError(). True when already running.
-    bool Start(const std::string& linkPath = {});
+    bool Start(const std::string& linkPath = {}) EXCLUDES(mutex_);
     // Stops the thread, closes the pseudo-terminal and removes the symbolic link.
-    void Stop();
+    void Stop() EXCLUDES(mutex_);
     bool IsRunning() const;
-    std::string SlavePath() const;
-    std::string LinkPath() const;
-    std::string LastError() const;
+    std::string SlavePath() const EXCLUDES(mutex_);
+    std::string LinkPath() const EXCLUDES(mutex_);
+    std::string LastError() const EXCLUDES(mutex_);
 
     // The physical world around the gauge.
-    void SetWeight(double grams);
-    void SetTemperature(double celsius);
-    void SetNoise(double gramsStandardDeviation);
-    double Weight() const;
-    double Temperature() const;
-    double Noise() const;
+    void SetWeight(double grams) EXCLUDES(mutex_);
+    void SetTemperature(double celsius) EXCLUDES(mutex_);
+    void SetNoise(double gramsStandardDeviation) EXCLUDES(mutex_);
+    double Weight() const EXCLUDES(mutex_);
+    double Temperature() const EXCLUDES(mutex_);
+    double Noise() const EXCLUDES(mutex_);
 
     // The live readings for the present weight and temperature, without noise.
-    LiveReadings ReadingsNow() const;
+    LiveReadings ReadingsNow() const EXCLUDES(mutex_);
     // Changes every live reading the gauge sends from now on (a broken sensor's zero or
     // not-a-number); an empty function goes back to the physical model.
-    void SetLiveEdit(std::function<void(LiveReadings&)> edit);
+    void SetLiveEdit(std::function<void(LiveReadings&)> edit) EXCLUDES(mutex_);
 
-    void SetFirmwareVersion(std::uint8_t tenths);
-    void SetPollingAddress(std::uint8_t address);
+    void SetFirmwareVersion(std::uint8_t tenths) EXCLUDES(mutex_);
+    void SetPollingAddress(std::uint8_t address) EXCLUDES(mutex_);
 
     // A fault stays on until switched off; ArmFault applies it to the next `replies`
     // replies it can affect only (e.g. point-index-40 waits for a reply to 155). The scope
     // narrows it to one command and/or one reply in every N, e.g. {.command = 155}.
-    void SetFault(GaugeFault fault, bool on, FaultScope scope = {});
-    void ArmFault(GaugeFault fault, int replies = 1, FaultScope scope = {});
-    bool FaultActive(GaugeFault fault) const;
-    FaultSetting Fault(GaugeFault fault) const;
+    void SetFault(GaugeFault fault, bool on, FaultScope scope = {}) EXCLUDES(mutex_);
+    void ArmFault(GaugeFault fault, int replies = 1, FaultScope scope = {}) EXCLUDES(mutex_);
+    bool FaultActive(GaugeFault fault) const EXCLUDES(mutex_);
+    FaultSetting Fault(GaugeFault fault) const EXCLUDES(mutex_);
     // Every fault off: the named ones, line noise and the forced response code. Replies
     // already held back still go out.
-    void ClearFaults();
+    void ClearFaults() EXCLUDES(mutex_);
 
     // A reply hit by GaugeFault::LateReply goes out this much later than it would have
     // (start: kDefaultLateReplyDelay). The gauge keeps answering meanwhile; the held reply
     // is written whole, between other replies.
-    void SetLateReplyDelay(std::chrono::milliseconds delay);
-    std::chrono::milliseconds LateReplyDelay() const;
+    void SetLateReplyDelay(std::chrono::milliseconds delay) EXCLUDES(mutex_);
+    std::chrono::milliseconds LateReplyDelay() const EXCLUDES(mutex_);
     // Sets the delay and switches the late-reply fault on for `scope`; 0 switches it off.
-    void SetLateReply(std::chrono::milliseconds delay, FaultScope scope = {});
+    void SetLateReply(std::chrono::milliseconds delay, FaultScope scope = {}) EXCLUDES(mutex_);
 
     // Replies (of `scope`, the next `replies` of them) carry `code` as their first status
     // byte; 0 switches it off. With a code that does not carry the request out (see
     // ResponseCarriesOut) the gauge does nothing and sends no data; with a warning code it
     // carries the request out as usual.
-    void SetResponseCode(std::uint8_t code, int replies = kUntilOff, FaultScope scope = {});
-    ResponseCodeSetting ResponseCode() const;
+    void SetResponseCode(std::uint8_t code, int replies = kUntilOff, FaultScope scope = {})
+        EXCLUDES(mutex_);
+    ResponseCodeSetting ResponseCode() const EXCLUDES(mutex_);
 
     // This share of the reply bytes written (every byte of every reply) is replaced by a
     // random other byte. False, and nothing changed, outside 0..100.
-    bool SetLineNoise(double percent);
-    double LineNoise() const;
+    bool SetLineNoise(double percent) EXCLUDES(mutex_);
+    double LineNoise() const EXCLUDES(mutex_);
     // Restarts the line noise's random sequence, for noise that repeats from run to run.
-    void SetLineNoiseSeed(std::uint32_t seed);
+    void SetLineNoiseSeed(std::uint32_t seed) EXCLUDES(mutex_);
 
     // Paced: replies go out byte by byte at 1200 baud, 11 bits a character. The
     // turnaround delay is waited before every reply, paced or not.
-    void SetPacing(bool on, int turnaroundMs);
-    bool Paced() const;
-    int TurnaroundMs() const;
+    void SetPacing(bool on, int turnaroundMs) EXCLUDES(mutex_);
+    bool Paced() const EXCLUDES(mutex_);
+    int TurnaroundMs() const EXCLUDES(mutex_);
 
     // A copy of what the gauge holds, or a replacement for it.
-    GaugeStore Store() const;
-    void SetStore(const GaugeStore& store);
+    GaugeStore Store() const EXCLUDES(mutex_);
+    void SetStore(const GaugeStore& store) EXCLUDES(mutex_);
 
     // Multidrop: another gauge on the same line, answering command 0 at its own polling
     // address and long frames at its own long address, from its own store. The world, the
@@ -156,21 +157,21 @@ public:
     // address, the one added first answers (so a copy of a gauge's identity at another polling
     // address is one gauge answering at two addresses). Returns the gauge's index: 1 for the
     // first added (the gauge of Store() is 0).
-    std::size_t AddGauge(const GaugeStore& store);
+    std::size_t AddGauge(const GaugeStore& store) EXCLUDES(mutex_);
     // Takes the gauge of that index (1..) off the line; false when there is none.
-    bool RemoveGauge(std::size_t index);
-    void RemoveAddedGauges();
+    bool RemoveGauge(std::size_t index) EXCLUDES(mutex_);
+    void RemoveAddedGauges() EXCLUDES(mutex_);
     // Every gauge of the line: [0] is Store(), then the added ones in their order.
-    std::vector<GaugeStore> Gauges() const;
+    std::vector<GaugeStore> Gauges() const EXCLUDES(mutex_);
 
     // The requests taken, oldest first (the latest kRequestLogLimit of them; the counters
     // keep the totals).
-    std::vector<ReceivedRequest> Requests() const;
-    GaugeCounters Counters() const;
-    void ClearRequests(); // requests and counters
+    std::vector<ReceivedRequest> Requests() const EXCLUDES(mutex_);
+    GaugeCounters Counters() const EXCLUDES(mutex_);
+    void ClearRequests() EXCLUDES(mutex_); // requests and counters
     // Waits (without spinning) until at least `count` requests have been taken since the
     // start or the last ClearRequests; false when the time ran out or the gauge stopped.
-    bool WaitForRequests(std::size_t count, int timeoutMs) const;
+    bool WaitForRequests(std::size_t count, int timeoutMs) const EXCLUDES(mutex_);
 
 private:
     struct FaultSwitch
@@ -185,45 +186,48 @@ private:
         bool paced = false;
     };
 
-    void Run();
-    void TakeBytes(const std::uint8_t* bytes, int count);
-    void HandleFrame();
+    void Run() EXCLUDES(mutex_);
+    void TakeBytes(const std::uint8_t* bytes, int count) EXCLUDES(mutex_);
+    void HandleFrame() EXCLUDES(mutex_);
     // With mutex_ held: the gauge that takes this request (its index in Gauges()), if any.
-    GaugeStore* Addressee(const RequestFrame& request, std::size_t& index);
+    GaugeStore* Addressee(const RequestFrame& request, std::size_t& index) REQUIRES(mutex_);
     // With mutex_ held: whether the switch spoils this reply to `command` (counts it down).
     static bool Take(FaultSwitch& fault, std::uint8_t command);
-    bool TakeFault(GaugeFault fault, std::uint8_t command);
-    void AddLineNoise(std::vector<std::uint8_t>& bytes);
+    bool TakeFault(GaugeFault fault, std::uint8_t command) REQUIRES(mutex_);
+    void AddLineNoise(std::vector<std::uint8_t>& bytes) REQUIRES(mutex_);
     void Hold(HeldReply reply);
-    void SendDueReplies();
+    void SendDueReplies() EXCLUDES(mutex_);
+    // These wait on the line and the turnaround: never with mutex_ held.
     void Transmit(const std::vector<std::uint8_t>& bytes, bool paced, int turnaroundMs,
-                  int requestBytes);
-    void Send(const std::vector<std::uint8_t>& bytes, bool paced);
-    bool WriteAll(const std::uint8_t* bytes, std::size_t count);
-    void Nap(std::chrono::microseconds duration); // cut short by Stop
+                  int requestBytes) EXCLUDES(mutex_);
+    void Send(const std::vector<std::uint8_t>& bytes, bool paced) EXCLUDES(mutex_);
+    bool WriteAll(const std::uint8_t* bytes, std::size_t count) EXCLUDES(mutex_);
+    void Nap(std::chrono::microseconds duration) EXCLUDES(mutex_); // cut short by Stop
 
-    mutable std::mutex mutex_;
-    mutable std::condition_variable requestArrived_;
-    GaugeStore store_;
-    std::vector<GaugeStore> added_; // the other gauges of the line, Gauges()[1..]
-    double grams_;
-    double celsius_;
-    double noise_ = 0;
-    std::function<void(LiveReadings&)> liveEdit_;
-    std::array<FaultSwitch, kGaugeFaultCount> faults_{};
-    std::chrono::milliseconds lateReplyDelay_ = kDefaultLateReplyDelay;
-    std::uint8_t responseCode_ = 0;
-    FaultSwitch responseCodeSwitch_;
-    double lineNoisePercent_ = 0;
-    std::mt19937 lineRandom_;
-    bool paced_ = false;
-    int turnaroundMs_ = 0;
-    std::vector<ReceivedRequest> requests_;
-    GaugeCounters counters_;
-    std::mt19937 random_;
-    std::string slavePath_;
-    std::string linkPath_;
-    std::string lastError_;
+    mutable Mutex mutex_;
+    // Notified under mutex_ when a request is taken, after it when the gauge stops.
+    mutable std::condition_variable_any requestArrived_;
+    GaugeStore store_ GUARDED_BY(mutex_);
+    std::vector<GaugeStore> added_ GUARDED_BY(mutex_); // the other gauges of the line,
+                                                       // Gauges()[1..]
+    double grams_ GUARDED_BY(mutex_);
+    double celsius_ GUARDED_BY(mutex_);
+    double noise_ GUARDED_BY(mutex_) = 0;
+    std::function<void(LiveReadings&)> liveEdit_ GUARDED_BY(mutex_);
+    std::array<FaultSwitch, kGaugeFaultCount> faults_ GUARDED_BY(mutex_){};
+    std::chrono::milliseconds lateReplyDelay_ GUARDED_BY(mutex_) = kDefaultLateReplyDelay;
+    std::uint8_t responseCode_ GUARDED_BY(mutex_) = 0;
+    FaultSwitch responseCodeSwitch_ GUARDED_BY(mutex_);
+    double lineNoisePercent_ GUARDED_BY(mutex_) = 0;
+    std::mt19937 lineRandom_ GUARDED_BY(mutex_);
+    bool paced_ GUARDED_BY(mutex_) = false;
+    int turnaroundMs_ GUARDED_BY(mutex_) = 0;
+    std::vector<ReceivedRequest> requests_ GUARDED_BY(mutex_);
+    GaugeCounters counters_ GUARDED_BY(mutex_);
+    std::mt19937 random_ GUARDED_BY(mutex_);
+    std::string slavePath_ GUARDED_BY(mutex_);
+    std::string linkPath_ GUARDED_BY(mutex_);
+    std::string lastError_ GUARDED_BY(mutex_);
 
     // Used by the thread only (and by Start/Stop while it is not running).
     PseudoTerminal pty_;
