@@ -4,6 +4,7 @@
 #include "link/FrameCodec.h"
 #include "link/FrameLimits.h"
 #include "link/PortNames.h"
+#include "link/SerialTransport.h"
 #include "link/TextFormat.h"
 
 #include <algorithm>
@@ -140,8 +141,9 @@ const char* JobOutcomeName(JobOutcome outcome)
     return "";
 }
 
-HartLink::HartLink(Hooks hooks)
+HartLink::HartLink(Hooks hooks, std::unique_ptr<LineTransport> transport)
     : hooks_(std::move(hooks)), firmwareAnswer_(std::make_shared<FirmwareAnswer>()),
+      transport_(transport ? std::move(transport) : std::make_unique<SerialTransport>()),
       receiver_(queue_, received_, [this](const std::string& line) { pendingLog_.push_back(line); })
 {
     if (hooks_.readSetting)
@@ -151,7 +153,7 @@ HartLink::HartLink(Hooks hooks)
     }
     ApplyOpenDefaults(received_.image);
     receiver_.SetPollingAddress(static_cast<std::uint8_t>(pollingAddress_));
-    transport_.SetErrorSink([this](const std::string& text) { Log(text); });
+    transport_->SetErrorSink([this](const std::string& text) { Log(text); });
 }
 
 HartLink::~HartLink()
@@ -1090,7 +1092,7 @@ void HartLink::Connect()
     }
     NotifyStatusChanges();
     StopWorker();
-    transport_.ClosePort();
+    transport_->ClosePort();
     {
         std::lock_guard guard(mutex_);
         ForgetGauge(kReasonNewConnection);
@@ -1102,7 +1104,7 @@ void HartLink::Connect()
 void HartLink::Disconnect()
 {
     StopWorker();
-    transport_.ClosePort();
+    transport_->ClosePort();
     {
         std::lock_guard guard(mutex_);
         ForgetGauge(kReasonNewConnection);
@@ -1125,7 +1127,7 @@ void HartLink::StopWorker()
         worker.request_stop();
         worker.join();
     }
-    transport_.ClearWake();
+    transport_->ClearWake();
     workerRunning_ = false;
 }
 
@@ -1134,11 +1136,11 @@ void HartLink::Open()
     replyTimeouts_ = 0;
     portLost_ = false;
     const std::string path = DevicePath();
-    const bool opened = !path.empty() && transport_.OpenPort(path);
+    const bool opened = !path.empty() && transport_->OpenPort(path);
     {
         std::lock_guard guard(mutex_);
         openedPath_ = path;
-        lastPortError_ = opened ? "" : path.empty() ? kNoPortText : transport_.LastError();
+        lastPortError_ = opened ? "" : path.empty() ? kNoPortText : transport_->LastError();
         if (!opened)
         {
             LogLocked(FormatText(kPortOpenFailedFormat, lastPortError_.c_str()));
@@ -1154,7 +1156,7 @@ void HartLink::Open()
             catch (const std::system_error&)
             {
                 workerRunning_ = false;
-                transport_.ClosePort();
+                transport_->ClosePort();
                 SetStatusLocked(StatusThreadError);
             }
         }
@@ -1174,7 +1176,7 @@ void HartLink::Shutdown()
     // Every time: a connect requested after an earlier Shutdown must not leave a worker
     // running when the link is destroyed.
     StopWorker();
-    transport_.ClosePort();
+    transport_->ClosePort();
     {
         std::lock_guard guard(mutex_);
         EndJobs(kReasonNoLink);
@@ -1187,7 +1189,7 @@ void HartLink::Shutdown()
 void HartLink::WorkerLoop(std::stop_token stop)
 {
     // A stop must end a reply wait at once; the waits on workArrived_ take the token directly.
-    std::stop_callback wake(stop, [this] { transport_.Wake(); });
+    std::stop_callback wake(stop, [this] { transport_->Wake(); });
     while (!stop.stop_requested())
     {
         if (receiver_.Awaiting())
@@ -1258,15 +1260,15 @@ void HartLink::SendFrame(const QueuedCommand& entry)
     Log(FrameCodec::SentLine(entry.command, entry.index,
                              FrameCodec::HexDump(frame + preambles, length - preambles)));
     // Nothing good can wait unread now: the last reply was taken, or its wait ran out.
-    transport_.PurgeAll();
-    transport_.WriteFrame(frame, length);
+    transport_->PurgeAll();
+    transport_->WriteFrame(frame, length);
     std::lock_guard guard(mutex_);
     receiver_.Sent(entry, NowMs());
 }
 
 void HartLink::ReceiveWaiting(std::stop_token stop)
 {
-    const WaitOutcome outcome = transport_.WaitForCharacter(replyWaitMs_.load());
+    const WaitOutcome outcome = transport_->WaitForCharacter(replyWaitMs_.load());
     switch (outcome)
     {
     case WaitOutcome::TimedOut:
@@ -1288,7 +1290,7 @@ void HartLink::ReceiveWaiting(std::stop_token stop)
         // Everything the driver holds: frames after the awaited one are logged as stray.
         while (!stop.stop_requested())
         {
-            const int n = transport_.ReadAvailable(buffer);
+            const int n = transport_->ReadAvailable(buffer);
             if (n < 0)
             {
                 OnPortLost(stop);
@@ -1325,8 +1327,8 @@ void HartLink::CheckSilence(std::stop_token stop)
 void HartLink::OnPortLost(std::stop_token stop)
 {
     // Never spin on a dead device: close it and wait for the next connect.
-    const std::string reason = transport_.LastError();
-    transport_.ClosePort();
+    const std::string reason = transport_->LastError();
+    transport_->ClosePort();
     {
         std::lock_guard guard(mutex_);
         receiver_.WaitEnded();
