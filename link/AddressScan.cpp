@@ -2,11 +2,13 @@
 
 #include "link/CommandSet.h"
 #include "link/FrameCodec.h"
+#include "link/SerialTransport.h"
 #include "link/TextFormat.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 namespace
 {
@@ -58,10 +60,15 @@ std::string LongAddressText(const std::array<std::uint8_t, 5>& longAddress)
     return dump;
 }
 
+AddressScan::AddressScan(std::unique_ptr<LineTransport> transport)
+    : transport_(transport ? std::move(transport) : std::make_unique<SerialTransport>())
+{
+}
+
 void AddressScan::Cancel()
 {
     cancelled_ = true;
-    transport_.Wake();
+    transport_->Wake();
 }
 
 void AddressScan::Log(const std::string& line) const
@@ -89,10 +96,10 @@ ScanResult AddressScan::Run(const std::string& devicePath, int lastAddress, cons
     }
     hooks_ = &hooks;
     portError_.clear();
-    transport_.SetErrorSink([this](const std::string& text) { Log(text); });
-    if (!transport_.OpenPort(devicePath))
+    transport_->SetErrorSink([this](const std::string& text) { Log(text); });
+    if (!transport_->OpenPort(devicePath))
     {
-        result.portError = transport_.LastError();
+        result.portError = transport_->LastError();
         hooks_ = nullptr;
         return result;
     }
@@ -156,7 +163,7 @@ ScanResult AddressScan::Run(const std::string& devicePath, int lastAddress, cons
 
     result.cancelled = cancelled_.load();
     result.portError = portError_;
-    transport_.ClosePort();
+    transport_->ClosePort();
     hooks_ = nullptr;
     return result;
 }
@@ -221,10 +228,10 @@ AddressScan::Outcome AddressScan::AskOnce(std::uint8_t command, std::uint8_t pol
     const int headerLength = command == HartCommand::ReadUniqueIdentifier ? 2 : 6;
     Log(FrameCodec::SentLine(command, -1, FrameCodec::HexDump(header, length - preambles)));
 
-    transport_.PurgeAll();
+    transport_->PurgeAll();
     assembler_.Reset();
     const Clock::time_point writeStart = Clock::now();
-    transport_.WriteFrame(request, length);
+    transport_->WriteFrame(request, length);
     // A real port returns once the frame is out; a pseudo-terminal takes it at once.
     const Clock::time_point lineEnd = std::max(writeStart + Characters(length), Clock::now());
     const Clock::time_point latest =
@@ -272,17 +279,17 @@ AddressScan::Outcome AddressScan::AskOnce(std::uint8_t command, std::uint8_t pol
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
             break;
-        const WaitOutcome waited = transport_.WaitForCharacter(static_cast<int>(left.count()));
+        const WaitOutcome waited = transport_->WaitForCharacter(static_cast<int>(left.count()));
         if (waited == WaitOutcome::Woken)
         {
             if (cancelled_)
                 return Outcome::Stopped;
-            transport_.ClearWake();
+            transport_->ClearWake();
             continue;
         }
         if (waited == WaitOutcome::PortLost)
         {
-            portError_ = transport_.LastError();
+            portError_ = transport_->LastError();
             return Outcome::Stopped;
         }
         if (waited == WaitOutcome::TimedOut)
@@ -292,10 +299,10 @@ AddressScan::Outcome AddressScan::AskOnce(std::uint8_t command, std::uint8_t pol
         std::uint8_t buffer[kFrameBufferSize];
         for (;;)
         {
-            const int n = transport_.ReadAvailable(buffer);
+            const int n = transport_->ReadAvailable(buffer);
             if (n < 0)
             {
-                portError_ = transport_.LastError();
+                portError_ = transport_->LastError();
                 return Outcome::Stopped;
             }
             if (n == 0)

@@ -14,12 +14,13 @@
 
 #include "link/DeviceImage.h"
 #include "link/FrameAssembler.h"
-#include "link/SerialTransport.h"
+#include "link/LineTransport.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -86,7 +87,8 @@ public:
     // The fewest preambles a reply may start with.
     static constexpr int kReplyPreambles = 2;
 
-    AddressScan() = default;
+    // The line is the serial port unless another transport is given.
+    explicit AddressScan(std::unique_ptr<LineTransport> transport = nullptr);
     AddressScan(const AddressScan&) = delete;
     AddressScan& operator=(const AddressScan&) = delete;
 
@@ -123,7 +125,7 @@ private:
     bool ReadTexts(FoundGauge& gauge);
     void Log(const std::string& line) const;
 
-    SerialTransport transport_;
+    const std::unique_ptr<LineTransport> transport_;
     FrameAssembler assembler_;
     std::atomic<bool> cancelled_{false};
     const Hooks* hooks_ = nullptr;

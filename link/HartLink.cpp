@@ -4,6 +4,7 @@
 #include "link/FrameCodec.h"
 #include "link/FrameLimits.h"
 #include "link/PortNames.h"
+#include "link/SerialTransport.h"
 #include "link/TextFormat.h"
 
 #include <algorithm>
@@ -140,8 +141,9 @@ const char* JobOutcomeName(JobOutcome outcome)
     return "";
 }
 
-HartLink::HartLink(Hooks hooks)
+HartLink::HartLink(Hooks hooks, std::unique_ptr<LineTransport> transport)
     : hooks_(std::move(hooks)), firmwareAnswer_(std::make_shared<FirmwareAnswer>()),
+      transport_(transport ? std::move(transport) : std::make_unique<SerialTransport>()),
       // The receiver logs only while the link holds mutex_ for it; the call reaches the lambda
       // through std::function, where the analysis cannot see the lock, so it is stated here.
       receiver_(queue_, received_,
@@ -154,7 +156,7 @@ HartLink::HartLink(Hooks hooks)
     }
     ApplyOpenDefaults(received_.image);
     receiver_.SetPollingAddress(static_cast<std::uint8_t>(pollingAddress_));
-    transport_.SetErrorSink([this](const std::string& text) { Log(text); });
+    transport_->SetErrorSink([this](const std::string& text) { Log(text); });
 }
 
 HartLink::~HartLink()
@@ -1093,7 +1095,7 @@ void HartLink::Connect()
     }
     NotifyStatusChanges();
     StopWorker();
-    transport_.ClosePort();
+    transport_->ClosePort();
     {
         MutexLock guard(mutex_);
         ForgetGauge(kReasonNewConnection);
@@ -1105,7 +1107,7 @@ void HartLink::Connect()
 void HartLink::Disconnect()
 {
     StopWorker();
-    transport_.ClosePort();
+    transport_->ClosePort();
     {
         MutexLock guard(mutex_);
         ForgetGauge(kReasonNewConnection);
@@ -1128,7 +1130,7 @@ void HartLink::StopWorker()
         worker.request_stop();
         worker.join();
     }
-    transport_.ClearWake();
+    transport_->ClearWake();
     workerRunning_ = false;
 }
 
@@ -1137,11 +1139,11 @@ void HartLink::Open()
     replyTimeouts_ = 0;
     portLost_ = false;
     const std::string path = DevicePath();
-    const bool opened = !path.empty() && transport_.OpenPort(path);
+    const bool opened = !path.empty() && transport_->OpenPort(path);
     {
         MutexLock guard(mutex_);
         openedPath_ = path;
-        lastPortError_ = opened ? "" : path.empty() ? kNoPortText : transport_.LastError();
+        lastPortError_ = opened ? "" : path.empty() ? kNoPortText : transport_->LastError();
         if (!opened)
         {
             LogLocked(FormatText(kPortOpenFailedFormat, lastPortError_.c_str()));
@@ -1157,7 +1159,7 @@ void HartLink::Open()
             catch (const std::system_error&)
             {
                 workerRunning_ = false;
-                transport_.ClosePort();
+                transport_->ClosePort();
                 SetStatusLocked(StatusThreadError);
             }
         }
@@ -1177,7 +1179,7 @@ void HartLink::Shutdown()
     // Every time: a connect requested after an earlier Shutdown must not leave a worker
     // running when the link is destroyed.
     StopWorker();
-    transport_.ClosePort();
+    transport_->ClosePort();
     {
         MutexLock guard(mutex_);
         EndJobs(kReasonNoLink);
@@ -1190,7 +1192,7 @@ void HartLink::Shutdown()
 void HartLink::WorkerLoop(std::stop_token stop)
 {
     // A stop must end a reply wait at once; the waits on workArrived_ take the token directly.
-    std::stop_callback wake(stop, [this] { transport_.Wake(); });
+    std::stop_callback wake(stop, [this] { transport_->Wake(); });
     // Read without the lock: while a worker runs it alone changes the receiver (the interface
     // thread resets it only with no worker), and this is that worker.
     const auto awaiting = [this]() NO_THREAD_SAFETY_ANALYSIS { return receiver_.Awaiting(); };
@@ -1264,15 +1266,15 @@ void HartLink::SendFrame(const QueuedCommand& entry)
     Log(FrameCodec::SentLine(entry.command, entry.index,
                              FrameCodec::HexDump(frame + preambles, length - preambles)));
     // Nothing good can wait unread now: the last reply was taken, or its wait ran out.
-    transport_.PurgeAll();
-    transport_.WriteFrame(frame, length);
+    transport_->PurgeAll();
+    transport_->WriteFrame(frame, length);
     MutexLock guard(mutex_);
     receiver_.Sent(entry, NowMs());
 }
 
 void HartLink::ReceiveWaiting(std::stop_token stop)
 {
-    const WaitOutcome outcome = transport_.WaitForCharacter(replyWaitMs_.load());
+    const WaitOutcome outcome = transport_->WaitForCharacter(replyWaitMs_.load());
     switch (outcome)
     {
     case WaitOutcome::TimedOut:
@@ -1294,7 +1296,7 @@ void HartLink::ReceiveWaiting(std::stop_token stop)
         // Everything the driver holds: frames after the awaited one are logged as stray.
         while (!stop.stop_requested())
         {
-            const int n = transport_.ReadAvailable(buffer);
+            const int n = transport_->ReadAvailable(buffer);
             if (n < 0)
             {
                 OnPortLost(stop);
@@ -1331,8 +1333,8 @@ void HartLink::CheckSilence(std::stop_token stop)
 void HartLink::OnPortLost(std::stop_token stop)
 {
     // Never spin on a dead device: close it and wait for the next connect.
-    const std::string reason = transport_.LastError();
-    transport_.ClosePort();
+    const std::string reason = transport_->LastError();
+    transport_->ClosePort();
     {
         MutexLock guard(mutex_);
         receiver_.WaitEnded();

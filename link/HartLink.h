@@ -13,11 +13,11 @@
 #include "link/CommandQueue.h"
 #include "link/DeviceImage.h"
 #include "link/ImageParts.h"
+#include "link/LineTransport.h"
 #include "link/LinkJob.h"
 #include "link/LinkStatus.h"
 #include "link/Mutex.h"
 #include "link/ReplyReceiver.h"
-#include "link/SerialTransport.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -90,8 +90,9 @@ public:
     // Replies spoilt by the line in a row before the status area says the line garbles.
     static constexpr int kGarbledLineLimit = 20;
 
-    // Reads "ComPort" and "ShortAddress" through hooks.readSetting.
-    explicit HartLink(Hooks hooks = {});
+    // Reads "ComPort" and "ShortAddress" through hooks.readSetting. The line is the serial
+    // port unless another transport is given.
+    explicit HartLink(Hooks hooks = {}, std::unique_ptr<LineTransport> transport = nullptr);
     ~HartLink(); // Shutdown() unless done already
     HartLink(const HartLink&) = delete;
     HartLink& operator=(const HartLink&) = delete;
@@ -274,7 +275,7 @@ private:
     bool shutDown_ = false; // not guarded: Shutdown (interface thread) alone touches it
 
     // --- worker thread only (the interface thread touches them only with no worker) ---
-    SerialTransport transport_;
+    const std::unique_ptr<LineTransport> transport_;
     // Guarded by mutex_ too: its state is the queue's and image's. The worker alone reads
     // without the lock whether a reply is awaited.
     ReplyReceiver receiver_ GUARDED_BY(mutex_);

@@ -7,21 +7,13 @@
 
 #include "link/FrameLimits.h"
 #include "link/Mutex.h"
+#include "link/LineTransport.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-
-enum class WaitOutcome
-{
-    Character,   // at least one received byte is waiting
-    TimedOut,    // nothing arrived in time; both driver queues have been purged
-    NoCharacter, // the wait ended without a received byte (nothing to read)
-    Woken,       // Wake() was called; stays so until ClearWake()
-    PortLost,    // the device hung up, was unplugged or the port is not open
-};
 
 struct serial_rs485;
 
@@ -38,44 +30,42 @@ constexpr unsigned Break = 0x0010;
 // The technician-facing text for a set of line error bits; "" when no bit is set.
 std::string LineErrorText(unsigned errorBits);
 
-class SerialTransport
+class SerialTransport : public LineTransport
 {
 public:
-    using ErrorSink = std::function<void(const std::string& text)>;
-
     SerialTransport();
-    ~SerialTransport();
+    ~SerialTransport() override;
     SerialTransport(const SerialTransport&) = delete;
     SerialTransport& operator=(const SerialTransport&) = delete;
 
     // Classified line-error texts go here (the link logs them). Set before OpenPort; called on
     // the thread that calls WaitForCharacter/ReadAvailable.
-    void SetErrorSink(ErrorSink sink);
+    void SetErrorSink(ErrorSink sink) override;
 
     // Opens the device exclusively and sets 1200 baud, 8 data bits, odd parity, 1 stop bit,
     // raw, no flow control, DTR on, RTS off. On failure the port is closed again and
     // LastError() says why.
-    bool OpenPort(const std::string& devicePath);
-    std::string LastError() const EXCLUDES(errorLock_);
-    bool IsOpen() const;
+    bool OpenPort(const std::string& devicePath) override;
+    std::string LastError() const override EXCLUDES(errorLock_);
+    bool IsOpen() const override;
 
     // Writes the whole frame with RTS raised, and returns when the driver has sent it out.
     // A failed write loses the frame (the reply time-out leads to a retry).
-    void WriteFrame(const std::uint8_t* bytes, int length);
+    void WriteFrame(const std::uint8_t* bytes, int length) override;
 
     // Waits up to timeoutMs for a received byte. TimedOut also purges both queues.
-    WaitOutcome WaitForCharacter(int timeoutMs);
+    WaitOutcome WaitForCharacter(int timeoutMs) override;
 
     // Copies 0..kFrameBufferSize bytes that the driver already holds; never blocks.
     // Returns -1 when the port is lost (hang-up, unplugged, not open).
-    int ReadAvailable(std::uint8_t* buffer);
+    int ReadAvailable(std::uint8_t* buffer) override;
 
-    void PurgeAll();
-    void ClosePort();
+    void PurgeAll() override;
+    void ClosePort() override;
 
     // From any thread: the current or next WaitForCharacter returns Woken at once.
-    void Wake();
-    void ClearWake();
+    void Wake() override;
+    void ClearWake() override;
 
 private:
     struct LineCounters

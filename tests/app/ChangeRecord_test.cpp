@@ -9,6 +9,7 @@
 #include "link/HartLink.h"
 #include "link/TextFormat.h"
 #include "sim/SimulatedGauge.h"
+#include "support/LinkUnderTest.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -33,18 +34,6 @@
 namespace
 {
 using namespace std::chrono_literals;
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound = 30s)
-{
-    const auto until = std::chrono::steady_clock::now() + bound;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 // Every line of the file, each parsed; a line that is no JSON object fails the test.
 std::vector<QJsonObject> Lines(const QString& path)
@@ -199,26 +188,22 @@ TEST_F(ChangeRecordTest, EveryWriteOfTheLinkLeavesItsLine)
     {
         const char* outcome = outcomes[static_cast<int>(c.ending)];
         SCOPED_TRACE(std::string(c.write) + ", " + outcome);
-        SimulatedGauge gauge;
-        GaugeStore store = InitialGaugeStore();
-        SetPackedText(store.image.tag, kTagBytes, "TANK-07");
-        gauge.SetStore(store);
-        ASSERT_TRUE(gauge.Start()) << gauge.LastError();
+        LinkOnSimulatedGauge rig;
+        SimulatedGauge& gauge = rig.gauge;
+        ASSERT_TRUE(rig.StartGauge([](GaugeStore& store)
+                                   { SetPackedText(store.image.tag, kTagBytes, "TANK-07"); }))
+            << gauge.LastError();
         HartLink::Hooks hooks;
-        hooks.log = [](const std::string&) {};
         hooks.jobFinished = [&record](const JobReport& report) { record.Add(report); };
-        HartLink link(hooks);
-        link.SetDevicePath(gauge.SlavePath());
+        HartLink& link = rig.MakeLink(hooks);
         link.SetTimingForTests(300, 5);
-        link.Connect();
-        ASSERT_TRUE(
-            WaitFor([&] { return link.Status() == StatusIdle && link.PendingCount() == 0; }));
+        ASSERT_TRUE(rig.ConnectAndRead());
         if (c.ending == Ending::Refused)
             gauge.SetResponseCode(7, kUntilOff, {c.command, 1});
         else if (c.ending == Ending::NotConfirmed)
             gauge.SetFault(GaugeFault::KeepsOldValues, true, {c.command, 1});
         const std::uint64_t job = c.start(link, link.ImageCopy());
-        ASSERT_TRUE(WaitFor([&] { return link.Report(job)->Finished(); }));
+        ASSERT_TRUE(WaitUntil([&] { return link.Report(job)->Finished(); }));
         link.Shutdown();
         gauge.Stop();
 

@@ -14,6 +14,7 @@
 #include "link/CommandSet.h"
 #include "link/HartLink.h"
 #include "sim/SimulatedGauge.h"
+#include "support/LinkUnderTest.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -133,18 +134,16 @@ bool HasRow(const std::vector<QStringList>& rows, const QStringList& row)
 }
 } // namespace
 
-class BackupOnGauge : public ::testing::Test
+class BackupOnGauge : public WidgetTest, protected LinkOnSimulatedGauge
 {
 protected:
     void SetUp() override
     {
-        TestApp();
-        ASSERT_TRUE(gauge.Start()) << gauge.LastError();
+        eachRound = ProcessEventsOnce;
+        ASSERT_TRUE(StartGauge()) << gauge.LastError();
         HartLink::Hooks hooks;
         hooks.statusChanged = [](std::int32_t status) { LinkWatcher::PostStatusChange(status); };
-        link = std::make_unique<HartLink>(hooks);
-        link->SetDevicePath(gauge.SlavePath());
-        link->SetTimingForTests(1000, HartLink::kTimeoutLimit);
+        MakeLink(hooks);
         watcher = std::make_unique<LinkWatcher>(*link, 24h);
         MainWindowOptions options;
         options.listDevices = [] { return std::vector<QString>{}; };
@@ -165,12 +164,6 @@ protected:
         watcher.reset();
         link.reset();
         gauge.Stop();
-    }
-
-    bool Idle()
-    {
-        return WaitUntil(
-            [this] { return link->Status() == StatusIdle && link->PendingCount() == 0; }, 20000);
     }
 
     bool Connect()
@@ -208,8 +201,6 @@ protected:
     }
 
     QTemporaryDir folder;
-    SimulatedGauge gauge;
-    std::unique_ptr<HartLink> link;
     std::unique_ptr<LinkWatcher> watcher;
     std::unique_ptr<CDorvaneDlg> window;
     QString saveAs;
@@ -237,7 +228,7 @@ TEST_F(BackupOnGauge, ButtonOpensTheMenuWithoutMovingAControl)
     EXPECT_EQ(button->geometry().left(), above.left());
     SaveShot(window.get(), "backup-main-window");
     button->click();
-    ASSERT_TRUE(WaitUntil([this] { return window->BackupMenu()->isVisible(); }));
+    ASSERT_TRUE(QtWaitUntil([this] { return window->BackupMenu()->isVisible(); }));
     SaveShot(window->BackupMenu(), "backup-menu");
     window->BackupMenu()->close();
 }

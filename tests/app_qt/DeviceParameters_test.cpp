@@ -9,6 +9,7 @@
 #include "link/CommandSet.h"
 #include "link/HartLink.h"
 #include "sim/SimulatedGauge.h"
+#include "support/LinkUnderTest.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -31,15 +32,14 @@ std::array<float, 7> Values(const DeviceParams& p)
             p.gasDensity,        p.level0Weight,  p.level100Weight};
 }
 
-class ParametersOnGauge : public WidgetTest
+class ParametersOnGauge : public WidgetTest, protected LinkOnSimulatedGauge
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(gauge.Start()) << gauge.LastError();
-        link = std::make_unique<HartLink>();
-        link->SetDevicePath(gauge.SlavePath());
-        link->SetTimingForTests(1000, HartLink::kTimeoutLimit);
+        eachRound = ProcessEventsOnce;
+        ASSERT_TRUE(StartGauge()) << gauge.LastError();
+        MakeLink();
     }
 
     void TearDown() override
@@ -47,18 +47,6 @@ protected:
         dialog.reset();
         link.reset();
         gauge.Stop();
-    }
-
-    bool Idle()
-    {
-        return WaitUntil([this]
-                         { return link->Status() == StatusIdle && link->PendingCount() == 0; });
-    }
-
-    bool ConnectAndRead()
-    {
-        link->Connect();
-        return Idle();
     }
 
     // Opens the dialog as the main window does: with the parameters only when they were read.
@@ -87,8 +75,6 @@ protected:
                           [](auto& r) { return r.command == HartCommand::WriteDeviceParams; }));
     }
 
-    SimulatedGauge gauge;
-    std::unique_ptr<HartLink> link;
     std::unique_ptr<DeviceParameters> dialog;
 };
 

@@ -17,6 +17,7 @@
 #include "link/SerialTransport.h"
 #include "sim/PseudoTerminal.h"
 #include "sim/SimulatedGauge.h"
+#include "support/LinkUnderTest.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,11 +42,12 @@ namespace fs = std::filesystem;
 
 const char* const kByIdName = "usb-Dorvane_HART_Modem_D0001-if00-port0";
 
-class MainWindowPort : public WidgetTest
+class MainWindowPort : public WidgetTest, protected LinkOnSimulatedGauge
 {
 protected:
     void SetUp() override
     {
+        eachRound = ProcessEventsOnce;
         ASSERT_TRUE(folder.isValid());
         fs::create_directories(ByIdFolder());
         log.Start(folder.path().toStdString(),
@@ -67,9 +69,7 @@ protected:
     {
         HartLink::Hooks hooks;
         hooks.statusChanged = [](std::int32_t status) { LinkWatcher::PostStatusChange(status); };
-        link = std::make_unique<HartLink>(hooks);
-        link->SetDevicePath(devicePath);
-        link->SetTimingForTests(1000, HartLink::kTimeoutLimit);
+        MakeLink(hooks, devicePath);
         watcher = std::make_unique<LinkWatcher>(*link, 24h);
         MainWindowOptions options;
         options.listDevices = [] { return std::vector<QString>{}; };
@@ -80,18 +80,12 @@ protected:
         window = std::make_unique<CDorvaneDlg>(*link, *watcher, options);
     }
 
-    bool Idle()
-    {
-        return WaitUntil(
-            [this] { return link->Status() == StatusIdle && link->PendingCount() == 0; }, 20000);
-    }
-
     // The link finds out that the port is gone at its next request.
     bool LoseThePort()
     {
         gauge.Stop();
         link->RequestLiveReadings();
-        return WaitUntil([this] { return link->Status() == StatusPortError; }, 20000) &&
+        return QtWaitUntil([this] { return link->Status() == StatusPortError; }, 20s) &&
                link->PortWasLost();
     }
 
@@ -128,8 +122,6 @@ protected:
 
     QTemporaryDir folder;
     CLogger log;
-    SimulatedGauge gauge;
-    std::unique_ptr<HartLink> link;
     std::unique_ptr<LinkWatcher> watcher;
     std::unique_ptr<CDorvaneDlg> window;
 };
@@ -335,7 +327,7 @@ TEST_F(MainWindowPort, PortHeldByAServiceNamesItAndItsRemedy)
 
     Make(gauge.SlavePath());
     window->show();
-    ASSERT_TRUE(WaitUntil([this] { return link->Status() == StatusPortError; }));
+    ASSERT_TRUE(QtWaitUntil([this] { return link->Status() == StatusPortError; }));
     watcher->Tick();
     const QString device = QString::fromStdString(gauge.SlavePath());
     EXPECT_EQ(StatusText(), "Ошибка подключения порта");

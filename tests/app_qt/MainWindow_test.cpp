@@ -19,6 +19,7 @@
 #include "link/CommandSet.h"
 #include "link/HartLink.h"
 #include "sim/SimulatedGauge.h"
+#include "support/LinkUnderTest.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -45,21 +46,6 @@ namespace
 {
 using namespace std::chrono_literals;
 
-// Runs the event loop until the condition holds; false after a generous bound, so a broken
-// window fails the test instead of hanging it.
-bool Until(const std::function<bool()>& condition, std::chrono::milliseconds bound = 20s)
-{
-    const auto until = std::chrono::steady_clock::now() + bound;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 // The top-level window of this kind that is showing, if any.
 template <class W> W* ShownTopLevel()
 {
@@ -81,18 +67,16 @@ int CountOf(const std::vector<ReceivedRequest>& requests, std::uint8_t command)
 
 } // namespace
 
-class MainWindowOnGauge : public ::testing::Test
+class MainWindowOnGauge : public WidgetTest, protected LinkOnSimulatedGauge
 {
 protected:
     void SetUp() override
     {
-        TestApp();
-        ASSERT_TRUE(gauge.Start()) << gauge.LastError();
+        eachRound = ProcessEventsOnce;
+        ASSERT_TRUE(StartGauge()) << gauge.LastError();
         HartLink::Hooks hooks;
         hooks.statusChanged = [](std::int32_t status) { LinkWatcher::PostStatusChange(status); };
-        link = std::make_unique<HartLink>(hooks);
-        link->SetDevicePath(gauge.SlavePath());
-        link->SetTimingForTests(1000, HartLink::kTimeoutLimit);
+        MakeLink(hooks);
         // The timer never fires by itself: the test ticks the watcher.
         watcher = std::make_unique<LinkWatcher>(*link, 24h);
 
@@ -124,18 +108,11 @@ protected:
         return Idle();
     }
 
-    bool Idle()
-    {
-        return Until([this] { return link->Status() == StatusIdle && link->PendingCount() == 0; });
-    }
-
     template <class W> W* Control(QWidget* parent, int id) { return FindControl<W>(parent, id); }
     QPushButton* Button(int id) { return Control<QPushButton>(window.get(), id); }
     QString IdentText(int id) { return window->IdentifyPage()->FieldText(id); }
 
     QTemporaryDir folder;
-    SimulatedGauge gauge;
-    std::unique_ptr<HartLink> link;
     std::unique_ptr<LinkWatcher> watcher;
     std::unique_ptr<CDorvaneDlg> window;
     std::vector<QString> devices;
@@ -203,7 +180,7 @@ TEST_F(MainWindowOnGauge, AddressListMovesTheIdentifiedGaugeAndReadsItThere)
     auto* addresses = Control<QComboBox>(window.get(), CDorvaneDlg::kAddressListId);
     addresses->setCurrentIndex(3);
     emit addresses->activated(3);
-    ASSERT_TRUE(Until([this] { return link->PollingAddress() == 3u; }));
+    ASSERT_TRUE(QtWaitUntil([this] { return link->PollingAddress() == 3u; }));
     ASSERT_TRUE(Idle());
     EXPECT_EQ(gauge.Store().pollingAddress, 3);
     EXPECT_EQ(CountOf(gauge.Requests(), HartCommand::WritePollingAddress), 1);
@@ -243,7 +220,7 @@ TEST_F(MainWindowOnGauge, SetupPageNewAddressSelectsItAndConnects)
     Control<QLineEdit>(setup, PageSetup::kNewAddressId)->setText("20");
     Control<QPushButton>(setup, PageSetup::kSetAddressId)->click();
     EXPECT_EQ(Control<QComboBox>(window.get(), CDorvaneDlg::kAddressListId)->currentIndex(), -1);
-    ASSERT_TRUE(Until([this] { return link->PollingAddress() == 20u; }));
+    ASSERT_TRUE(QtWaitUntil([this] { return link->PollingAddress() == 20u; }));
     ASSERT_TRUE(Idle());
     EXPECT_EQ(gauge.Store().pollingAddress, 20);
     EXPECT_GE(CountOf(gauge.Requests(), HartCommand::WritePollingAddress), 1);
@@ -278,7 +255,7 @@ TEST_F(MainWindowOnGauge, LeavingAsksOnlyWhileWritesAreQueued)
     }
 
     gauge.SetFault(GaugeFault::Silence, false);
-    ASSERT_TRUE(Until([this] { return link->PendingCount() == 0; }));
+    ASSERT_TRUE(QtWaitUntil([this] { return link->PendingCount() == 0; }));
     EXPECT_EQ(MessageText(gauge.Store().image), "NEW" + std::string(29, ' '));
 
     // A calibration save counts until its read-back is done, whoever asked for it: with only
@@ -291,8 +268,8 @@ TEST_F(MainWindowOnGauge, LeavingAsksOnlyWhileWritesAreQueued)
                               std::vector<DevicePoint>(image.points,
                                                        image.points + image.calibration.pointCount));
     }
-    ASSERT_TRUE(
-        Until([this] { return CountOf(gauge.Requests(), HartCommand::ReadCalibrationPoint) > 0; }));
+    ASSERT_TRUE(QtWaitUntil(
+        [this] { return CountOf(gauge.Requests(), HartCommand::ReadCalibrationPoint) > 0; }));
     ASSERT_EQ(link->LastCalibrationSave(), CalibrationSaveState::InProgress);
     {
         MessageBoxAnswerer answerer;
@@ -302,8 +279,8 @@ TEST_F(MainWindowOnGauge, LeavingAsksOnlyWhileWritesAreQueued)
         EXPECT_TRUE(window->isVisible());
     }
     gauge.SetFault(GaugeFault::Silence, false);
-    ASSERT_TRUE(
-        Until([this] { return link->LastCalibrationSave() == CalibrationSaveState::Confirmed; }));
+    ASSERT_TRUE(QtWaitUntil(
+        [this] { return link->LastCalibrationSave() == CalibrationSaveState::Confirmed; }));
 
     MessageBoxAnswerer answerer;
     window->close();
@@ -384,7 +361,7 @@ TEST_F(MainWindowOnGauge, EscapeNeverEndsTheProgram)
     EXPECT_TRUE(answerer.seen.empty());
     EXPECT_TRUE(window->isVisible());
     gauge.SetFault(GaugeFault::Silence, false);
-    ASSERT_TRUE(Until([this] { return link->PendingCount() == 0; }));
+    ASSERT_TRUE(QtWaitUntil([this] { return link->PendingCount() == 0; }));
 }
 
 TEST_F(MainWindowOnGauge, PortListFromTheDevicesPresent)
@@ -407,7 +384,7 @@ TEST_F(MainWindowOnGauge, PortListFromTheDevicesPresent)
     window->show();
     EXPECT_EQ(listings, 0);
     PortList* ports = window->Ports();
-    ASSERT_TRUE(Until([&] { return listings > 0; }));
+    ASSERT_TRUE(QtWaitUntil([&] { return listings > 0; }));
     EXPECT_EQ(listings, 1);
     ASSERT_EQ(ports->count(), 3);
     EXPECT_EQ(ports->itemText(0), "/dev/ttyS0");
@@ -422,7 +399,7 @@ TEST_F(MainWindowOnGauge, PortThatWillNotOpenSaysWhy)
     devices = {"/dev/ttyS0"};
     window->UseDevicePath(folder.filePath("no-such-tty"));
     window->show();
-    ASSERT_TRUE(Until([this] { return link->Status() == StatusPortError; }));
+    ASSERT_TRUE(QtWaitUntil([this] { return link->Status() == StatusPortError; }));
     QApplication::processEvents();
     // The list filled after showing keeps the device given by its path, unselected.
     EXPECT_EQ(window->Ports()->count(), 1);
@@ -499,7 +476,7 @@ TEST_F(MainWindowOnGauge, NoticesOfTheProgramBeneathThePages)
         })
         .join();
     ASSERT_TRUE(
-        Until([&] { return notice->text().endsWith(QStringLiteral("Ещё одно замечание")); }));
+        QtWaitUntil([&] { return notice->text().endsWith(QStringLiteral("Ещё одно замечание")); }));
     QApplication::processEvents();
     EXPECT_EQ(notice->text(), setting + "\n" + logNotice + "\nЕщё одно замечание");
     SaveShot(window.get(), "MainWindow_notices_only");
@@ -507,7 +484,7 @@ TEST_F(MainWindowOnGauge, NoticesOfTheProgramBeneathThePages)
     // With the port advice above them: nothing overlaps, nothing is cut, all in the window.
     window->UseDevicePath(folder.filePath("no-such-tty"));
     window->show();
-    ASSERT_TRUE(Until([this] { return link->Status() == StatusPortError; }));
+    ASSERT_TRUE(QtWaitUntil([this] { return link->Status() == StatusPortError; }));
     watcher->Tick();
     auto* advice = Control<QLabel>(window.get(), CDorvaneDlg::kPortAdviceId);
     ASSERT_FALSE(advice->isHidden());
@@ -569,7 +546,7 @@ TEST_F(MainWindowOnGauge, ParametersDialogWritesWhatWasAccepted)
     Button(CDorvaneDlg::kParametersId)->click();
     answer.stop();
     ASSERT_TRUE(seenDialog);
-    ASSERT_TRUE(Until([this] { return link->PendingCount() == 0; }));
+    ASSERT_TRUE(QtWaitUntil([this] { return link->PendingCount() == 0; }));
     EXPECT_EQ(gauge.Store().image.params.liquidDensity, 998.5f);
     EXPECT_EQ(gauge.Store().image.params.displacerMass, link->ImageCopy().params.displacerMass)
         << "the other fields were the gauge's own";
@@ -584,7 +561,7 @@ TEST_F(MainWindowOnGauge, UnconfirmedCalibrationSaveIsSaid)
     CalibrationBlock block = link->ImageCopy().calibration;
     block.pointCount = 2;
     link->SaveCalibration(block, {{1000, 2000, 500, 0}, {3000, 2000, 1500, 0}});
-    ASSERT_TRUE(Until(
+    ASSERT_TRUE(QtWaitUntil(
         [this]
         {
             return link->LastCalibrationSave() == CalibrationSaveState::NotConfirmed &&
@@ -592,7 +569,7 @@ TEST_F(MainWindowOnGauge, UnconfirmedCalibrationSaveIsSaid)
         }));
     MessageBoxAnswerer answerer;
     watcher->Tick();
-    ASSERT_TRUE(Until([&] { return answerer.seen.size() >= 2; }));
+    ASSERT_TRUE(QtWaitUntil([&] { return answerer.seen.size() >= 2; }));
     watcher->Tick();
     QApplication::processEvents();
     ASSERT_EQ(answerer.seen.size(), 2u);
@@ -628,7 +605,7 @@ TEST_F(MainWindowOnGauge, CalibrationDialogBetweenTheWaits)
         {
             // The refusals and the unconfirmed save come while the dialog is up: a tick then
             // says nothing.
-            ASSERT_TRUE(Until(
+            ASSERT_TRUE(QtWaitUntil(
                 [this]
                 { return link->LastCalibrationSave() == CalibrationSaveState::NotConfirmed; }));
             watcher->Tick();
@@ -707,7 +684,7 @@ TEST_F(MainWindowOnGauge, CalibrationDialogBetweenTheWaits)
         // Left alone, the link finishes; later ticks say nothing more of this save.
         gauge.SetFault(GaugeFault::Silence, false);
         gauge.SetResponseCode(0, 0);
-        ASSERT_TRUE(Until([&] { return link->LastCalibrationSave() == c.settled; }));
+        ASSERT_TRUE(QtWaitUntil([&] { return link->LastCalibrationSave() == c.settled; }));
         ASSERT_TRUE(Idle());
         watcher->Tick();
         watcher->Tick();
@@ -789,7 +766,7 @@ TEST_F(MainWindowOnGauge, LineThatGarblesEveryReplyIsSaid)
     gauge.SetFault(GaugeFault::WrongCheckByte, true);
     link->SetTimingForTests(100, HartLink::kTimeoutLimit);
     window->show();
-    ASSERT_TRUE(Until([this] { return link->LineGarbles(); }));
+    ASSERT_TRUE(QtWaitUntil([this] { return link->LineGarbles(); }));
     watcher->Tick();
     auto* advice = Control<QLabel>(window.get(), CDorvaneDlg::kPortAdviceId);
     EXPECT_EQ(advice->text(), QString::fromUtf8(kLineGarblesText));

@@ -3,10 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 QApplication& TestApp()
 {
@@ -38,20 +36,6 @@ QString TestConfigFolder()
 {
     TestApp();
     return QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
-}
-
-bool WaitUntil(const std::function<bool()>& condition, int boundMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition())
-    {
-        if (clock.elapsed() > boundMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 QString SaveShot(QWidget* window, const QString& name)

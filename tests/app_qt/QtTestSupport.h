@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/QtWaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
@@ -19,10 +21,6 @@ class QWidget;
 QApplication& TestApp();
 // The configuration folder the default settings stores write into.
 QString TestConfigFolder();
-
-// Runs the event loop until the condition holds; false after a generous bound, so a broken
-// window or link fails the test instead of hanging it.
-bool WaitUntil(const std::function<bool()>& condition, int boundMs = 15000);
 
 // A fixture base that makes the application object before any member widget is built.
 class WidgetTest : public ::testing::Test

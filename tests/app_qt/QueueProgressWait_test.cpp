@@ -124,7 +124,7 @@ TEST_F(QueueWaitTest, BarFollowsTheDrainAndRestartsWhenTheQueueGrows)
 TEST_F(QueueWaitTest, WindowTakesTheKeysAndTellsHowToLeave)
 {
     mainWindow.activateWindow();
-    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &mainWindow; }));
+    ASSERT_TRUE(QtWaitUntil([&] { return QApplication::activeWindow() == &mainWindow; }));
     QString body;
     bool active = false;
     Wait(false, {2, 0},

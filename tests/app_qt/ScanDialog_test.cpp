@@ -53,7 +53,8 @@ protected:
     // The scan has ended and the dialog has laid out its last texts.
     bool Finished()
     {
-        const bool ended = WaitUntil([&] { return !dialog->Scanning(); }, 60000);
+        const bool ended =
+            QtWaitUntil([&] { return !dialog->Scanning(); }, std::chrono::seconds(60));
         QCoreApplication::processEvents();
         return ended;
     }
@@ -77,7 +78,7 @@ TEST_F(ScanDialogTest, ListsTheGaugesAndChoosesOne)
 {
     Open(QString::fromStdString(gauge.SlavePath()));
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Поиск прибора"));
-    ASSERT_TRUE(WaitUntil([&] { return Text(ScanDialog::kProgressTextId) == "Адрес 7 из 16"; }));
+    ASSERT_TRUE(QtWaitUntil([&] { return Text(ScanDialog::kProgressTextId) == "Адрес 7 из 16"; }));
     EXPECT_TRUE(dialog->Scanning());
     EXPECT_FALSE(ButtonOf(ScanDialog::kSearchId)->isEnabled());
     EXPECT_TRUE(ButtonOf(ScanDialog::kStopId)->isEnabled());
@@ -114,7 +115,7 @@ TEST_F(ScanDialogTest, ListsTheGaugesAndChoosesOne)
 TEST_F(ScanDialogTest, DoubleClickChoosesWhileScanning)
 {
     Open(QString::fromStdString(gauge.SlavePath()));
-    ASSERT_TRUE(WaitUntil([&] { return List()->topLevelItemCount() == 2; }));
+    ASSERT_TRUE(QtWaitUntil([&] { return List()->topLevelItemCount() == 2; }));
     QTreeWidgetItem* second = List()->topLevelItem(1);
     emit List()->itemDoubleClicked(second, 0);
     EXPECT_FALSE(dialog->Scanning());
@@ -127,7 +128,7 @@ TEST_F(ScanDialogTest, DoubleClickChoosesWhileScanning)
 TEST_F(ScanDialogTest, CancelWideRangeAndClose)
 {
     Open(QString::fromStdString(gauge.SlavePath()));
-    ASSERT_TRUE(WaitUntil([&] { return Text(ScanDialog::kProgressTextId) == "Адрес 5 из 16"; }));
+    ASSERT_TRUE(QtWaitUntil([&] { return Text(ScanDialog::kProgressTextId) == "Адрес 5 из 16"; }));
     ButtonOf(ScanDialog::kStopId)->click();
     ASSERT_TRUE(Finished());
     const QString stopped = Text(ScanDialog::kProgressTextId);
@@ -139,7 +140,7 @@ TEST_F(ScanDialogTest, CancelWideRangeAndClose)
     Control<QCheckBox>(ScanDialog::kWideRangeId)->setChecked(true);
     ButtonOf(ScanDialog::kSearchId)->click();
     EXPECT_EQ(List()->topLevelItemCount(), 0) << "a new search starts with an empty list";
-    ASSERT_TRUE(WaitUntil([&] { return Text(ScanDialog::kProgressTextId) == "Адрес 2 из 64"; }));
+    ASSERT_TRUE(QtWaitUntil([&] { return Text(ScanDialog::kProgressTextId) == "Адрес 2 из 64"; }));
     EXPECT_FALSE(Control<QCheckBox>(ScanDialog::kWideRangeId)->isEnabled());
     EXPECT_EQ(Control<QProgressBar>(ScanDialog::kProgressBarId)->maximum(), 64);
 

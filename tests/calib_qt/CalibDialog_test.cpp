@@ -16,6 +16,7 @@
 #include "link/TextFormat.h"
 #include "sim/GaugePhysics.h"
 #include "sim/SimulatedGauge.h"
+#include "support/LinkUnderTest.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -58,18 +59,6 @@ QApplication& App()
     return *app;
 }
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound = 20s)
-{
-    const auto until = std::chrono::steady_clock::now() + bound;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
-
 DevicePoint PointFor(double grams, double celsius)
 {
     const double t = GaugePhysics::TemperatureCode(celsius);
@@ -95,7 +84,7 @@ std::vector<DevicePoint> Ramp(int count)
     return points;
 }
 
-class DialogOnGauge : public ::testing::Test
+class DialogOnGauge : public ::testing::Test, protected LinkOnSimulatedGauge
 {
 protected:
     void SetUp() override
@@ -125,13 +114,8 @@ protected:
             edit(store);
         gauge.SetStore(store);
         ASSERT_TRUE(gauge.Start()) << gauge.LastError();
-        HartLink::Hooks hooks;
-        hooks.log = [](const std::string&) {};
-        link = std::make_unique<HartLink>(hooks);
-        link->SetDevicePath(gauge.SlavePath());
-        link->SetTimingForTests(1000, HartLink::kTimeoutLimit);
-        link->Connect();
-        ASSERT_TRUE(Idle());
+        MakeLink();
+        ASSERT_TRUE(ConnectAndRead());
         dialog = std::make_unique<CalibDialog>(
             *link, settings,
             [this](const std::string& line)
@@ -142,17 +126,11 @@ protected:
             nullptr, 0);
     }
 
-    bool Idle()
-    {
-        return WaitFor([this]
-                       { return link->Status() == StatusIdle && link->PendingCount() == 0; });
-    }
-
     // One tick, then the live-readings request it queued is answered.
     void Tick()
     {
         dialog->OnTimer();
-        ASSERT_TRUE(WaitFor([this] { return link->PendingCount() == 0; }));
+        ASSERT_TRUE(WaitUntil([this] { return link->PendingCount() == 0; }));
     }
 
     template <class W> W* Control(int id) const
@@ -209,14 +187,12 @@ protected:
 
     bool SaveConfirmed()
     {
-        return WaitFor(
+        return WaitUntil(
                    [this]
                    { return link->LastCalibrationSave() == CalibrationSaveState::Confirmed; }) &&
                Idle();
     }
 
-    SimulatedGauge gauge;
-    std::unique_ptr<HartLink> link;
     CalibrationSettings settings;
     std::unique_ptr<CalibDialog> dialog;
     std::mutex linesLock;
@@ -543,7 +519,7 @@ TEST_F(DialogOnGauge, ZeroOrNonNumberReadingsShowDashesAndAddNoSample)
         EXPECT_EQ(dialog->TempWindow().SampleCount(), samples);
         for (int id : {ids::kWeight, ids::kLevelPercent, ids::kLevelMm, ids::kCurrent})
             EXPECT_EQ(Text(id), "---") << id;
-        ASSERT_TRUE(WaitFor([this] { return link->PendingCount() == 0; }));
+        ASSERT_TRUE(WaitUntil([this] { return link->PendingCount() == 0; }));
     }
 }
 

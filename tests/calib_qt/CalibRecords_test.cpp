@@ -14,6 +14,7 @@
 #include "link/HartLink.h"
 #include "link/TextFormat.h"
 #include "sim/SimulatedGauge.h"
+#include "support/LinkUnderTest.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -65,18 +66,6 @@ QApplication& App()
         return new QApplication(argc, argv);
     }();
     return *app;
-}
-
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound = 20s)
-{
-    const auto until = std::chrono::steady_clock::now() + bound;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
 }
 
 // Answers what comes up modally while it lives: the technician dialog with the given names,
@@ -160,7 +149,7 @@ std::vector<std::string> Fields(const std::string& line)
     return fields;
 }
 
-class RecordsOnGauge : public ::testing::Test
+class RecordsOnGauge : public ::testing::Test, protected LinkOnSimulatedGauge
 {
 protected:
     void SetUp() override
@@ -183,13 +172,8 @@ protected:
     void Open()
     {
         ASSERT_TRUE(gauge.Start()) << gauge.LastError();
-        HartLink::Hooks hooks;
-        hooks.log = [](const std::string&) {};
-        link = std::make_unique<HartLink>(hooks);
-        link->SetDevicePath(gauge.SlavePath());
-        link->SetTimingForTests(1000, HartLink::kTimeoutLimit);
-        link->Connect();
-        ASSERT_TRUE(Idle());
+        MakeLink();
+        ASSERT_TRUE(ConnectAndRead());
         dialog = std::make_unique<CalibDialog>(
             *link, settings, [this](const std::string& line) { lines.push_back(line); }, nullptr,
             0);
@@ -201,16 +185,10 @@ protected:
             });
     }
 
-    bool Idle()
-    {
-        return WaitFor([this]
-                       { return link->Status() == StatusIdle && link->PendingCount() == 0; });
-    }
-
     void Tick()
     {
         dialog->OnTimer();
-        ASSERT_TRUE(WaitFor([this] { return link->PendingCount() == 0; }));
+        ASSERT_TRUE(WaitUntil([this] { return link->PendingCount() == 0; }));
     }
 
     template <class W> W* Control(int id) const
@@ -229,13 +207,11 @@ protected:
         list->selectRow(0);
         Control<QPushButton>(ids::kRemove)->click();
         Control<QPushButton>(ids::kSave)->click();
-        ASSERT_TRUE(WaitFor([this] { return !link->WritesPending(); }));
+        ASSERT_TRUE(WaitUntil([this] { return !link->WritesPending(); }));
         ASSERT_TRUE(Idle());
         Tick();
     }
 
-    SimulatedGauge gauge;
-    std::unique_ptr<HartLink> link;
     CalibrationSettings settings;
     std::unique_ptr<CalibDialog> dialog;
     std::vector<std::string> lines;
@@ -308,7 +284,7 @@ TEST_F(RecordsOnGauge, NoCertificateWithoutAConfirmedSave)
     gauge.SetResponseCode(0, 0);
     gauge.SetFault(GaugeFault::KeepsOldValues, true, {HartCommand::WriteCalibrationBlock, 1});
     Control<QPushButton>(ids::kSave)->click();
-    ASSERT_TRUE(WaitFor([this] { return !link->WritesPending(); }));
+    ASSERT_TRUE(WaitUntil([this] { return !link->WritesPending(); }));
     Tick();
     EXPECT_EQ(link->LastCalibrationSave(), CalibrationSaveState::NotConfirmed);
     EXPECT_FALSE(Certificate()->isEnabled());

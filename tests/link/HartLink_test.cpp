@@ -1,11 +1,13 @@
-// The link engine over a pseudo-terminal against the simulated gauge: the connect course,
-// writes, the firmware gate, bad replies, a silent gauge and a lost port.
+// The link engine over a pseudo-terminal against the simulated gauge, end to end: the connect
+// course, writes and saves, bad replies, a lost port, and the link's threads. The status
+// machine step by step is in ScriptedLink_test.cpp.
 
 #include "link/CommandSet.h"
 #include "link/Encodings.h"
 #include "link/HartLink.h"
 #include "link/TextFormat.h"
 #include "sim/SimulatedGauge.h"
+#include "support/LinkUnderTest.h"
 
 #include <gtest/gtest.h>
 
@@ -25,20 +27,6 @@
 namespace
 {
 using namespace std::chrono_literals;
-
-// Waits (polling) until the condition holds; false after a generous bound, so a broken
-// link fails the test instead of hanging it.
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound = 15s)
-{
-    const auto until = std::chrono::steady_clock::now() + bound;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
 
 // Points are compared up to `points` (the gauge keeps old points beyond what it was sent).
 void ExpectSameImage(const DeviceImage& got, const DeviceImage& want, int points = kPointCapacity)
@@ -122,71 +110,27 @@ TEST(LinkStatusTexts, EveryCodeShowsItsText)
         EXPECT_EQ(LinkStatusText(code), text) << code;
 }
 
-class LinkOnGauge : public ::testing::Test
+class LinkOnGauge : public ::testing::Test, protected LinkOnSimulatedGauge
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(gauge.Start()) << gauge.LastError();
+        ASSERT_TRUE(StartGauge()) << gauge.LastError();
         HartLink::Hooks hooks;
-        hooks.log = [this](const std::string& line)
-        {
-            std::lock_guard<std::mutex> guard(linesLock);
-            lines.push_back(line);
-        };
         hooks.firmwareNotice = [this](const std::string& text, std::function<void()> ack)
         {
-            std::lock_guard<std::mutex> guard(linesLock);
+            std::lock_guard<std::mutex> guard(noticeLock);
             firmwareText = text;
             acknowledge = std::move(ack);
             if (autoAcknowledge)
                 acknowledge();
         };
-        link = std::make_unique<HartLink>(hooks);
-        link->SetDevicePath(gauge.SlavePath());
-        // Shorter than in the field so lost replies cost little, long enough that a loaded
-        // machine never loses a good one.
-        link->SetTimingForTests(1000, HartLink::kTimeoutLimit);
-    }
-
-    void TearDown() override
-    {
-        link.reset();
-        gauge.Stop();
-    }
-
-    bool Idle()
-    {
-        return WaitFor([this]
-                       { return link->Status() == StatusIdle && link->PendingCount() == 0; });
-    }
-
-    bool ConnectAndRead()
-    {
-        link->Connect();
-        return Idle();
-    }
-
-    std::vector<std::string> Lines()
-    {
-        std::lock_guard<std::mutex> guard(linesLock);
-        return lines;
-    }
-
-    int LinesStartingWith(const std::string& prefix)
-    {
-        int n = 0;
-        for (const std::string& l : Lines())
-            n += l.rfind(prefix, 0) == 0;
-        return n;
+        MakeLink(hooks);
     }
 
     DeviceImage ImageCopy() { return link->ImageCopy(); }
 
-    SimulatedGauge gauge;
-    std::unique_ptr<HartLink> link;
-    std::mutex linesLock;
-    std::vector<std::string> lines;
+    std::mutex noticeLock;
     std::string firmwareText;
     std::function<void()> acknowledge;
     bool autoAcknowledge = true;
@@ -208,54 +152,15 @@ TEST_F(LinkOnGauge, ConnectCourseReadsWhatTheGaugeHolds)
     EXPECT_EQ(LinesStartingWith("Получено ("), static_cast<int>(gauge.Requests().size()));
 }
 
-TEST_F(LinkOnGauge, PointCountAboveFortyReadsFortyPoints)
-{
-    GaugeStore store = gauge.Store();
-    store.image.calibration.pointCount = 45;
-    gauge.SetStore(store);
-    ASSERT_TRUE(ConnectAndRead());
-    EXPECT_EQ(Pairs(gauge.Requests()), Pairs(Course(40)));
-}
-
-TEST_F(LinkOnGauge, FirmwareGate)
-{
-    struct Case
-    {
-        std::uint8_t firmware;
-        std::int32_t final;
-    };
-    for (const Case c : {Case{13, StatusOldFirmware}, Case{14, StatusIdle}})
-    {
-        SCOPED_TRACE(int(c.firmware));
-        gauge.SetFirmwareVersion(c.firmware);
-        gauge.ClearRequests();
-        firmwareText.clear();
-        link->Connect();
-        ASSERT_TRUE(
-            WaitFor([&] { return link->Status() == c.final && link->PendingCount() == 0; }));
-        EXPECT_TRUE(link->Identified());
-        if (c.final == StatusOldFirmware)
-        {
-            EXPECT_EQ(firmwareText, "Версия прошивки 1.3 не поддерживается.\n\nНеобходимо прошить "
-                                    "уровнемер версией 1.4 или боле новой.");
-            EXPECT_EQ(gauge.Requests().size(), 6u) << "nothing after the identification";
-        }
-        else
-        {
-            EXPECT_EQ(firmwareText, "");
-        }
-    }
-}
-
 TEST_F(LinkOnGauge, FirmwareMessageWaitHoldsNoLockAndNeverBlocksAStop)
 {
     gauge.SetFirmwareVersion(13);
     autoAcknowledge = false;
     link->Connect();
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(WaitUntil(
         [&]
         {
-            std::lock_guard<std::mutex> guard(linesLock);
+            std::lock_guard<std::mutex> guard(noticeLock);
             return static_cast<bool>(acknowledge);
         }));
     // The worker waits for the user without linkLock: the door stays open meanwhile.
@@ -267,21 +172,21 @@ TEST_F(LinkOnGauge, FirmwareMessageWaitHoldsNoLockAndNeverBlocksAStop)
             link->PendingCount();
             doorOpen = true;
         });
-    EXPECT_TRUE(WaitFor([&] { return doorOpen.load(); }));
+    EXPECT_TRUE(WaitUntil([&] { return doorOpen.load(); }));
     reader.join();
     EXPECT_EQ(link->Status(), StatusIdentifying);
 
     std::function<void()> stale;
     {
-        std::lock_guard<std::mutex> guard(linesLock);
+        std::lock_guard<std::mutex> guard(noticeLock);
         stale = acknowledge;
         acknowledge = nullptr;
     }
     link->Connect(); // returns although the message is still open
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(WaitUntil(
         [&]
         {
-            std::lock_guard<std::mutex> guard(linesLock);
+            std::lock_guard<std::mutex> guard(noticeLock);
             return static_cast<bool>(acknowledge);
         }));
     stale(); // a late click on the old message changes nothing
@@ -291,7 +196,7 @@ TEST_F(LinkOnGauge, FirmwareMessageWaitHoldsNoLockAndNeverBlocksAStop)
     link.reset();
     std::function<void()> last;
     {
-        std::lock_guard<std::mutex> guard(linesLock);
+        std::lock_guard<std::mutex> guard(noticeLock);
         last = acknowledge;
     }
     last(); // the link is gone: harmless
@@ -316,10 +221,8 @@ TEST_F(LinkOnGauge, ParametersWrittenEndInTheGauge)
     EXPECT_EQ(LinesStartingWith("Отправка (158) --> 82 e0 e1 01 92 05 9e 1c "), 1);
 }
 
-void FillCalibration(DeviceImage& image, int count);
-
-// Saves a calibration of `count` points as the calibration dialog does; adjust changes the
-// image the block and points are taken from first.
+// Saves a new calibration of `count` points as the calibration dialog does; adjust changes
+// the image the block and points are taken from first.
 std::uint64_t SaveCalibration(HartLink& link, int count,
                               const std::function<void(DeviceImage&)>& adjust = {})
 {
@@ -331,25 +234,6 @@ std::uint64_t SaveCalibration(HartLink& link, int count,
                                 std::vector<DevicePoint>(image.points, image.points + count));
 }
 
-void FillCalibration(DeviceImage& image, int count)
-{
-    CalibrationBlock& b = image.calibration;
-    b.pointCount = static_cast<std::uint8_t>(count);
-    b.header1 = 1;
-    b.header2 = 60;
-    b.calibDay = 16;
-    b.calibMonth = 12;
-    b.calibYear = 126;
-    b.maxDiscrepancy = 0.5f;
-    b.K0 = -4000.5f;
-    b.K1 = 0.51f;
-    b.K2 = 2e-7f;
-    b.K3 = -1e-6f;
-    b.K4 = 0.04f;
-    for (int i = 0; i < kPointCapacity; ++i)
-        image.points[i] =
-            i < count ? DevicePoint{9000.0f + i, 1400.0f + i, 100.0f * i, 0} : DevicePoint{};
-}
 
 TEST_F(LinkOnGauge, CalibrationSaveWritesBlockAndEveryPointThenReadsThemBack)
 {
@@ -428,7 +312,7 @@ TEST_F(LinkOnGauge, SaveCutShortByALostPortOrAStopEndsNotDoneAndSaysSo)
         gauge.SetPacing(true, 0);
         gauge.ClearRequests();
         const std::uint64_t job = SaveCalibration(*link, kPointCapacity);
-        ASSERT_TRUE(WaitFor(
+        ASSERT_TRUE(WaitUntil(
             [&]
             {
                 int writes = 0;
@@ -440,17 +324,14 @@ TEST_F(LinkOnGauge, SaveCutShortByALostPortOrAStopEndsNotDoneAndSaysSo)
             gauge.Stop();
         else
             link->Shutdown();
-        ASSERT_TRUE(WaitFor([&] { return link->Report(job)->Finished(); }));
+        ASSERT_TRUE(WaitUntil([&] { return link->Report(job)->Finished(); }));
         EXPECT_EQ(link->Report(job)->outcome, JobOutcome::NotConfirmed);
         EXPECT_EQ(link->LastCalibrationSave(), CalibrationSaveState::NotConfirmed);
         EXPECT_FALSE(link->WritesPending());
         // The line is logged just after the job ends, outside the link's lock.
-        EXPECT_TRUE(WaitFor(
+        EXPECT_TRUE(WaitUntil(
             [&] { return LinesStartingWith("Сохранение градуировки прервано: записано ") == 1; }));
-        {
-            std::lock_guard<std::mutex> guard(linesLock);
-            lines.clear();
-        }
+        ClearLines();
         gauge.SetPacing(false, 0);
     }
 }
@@ -481,7 +362,7 @@ TEST_F(LinkOnGauge, DoubledAndLateRepliesLoseNoPoint)
         c.arm(gauge, HartCommand::WriteCalibrationPoint);
         SaveCalibration(*link, kPointCapacity,
                         [](DeviceImage& image) { image.points[0].weight += 1.0f; });
-        ASSERT_TRUE(WaitFor([&] { return link->Status() == StatusIdle && link->PendingCount() == 0; },
+        ASSERT_TRUE(WaitUntil([&] { return link->Status() == StatusIdle && link->PendingCount() == 0; },
                             60s));
         EXPECT_EQ(link->LastCalibrationSave(), CalibrationSaveState::Confirmed);
         EXPECT_GT(LinesStartingWith("Лишний ответ (154)"), 0) << "the fault did strike";
@@ -496,74 +377,6 @@ TEST_F(LinkOnGauge, DoubledAndLateRepliesLoseNoPoint)
         EXPECT_GT(LinesStartingWith("Лишний ответ (155)"), 0) << "the fault did strike";
         ExpectSameImage(ImageCopy(), written);
     }
-}
-
-// A gauge that refuses point writes: each refusal is reported, the read-back finds the points
-// unchanged, they are written again a few times, and the save is reported as not confirmed.
-TEST_F(LinkOnGauge, PointWritesTheGaugeRefusesLeaveTheSaveNotConfirmed)
-{
-    ASSERT_TRUE(ConnectAndRead());
-    const DeviceImage before = gauge.Store().image;
-    gauge.SetResponseCode(7, kUntilOff, {HartCommand::WriteCalibrationPoint, 1});
-    const std::uint64_t job = SaveCalibration(*link, 3);
-    ASSERT_TRUE(Idle());
-    EXPECT_EQ(link->LastCalibrationSave(), CalibrationSaveState::NotConfirmed);
-    EXPECT_EQ(LinesStartingWith("Градуировка не подтверждена прибором"), 1);
-    const JobReport report = *link->Report(job);
-    EXPECT_EQ(report.outcome, JobOutcome::Refused);
-    // A refused write is not sent again: its refusal is the gauge's answer.
-    ASSERT_EQ(report.refusals.size(), 3u);
-    EXPECT_EQ(report.refusals.front(),
-              (WriteRefusal{HartCommand::WriteCalibrationPoint, 0, 7, job}));
-    EXPECT_EQ(report.differing, (std::vector<std::string>{"point 0", "point 1", "point 2"}));
-    EXPECT_TRUE(link->TakeWriteRefusals().empty()) << "told with the job";
-    EXPECT_EQ(gauge.Store().image.points[0], before.points[0]);
-}
-
-TEST_F(LinkOnGauge, ResponseCodesOfTheGauge)
-{
-    ASSERT_TRUE(ConnectAndRead());
-    // Bit 7: the gauge got the request garbled and did nothing; it is sent again.
-    gauge.SetResponseCode(0x82, 1, {HartCommand::WriteDeviceParams, 1});
-    DeviceParams params = ImageCopy().params;
-    params.liquidDensity = 998.5f;
-    link->WriteParams(params);
-    ASSERT_TRUE(Idle());
-    EXPECT_EQ(gauge.Store().image.params.liquidDensity, 998.5f);
-    EXPECT_TRUE(link->TakeWriteRefusals().empty());
-    EXPECT_EQ(LinesStartingWith("Прибор получил запрос с ошибкой (158)"), 1);
-
-    // A warning: done, noted in the log.
-    gauge.SetResponseCode(8, 1, {HartCommand::ReadDeviceParams, 1});
-    ASSERT_TRUE(ConnectAndRead());
-    EXPECT_EQ(LinesStartingWith("Команда 159 выполнена с предупреждением прибора: код 8"), 1);
-    EXPECT_TRUE(link->PartsRead().params);
-
-    // Every warning code is done, never a refusal: the write is confirmed.
-    for (std::uint8_t code : {8, 14, 24, 25, 26, 27, 30, 31})
-    {
-        SCOPED_TRACE(int(code));
-        gauge.SetResponseCode(code, 1, {HartCommand::WriteDeviceParams, 1});
-        params.liquidDensity += 1.0f;
-        const std::uint64_t job = link->WriteParams(params);
-        ASSERT_TRUE(Idle());
-        EXPECT_EQ(link->Report(job)->outcome, JobOutcome::Confirmed);
-        EXPECT_EQ(gauge.Store().image.params.liquidDensity, params.liquidDensity);
-    }
-
-    // A refusal of a write: completed, reported, not sent again; the gauge keeps its value.
-    const float kept = gauge.Store().image.params.liquidDensity;
-    gauge.SetResponseCode(16, 1, {HartCommand::WriteDeviceParams, 1});
-    params.liquidDensity = 700.0f;
-    const std::uint64_t job = link->WriteParams(params);
-    ASSERT_TRUE(Idle());
-    const JobReport report = *link->Report(job);
-    EXPECT_EQ(report.outcome, JobOutcome::Refused);
-    EXPECT_EQ(report.refusals,
-              (std::vector<WriteRefusal>{{HartCommand::WriteDeviceParams, -1, 16, job}}));
-    EXPECT_EQ(gauge.Store().image.params.liquidDensity, kept);
-    EXPECT_EQ(ImageCopy().params.liquidDensity, kept) << "the image shows what was read back";
-    EXPECT_EQ(LinesStartingWith("Команда 158 отклонена прибором: код 16"), 1);
 }
 
 TEST_F(LinkOnGauge, BadRepliesAreRepeatedUntilGood)
@@ -590,10 +403,7 @@ TEST_F(LinkOnGauge, BadRepliesAreRepeatedUntilGood)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(GaugeFaultName(c.fault)));
-        {
-            std::lock_guard<std::mutex> guard(linesLock);
-            lines.clear();
-        }
+        ClearLines();
         gauge.ClearFaults();
         gauge.ArmFault(c.fault, 1);
         ASSERT_TRUE(ConnectAndRead());
@@ -638,34 +448,6 @@ TEST_F(LinkOnGauge, PartsReadFollowTheConnection)
     EXPECT_EQ(ImageCopy().params, DeviceParams{}) << "nothing of the gauge read before";
 }
 
-TEST_F(LinkOnGauge, StatusChangesReachTheCallbackInOrder)
-{
-    std::mutex lock;
-    std::vector<std::int32_t> seen;
-    HartLink::Hooks hooks;
-    hooks.statusChanged = [&](std::int32_t code)
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        seen.push_back(code);
-    };
-    link = std::make_unique<HartLink>(hooks);
-    link->SetDevicePath(gauge.SlavePath());
-    ASSERT_TRUE(ConnectAndRead());
-    link->RequestLiveReadings();
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            std::lock_guard<std::mutex> guard(lock);
-            return seen.size() >= 8;
-        }));
-    ASSERT_TRUE(Idle());
-    std::lock_guard<std::mutex> guard(lock);
-    EXPECT_EQ(seen, (std::vector<std::int32_t>{StatusConnecting, StatusIdentifying,
-                                               StatusLoadingParameters, StatusReadingCalibration,
-                                               StatusReadingPoints, StatusIdle, StatusSending,
-                                               StatusIdle}));
-}
-
 // A line that garbles every reply is the line's fault, not the gauge's answer: command 0 is
 // asked again and again, nothing is given up, nothing shown as identified, and the firmware
 // is not judged from an identity that was never read.
@@ -674,7 +456,7 @@ TEST_F(LinkOnGauge, GarbledLineIsAskedAgainWithoutGivingUp)
     gauge.SetFault(GaugeFault::WrongCheckByte, true);
     link->SetTimingForTests(200, HartLink::kTimeoutLimit);
     link->Connect();
-    ASSERT_TRUE(WaitFor([&] { return LinesStartingWith("Сбой КС") >= 6; }));
+    ASSERT_TRUE(WaitUntil([&] { return LinesStartingWith("Сбой КС") >= 6; }));
     EXPECT_EQ(link->Status(), StatusIdentifying);
     EXPECT_FALSE(link->Identified());
     EXPECT_EQ(firmwareText, "");
@@ -690,29 +472,13 @@ TEST_F(LinkOnGauge, GarbledLineIsAskedAgainWithoutGivingUp)
     ExpectSameImage(ImageCopy(), gauge.Store().image);
 }
 
-TEST_F(LinkOnGauge, SilentGaugeEndsInNoResponseAfterTheLimit)
-{
-    gauge.SetFault(GaugeFault::Silence, true);
-    link->SetTimingForTests(20, 5);
-    link->Connect();
-    ASSERT_TRUE(WaitFor([&] { return link->Status() == StatusNoResponse; }));
-    EXPECT_EQ(link->ReplyTimeouts(), 6u) << "more than the limit, not before";
-    const std::size_t sent = gauge.Requests().size();
-    std::this_thread::sleep_for(100ms);
-    EXPECT_EQ(gauge.Requests().size(), sent) << "nothing is sent in status 91";
-    EXPECT_EQ(link->PendingCount(), 6u) << "the identification stays queued";
-    // A write asked for now could never be sent: it ends at once, not done.
-    const std::uint64_t job = link->WriteMessage("X");
-    EXPECT_EQ(link->Report(job)->outcome, JobOutcome::NotConfirmed);
-}
-
 TEST_F(LinkOnGauge, LostPortStopsTheWorker)
 {
     ASSERT_TRUE(ConnectAndRead());
     gauge.Stop();
     link->RequestLiveReadings();
-    ASSERT_TRUE(WaitFor([&] { return link->Status() == StatusPortError; }));
-    EXPECT_TRUE(WaitFor([&] { return !link->IsRunning(); }));
+    ASSERT_TRUE(WaitUntil([&] { return link->Status() == StatusPortError; }));
+    EXPECT_TRUE(WaitUntil([&] { return !link->IsRunning(); }));
     EXPECT_NE(link->LastPortError(), "");
 
     // The next connect opens again.
@@ -736,7 +502,7 @@ TEST_F(LinkOnGauge, AddressChangeUsesTheIdentifiedGaugesLongAddress)
     // the new address and must be the same gauge.
     gauge.ClearRequests();
     const std::uint64_t job = link->ChangeAddress(5);
-    ASSERT_TRUE(WaitFor([&] { return link->Report(job)->Finished(); }));
+    ASSERT_TRUE(WaitUntil([&] { return link->Report(job)->Finished(); }));
     ASSERT_TRUE(Idle());
     EXPECT_EQ(link->Report(job)->outcome, JobOutcome::Confirmed);
     EXPECT_EQ(gauge.Store().pollingAddress, 5);
@@ -769,7 +535,7 @@ TEST_F(LinkOnGauge, StopWakesTheWorkerFromItsReplyWait)
             link->Connect();
             link->Shutdown();
         });
-    EXPECT_TRUE(WaitFor([&] { return !link->IsRunning(); }, 20s));
+    EXPECT_TRUE(WaitUntil([&] { return !link->IsRunning(); }, 20s));
     stopper.join();
 }
 

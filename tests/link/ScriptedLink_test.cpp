@@ -1,0 +1,360 @@
+// The link's status machine and its write jobs driven step by step on a scripted line: every
+// frame the link writes is taken in turn and answered (or met with silence, a garbled reply or
+// a hang-up) by the test, so nothing waits on the clock.
+
+#include "link/CommandSet.h"
+#include "link/HartLink.h"
+#include "support/ScriptedLine.h"
+#include "support/WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+using Asked = std::vector<std::pair<int, int>>;
+
+// The connect course for a gauge of `points` points: identification, parameters, block, points.
+Asked Course(int points)
+{
+    Asked r = {{0, -1}, {13, -1}, {12, -1}, {14, -1}, {15, -1}, {16, -1}, {159, -1}, {153, -1}};
+    for (int i = 0; i < points; ++i)
+        r.emplace_back(155, i);
+    return r;
+}
+
+int Count(const Asked& asked, std::pair<int, int> request)
+{
+    return static_cast<int>(std::count(asked.begin(), asked.end(), request));
+}
+
+bool IsWrite(const std::pair<int, int>& request)
+{
+    return HartCommand::IsWriteCommand(static_cast<std::uint8_t>(request.first));
+}
+
+class ScriptedLink : public ::testing::Test, protected LinkOnScriptedLine
+{
+protected:
+    using Answer = std::function<Bytes(const WrittenRequest&)>;
+
+    // Answers every request with `answer` until the job has finished and the link is idle;
+    // what was asked, in order.
+    Asked Serve(std::uint64_t job, const Answer& answer)
+    {
+        Asked asked;
+        const auto done = [&]
+        { return JobTold(job) && link->Status() == StatusIdle && link->PendingCount() == 0; };
+        while (const std::optional<WrittenRequest> request = line.NextRequest(done))
+        {
+            asked.push_back(request->CommandAndIndex());
+            line.Reply(answer(*request));
+        }
+        return asked;
+    }
+
+    std::uint64_t Save(int points)
+    {
+        DeviceImage image;
+        FillCalibration(image, points);
+        return link->SaveCalibration(image.calibration,
+                                     std::vector<DevicePoint>(image.points, image.points + points));
+    }
+
+    // The factory gauge with two points, as the link read it.
+    void FactoryGauge()
+    {
+        gauge.store = InitialGaugeStore();
+        gauge.store.image.calibration.pointCount = 2;
+    }
+
+    void SetUp() override
+    {
+        FactoryGauge();
+        ASSERT_TRUE(ConnectAndRead());
+    }
+};
+
+TEST(ScriptedLinkCourse, ConnectAsksInOrderAndTellsEveryStatus)
+{
+    LinkOnScriptedLine rig;
+    rig.gauge.store.image.calibration.pointCount = 3;
+    rig.link->Connect();
+    EXPECT_EQ(rig.AnswerUntilIdle(), Course(3));
+    EXPECT_TRUE(rig.link->Identified());
+    ASSERT_TRUE(WaitUntil([&] { return rig.Statuses().size() >= 6; }));
+    EXPECT_EQ(rig.Statuses(), (std::vector<std::int32_t>{
+                                  StatusConnecting, StatusIdentifying, StatusLoadingParameters,
+                                  StatusReadingCalibration, StatusReadingPoints, StatusIdle}));
+    EXPECT_EQ(rig.link->ImageCopy().calibration, rig.gauge.store.image.calibration);
+
+    // A live reading from idle: sending, then idle again.
+    rig.link->RequestLiveReadings();
+    EXPECT_EQ(rig.AnswerUntilIdle(), (Asked{{151, -1}}));
+    ASSERT_TRUE(WaitUntil([&] { return rig.Statuses().size() >= 8; }));
+    EXPECT_EQ(rig.Statuses().size(), 8u);
+    EXPECT_EQ(rig.Statuses()[6], StatusSending);
+    EXPECT_EQ(rig.Statuses()[7], StatusIdle);
+}
+
+TEST(ScriptedLinkCourse, PointCountAboveFortyReadsFortyPoints)
+{
+    LinkOnScriptedLine rig;
+    rig.gauge.store.image.calibration.pointCount = 45;
+    rig.link->Connect();
+    EXPECT_EQ(rig.AnswerUntilIdle(), Course(kPointCapacity));
+}
+
+// How a connect ends when the line or the gauge will not let it finish.
+TEST(ScriptedLinkCourse, ConnectEndsInTheStatusOfWhatStoppedIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(LinkOnScriptedLine&)> script; // after Connect
+        std::int32_t final;
+        std::size_t frames; // written before it ended
+        bool opens;
+        bool portLost;
+    };
+    const Case cases[] = {
+        {"firmware 1.3",
+         [](LinkOnScriptedLine& rig)
+         {
+             rig.gauge.store.image.identity.softwareRev = 13;
+             for (int i = 0; i < 6; ++i)
+                 rig.line.Reply(rig.gauge.Answer(rig.Next()));
+         },
+         StatusOldFirmware, 6, true, false},
+        {"firmware 1.4",
+         [](LinkOnScriptedLine& rig)
+         {
+             rig.gauge.store.image.identity.softwareRev = 14;
+             rig.gauge.store.image.calibration.pointCount = 0;
+             rig.AnswerUntilIdle();
+         },
+         StatusIdle, 8, true, false},
+        {"port that does not open", [](LinkOnScriptedLine&) {}, StatusPortError, 0, false, false},
+        {"hang-up in the identification",
+         [](LinkOnScriptedLine& rig)
+         {
+             rig.line.Reply(rig.gauge.Answer(rig.Next()));
+             rig.Next();
+             rig.line.HangUp();
+         },
+         StatusPortError, 2, true, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LinkOnScriptedLine rig;
+        if (!c.opens)
+            rig.line.FailOpens("Порт занят");
+        rig.link->Connect();
+        c.script(rig);
+        ASSERT_TRUE(
+            WaitUntil([&] { return !rig.Statuses().empty() && rig.Statuses().back() == c.final; }));
+        EXPECT_EQ(rig.link->Status(), c.final);
+        EXPECT_EQ(rig.line.FramesWritten(), c.frames);
+        EXPECT_EQ(rig.link->PortWasLost(), c.portLost);
+        if (c.final == StatusPortError)
+        {
+            EXPECT_NE(rig.link->LastPortError(), "");
+            EXPECT_TRUE(WaitUntil([&] { return !rig.link->IsRunning(); }));
+        }
+    }
+}
+
+// A reply the line garbled is asked for again at once; from then on the line is taken as one
+// that garbles, and every read is believed only when a second read gives the same bytes.
+TEST(ScriptedLinkCourse, GarbledReplyIsAskedAgainAndLaterReadsTwice)
+{
+    LinkOnScriptedLine rig;
+    rig.gauge.store.image.calibration.pointCount = 1;
+    rig.link->Connect();
+    rig.line.Garble(rig.gauge.Answer(rig.Next()));
+    Asked want;
+    for (const auto& request : Course(1))
+        want.insert(want.end(), 2, request);
+    EXPECT_EQ(rig.AnswerUntilIdle(), want);
+    EXPECT_EQ(rig.LinesStartingWith("Сбой КС"), 1);
+    EXPECT_TRUE(rig.link->PartsRead().PointsRead(1));
+}
+
+// Command 0 unanswered: after the time-out limit, and not before, the gauge is taken as silent
+// and nothing more is sent; the identification stays queued for the next connect.
+TEST(ScriptedLinkCourse, SilentGaugeEndsInNoResponseAfterTheLimit)
+{
+    LinkOnScriptedLine rig;
+    rig.link->Connect();
+    const std::size_t limit = HartLink::kTimeoutLimit;
+    for (std::size_t i = 0; i <= limit; ++i)
+    {
+        const WrittenRequest request = rig.Next();
+        ASSERT_EQ(request.command, 0) << i;
+        rig.line.Silence();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return rig.link->Status() == StatusNoResponse; }));
+    EXPECT_EQ(rig.link->ReplyTimeouts(), limit + 1);
+    EXPECT_EQ(rig.line.FramesWritten(), limit + 1) << "nothing is sent in status 91";
+    EXPECT_EQ(rig.link->PendingCount(), 6u) << "the identification stays queued";
+    // A write asked for now could never be sent: it ends at once, not done.
+    const std::uint64_t job = rig.link->WriteMessage("X");
+    EXPECT_EQ(rig.link->Report(job)->outcome, JobOutcome::NotConfirmed);
+}
+
+// A gauge that answers writes without keeping them: each round writes again what the read-back
+// found different, up to three rounds.
+TEST_F(ScriptedLink, SaveIsWrittenAgainUntilTheGaugeKeepsItOrThreeRoundsAreUsed)
+{
+    struct Case
+    {
+        int forgetfulRounds; // rounds whose writes the gauge answers but does not keep
+        JobOutcome outcome;
+        int writesOfEachPoint;
+    };
+    for (const Case c : {Case{1, JobOutcome::Confirmed, 2}, Case{2, JobOutcome::Confirmed, 3},
+                         Case{3, JobOutcome::NotConfirmed, 3}})
+    {
+        SCOPED_TRACE(c.forgetfulRounds);
+        ClearLines();
+        FactoryGauge();
+        int blockWrites = 0;
+        const std::uint64_t job = Save(2);
+        const Asked asked =
+            Serve(job,
+                  [&](const WrittenRequest& r)
+                  {
+                      blockWrites += r.command == HartCommand::WriteCalibrationBlock;
+                      return blockWrites <= c.forgetfulRounds ? gauge.AnswerWithoutStoring(r)
+                                                              : gauge.Answer(r);
+                  });
+        const JobReport report = *link->Report(job);
+        EXPECT_EQ(report.outcome, c.outcome);
+        EXPECT_EQ(Count(asked, {152, -1}), c.writesOfEachPoint);
+        EXPECT_EQ(Count(asked, {154, 0}), c.writesOfEachPoint);
+        EXPECT_EQ(Count(asked, {154, 1}), c.writesOfEachPoint);
+        EXPECT_EQ(Count(asked, {153, -1}), c.writesOfEachPoint) << "each round is read back";
+        EXPECT_EQ(LinesStartingWith("Градуировка в приборе отличается от записанной (блок, точки "
+                                    "0, 1): запись 2 из 3"),
+                  1);
+        if (c.outcome == JobOutcome::NotConfirmed)
+        {
+            EXPECT_EQ(report.differing, (std::vector<std::string>{"block", "point 0", "point 1"}));
+            EXPECT_EQ(link->LastCalibrationSave(), CalibrationSaveState::NotConfirmed);
+        }
+        else
+        {
+            EXPECT_EQ(link->LastCalibrationSave(), CalibrationSaveState::Confirmed);
+        }
+    }
+}
+
+// The first status byte of a point write's reply: a warning is done (the save is confirmed), any
+// other code is the gauge's refusal, which is not sent again; the read-back shows what it kept.
+TEST_F(ScriptedLink, ResponseCodeOfAPointWriteDecidesTheSave)
+{
+    struct Case
+    {
+        std::uint8_t code;
+        JobOutcome outcome;
+    };
+    std::vector<Case> cases;
+    for (std::uint8_t code : {8, 14, 24, 25, 26, 27, 30, 31})
+        cases.push_back({code, JobOutcome::Confirmed});
+    for (std::uint8_t code : {5, 7, 16})
+        cases.push_back({code, JobOutcome::Refused});
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.code));
+        ClearLines();
+        FactoryGauge();
+        const std::uint64_t job = Save(2);
+        const Asked asked = Serve(job, [&](const WrittenRequest& r)
+                                  { return gauge.Answer(r, r.command == 154 ? c.code : 0); });
+        const JobReport report = *link->Report(job);
+        EXPECT_EQ(report.outcome, c.outcome);
+        EXPECT_EQ(Count(asked, {154, 0}), 1);
+        EXPECT_EQ(Count(asked, {154, 1}), 1);
+        const std::string code = std::to_string(c.code);
+        if (c.outcome == JobOutcome::Refused)
+        {
+            EXPECT_EQ(report.refusals, (std::vector<WriteRefusal>{
+                                           {HartCommand::WriteCalibrationPoint, 0, c.code, job},
+                                           {HartCommand::WriteCalibrationPoint, 1, c.code, job}}));
+            EXPECT_EQ(report.differing, (std::vector<std::string>{"point 0", "point 1"}));
+            EXPECT_TRUE(link->TakeWriteRefusals().empty()) << "told with the job";
+            EXPECT_EQ(LinesStartingWith("Команда 154:0 отклонена прибором: код " + code), 1);
+            EXPECT_EQ(LinesStartingWith("Градуировка не подтверждена прибором"), 1);
+            EXPECT_EQ(link->ImageCopy().points[0], gauge.store.image.points[0])
+                << "the image shows what was read back";
+        }
+        else
+        {
+            EXPECT_TRUE(report.refusals.empty());
+            EXPECT_EQ(
+                LinesStartingWith("Команда 154 выполнена с предупреждением прибора: код " + code),
+                2);
+        }
+    }
+}
+
+// A warning on a read: the data is taken, the warning noted in the log.
+TEST(ScriptedLinkCourse, WarningOnAReadKeepsWhatWasRead)
+{
+    LinkOnScriptedLine rig;
+    rig.gauge.store.image.calibration.pointCount = 0;
+    rig.link->Connect();
+    for (int i = 0; i < 8; ++i)
+    {
+        const WrittenRequest r = rig.Next();
+        rig.line.Reply(rig.gauge.Answer(r, r.command == 159 ? 8 : 0));
+    }
+    ASSERT_TRUE(rig.Idle());
+    EXPECT_TRUE(rig.link->PartsRead().params);
+    EXPECT_EQ(rig.link->ImageCopy().params, rig.gauge.store.image.params);
+    EXPECT_EQ(rig.LinesStartingWith("Команда 159 выполнена с предупреждением прибора: код 8"), 1);
+}
+
+// Bit 7 of the first status byte: the gauge got the request garbled and did nothing; the
+// request is sent again and the write goes on, its read-back read twice on a line that garbles.
+TEST_F(ScriptedLink, RequestTheGaugeGotGarbledIsSentAgain)
+{
+    DeviceParams params = link->ImageCopy().params;
+    params.liquidDensity = 998.5f;
+    const std::uint64_t job = link->WriteParams(params);
+    int writes = 0;
+    const Asked asked = Serve(job,
+                              [&](const WrittenRequest& r)
+                              {
+                                  const bool first = r.command == 158 && ++writes == 1;
+                                  return first ? gauge.Answer(r, 0x82) : gauge.Answer(r);
+                              });
+    EXPECT_EQ(asked, (Asked{{0, -1}, {158, -1}, {158, -1}, {159, -1}, {159, -1}}));
+    EXPECT_EQ(link->Report(job)->outcome, JobOutcome::Confirmed);
+    EXPECT_EQ(gauge.store.image.params.liquidDensity, 998.5f);
+    EXPECT_EQ(LinesStartingWith("Прибор получил запрос с ошибкой (158)"), 1);
+}
+
+// Another gauge answers at the polling address when a job checks the gauge: nothing is
+// written, the job ends not done and the new gauge is read from the start.
+TEST_F(ScriptedLink, OtherGaugeAtThePollingAddressGetsNoWrite)
+{
+    gauge.store.image.identity.deviceId[2] = 0x77;
+    const std::uint64_t job = Save(2);
+    const Asked asked = Serve(job, [&](const WrittenRequest& r) { return gauge.Answer(r); });
+    EXPECT_TRUE(std::none_of(asked.begin(), asked.end(), IsWrite));
+    Asked want = Course(2);
+    want.insert(want.begin(), {0, -1}); // the check
+    EXPECT_EQ(asked, want) << "the check, then the new gauge's course";
+    const JobReport report = *link->Report(job);
+    EXPECT_EQ(report.outcome, JobOutcome::NotConfirmed);
+    EXPECT_EQ(report.reason, "отвечает другой прибор");
+    EXPECT_EQ(link->ImageCopy().identity.deviceId[2], 0x77);
+}
+} // namespace

@@ -1,0 +1,123 @@
+#include "support/LinkUnderTest.h"
+
+#include <algorithm>
+#include <utility>
+
+void FillCalibration(DeviceImage& image, int count)
+{
+    CalibrationBlock& b = image.calibration;
+    b.pointCount = static_cast<std::uint8_t>(count);
+    b.header1 = 1;
+    b.header2 = 60;
+    b.calibDay = 16;
+    b.calibMonth = 12;
+    b.calibYear = 126;
+    b.maxDiscrepancy = 0.5f;
+    b.K0 = -4000.5f;
+    b.K1 = 0.51f;
+    b.K2 = 2e-7f;
+    b.K3 = -1e-6f;
+    b.K4 = 0.04f;
+    for (int i = 0; i < kPointCapacity; ++i)
+        image.points[i] =
+            i < count ? DevicePoint{9000.0f + i, 1400.0f + i, 100.0f * i, 0} : DevicePoint{};
+}
+
+LinkUnderTest::~LinkUnderTest()
+{
+    link.reset();
+}
+
+std::vector<std::string> LinkUnderTest::Lines() const
+{
+    std::lock_guard guard(lock_);
+    return lines_;
+}
+
+int LinkUnderTest::LinesStartingWith(const std::string& prefix) const
+{
+    int n = 0;
+    for (const std::string& line : Lines())
+        n += line.rfind(prefix, 0) == 0;
+    return n;
+}
+
+void LinkUnderTest::ClearLines()
+{
+    std::lock_guard guard(lock_);
+    lines_.clear();
+}
+
+std::vector<std::int32_t> LinkUnderTest::Statuses() const
+{
+    std::lock_guard guard(lock_);
+    return statuses_;
+}
+
+bool LinkUnderTest::JobTold(std::uint64_t job) const
+{
+    std::lock_guard guard(lock_);
+    return std::find(jobsTold_.begin(), jobsTold_.end(), job) != jobsTold_.end();
+}
+
+bool LinkUnderTest::Idle(std::chrono::milliseconds bound)
+{
+    return WaitUntil([this] { return link->Status() == StatusIdle && link->PendingCount() == 0; },
+                     bound, eachRound);
+}
+
+HartLink& LinkUnderTest::MakeLinkOn(HartLink::Hooks hooks, std::unique_ptr<LineTransport> line)
+{
+    link.reset();
+    if (!hooks.log)
+        hooks.log = [this](const std::string& text)
+        {
+            std::lock_guard guard(lock_);
+            lines_.push_back(text);
+        };
+    if (!hooks.statusChanged)
+        hooks.statusChanged = [this](std::int32_t status)
+        {
+            std::lock_guard guard(lock_);
+            statuses_.push_back(status);
+        };
+    if (!hooks.jobFinished)
+        hooks.jobFinished = [this](const JobReport& report)
+        {
+            std::lock_guard guard(lock_);
+            jobsTold_.push_back(report.id);
+        };
+    link = std::make_unique<HartLink>(std::move(hooks), std::move(line));
+    return *link;
+}
+
+LinkOnSimulatedGauge::~LinkOnSimulatedGauge()
+{
+    link.reset();
+    gauge.Stop();
+}
+
+bool LinkOnSimulatedGauge::StartGauge(const std::function<void(GaugeStore&)>& edit)
+{
+    if (edit)
+    {
+        GaugeStore store = gauge.Store();
+        edit(store);
+        gauge.SetStore(store);
+    }
+    return gauge.Start();
+}
+
+HartLink& LinkOnSimulatedGauge::MakeLink(HartLink::Hooks hooks, const std::string& devicePath)
+{
+    HartLink& made = MakeLinkOn(std::move(hooks), nullptr);
+    made.SetDevicePath(devicePath.empty() ? gauge.SlavePath() : devicePath);
+    made.SetTimingForTests(kReplyWaitMs, HartLink::kTimeoutLimit);
+    return made;
+}
+
+bool LinkOnSimulatedGauge::ConnectAndRead()
+{
+    link->Connect();
+    return Idle();
+}

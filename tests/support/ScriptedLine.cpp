@@ -1,0 +1,334 @@
+#include "support/ScriptedLine.h"
+
+#include "link/CommandSet.h"
+#include "link/Encodings.h"
+#include "link/FrameLimits.h"
+#include "sim/GaugeCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+int WrittenRequest::Index() const
+{
+    const bool pointCommand = command == HartCommand::WriteCalibrationPoint ||
+                              command == HartCommand::ReadCalibrationPoint;
+    return pointCommand && !data.empty() ? data[0] : -1;
+}
+
+struct ScriptedLine::State
+{
+    struct Event
+    {
+        enum class Kind
+        {
+            Bytes,
+            Silence,
+            HangUp
+        } kind;
+        reply_frames::Bytes bytes;
+    };
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<WrittenRequest> unread;
+    std::size_t framesWritten = 0;
+    std::deque<Event> script;
+    reply_frames::Bytes arrived; // delivered, not yet read by the link
+    bool open = false;
+    bool lost = false;
+    bool woken = false;
+    std::string lastError;
+    std::string openFailure;
+
+    void Add(Event event)
+    {
+        std::lock_guard guard(lock);
+        script.push_back(std::move(event));
+        changed.notify_all();
+    }
+};
+
+namespace
+{
+constexpr const char* kLostText = "Порт scripted: устройство отключено";
+
+WrittenRequest TakeApart(const std::uint8_t* bytes, int length)
+{
+    WrittenRequest r;
+    r.frame.assign(bytes, bytes + length);
+    int at = 0;
+    while (at < length && bytes[at] == 0xFF)
+        ++at;
+    const int start = at;
+    if (at >= length)
+        return r;
+    r.longFrame = (bytes[at++] & 0x80) != 0;
+    const int addressLength = r.longFrame ? 5 : 1;
+    if (at + addressLength + 2 > length)
+        return r;
+    if (r.longFrame)
+        std::copy(bytes + at, bytes + at + 5, r.to.begin());
+    else
+        r.pollingAddress = bytes[at] & 0x3F;
+    at += addressLength;
+    r.command = bytes[at++];
+    const int count = bytes[at++];
+    if (at + count + 1 > length)
+        return r;
+    r.data.assign(bytes + at, bytes + at + count);
+    at += count;
+    r.checkByteOk = CheckByte(bytes + start, at - start) == bytes[at];
+    return r;
+}
+
+// The link's end: every call goes to the shared state the test scripts.
+class ScriptedPort : public LineTransport
+{
+public:
+    explicit ScriptedPort(std::shared_ptr<ScriptedLine::State> state) : s_(std::move(state)) {}
+
+    void SetErrorSink(ErrorSink) override {}
+
+    bool OpenPort(const std::string&) override
+    {
+        std::lock_guard guard(s_->lock);
+        s_->lastError = s_->openFailure;
+        s_->open = s_->openFailure.empty();
+        s_->lost = false;
+        s_->arrived.clear();
+        return s_->open;
+    }
+
+    std::string LastError() const override
+    {
+        std::lock_guard guard(s_->lock);
+        return s_->lastError;
+    }
+
+    bool IsOpen() const override
+    {
+        std::lock_guard guard(s_->lock);
+        return s_->open;
+    }
+
+    void WriteFrame(const std::uint8_t* bytes, int length) override
+    {
+        std::lock_guard guard(s_->lock);
+        if (!s_->open || s_->lost)
+            return;
+        s_->unread.push_back(TakeApart(bytes, length));
+        ++s_->framesWritten;
+        s_->changed.notify_all();
+    }
+
+    // Never waits on the clock: what comes next is whatever the test scripted.
+    WaitOutcome WaitForCharacter(int) override
+    {
+        std::unique_lock guard(s_->lock);
+        for (;;)
+        {
+            if (s_->woken)
+                return WaitOutcome::Woken;
+            if (!s_->open || s_->lost)
+                return WaitOutcome::PortLost;
+            if (!s_->arrived.empty())
+                return WaitOutcome::Character;
+            if (!s_->script.empty())
+            {
+                ScriptedLine::State::Event event = std::move(s_->script.front());
+                s_->script.pop_front();
+                switch (event.kind)
+                {
+                case ScriptedLine::State::Event::Kind::Bytes:
+                    s_->arrived.insert(s_->arrived.end(), event.bytes.begin(), event.bytes.end());
+                    continue;
+                case ScriptedLine::State::Event::Kind::Silence:
+                    s_->arrived.clear();
+                    return WaitOutcome::TimedOut;
+                case ScriptedLine::State::Event::Kind::HangUp:
+                    s_->lost = true;
+                    s_->lastError = kLostText;
+                    return WaitOutcome::PortLost;
+                }
+            }
+            s_->changed.wait(guard);
+        }
+    }
+
+    int ReadAvailable(std::uint8_t* buffer) override
+    {
+        std::lock_guard guard(s_->lock);
+        if (!s_->open || s_->lost)
+            return -1;
+        const int n = std::min<int>(static_cast<int>(s_->arrived.size()), kFrameBufferSize);
+        std::copy(s_->arrived.begin(), s_->arrived.begin() + n, buffer);
+        s_->arrived.erase(s_->arrived.begin(), s_->arrived.begin() + n);
+        return n;
+    }
+
+    void PurgeAll() override
+    {
+        std::lock_guard guard(s_->lock);
+        s_->arrived.clear();
+    }
+
+    void ClosePort() override
+    {
+        std::lock_guard guard(s_->lock);
+        s_->open = false;
+        s_->arrived.clear();
+        s_->changed.notify_all();
+    }
+
+    void Wake() override
+    {
+        std::lock_guard guard(s_->lock);
+        s_->woken = true;
+        s_->changed.notify_all();
+    }
+
+    void ClearWake() override
+    {
+        std::lock_guard guard(s_->lock);
+        s_->woken = false;
+    }
+
+private:
+    std::shared_ptr<ScriptedLine::State> s_;
+};
+} // namespace
+
+ScriptedLine::ScriptedLine() : state_(std::make_shared<State>()) {}
+
+ScriptedLine::~ScriptedLine() = default;
+
+std::unique_ptr<LineTransport> ScriptedLine::Port()
+{
+    return std::make_unique<ScriptedPort>(state_);
+}
+
+std::optional<WrittenRequest> ScriptedLine::NextRequest(const std::function<bool()>& done,
+                                                        std::chrono::milliseconds bound)
+{
+    const auto until = std::chrono::steady_clock::now() + bound;
+    std::unique_lock guard(state_->lock);
+    for (;;)
+    {
+        if (!state_->unread.empty())
+        {
+            WrittenRequest next = std::move(state_->unread.front());
+            state_->unread.pop_front();
+            return next;
+        }
+        if (done)
+        {
+            // Asked without the line's lock: the link may be waking its worker meanwhile.
+            guard.unlock();
+            const bool finished = done();
+            guard.lock();
+            if (finished && state_->unread.empty())
+                return std::nullopt;
+        }
+        const auto slice =
+            done ? std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(1))
+                 : until;
+        if (state_->changed.wait_until(guard, slice) == std::cv_status::timeout &&
+            std::chrono::steady_clock::now() >= until && state_->unread.empty())
+            return std::nullopt;
+    }
+}
+
+std::size_t ScriptedLine::FramesWritten() const
+{
+    std::lock_guard guard(state_->lock);
+    return state_->framesWritten;
+}
+
+void ScriptedLine::Reply(const Bytes& bytes)
+{
+    state_->Add({State::Event::Kind::Bytes, bytes});
+}
+
+void ScriptedLine::Silence()
+{
+    state_->Add({State::Event::Kind::Silence, {}});
+}
+
+void ScriptedLine::Garble(Bytes bytes)
+{
+    if (!bytes.empty())
+        bytes.back() ^= 0x5A;
+    state_->Add({State::Event::Kind::Bytes, std::move(bytes)});
+}
+
+void ScriptedLine::HangUp()
+{
+    state_->Add({State::Event::Kind::HangUp, {}});
+}
+
+void ScriptedLine::FailOpens(const std::string& reason)
+{
+    std::lock_guard guard(state_->lock);
+    state_->openFailure = reason;
+}
+
+Bytes ScriptedGauge::Answer(const WrittenRequest& request, std::uint8_t responseCode)
+{
+    GaugeReply reply;
+    if (responseCode == 0 || ResponseCarriesOut(responseCode))
+        reply = AnswerCommand(store, request.command, request.data.data(),
+                              static_cast<int>(request.data.size()));
+    if (responseCode != 0)
+        reply.responseCode = responseCode;
+    if (!ResponseCarriesOut(reply.responseCode))
+        reply.data.clear();
+    // The gauge answers at the address it was asked at.
+    const Bytes address = request.longFrame
+                              ? Bytes(request.to.begin(), request.to.end())
+                              : Bytes{static_cast<std::uint8_t>(0x80 | request.pollingAddress)};
+    return reply_frames::ReplyAt(address, request.command, reply.data, reply.responseCode);
+}
+
+Bytes ScriptedGauge::AnswerWithoutStoring(const WrittenRequest& request)
+{
+    const GaugeStore kept = store;
+    Bytes reply = Answer(request);
+    store = kept;
+    return reply;
+}
+
+LinkOnScriptedLine::LinkOnScriptedLine()
+{
+    MakeLinkOn({}, line.Port());
+    link->SetDevicePath("/dev/scripted");
+}
+
+std::vector<std::pair<int, int>> LinkOnScriptedLine::AnswerUntilIdle()
+{
+    std::vector<std::pair<int, int>> asked;
+    const auto idle = [this] { return link->Status() == StatusIdle && link->PendingCount() == 0; };
+    while (const std::optional<WrittenRequest> request = line.NextRequest(idle))
+    {
+        asked.push_back(request->CommandAndIndex());
+        line.Reply(gauge.Answer(*request));
+    }
+    return asked;
+}
+
+bool LinkOnScriptedLine::ConnectAndRead()
+{
+    link->Connect();
+    AnswerUntilIdle();
+    return link->Status() == StatusIdle;
+}
+
+WrittenRequest LinkOnScriptedLine::Next()
+{
+    std::optional<WrittenRequest> request = line.NextRequest();
+    EXPECT_TRUE(request) << "the link wrote nothing";
+    return request.value_or(WrittenRequest{});
+}
