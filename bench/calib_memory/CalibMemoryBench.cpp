@@ -5,13 +5,14 @@
 // finds a fresh reading as the 500 ms timer does in the field, and the charts repaint through
 // the event loop as after a real tick. Each tick counts as 500 ms of dialog time.
 //
-// Every few minutes of dialog time it samples the resident set (/proc/self/statm) and the heap
-// in use (mallinfo2().uordblks, all arenas), and after the warm-up fits a least-squares line
-// to each: the slope in KiB per hour of dialog time.
+// After a warm-up (of dialog time, and at least a minute of the clock), every few minutes of
+// dialog time it samples the resident set (/proc/self/statm), the heap in use
+// (mallinfo2().uordblks, all arenas) and the blocks the allocator mapped on their own
+// (hblkhd), and fits a least-squares line to each: the slope in KiB per hour of dialog time.
 //
 //   dorvane-calib-memory-bench [--hours H] [--warmup-minutes M] [--sample-minutes S] [--trim]
 //                              [--in-process] [--real-time] [--verbose]
-//   defaults: 4 hours, 30 minutes of warm-up, a sample every 5 minutes
+//   defaults: 8 hours, 30 minutes of warm-up, a sample every 5 minutes
 //
 // --trim calls malloc_trim(0) before each sample: what the allocator keeps free but mapped then
 // leaves the resident figure, which tells kept-but-free memory from growth in use.
@@ -129,7 +130,7 @@ int Usage()
 
 int main(int argc, char** argv)
 {
-    double hours = 4;
+    double hours = 8;
     double warmupMinutes = 30;
     double sampleMinutes = 5;
     bool trim = false;
@@ -237,6 +238,10 @@ int main(int argc, char** argv)
     const double tickHours = CalibDialog::kTickMs / 3'600'000.0;
     const long totalTicks = std::lround(hours / tickHours);
     const long warmupTicks = std::lround(warmupMinutes / 60 / tickHours);
+    // The warm-up also lasts a minute of the clock: Qt lets go of font engines it has not used
+    // for a while on a timer of its own, a one-off drop that is no part of a trend.
+    constexpr qint64 kWarmupClockMs = 60'000;
+    long sampleFrom = -1; // the tick the warm-up ended with
     const long sampleTicks = std::max(1L, std::lround(sampleMinutes / 60 / tickHours));
     long ticks = 0;
     long busy = 0;
@@ -263,7 +268,10 @@ int main(int argc, char** argv)
                          lastAnswered = answered;
                          dialog.OnTimer();
                          ++ticks;
-                         if (ticks >= warmupTicks && (ticks - warmupTicks) % sampleTicks == 0)
+                         if (sampleFrom < 0 && ticks >= warmupTicks &&
+                             wall.elapsed() >= kWarmupClockMs)
+                             sampleFrom = ticks;
+                         if (sampleFrom >= 0 && (ticks - sampleFrom) % sampleTicks == 0)
                          {
                              if (trim)
                                  malloc_trim(0);
@@ -274,6 +282,7 @@ int main(int argc, char** argv)
                                  std::printf("%8.3f h  rss %9.0f KiB  heap %9.1f KiB  mapped "
                                              "%7.1f KiB\n",
                                              s.hours, s.rssKiB, s.heapKiB, s.mappedKiB);
+                             std::fflush(stdout);
                          }
                          if (ticks >= totalTicks)
                              app.quit();
@@ -292,12 +301,14 @@ int main(int argc, char** argv)
                 "reading; chart paints %d and %d\n",
                 ticks * tickHours, ticks, CalibDialog::kTickMs, wallSeconds, staleTicks,
                 strainPaints.paints, tempPaints.paints);
-    if (samples.size() >= 2)
+    if (samples.size() < 2)
+        std::printf("too few samples after the warm-up for a slope: run longer\n");
+    else
     {
         const Sample& first = samples.front();
         const Sample& last = samples.back();
-        std::printf("after %.0f min of warm-up, %zu samples%s:\n", warmupMinutes, samples.size(),
-                    trim ? " (malloc_trim before each)" : "");
+        std::printf("after %.1f h of warm-up, %zu samples%s:\n", sampleFrom * tickHours,
+                    samples.size(), trim ? " (malloc_trim before each)" : "");
         std::printf("  resident  %9.0f -> %9.0f KiB, slope %8.1f KiB/h\n", first.rssKiB,
                     last.rssKiB, Slope(samples, &Sample::rssKiB));
         std::printf("  heap used %9.1f -> %9.1f KiB, slope %8.1f KiB/h\n", first.heapKiB,
