@@ -80,7 +80,7 @@ double MappedKiB()
 }
 
 // Least-squares slope of y over x.
-double Slope(const std::vector<Sample>& s, double Sample::* y)
+double Slope(const std::vector<Sample>& s, double Sample::*y)
 {
     const double n = static_cast<double>(s.size());
     double sx = 0, sy = 0, sxx = 0, sxy = 0;
@@ -275,8 +275,7 @@ int main(int argc, char** argv)
                          {
                              if (trim)
                                  malloc_trim(0);
-                             const Sample s{ticks * tickHours, RssKiB(), HeapKiB(),
-                                            MappedKiB()};
+                             const Sample s{ticks * tickHours, RssKiB(), HeapKiB(), MappedKiB()};
                              samples.push_back(s);
                              if (verbose)
                                  std::printf("%8.3f h  rss %9.0f KiB  heap %9.1f KiB  mapped "

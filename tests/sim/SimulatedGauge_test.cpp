@@ -424,7 +424,6 @@ TEST_F(GaugeOnLine, KeepsTheSequenceOfRequests)
     }
 }
 
-
 // A gauge answering live readings for days inside the program keeps only the latest requests
 // (at most 4096, 64 KiB); the counters go on counting them all.
 TEST_F(GaugeOnLine, RequestLogKeepsOnlyTheLatest)
