@@ -558,7 +558,7 @@ void SimulatedGauge::HandleFrame()
             return;
         }
         GaugeStore& store = *addressee;
-        if (requests_.size() >= kRequestLogLimit) // a gauge left running for days stays small
+        if (requests_.size() >= kRequestLogLimit) // the oldest tenth goes; the capacity stays
             requests_.erase(requests_.begin(), requests_.begin() + kRequestLogLimit / 10);
         requests_.push_back({command, PointIndexOf(request), gaugeIndex});
         ++counters_.requests;

@@ -28,7 +28,10 @@
 constexpr int kSimReplyPreambles = 5;
 constexpr int kSimFewPreambles = 2;
 constexpr int kSimManyPreambles = 24;
-constexpr std::size_t kRequestLogLimit = 100000;
+// The requests kept for Requests(): enough for a connect, a save with its rewrites and a scan
+// of the line many times over, and small (64 KiB) for a gauge answering live readings for days
+// inside the program.
+constexpr std::size_t kRequestLogLimit = 4096;
 constexpr double kLineCharacterSeconds = 11.0 / 1200.0; // start, 8 data, parity, stop
 constexpr int kAnyCommand = -1;
 constexpr int kUntilOff = -1;

@@ -424,6 +424,30 @@ TEST_F(GaugeOnLine, KeepsTheSequenceOfRequests)
     }
 }
 
+// A gauge answering live readings for days inside the program keeps only the latest requests
+// (at most 4096, 64 KiB); the counters go on counting them all.
+TEST_F(GaugeOnLine, RequestLogKeepsOnlyTheLatest)
+{
+    gauge.SetFault(GaugeFault::Silence, true); // no replies to wait for
+    const std::size_t total = 10001;           // well over an hour of live readings
+    const Bytes live = LongRequest(1);
+    Bytes burst;
+    for (std::size_t i = 0; i + 1 < total; ++i)
+        burst.insert(burst.end(), live.begin(), live.end());
+    const Bytes last = LongRequest(155, {7});
+    burst.insert(burst.end(), last.begin(), last.end());
+    line->Send(burst);
+    ASSERT_TRUE(gauge.WaitForRequests(total, 20000));
+
+    const std::vector<ReceivedRequest> got = gauge.Requests();
+    EXPECT_LE(got.size(), 4096u);
+    EXPECT_GE(got.size(), 2048u);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back().command, 155);
+    EXPECT_EQ(got.back().index, 7);
+    EXPECT_EQ(got[got.size() - 2].command, 1);
+    EXPECT_EQ(gauge.Counters().requests, total);
+}
 // Each fault, armed for one reply, spoils the reply to a request in its own way; the next
 // request is answered cleanly.
 TEST_F(GaugeOnLine, FaultsSpoilOneReplyEach)
