@@ -3,6 +3,7 @@
 #include "app/qt/ControlIds.h"
 #include "app/qt/DataExchange.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -75,11 +76,12 @@ int WidestRealWidth(const QWidget* edit)
 
 } // namespace
 
-TemplateDialog::TemplateDialog(const char* caption, int widthUnits, int heightUnits,
-                               std::span<const DialogItem> items, QWidget* parent)
-    : QDialog(parent), widthUnits_(widthUnits), heightUnits_(heightUnits)
+TemplateDialog::TemplateDialog(const char* context, const char* caption, int widthUnits,
+                               int heightUnits, std::span<const DialogItem> items, QWidget* parent)
+    : QDialog(parent), context_(context), widthUnits_(widthUnits), heightUnits_(heightUnits)
 {
-    setWindowTitle(QString::fromUtf8(caption));
+    if (*caption != '\0')
+        setWindowTitle(QCoreApplication::translate(context_, caption));
     for (const DialogItem& item : items)
         CreateControl(item);
     LayOutControls();
@@ -94,7 +96,8 @@ QWidget* TemplateDialog::AddItem(const DialogItem& item)
 
 QWidget* TemplateDialog::CreateControl(const DialogItem& item)
 {
-    const QString text = QString::fromUtf8(item.text);
+    const QString text =
+        *item.text == '\0' ? QString() : QCoreApplication::translate(context_, item.text);
     QWidget* widget = nullptr;
     switch (item.kind)
     {
