@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QList>
 #include <QLocale>
+#include <QPointer>
 #include <QTranslator>
 
 #include <atomic>
@@ -53,6 +55,8 @@ namespace
 {
 
 std::atomic<Language> installed{Language::Russian};
+// What InstallTranslators put in (interface thread only).
+QList<QPointer<QTranslator>> translators;
 
 bool InstallTranslator(const QString& file, const QString& folder)
 {
@@ -62,6 +66,7 @@ bool InstallTranslator(const QString& file, const QString& folder)
         delete translator;
         return false;
     }
+    translators << translator;
     return true;
 }
 
@@ -69,6 +74,7 @@ bool InstallTranslator(const QString& file, const QString& folder)
 
 bool InstallTranslators(Language language)
 {
+    RemoveTranslators();
     installed = language;
     if (language == Language::English)
         return InstallTranslator(QStringLiteral("dorvane_en"), QStringLiteral(":/i18n"));
@@ -79,4 +85,18 @@ bool InstallTranslators(Language language)
 Language InstalledLanguage()
 {
     return installed;
+}
+
+void RemoveTranslators()
+{
+    for (const QPointer<QTranslator>& translator : std::as_const(translators))
+    {
+        if (translator != nullptr)
+        {
+            QCoreApplication::removeTranslator(translator);
+            delete translator;
+        }
+    }
+    translators.clear();
+    installed = Language::Russian;
 }

@@ -25,7 +25,7 @@ Language LocaleLanguage(const QString& messagesLocale, const QStringList& uiLang
 // system's. nullopt for any other option value.
 std::optional<Language> ChooseLanguage(const QString& option);
 
-// The text --lang expects and the error for a value that is none of them.
+// The values --lang takes.
 inline constexpr const char* kLanguageOptionValues = "ru|en";
 
 // Puts the translations of the language into the application object (which must exist): the
@@ -35,3 +35,5 @@ inline constexpr const char* kLanguageOptionValues = "ru|en";
 bool InstallTranslators(Language language);
 // The language InstallTranslators was last given (Russian before it is called).
 Language InstalledLanguage();
+// Takes out what InstallTranslators put in: the texts are the sources' again.
+void RemoveTranslators();

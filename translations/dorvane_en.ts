@@ -365,7 +365,7 @@ Requests are being repeated.</translation>
     </message>
     <message>
         <source>Темп.</source>
-        <translation>Temp.</translation>
+        <translation>Temp</translation>
     </message>
     <message>
         <source>Удалить точку</source>
@@ -518,6 +518,14 @@ Requests are being repeated.</translation>
     <message>
         <source>Градуировка не сохранена: среди весов или коэффициентов есть значение, не являющееся конечным числом. В прибор ничего не записано.</source>
         <translation>Calibration not saved: a weight or coefficient is not a finite number. Nothing was written to the gauge.</translation>
+    </message>
+    <message>
+        <source>%.2f г</source>
+        <translation>%.2f g</translation>
+    </message>
+    <message>
+        <source>%.2f мм</source>
+        <translation>%.2f mm</translation>
     </message>
 </context>
 <context>

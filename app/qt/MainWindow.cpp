@@ -243,7 +243,7 @@ QPushButton* CDorvaneDlg::AddButton(int id, const char* text, int x, int y, int 
     button->setObjectName(ControlName(id));
     // Enter in the port list confirms a typed path; it must not press a button as well.
     button->setAutoDefault(false);
-    placed_.push_back({button, x, y, width, height});
+    placed_.push_back({button, x, y, width, height, text});
     return button;
 }
 
@@ -262,8 +262,13 @@ void CDorvaneDlg::LayOut()
         if (auto* button = qobject_cast<QPushButton*>(p.widget))
         {
             const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
-            const int lines = static_cast<int>(button->text().count(QLatin1Char('\n'))) + 1;
-            needWidth = LinesWidth(metrics, button->text()) + 2 * margin + 2 * frame;
+            // The room of the Russian text too: the same places and sizes in every language.
+            const QString source = QString::fromUtf8(p.source);
+            const int lines = static_cast<int>(std::max(button->text().count(QLatin1Char('\n')),
+                                                        source.count(QLatin1Char('\n')))) +
+                              1;
+            needWidth = std::max(LinesWidth(metrics, button->text()), LinesWidth(metrics, source)) +
+                        2 * margin + 2 * frame;
             needHeight = lines * metrics.lineSpacing() + 2 * frame + 2;
         }
         else if (p.widget == status_)
@@ -271,8 +276,9 @@ void CDorvaneDlg::LayOut()
             // Room for the longest status text.
             for (std::int32_t code :
                  {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 91, 92, 93, 94, 100})
-                needWidth =
-                    std::max(needWidth, metrics.horizontalAdvance(LinkText(LinkStatusText(code))));
+                for (const QString& text :
+                     {LinkText(LinkStatusText(code)), QString::fromStdString(LinkStatusText(code))})
+                    needWidth = std::max(needWidth, metrics.horizontalAdvance(text));
             needHeight = metrics.height();
         }
         else if (auto* combo = qobject_cast<QComboBox*>(p.widget))

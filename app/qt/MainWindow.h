@@ -126,7 +126,8 @@ private:
     struct Placed
     {
         QWidget* widget;
-        int x, y, width, height; // dialog units
+        int x, y, width, height;      // dialog units
+        const char* source = nullptr; // a button's untranslated text
     };
 
     QPushButton* AddButton(int id, const char* text, int x, int y, int width, int height);

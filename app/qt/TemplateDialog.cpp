@@ -35,11 +35,11 @@ QString ShownText(const QWidget* widget)
     return {};
 }
 
-Need TextNeed(DialogItem::Kind kind, const QWidget* widget)
+Need TextNeed(DialogItem::Kind kind, const QWidget* widget, const QString& shown)
 {
     const QFontMetrics metrics(widget->font());
     const int frame = widget->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, widget);
-    const int text = metrics.horizontalAdvance(ShownText(widget));
+    const int text = metrics.horizontalAdvance(shown);
     switch (kind)
     {
     case DialogItem::Kind::Label:
@@ -147,7 +147,16 @@ DialogUnits TemplateDialog::FittedUnits() const
     std::vector<Need> needs;
     for (const Placed& placed : placed_)
     {
-        const Need need = TextNeed(placed.item.kind, placed.widget);
+        // A translated text is given the room of the template's own as well: the dialog has
+        // the same places and sizes in every language.
+        Need need = TextNeed(placed.item.kind, placed.widget, ShownText(placed.widget));
+        if (*placed.item.text != '\0' &&
+            ShownText(placed.widget) == QCoreApplication::translate(context_, placed.item.text))
+        {
+            const Need own =
+                TextNeed(placed.item.kind, placed.widget, QString::fromUtf8(placed.item.text));
+            need = {std::max(need.width, own.width), std::max(need.height, own.height)};
+        }
         needs.push_back(need);
         if (placed.item.width > 0)
             baseX = std::max(baseX, need.width * 4.0 / placed.item.width);

@@ -153,7 +153,10 @@ void CalibDialog::BuildControls()
     unitY_ = metrics.height() / 8.0;
     for (const TextItem& t : kTexts)
     {
-        const int need = metrics.horizontalAdvance(tr(t.text)) + (t.button ? 12 : 2);
+        // The room of the Russian text too: the same places and sizes in every language.
+        const int widest = std::max(metrics.horizontalAdvance(tr(t.text)),
+                                    metrics.horizontalAdvance(QString::fromUtf8(t.text)));
+        const int need = widest + (t.button ? 12 : 2);
         unitX_ = std::max(unitX_, need / double(t.w));
     }
     const auto rect = [this](int x, int y, int w, int h) { return Place(x, y, w, h); };
@@ -522,13 +525,13 @@ void CalibDialog::ShowResults(double s, double t, const DeviceParams& params)
 {
     // The live codes of this tick, not the means.
     const double W = fit_.WeightAt(s, t);
-    ShowResult(weightDisplay_, Shown("%.2f г", W));
+    ShowResult(weightDisplay_, Shown(tr("%.2f г").toUtf8().constData(), W));
     const double p = LevelPercent(W, params.level0Weight, params.level100Weight);
     ShowResult(levelPercentDisplay_, Shown("%.2f %%", p));
-    ShowResult(
-        levelMmDisplay_,
-        Shown("%.2f мм", LevelMillimetres(W, params.displacerDiameter, params.displacerLength,
-                                          params.liquidDensity, params.gasDensity)));
+    ShowResult(levelMmDisplay_,
+               Shown(tr("%.2f мм").toUtf8().constData(),
+                     LevelMillimetres(W, params.displacerDiameter, params.displacerLength,
+                                      params.liquidDensity, params.gasDensity)));
     ShowResult(currentDisplay_, Shown("%.2f mA", LoopCurrent(p)));
 }
 
