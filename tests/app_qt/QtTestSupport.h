@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/Language.h"
+
 #include <gtest/gtest.h>
 
 #include <QMessageBox>
@@ -23,6 +25,22 @@ QString TestConfigFolder();
 // Runs the event loop until the condition holds; false after a generous bound, so a broken
 // window or link fails the test instead of hanging it.
 bool WaitUntil(const std::function<bool()>& condition, int boundMs = 15000);
+
+// The windows made while it lives speak this language (Russian: the sources' own texts, as
+// in every test that does not ask for another).
+class LanguageScope
+{
+public:
+    explicit LanguageScope(Language language);
+    ~LanguageScope();
+    LanguageScope(const LanguageScope&) = delete;
+    LanguageScope& operator=(const LanguageScope&) = delete;
+};
+
+// Both languages the windows speak, for tests run in each.
+inline constexpr Language kLanguages[] = {Language::Russian, Language::English};
+// What a picture's name gets for the language: "" for Russian, "_en" for English.
+QString LanguageSuffix(Language language);
 
 // A fixture base that makes the application object before any member widget is built.
 class WidgetTest : public ::testing::Test
