@@ -1555,5 +1555,17 @@ Requests are being repeated.</translation>
         <source>Справка: dorvane --help</source>
         <translation>Help: dorvane --help</translation>
     </message>
+    <message>
+        <source>%1=%2 (используется %3)</source>
+        <translation>%1=%2 (%3 used)</translation>
+    </message>
+    <message>
+        <source>Файл настроек %1: не подходят и не используются значения %2</source>
+        <translation>Settings file %1: values that make no sense, not used: %2</translation>
+    </message>
+    <message>
+        <source>Файл изменений не записывается: %1</source>
+        <translation>Record of changes not written: %1</translation>
+    </message>
 </context>
 </TS>

@@ -157,6 +157,23 @@ int RefuseCommandLine(const QCommandLineParser& parser)
     return 2;
 }
 
+// The values of the settings file that were not used, as the main window says them: in the
+// log's words, or in English.
+QString CorrectionsShown(const std::vector<SettingCorrection>& corrections, const std::string& file)
+{
+    if (InstalledLanguage() != Language::English)
+        return QString::fromStdString(CorrectionsText(corrections, file));
+    QStringList values;
+    for (const SettingCorrection& c : corrections)
+        values << QCoreApplication::translate("main", "%1=%2 (используется %3)")
+                      .arg(QString::fromStdString(c.name), QString::fromStdString(c.stored),
+                           QString::fromStdString(c.used));
+    return QCoreApplication::translate("main",
+                                       "Файл настроек %1: не подходят и не используются значения "
+                                       "%2")
+        .arg(QString::fromStdString(file), values.join(QStringLiteral(", ")));
+}
+
 // The values of the settings file that were not used: each in the log, all together beneath
 // the main window's pages (twenty weights must not make the window taller than the screen).
 void SayCorrections(const std::vector<SettingCorrection>& corrections, const SettingsStore& store,
@@ -167,7 +184,7 @@ void SayCorrections(const std::vector<SettingCorrection>& corrections, const Set
     const std::string file = store.FilePath().toStdString();
     for (const SettingCorrection& correction : corrections)
         theLog().WriteText(correction.Text(file));
-    notices.Post(QString::fromStdString(CorrectionsText(corrections, file)));
+    notices.Post(CorrectionsShown(corrections, file));
 }
 
 // The link reaches the log, the settings and the user through these; what comes from its
@@ -296,7 +313,16 @@ int main(int argc, char* argv[])
         {
             const std::string text = ChangesNotWrittenText(failure, path);
             theLog().WriteText(text);
-            notices.Post(QString::fromStdString(text));
+            if (InstalledLanguage() != Language::English)
+            {
+                notices.Post(QString::fromStdString(text));
+                return;
+            }
+            QString why = QString::fromStdString(failure.reason);
+            if (!path.empty())
+                why += QStringLiteral(" (%1)").arg(QString::fromStdString(path));
+            notices.Post(
+                QCoreApplication::translate("main", "Файл изменений не записывается: %1").arg(why));
         });
     changes.Start(ChangeRecordFolder(theLog().LogPath()));
     // 4. The link, with the saved port and polling address.

@@ -1,6 +1,7 @@
 #include "app/qt/MainWindow.h"
 
 #include "app/CalibrationSettings.h"
+#include "app/Language.h"
 #include "app/Logger.h"
 #include "app/qt/AboutDlg.h"
 #include "app/qt/ControlIds.h"
@@ -786,7 +787,8 @@ void WindowNotices::Attach(CDorvaneDlg* window)
 
 QString LogNotWrittenText(const LogWriteFailure& failure, const std::string& logPath)
 {
-    QString why = QString::fromStdString(failure.reasonRu);
+    QString why = QString::fromStdString(
+        InstalledLanguage() == Language::English ? failure.reason : failure.reasonRu);
     if (!logPath.empty())
         why += QStringLiteral(" (%1)").arg(QString::fromStdString(logPath));
     return CDorvaneDlg::tr(kLogNotWrittenFormat).arg(why);

@@ -1,8 +1,11 @@
-// The link's texts on screen: every status in English when the windows speak English, the
-// link's own words otherwise and for a text the translation does not know.
+// The lower layers' texts on screen: every link status in English when the windows speak
+// English, the link's own words otherwise and for a text the translation does not know; the
+// event log's failure in the windows' language.
 
 #include "QtTestSupport.h"
+#include "app/Logger.h"
 #include "app/qt/LinkTexts.h"
+#include "app/qt/MainWindow.h"
 #include "link/LinkStatus.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +51,21 @@ TEST(LinkTextsTest, EveryStatusIsShownInTheWindowsLanguage)
     EXPECT_EQ(LinkText("Порт /dev/ttyUSB0: занят другой программой"),
               QStringLiteral("Порт /dev/ttyUSB0: занят другой программой"));
     EXPECT_EQ(LinkText(""), QString());
+}
+
+TEST(LinkTextsTest, LogFailureInTheWindowsLanguage)
+{
+    const LogWriteFailure failure{"No space left on device", "нет места на диске"};
+    for (const Language language : kLanguages)
+    {
+        const LanguageScope speaking(language);
+        EXPECT_EQ(LogNotWrittenText(failure, "/home/u/Documents/Dorvane/dorvane.log"),
+                  language == Language::English
+                      ? QStringLiteral("Event log not written: No space left on device "
+                                       "(/home/u/Documents/Dorvane/dorvane.log)")
+                      : QStringLiteral("Журнал событий не записывается: нет места на диске "
+                                       "(/home/u/Documents/Dorvane/dorvane.log)"));
+    }
 }
 
 } // namespace
