@@ -6,6 +6,7 @@ set -eu
 PACKAGES="
   cmake make g++ clang libclang-rt-dev pkg-config dpkg-dev
   qt6-base-dev qt6-serialport-dev qt6-multimedia-dev libgl-dev
+  qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core fonts-liberation poppler-utils
   xvfb xauth libxcb1-dev

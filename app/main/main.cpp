@@ -13,12 +13,17 @@
 // is not a number above 0, a weight that is not finite) is not used: its default is, and that
 // is said once in the log and beneath the main window's pages, as is an event log that
 // cannot be written.
+//
+// The windows speak the language of the system locale, Russian or English (--lang overrides
+// it); the command line's own texts (--help, its errors) are read in that language too, with
+// an application object of their own that needs no display.
 
 #include "ExtraOptions.h"
 #include "TerminationSignals.h"
 
 #include "app/CalibrationSettings.h"
 #include "app/ChangeRecord.h"
+#include "app/Language.h"
 #include "app/Logger.h"
 #include "app/SettingsStore.h"
 #include "app/qt/LinkWatcher.h"
@@ -28,6 +33,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <QMetaObject>
@@ -41,27 +47,68 @@ namespace
 
 struct CommandLine
 {
-    bool exitNow = false; // --help or --version answered
+    bool exitNow = false; // --help or --version answered, or a bad --lang said
     bool parsed = false;  // false: read again once Qt has taken its own options (-platform ...)
+    int exitStatus = 0;   // when exitNow: 2 for a --lang of no language the program speaks
 };
+
+constexpr const char* kLanguageOption = "lang";
+
+// The value of --lang, looked at before the options are described: their texts are in it.
+QString LanguageOption(const QStringList& arguments)
+{
+    const QString option = QStringLiteral("--") + QLatin1String(kLanguageOption);
+    for (qsizetype i = 1; i < arguments.size(); ++i)
+    {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--"))
+            break;
+        if (argument == option)
+            return i + 1 < arguments.size() ? arguments[i + 1] : QString();
+        if (argument.startsWith(option + QLatin1Char('=')))
+            return argument.mid(option.size() + 1);
+    }
+    return {};
+}
 
 // Read before any program-wide object exists, so --help and --version need no display.
 CommandLine ReadCommandLine(QCommandLineParser& parser, const QStringList& arguments)
 {
     parser.setApplicationDescription(
-        QStringLiteral("Программа настройки уровнемера: идентификация, адрес, сообщение, "
-                       "параметры и градуировка прибора по HART."));
+        QCoreApplication::translate("main", "Программа настройки уровнемера: идентификация, "
+                                            "адрес, сообщение, параметры и градуировка прибора "
+                                            "по HART."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    parser.addOption({QStringLiteral("port"),
-                      QStringLiteral("Открыть этот последовательный порт (путь к устройству) "
-                                     "вместо сохранённого; выбор не сохраняется."),
-                      QStringLiteral("PATH")});
+    parser.addOption(
+        {QStringLiteral("port"),
+         QCoreApplication::translate("main", "Открыть этот последовательный порт (путь к "
+                                             "устройству) вместо сохранённого; выбор не "
+                                             "сохраняется."),
+         QStringLiteral("PATH")});
+    parser.addOption(
+        {QString::fromLatin1(kLanguageOption),
+         QCoreApplication::translate("main", "Язык окон: ru (русский) или en (английский). "
+                                             "Без него: язык системы (LANGUAGE, LC_ALL, "
+                                             "LC_MESSAGES, LANG), английский для "
+                                             "английского, иначе русский."),
+         QString::fromLatin1(kLanguageOptionValues)});
     AddExtraOptions(parser);
 
     CommandLine line;
     line.parsed = parser.parse(arguments);
-    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
+    const QString language = parser.value(QString::fromLatin1(kLanguageOption));
+    if (!ChooseLanguage(language))
+    {
+        std::fprintf(stderr, "%s\n%s\n",
+                     qPrintable(QCoreApplication::translate(
+                                    "main", "Неизвестный язык «%1»: --lang ru или --lang en.")
+                                    .arg(language)),
+                     qPrintable(QCoreApplication::translate("main", "Справка: dorvane --help")));
+        line.exitNow = true;
+        line.exitStatus = 2;
+    }
+    else if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all")))
     {
         // Without an application object yet, the parser cannot name the program itself.
         std::fputs(qPrintable(parser.helpText().replace(QStringLiteral("<executable_name>"),
@@ -105,8 +152,26 @@ bool OnlyQtOptionsUnknown(const QCommandLineParser& parser)
 
 int RefuseCommandLine(const QCommandLineParser& parser)
 {
-    std::fprintf(stderr, "%s\n%s\n", qPrintable(parser.errorText()), "Справка: dorvane --help");
+    std::fprintf(stderr, "%s\n%s\n", qPrintable(parser.errorText()),
+                 qPrintable(QCoreApplication::translate("main", "Справка: dorvane --help")));
     return 2;
+}
+
+// The values of the settings file that were not used, as the main window says them: in the
+// log's words, or in English.
+QString CorrectionsShown(const std::vector<SettingCorrection>& corrections, const std::string& file)
+{
+    if (InstalledLanguage() != Language::English)
+        return QString::fromStdString(CorrectionsText(corrections, file));
+    QStringList values;
+    for (const SettingCorrection& c : corrections)
+        values << QCoreApplication::translate("main", "%1=%2 (используется %3)")
+                      .arg(QString::fromStdString(c.name), QString::fromStdString(c.stored),
+                           QString::fromStdString(c.used));
+    return QCoreApplication::translate("main",
+                                       "Файл настроек %1: не подходят и не используются значения "
+                                       "%2")
+        .arg(QString::fromStdString(file), values.join(QStringLiteral(", ")));
 }
 
 // The values of the settings file that were not used: each in the log, all together beneath
@@ -119,7 +184,7 @@ void SayCorrections(const std::vector<SettingCorrection>& corrections, const Set
     const std::string file = store.FilePath().toStdString();
     for (const SettingCorrection& correction : corrections)
         theLog().WriteText(correction.Text(file));
-    notices.Post(QString::fromStdString(CorrectionsText(corrections, file)));
+    notices.Post(CorrectionsShown(corrections, file));
 }
 
 // The link reaches the log, the settings and the user through these; what comes from its
@@ -205,11 +270,20 @@ int main(int argc, char* argv[])
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     QCommandLineParser parser;
-    const CommandLine line = ReadCommandLine(parser, arguments);
-    if (line.exitNow)
-        return 0;
-    if (!line.parsed && !OnlyQtOptionsUnknown(parser))
-        return RefuseCommandLine(parser); // said before Qt looks for a display
+    // A bad --lang is said in the system's language.
+    const Language language = ChooseLanguage(LanguageOption(arguments)).value_or(SystemLanguage());
+    bool parsed = false;
+    {
+        // The command line's texts, translated: an application object that needs no display.
+        QCoreApplication early(argc, argv);
+        InstallTranslators(language);
+        const CommandLine line = ReadCommandLine(parser, arguments);
+        if (line.exitNow)
+            return line.exitStatus;
+        if (!line.parsed && !OnlyQtOptionsUnknown(parser))
+            return RefuseCommandLine(parser); // said before Qt looks for a display
+        parsed = line.parsed;
+    }
 
     // What the main window must say of the program itself; outlives the log, which posts here.
     WindowNotices notices;
@@ -226,7 +300,8 @@ int main(int argc, char* argv[])
     InstallCalibrationSettings(&settings);
     // 3. The application object.
     QApplication app(argc, argv);
-    if (!line.parsed && !parser.parse(QCoreApplication::arguments()))
+    InstallTranslators(language);
+    if (!parsed && !parser.parse(QCoreApplication::arguments()))
         return RefuseCommandLine(parser);
     StartLog();
     SayCorrections(corrections, store, notices);
@@ -238,7 +313,16 @@ int main(int argc, char* argv[])
         {
             const std::string text = ChangesNotWrittenText(failure, path);
             theLog().WriteText(text);
-            notices.Post(QString::fromStdString(text));
+            if (InstalledLanguage() != Language::English)
+            {
+                notices.Post(QString::fromStdString(text));
+                return;
+            }
+            QString why = QString::fromStdString(failure.reason);
+            if (!path.empty())
+                why += QStringLiteral(" (%1)").arg(QString::fromStdString(path));
+            notices.Post(
+                QCoreApplication::translate("main", "Файл изменений не записывается: %1").arg(why));
         });
     changes.Start(ChangeRecordFolder(theLog().LogPath()));
     // 4. The link, with the saved port and polling address.

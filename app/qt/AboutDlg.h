@@ -13,4 +13,4 @@ public:
     explicit CAboutDlg(QWidget* parent = nullptr);
 };
 
-inline constexpr const char* kAboutVersionFormat = "версия %1";
+inline constexpr const char* kAboutVersionFormat = QT_TRANSLATE_NOOP("CAboutDlg", "версия %1");

@@ -1,6 +1,7 @@
 #include "app/qt/BackupActions.h"
 
 #include "app/GaugeRestore.h"
+#include "app/Language.h"
 #include "app/Logger.h"
 #include "app/qt/RecordCompareDialog.h"
 #include "link/HartLink.h"
@@ -21,17 +22,19 @@
 
 namespace
 {
-constexpr const char* kFileFilter = "Резервные копии (*.json);;Все файлы (*)";
+constexpr const char* kFileFilter =
+    QT_TRANSLATE_NOOP("BackupActions", "Резервные копии (*.json);;Все файлы (*)");
 
 // Qt's own file dialog in the program's language (a desktop's native one speaks its own):
-// Qt's Russian texts while it lives, when they are installed (qt6-translations-l10n), and
-// the labels set here in any case.
+// in Russian, Qt's Russian texts while it lives, when they are installed
+// (qt6-translations-l10n), and the labels set here in any case.
 class RussianQtTexts
 {
 public:
     RussianQtTexts()
     {
-        if (translator_.load(QStringLiteral("qtbase_ru"),
+        if (InstalledLanguage() == Language::Russian &&
+            translator_.load(QStringLiteral("qtbase_ru"),
                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
             QCoreApplication::installTranslator(&translator_);
     }
@@ -45,19 +48,19 @@ private:
 
 void SetRussianLabels(QFileDialog& dialog, const char* accept)
 {
-    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Папка:"));
-    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Имя файла:"));
-    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Тип файлов:"));
-    dialog.setLabelText(QFileDialog::Accept, QString::fromUtf8(accept));
-    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
+    dialog.setLabelText(QFileDialog::LookIn, BackupActions::tr("Папка:"));
+    dialog.setLabelText(QFileDialog::FileName, BackupActions::tr("Имя файла:"));
+    dialog.setLabelText(QFileDialog::FileType, BackupActions::tr("Тип файлов:"));
+    dialog.setLabelText(QFileDialog::Accept, BackupActions::tr(accept));
+    dialog.setLabelText(QFileDialog::Reject, BackupActions::tr("Отмена"));
 }
 
 bool AskYesNo(QWidget* parent, const QString& question)
 {
     QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), question,
                     QMessageBox::NoButton, parent);
-    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    QPushButton* yes = box.addButton(BackupActions::tr("Да"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(BackupActions::tr("Нет"), QMessageBox::NoRole);
     box.setDefaultButton(no);
     box.setEscapeButton(no);
     box.exec();
@@ -67,20 +70,20 @@ bool AskYesNo(QWidget* parent, const QString& question)
 QString DefaultSaveFile(QWidget* parent, const QString& suggested)
 {
     const RussianQtTexts russian;
-    QFileDialog dialog(parent, QStringLiteral("Сохранить резервную копию"), suggested,
-                       QString::fromUtf8(kFileFilter));
+    QFileDialog dialog(parent, BackupActions::tr("Сохранить резервную копию"), suggested,
+                       BackupActions::tr(kFileFilter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("json"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.selectFile(suggested);
-    SetRussianLabels(dialog, "Сохранить");
+    SetRussianLabels(dialog, QT_TRANSLATE_NOOP("BackupActions", "Сохранить"));
     for (;;)
     {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return {};
         const QString path = dialog.selectedFiles().constFirst();
         if (!QFileInfo::exists(path) ||
-            AskYesNo(parent, QStringLiteral("Файл %1 уже есть. Заменить его?").arg(path)))
+            AskYesNo(parent, BackupActions::tr("Файл %1 уже есть. Заменить его?").arg(path)))
             return path;
     }
 }
@@ -88,11 +91,11 @@ QString DefaultSaveFile(QWidget* parent, const QString& suggested)
 QString DefaultOpenFile(QWidget* parent, const QString& folder)
 {
     const RussianQtTexts russian;
-    QFileDialog dialog(parent, QStringLiteral("Открыть резервную копию"), folder,
-                       QString::fromUtf8(kFileFilter));
+    QFileDialog dialog(parent, BackupActions::tr("Открыть резервную копию"), folder,
+                       BackupActions::tr(kFileFilter));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    SetRussianLabels(dialog, "Открыть");
+    SetRussianLabels(dialog, QT_TRANSLATE_NOOP("BackupActions", "Открыть"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -111,10 +114,16 @@ QString SavedAtText(const std::string& savedAt)
                           : Text(savedAt);
 }
 
+// Why a file is no backup, in the program's language.
+QString ProblemText(const RecordProblem& problem)
+{
+    return Text(InstalledLanguage() == Language::English ? problem.en : problem.ru);
+}
+
 // Where the gauge is: "порт /dev/ttyUSB0, адрес 0".
 QString PlaceText(const std::string& port, std::uint32_t address)
 {
-    return QStringLiteral("порт %1, адрес %2").arg(Text(port)).arg(address);
+    return BackupActions::tr("порт %1, адрес %2").arg(Text(port)).arg(address);
 }
 } // namespace
 
@@ -170,16 +179,16 @@ void BackupActions::Save()
     const ImageParts read = link_.PartsRead();
     if (!read.identity)
     {
-        Tell(true, QStringLiteral("Резервная копия не сохранена: прибор не опознан. "
-                                  "Подключите прибор."));
+        Tell(true, BackupActions::tr("Резервная копия не сохранена: прибор не опознан. "
+                                     "Подключите прибор."));
         return;
     }
     const std::vector<std::string> unread = RecordPartsUnread(read, image);
     if (!unread.empty())
     {
-        Tell(true, QStringLiteral("Резервная копия не сохранена: в этом подключении из прибора "
-                                  "не прочитаны: %1. Копия без них не была бы копией всего "
-                                  "прибора.")
+        Tell(true, BackupActions::tr("Резервная копия не сохранена: в этом подключении из прибора "
+                                     "не прочитаны: %1. Копия без них не была бы копией всего "
+                                     "прибора.")
                        .arg(RecordPartsText(unread)));
         return;
     }
@@ -193,14 +202,14 @@ void BackupActions::Save()
     const QByteArray text = RecordText(record);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
     {
-        Tell(true, QStringLiteral("Резервная копия не сохранена: файл %1 не записан (%2).")
+        Tell(true, BackupActions::tr("Резервная копия не сохранена: файл %1 не записан (%2).")
                        .arg(path, file.errorString()));
         return;
     }
     theLog().WriteText(QStringLiteral("Резервная копия прибора %1 сохранена: %2")
                            .arg(Text(GaugeNameText(image)), path)
                            .toStdString());
-    Tell(false, QStringLiteral("Резервная копия прибора %1 сохранена:\n%2")
+    Tell(false, BackupActions::tr("Резервная копия прибора %1 сохранена:\n%2")
                     .arg(Text(GaugeNameText(image)), path));
 }
 
@@ -215,7 +224,7 @@ std::optional<GaugeRecord> BackupActions::ChooseRecord(const QString& refusal, Q
     RecordProblem problem;
     if (ReadRecordFile(path.toStdString(), never, record, problem) != RecordFileResult::Read)
     {
-        Tell(true, refusal.arg(Text(problem.ru)));
+        Tell(true, refusal.arg(ProblemText(problem)));
         return std::nullopt;
     }
     return record;
@@ -225,7 +234,7 @@ QString BackupActions::SourcesText(const QString& path, const GaugeRecord& recor
 {
     const DeviceImage gauge = link_.ImageCopy();
     const ImageParts read = link_.PartsRead();
-    return QStringLiteral("Файл: %1\nКопия прибора %2, %3, сохранена %4.\nПрибор: %5, %6.")
+    return BackupActions::tr("Файл: %1\nКопия прибора %2, %3, сохранена %4.\nПрибор: %5, %6.")
         .arg(path, Text(GaugeNameText(record.image)),
              PlaceText(record.origin.port, record.origin.pollingAddress),
              SavedAtText(record.origin.savedAt), Text(GaugeNameText(gauge, read.tagDescriptorDate)),
@@ -236,32 +245,33 @@ void BackupActions::Compare()
 {
     QString path;
     const std::optional<GaugeRecord> record =
-        ChooseRecord(QStringLiteral("Сравнение невозможно: %1."), path);
+        ChooseRecord(BackupActions::tr("Сравнение невозможно: %1."), path);
     if (!record || waitForQueue_(false))
         return;
     const DeviceImage gauge = link_.ImageCopy();
     const ImageParts read = link_.PartsRead();
     if (!read.identity)
     {
-        Tell(true, QStringLiteral("Сравнение невозможно: прибор не опознан. Подключите прибор."));
+        Tell(true,
+             BackupActions::tr("Сравнение невозможно: прибор не опознан. Подключите прибор."));
         return;
     }
-    RecordCompareDialog dialog(QString::fromUtf8(kCompareTitle), SourcesText(path, *record),
+    RecordCompareDialog dialog(tr(kCompareTitle), SourcesText(path, *record),
                                CompareImages(record->image, gauge, read), nullptr, window_);
     dialog.exec();
 }
 
 void BackupActions::Restore()
 {
-    const QString refusal = QStringLiteral("Восстановление невозможно: %1. В прибор ничего не "
-                                           "записано.");
+    const QString refusal = BackupActions::tr("Восстановление невозможно: %1. В прибор ничего не "
+                                              "записано.");
     QString path;
     const std::optional<GaugeRecord> record = ChooseRecord(refusal, path);
     if (!record)
         return;
     if (const auto problem = RestoreProblem(*record, false))
     {
-        Tell(true, refusal.arg(QStringLiteral("файл %1: %2").arg(path, Text(problem->ru))));
+        Tell(true, refusal.arg(BackupActions::tr("файл %1: %2").arg(path, ProblemText(*problem))));
         return;
     }
     if (waitForQueue_(false))
@@ -270,31 +280,31 @@ void BackupActions::Restore()
     const ImageParts read = link_.PartsRead();
     if (!read.identity)
     {
-        Tell(true, refusal.arg(QStringLiteral("прибор не опознан, подключите прибор")));
+        Tell(true, refusal.arg(BackupActions::tr("прибор не опознан, подключите прибор")));
         return;
     }
     const QString fileGauge = Text(GaugeNameText(record->image));
     const QString thisGauge = Text(GaugeNameText(gauge, read.tagDescriptorDate));
     const bool same = SameGauge(record->image.identity, gauge.identity);
     const QString question =
-        same ? QStringLiteral("Записать в прибор %1 параметры и сообщение из резервной копии, "
-                              "сохранённой %2?\n\nФайл: %3")
+        same ? BackupActions::tr("Записать в прибор %1 параметры и сообщение из резервной копии, "
+                                 "сохранённой %2?\n\nФайл: %3")
                    .arg(thisGauge, SavedAtText(record->origin.savedAt), path)
-             : QStringLiteral("Резервная копия снята с другого прибора.\n\nВ файле: %1\n"
-                              "Подключён: %2\n\nЗаписать параметры и сообщение из копии "
-                              "прибора %1 в подключённый прибор %2?\n\nФайл: %3")
+             : BackupActions::tr("Резервная копия снята с другого прибора.\n\nВ файле: %1\n"
+                                 "Подключён: %2\n\nЗаписать параметры и сообщение из копии "
+                                 "прибора %1 в подключённый прибор %2?\n\nФайл: %3")
                    .arg(fileGauge, thisGauge, path);
     if (!Ask(question))
         return;
     const int points = record->image.calibration.pointCount;
     const bool calibration =
-        Ask(QStringLiteral("Записать в прибор %1 также градуировку из файла (блок и точки: %2)? "
-                           "Градуировка, которую прибор хранит сейчас, будет заменена.")
+        Ask(BackupActions::tr("Записать в прибор %1 также градуировку из файла (блок и точки: %2)? "
+                              "Градуировка, которую прибор хранит сейчас, будет заменена.")
                 .arg(thisGauge)
                 .arg(points));
     if (const auto problem = RestoreProblem(*record, calibration))
     {
-        Tell(true, refusal.arg(QStringLiteral("файл %1: %2").arg(path, Text(problem->ru))));
+        Tell(true, refusal.arg(BackupActions::tr("файл %1: %2").arg(path, ProblemText(*problem))));
         return;
     }
 
@@ -311,13 +321,13 @@ void BackupActions::Restore()
     restoring_(false);
     if (cancelled)
     {
-        Tell(false, QStringLiteral("Запись из файла ещё идёт. О записях, которые прибор не "
-                                   "подтвердит, будет сообщено."));
+        Tell(false, BackupActions::tr("Запись из файла ещё идёт. О записях, которые прибор не "
+                                      "подтвердит, будет сообщено."));
         return;
     }
     const DeviceImage after = link_.ImageCopy();
     const ImageParts readAfter = link_.PartsRead();
-    RecordCompareDialog dialog(QString::fromUtf8(kRestoreTitle), SourcesText(path, *record),
+    RecordCompareDialog dialog(tr(kRestoreTitle), SourcesText(path, *record),
                                CompareImages(record->image, after, readAfter), &parts, window_);
     dialog.exec();
 }

@@ -62,7 +62,10 @@ private:
     std::function<void(bool)> restoring_;
 };
 
-inline constexpr const char* kBackupButtonText = "Резервная\nкопия…";
-inline constexpr const char* kSaveBackupText = "Сохранить копию…";
-inline constexpr const char* kCompareBackupText = "Сравнить с файлом…";
-inline constexpr const char* kRestoreBackupText = "Восстановить из файла…";
+inline constexpr const char* kBackupButtonText =
+    QT_TRANSLATE_NOOP("CDorvaneDlg", "Резервная\nкопия…");
+inline constexpr const char* kSaveBackupText = QT_TRANSLATE_NOOP("CDorvaneDlg", "Сохранить копию…");
+inline constexpr const char* kCompareBackupText =
+    QT_TRANSLATE_NOOP("CDorvaneDlg", "Сравнить с файлом…");
+inline constexpr const char* kRestoreBackupText =
+    QT_TRANSLATE_NOOP("CDorvaneDlg", "Восстановить из файла…");

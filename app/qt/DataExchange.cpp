@@ -4,6 +4,7 @@
 #include "app/qt/ControlIds.h"
 #include "link/TextFormat.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -110,7 +111,7 @@ bool DataExchange::Real(int controlId, float& value)
     }
     const std::optional<float> read = ParseRealField(field->text());
     if (!read)
-        return Refuse(field, QString::fromUtf8(kEnterNumberMessage));
+        return Refuse(field, QCoreApplication::translate("DataExchange", kEnterNumberMessage));
     value = *read;
     return true;
 }
@@ -129,7 +130,7 @@ bool DataExchange::Integer(int controlId, std::int32_t& value)
     }
     const std::optional<std::int32_t> read = ParseIntegerField(field->text());
     if (!read)
-        return Refuse(field, QString::fromUtf8(kEnterIntegerMessage));
+        return Refuse(field, QCoreApplication::translate("DataExchange", kEnterIntegerMessage));
     value = *read;
     return true;
 }
@@ -141,7 +142,9 @@ bool DataExchange::Integer(int controlId, std::int32_t& value, std::int32_t min,
         return false;
     if (FromControls() && (read < min || read > max))
         return Refuse(Field(controlId),
-                      QString::fromUtf8(kEnterIntegerRangeMessage).arg(min).arg(max));
+                      QCoreApplication::translate("DataExchange", kEnterIntegerRangeMessage)
+                          .arg(min)
+                          .arg(max));
     value = read;
     return true;
 }
@@ -161,7 +164,9 @@ bool DataExchange::Text(int controlId, QString& value, int maxChars)
     }
     const QString text = field->text();
     if (text.size() > maxChars)
-        return Refuse(field, QString::fromUtf8(kEnterMaxCharsMessage).arg(maxChars));
+        return Refuse(
+            field,
+            QCoreApplication::translate("DataExchange", kEnterMaxCharsMessage).arg(maxChars));
     value = text;
     return true;
 }

@@ -9,10 +9,14 @@ class QLineEdit;
 class QWidget;
 
 // Refusal texts of the dialog data exchange; %1 and %2 are filled with QString::arg.
-inline constexpr const char* kEnterNumberMessage = "Введите число.";
-inline constexpr const char* kEnterIntegerMessage = "Введите целое число.";
-inline constexpr const char* kEnterIntegerRangeMessage = "Введите целое число от %1 до %2.";
-inline constexpr const char* kEnterMaxCharsMessage = "Введите не более %1 знаков.";
+inline constexpr const char* kEnterNumberMessage =
+    QT_TRANSLATE_NOOP("DataExchange", "Введите число.");
+inline constexpr const char* kEnterIntegerMessage =
+    QT_TRANSLATE_NOOP("DataExchange", "Введите целое число.");
+inline constexpr const char* kEnterIntegerRangeMessage =
+    QT_TRANSLATE_NOOP("DataExchange", "Введите целое число от %1 до %2.");
+inline constexpr const char* kEnterMaxCharsMessage =
+    QT_TRANSLATE_NOOP("DataExchange", "Введите не более %1 знаков.");
 
 // How much of a field's text the number is read from; the rest of a longer text may hold only
 // white space.

@@ -10,23 +10,31 @@ using Kind = DialogItem::Kind;
 
 // Template 134, in dialog units. Labels stand left of their edit box, on its middle line.
 constexpr DialogItem kTemplate[] = {
-    {Kind::GroupBox, kNoControlId, "Основные параметры", 7, 7, 178, 154},
-    {Kind::Label, kNoControlId, "Диаметр буйка [мм]", 14, 31, 113, 8},
+    {Kind::GroupBox, kNoControlId, QT_TRANSLATE_NOOP("DeviceParameters", "Основные параметры"), 7,
+     7, 178, 154},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("DeviceParameters", "Диаметр буйка [мм]"), 14, 31,
+     113, 8},
     {Kind::RealEdit, DeviceParameters::kDiameterId, "", 131, 28, 40, 14},
-    {Kind::Label, kNoControlId, "Масса буйка   [грамм]", 14, 49, 113, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("DeviceParameters", "Масса буйка   [грамм]"), 14,
+     49, 113, 8},
     {Kind::RealEdit, DeviceParameters::kMassId, "", 131, 46, 40, 14},
-    {Kind::Label, kNoControlId, "Длина буйка  [мм]", 14, 67, 113, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("DeviceParameters", "Длина буйка  [мм]"), 14, 67,
+     113, 8},
     {Kind::RealEdit, DeviceParameters::kLengthId, "", 131, 64, 40, 14},
-    {Kind::Label, kNoControlId, "Плотность жидкости [кг/м3]", 14, 85, 113, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("DeviceParameters", "Плотность жидкости [кг/м3]"),
+     14, 85, 113, 8},
     {Kind::RealEdit, DeviceParameters::kLiquidDensityId, "", 131, 82, 40, 14},
-    {Kind::Label, kNoControlId, "Плотность газа [кг/м3]", 14, 103, 113, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("DeviceParameters", "Плотность газа [кг/м3]"), 14,
+     103, 113, 8},
     {Kind::RealEdit, DeviceParameters::kGasDensityId, "", 131, 100, 40, 14},
-    {Kind::Label, kNoControlId, "Уровень 0%   [грамм]", 14, 121, 113, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("DeviceParameters", "Уровень 0%   [грамм]"), 14,
+     121, 113, 8},
     {Kind::RealEdit, DeviceParameters::kLevel0WeightId, "", 131, 118, 40, 14},
-    {Kind::Label, kNoControlId, "Уровень 100%   [грамм]", 14, 139, 113, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("DeviceParameters", "Уровень 100%   [грамм]"), 14,
+     139, 113, 8},
     {Kind::RealEdit, DeviceParameters::kLevel100WeightId, "", 131, 136, 40, 14},
-    {Kind::DefaultButton, kIdOk, "OK", 32, 184, 50, 14},
-    {Kind::Button, kIdCancel, "Cancel", 110, 184, 50, 14},
+    {Kind::DefaultButton, kIdOk, QT_TRANSLATE_NOOP("DeviceParameters", "OK"), 32, 184, 50, 14},
+    {Kind::Button, kIdCancel, QT_TRANSLATE_NOOP("DeviceParameters", "Cancel"), 110, 184, 50, 14},
 };
 
 constexpr DialogItem kNotReadNote = {
@@ -43,7 +51,9 @@ static_assert(std::size(kParamMembers) == DeviceParameters::kFieldIds.size());
 } // namespace
 
 DeviceParameters::DeviceParameters(const std::optional<DeviceParams>& current, QWidget* parent)
-    : TemplateDialog("Параметры", 193, 205, kTemplate, parent),
+    : TemplateDialog(staticMetaObject.className(),
+                     QT_TRANSLATE_NOOP("DeviceParameters", "Параметры"), 193, 205, kTemplate,
+                     parent),
       params_(current.value_or(DeviceParams{}))
 {
     if (!current)

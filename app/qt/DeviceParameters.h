@@ -53,4 +53,5 @@ private:
     std::array<float, 7> m_values{};
 };
 
-inline constexpr const char* kParamsNotReadNote = "Параметры из прибора не прочитаны.";
+inline constexpr const char* kParamsNotReadNote =
+    QT_TRANSLATE_NOOP("DeviceParameters", "Параметры из прибора не прочитаны.");

@@ -14,20 +14,21 @@ using P = PageIdentify;
 
 // Template 105, in dialog units; each label stands left of its field.
 constexpr DialogItem kTemplate[] = {
-    {Kind::GroupBox, kNoControlId, "Основная информация", 12, 10, 383, 176},
-    {Kind::Label, kNoControlId, "Адрес", 22, 33, 70, 8},
+    {Kind::GroupBox, kNoControlId, QT_TRANSLATE_NOOP("PageIdentify", "Основная информация"), 12, 10,
+     383, 176},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageIdentify", "Адрес"), 22, 33, 70, 8},
     {Kind::Edit, P::kAddressId, "", 97, 30, 87, 14},
-    {Kind::Label, kNoControlId, "Идентификатор", 200, 33, 80, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageIdentify", "Идентификатор"), 200, 33, 80, 8},
     {Kind::Edit, P::kDeviceIdId, "", 285, 30, 87, 14},
-    {Kind::Label, kNoControlId, "Сообщение", 22, 55, 70, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageIdentify", "Сообщение"), 22, 55, 70, 8},
     {Kind::Edit, P::kMessageId, "", 97, 52, 276, 14},
-    {Kind::Label, kNoControlId, "Описание", 22, 77, 70, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageIdentify", "Описание"), 22, 77, 70, 8},
     {Kind::Edit, P::kDescriptorId, "", 97, 74, 276, 14},
-    {Kind::Label, kNoControlId, "Метка", 22, 101, 70, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageIdentify", "Метка"), 22, 101, 70, 8},
     {Kind::Edit, P::kTagId, "", 97, 98, 87, 14},
-    {Kind::Label, kNoControlId, "Дата выпуска", 22, 126, 70, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageIdentify", "Дата выпуска"), 22, 126, 70, 8},
     {Kind::Edit, P::kDateId, "", 98, 123, 87, 14},
-    {Kind::Label, kNoControlId, "Номер сборки", 22, 154, 70, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageIdentify", "Номер сборки"), 22, 154, 70, 8},
     {Kind::Edit, P::kAssemblyNumberId, "", 97, 151, 87, 14},
 };
 
@@ -39,7 +40,8 @@ QString DeviceIdText(const DeviceImage& image)
     return QString::asprintf("%02x %02x %02x", id[0], id[1], id[2]);
 }
 
-PageIdentify::PageIdentify(QWidget* parent) : TemplateDialog("", 407, 267, kTemplate, parent)
+PageIdentify::PageIdentify(QWidget* parent)
+    : TemplateDialog(staticMetaObject.className(), "", 407, 267, kTemplate, parent)
 {
     setWindowFlags(Qt::Widget);
     for (int id : kFieldIds)

@@ -1,12 +1,14 @@
 #include "app/qt/MainWindow.h"
 
 #include "app/CalibrationSettings.h"
+#include "app/Language.h"
 #include "app/Logger.h"
 #include "app/qt/AboutDlg.h"
 #include "app/qt/ControlIds.h"
 #include "app/qt/DeviceParameters.h"
 #include "app/qt/DialogUnits.h"
 #include "app/qt/IdentPage.h"
+#include "app/qt/LinkTexts.h"
 #include "app/qt/LinkWatcher.h"
 #include "app/qt/ProgressWnd.h"
 #include "app/qt/SettingsDialog.h"
@@ -58,47 +60,49 @@ QString JobNotDoneText(const JobReport& job)
     switch (job.kind)
     {
     case JobKind::WriteParams:
-        what = QStringLiteral("Параметры прибора");
+        what = CDorvaneDlg::tr("Параметры прибора");
         break;
     case JobKind::WriteMessage:
-        what = QStringLiteral("Сообщение");
+        what = CDorvaneDlg::tr("Сообщение");
         break;
     case JobKind::ChangeAddress:
-        what = QStringLiteral("Новый адрес опроса");
+        what = CDorvaneDlg::tr("Новый адрес опроса");
         break;
     case JobKind::SaveCalibration:
-        what = QStringLiteral("Градуировка");
+        what = CDorvaneDlg::tr("Градуировка");
         break;
     }
-    QString text = job.outcome == JobOutcome::Refused
-                       ? QStringLiteral("%1: прибор отклонил запись.").arg(what)
-                       : QStringLiteral("%1 не подтверждены прибором: %2.")
-                             .arg(what, QString::fromStdString(job.reason));
+    QString text =
+        job.outcome == JobOutcome::Refused
+            ? CDorvaneDlg::tr("%1: прибор отклонил запись.").arg(what)
+            : CDorvaneDlg::tr("%1 не подтверждены прибором: %2.").arg(what, LinkText(job.reason));
     if (job.kind == JobKind::WriteMessage && job.outcome != JobOutcome::Refused)
-        text = QStringLiteral("%1 не подтверждено прибором: %2.")
-                   .arg(what, QString::fromStdString(job.reason));
+        text = CDorvaneDlg::tr("%1 не подтверждено прибором: %2.").arg(what, LinkText(job.reason));
     if (job.kind == JobKind::ChangeAddress && job.outcome != JobOutcome::Refused)
-        text = QStringLiteral("%1 не подтвержден прибором: %2.")
-                   .arg(what, QString::fromStdString(job.reason));
+        text = CDorvaneDlg::tr("%1 не подтвержден прибором: %2.").arg(what, LinkText(job.reason));
     if (!job.differing.empty() && job.kind != JobKind::SaveCalibration)
     {
         QStringList fields;
         static const std::pair<const char*, const char*> kNames[] = {
-            {"displacerDiameter", "диаметр буйка"},  {"displacerMass", "масса буйка"},
-            {"displacerLength", "длина буйка"},      {"liquidDensity", "плотность жидкости"},
-            {"gasDensity", "плотность газа"},        {"level0Weight", "вес при 0 %"},
-            {"level100Weight", "вес при 100 %"},     {"message", "сообщение"}};
+            {"displacerDiameter", QT_TRANSLATE_NOOP("CDorvaneDlg", "диаметр буйка")},
+            {"displacerMass", QT_TRANSLATE_NOOP("CDorvaneDlg", "масса буйка")},
+            {"displacerLength", QT_TRANSLATE_NOOP("CDorvaneDlg", "длина буйка")},
+            {"liquidDensity", QT_TRANSLATE_NOOP("CDorvaneDlg", "плотность жидкости")},
+            {"gasDensity", QT_TRANSLATE_NOOP("CDorvaneDlg", "плотность газа")},
+            {"level0Weight", QT_TRANSLATE_NOOP("CDorvaneDlg", "вес при 0 %")},
+            {"level100Weight", QT_TRANSLATE_NOOP("CDorvaneDlg", "вес при 100 %")},
+            {"message", QT_TRANSLATE_NOOP("CDorvaneDlg", "сообщение")}};
         for (const std::string& f : job.differing)
         {
             QString name = QString::fromStdString(f);
             for (const auto& [key, text] : kNames)
                 if (f == key)
-                    name = QString::fromUtf8(text);
+                    name = CDorvaneDlg::tr(text);
             fields << name;
         }
-        text += QStringLiteral(" Отличаются: %1.").arg(fields.join(QStringLiteral(", ")));
+        text += CDorvaneDlg::tr(" Отличаются: %1.").arg(fields.join(QStringLiteral(", ")));
     }
-    return text + QStringLiteral(" Страницы показывают то, что прибор хранит сейчас.");
+    return text + CDorvaneDlg::tr(" Страницы показывают то, что прибор хранит сейчас.");
 }
 
 QString RefusalText(const WriteRefusal& refusal)
@@ -106,7 +110,7 @@ QString RefusalText(const WriteRefusal& refusal)
     QString what = QString::number(refusal.command);
     if (refusal.index >= 0)
         what += QStringLiteral(":%1").arg(refusal.index);
-    return QStringLiteral("Прибор не выполнил запись (команда %1, код ответа %2).")
+    return CDorvaneDlg::tr("Прибор не выполнил запись (команда %1, код ответа %2).")
         .arg(what)
         .arg(refusal.code);
 }
@@ -133,8 +137,7 @@ CDorvaneDlg::CDorvaneDlg(HartLink& link, LinkWatcher& watcher, MainWindowOptions
     : QDialog(parent), link_(link), watcher_(watcher), options_(std::move(options)),
       lostPort_(options_.byIdFolder.toStdString())
 {
-    setWindowTitle(
-        QString::fromUtf8(kMainCaptionFormat).arg(QString::fromStdString(GetProgramVersion())));
+    setWindowTitle(tr(kMainCaptionFormat).arg(QString::fromStdString(GetProgramVersion())));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
 
@@ -147,10 +150,10 @@ CDorvaneDlg::CDorvaneDlg(HartLink& link, LinkWatcher& watcher, MainWindowOptions
     addresses_ = new QComboBox(this);
     addresses_->setObjectName(ControlName(kAddressListId));
     for (int i = 0; i < kAddressCount; ++i)
-        addresses_->addItem(QString::fromUtf8(kAddressEntryFormat).arg(i));
+        addresses_->addItem(tr(kAddressEntryFormat).arg(i));
     placed_.push_back({addresses_, 105, 7, 84, 14});
 
-    AddButton(kConnectId, "Подключить", 197, 7, 55, 14);
+    AddButton(kConnectId, QT_TR_NOOP("Подключить"), 197, 7, 55, 14);
 
     status_ = new QLabel(QStringLiteral("..."), this);
     status_->setObjectName(ControlName(kStatusId));
@@ -161,18 +164,18 @@ CDorvaneDlg::CDorvaneDlg(HartLink& link, LinkWatcher& watcher, MainWindowOptions
     tabs_->setObjectName(ControlName(kTabId));
     identify_ = new PageIdentify;
     setup_ = new PageSetup;
-    tabs_->addTab(identify_, QStringLiteral("Основные"));
-    tabs_->addTab(setup_, QStringLiteral("Настройки"));
+    tabs_->addTab(identify_, CDorvaneDlg::tr("Основные"));
+    tabs_->addTab(setup_, CDorvaneDlg::tr("Настройки"));
     placed_.push_back({tabs_, 7, 28, 406, 281});
 
-    AddButton(kCalibrationId, "Градуировка", 424, 42, 58, 17);
-    AddButton(kParametersId, "Параметры", 424, 74, 58, 20);
+    AddButton(kCalibrationId, QT_TR_NOOP("Градуировка"), 424, 42, 58, 17);
+    AddButton(kParametersId, QT_TR_NOOP("Параметры"), 424, 74, 58, 20);
     AddButton(kBackupId, kBackupButtonText, 424, 106, 58, 20);
-    AddButton(kFindGaugeId, "Найти\nприбор", 424, 134, 58, 20);
-    AddButton(kOpenLogId, "Открыть\nжурнал", 424, 205, 58, 20);
-    AddButton(kSettingsId, "Настройки\nпрограммы", 424, 233, 58, 20);
-    AddButton(kAboutId, "О программе", 424, 260, 58, 14);
-    AddButton(kExitId, "Выход", 424, 285, 58, 14);
+    AddButton(kFindGaugeId, QT_TR_NOOP("Найти\nприбор"), 424, 134, 58, 20);
+    AddButton(kOpenLogId, QT_TR_NOOP("Открыть\nжурнал"), 424, 205, 58, 20);
+    AddButton(kSettingsId, QT_TR_NOOP("Настройки\nпрограммы"), 424, 233, 58, 20);
+    AddButton(kAboutId, QT_TR_NOOP("О программе"), 424, 260, 58, 14);
+    AddButton(kExitId, QT_TR_NOOP("Выход"), 424, 285, 58, 14);
 
     portAdvice_ = new QLabel(this);
     portAdvice_->setObjectName(ControlName(kPortAdviceId));
@@ -214,12 +217,12 @@ CDorvaneDlg::CDorvaneDlg(HartLink& link, LinkWatcher& watcher, MainWindowOptions
         [this](bool writing) { return RunQueueWithProgress(writing); },
         [this](bool running) { OnRestoring(running); });
     backupMenu_ = new QMenu(this);
-    connect(backupMenu_->addAction(QString::fromUtf8(kSaveBackupText)), &QAction::triggered,
-            backup_, &BackupActions::Save);
-    connect(backupMenu_->addAction(QString::fromUtf8(kCompareBackupText)), &QAction::triggered,
-            backup_, &BackupActions::Compare);
-    connect(backupMenu_->addAction(QString::fromUtf8(kRestoreBackupText)), &QAction::triggered,
-            backup_, &BackupActions::Restore);
+    connect(backupMenu_->addAction(tr(kSaveBackupText)), &QAction::triggered, backup_,
+            &BackupActions::Save);
+    connect(backupMenu_->addAction(tr(kCompareBackupText)), &QAction::triggered, backup_,
+            &BackupActions::Compare);
+    connect(backupMenu_->addAction(tr(kRestoreBackupText)), &QAction::triggered, backup_,
+            &BackupActions::Restore);
     connect(FindControl<QPushButton>(this, kBackupId), &QPushButton::clicked, this,
             &CDorvaneDlg::OnBackup);
     connect(setup_, &PageSetup::addressRequested, this, &CDorvaneDlg::SetNewAddress);
@@ -237,11 +240,11 @@ CDorvaneDlg::~CDorvaneDlg()
 
 QPushButton* CDorvaneDlg::AddButton(int id, const char* text, int x, int y, int width, int height)
 {
-    auto* button = new QPushButton(QString::fromUtf8(text), this);
+    auto* button = new QPushButton(tr(text), this);
     button->setObjectName(ControlName(id));
     // Enter in the port list confirms a typed path; it must not press a button as well.
     button->setAutoDefault(false);
-    placed_.push_back({button, x, y, width, height});
+    placed_.push_back({button, x, y, width, height, text});
     return button;
 }
 
@@ -260,8 +263,13 @@ void CDorvaneDlg::LayOut()
         if (auto* button = qobject_cast<QPushButton*>(p.widget))
         {
             const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
-            const int lines = static_cast<int>(button->text().count(QLatin1Char('\n'))) + 1;
-            needWidth = LinesWidth(metrics, button->text()) + 2 * margin + 2 * frame;
+            // The room of the Russian text too: the same places and sizes in every language.
+            const QString source = QString::fromUtf8(p.source);
+            const int lines = static_cast<int>(std::max(button->text().count(QLatin1Char('\n')),
+                                                        source.count(QLatin1Char('\n')))) +
+                              1;
+            needWidth = std::max(LinesWidth(metrics, button->text()), LinesWidth(metrics, source)) +
+                        2 * margin + 2 * frame;
             needHeight = lines * metrics.lineSpacing() + 2 * frame + 2;
         }
         else if (p.widget == status_)
@@ -269,8 +277,9 @@ void CDorvaneDlg::LayOut()
             // Room for the longest status text.
             for (std::int32_t code :
                  {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 91, 92, 93, 94, 100})
-                needWidth = std::max(needWidth, metrics.horizontalAdvance(
-                                                    QString::fromStdString(LinkStatusText(code))));
+                for (const QString& text :
+                     {LinkText(LinkStatusText(code)), QString::fromStdString(LinkStatusText(code))})
+                    needWidth = std::max(needWidth, metrics.horizontalAdvance(text));
             needHeight = metrics.height();
         }
         else if (auto* combo = qobject_cast<QComboBox*>(p.widget))
@@ -476,13 +485,12 @@ void CDorvaneDlg::OnTick()
 void CDorvaneDlg::UpdateStatusText()
 {
     const std::int32_t code = link_.Status();
-    status_->setText(lostPort_.Watching() && lostPort_.Gone()
-                         ? QString::fromUtf8(kModemGoneText)
-                         : QString::fromStdString(LinkStatusText(code)));
+    status_->setText(lostPort_.Watching() && lostPort_.Gone() ? tr(kModemGoneText)
+                                                              : LinkText(LinkStatusText(code)));
     // The strip says it short; the whole advice is the tooltip of the status and the strip.
     PortErrorTexts advice = CurrentPortAdvice(code);
     if (advice.strip.isEmpty() && code < StatusNoResponse && link_.LineGarbles())
-        advice.strip = QString::fromUtf8(kLineGarblesText);
+        advice.strip = tr(kLineGarblesText);
     status_->setToolTip(advice.details);
     portAdvice_->setToolTip(advice.details);
     if (advice.strip != portAdvice_->text() || advice.strip.isEmpty() != portAdvice_->isHidden())
@@ -533,11 +541,11 @@ void CDorvaneDlg::NoteSaveReason(const std::vector<JobReport>& jobs)
 {
     for (const JobReport& job : jobs)
         if (job.kind == JobKind::SaveCalibration)
-            saveReason_ = job.outcome == JobOutcome::Confirmed
-                              ? QString()
-                              : QString::fromStdString(job.outcome == JobOutcome::Refused
-                                                           ? "прибор отклонил запись"
-                                                           : job.reason);
+            saveReason_ =
+                job.outcome == JobOutcome::Confirmed
+                    ? QString()
+                    : LinkText(job.outcome == JobOutcome::Refused ? "прибор отклонил запись"
+                                                                  : job.reason);
 }
 
 void CDorvaneDlg::ShowJobsNotDone(const QStringList& lines)
@@ -564,7 +572,7 @@ void CDorvaneDlg::ShowCalibrationNotSaved()
     if (saveWarned_ || ending_)
         return;
     saveWarned_ = true;
-    QString text = QString::fromUtf8(kCalibrationNotSavedText);
+    QString text = tr(kCalibrationNotSavedText);
     if (!saveReason_.isEmpty())
         text += QStringLiteral(": ") + saveReason_;
     QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), text);
@@ -663,9 +671,9 @@ void CDorvaneDlg::OnOpenLog()
     if (opened)
         return;
     const QString text = path.isEmpty()
-                             ? QStringLiteral("Журнал не ведётся: его каталог не удалось создать.")
-                             : QStringLiteral("Не найдена программа для просмотра журнала.\n"
-                                              "Файл журнала: %1")
+                             ? CDorvaneDlg::tr("Журнал не ведётся: его каталог не удалось создать.")
+                             : CDorvaneDlg::tr("Не найдена программа для просмотра журнала.\n"
+                                               "Файл журнала: %1")
                                    .arg(path);
     QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(), text,
                     QMessageBox::Ok, this);
@@ -708,9 +716,9 @@ void CDorvaneDlg::reject()
     {
         // Answered in the program's own language, as the calibration dialog's question is.
         QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
-                        QString::fromUtf8(kLeaveWithWritesText), QMessageBox::NoButton, this);
-        QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-        QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+                        tr(kLeaveWithWritesText), QMessageBox::NoButton, this);
+        QPushButton* yes = box.addButton(CDorvaneDlg::tr("Да"), QMessageBox::YesRole);
+        QPushButton* no = box.addButton(CDorvaneDlg::tr("Нет"), QMessageBox::NoRole);
         box.setDefaultButton(no);
         box.setEscapeButton(no);
         box.exec();
@@ -779,8 +787,9 @@ void WindowNotices::Attach(CDorvaneDlg* window)
 
 QString LogNotWrittenText(const LogWriteFailure& failure, const std::string& logPath)
 {
-    QString why = QString::fromStdString(failure.reasonRu);
+    QString why = QString::fromStdString(
+        InstalledLanguage() == Language::English ? failure.reason : failure.reasonRu);
     if (!logPath.empty())
         why += QStringLiteral(" (%1)").arg(QString::fromStdString(logPath));
-    return QString::fromUtf8(kLogNotWrittenFormat).arg(why);
+    return CDorvaneDlg::tr(kLogNotWrittenFormat).arg(why);
 }

@@ -126,7 +126,8 @@ private:
     struct Placed
     {
         QWidget* widget;
-        int x, y, width, height; // dialog units
+        int x, y, width, height;      // dialog units
+        const char* source = nullptr; // a button's untranslated text
     };
 
     QPushButton* AddButton(int id, const char* text, int x, int y, int width, int height);
@@ -230,17 +231,23 @@ private:
 // "Журнал событий не записывается: нет места на диске (<path>)"
 QString LogNotWrittenText(const LogWriteFailure& failure, const std::string& logPath);
 
-inline constexpr const char* kLogNotWrittenFormat = "Журнал событий не записывается: %1";
-inline constexpr const char* kMainCaptionFormat = "Программа настройки уровнемера  -  версия: %1";
+inline constexpr const char* kLogNotWrittenFormat =
+    QT_TRANSLATE_NOOP("CDorvaneDlg", "Журнал событий не записывается: %1");
+inline constexpr const char* kMainCaptionFormat =
+    QT_TRANSLATE_NOOP("CDorvaneDlg", "Программа настройки уровнемера  -  версия: %1");
 // Every reply for a while has been spoilt on the line; the requests go on being repeated.
-inline constexpr const char* kLineGarblesText =
+inline constexpr const char* kLineGarblesText = QT_TRANSLATE_NOOP(
+    "CDorvaneDlg",
     "Линия искажает каждый ответ прибора: проверьте модем, кабель и скорость линии.\n"
-    "Запросы повторяются.";
-inline constexpr const char* kCalibrationNotSavedText = "Градуировка сохранена не полностью";
-inline constexpr const char* kLeaveWithWritesText = "В прибор записаны не все данные. Выйти?";
-inline constexpr const char* kAddressEntryFormat = "Адрес %1";
-inline constexpr const char* kModemGoneText = "Модем отключён";
-inline constexpr const char* kPortGoneAdviceFormat =
-    "Порт %1 пропал (модем отключён?). Подключите модем: программа подключится сама.";
+    "Запросы повторяются.");
+inline constexpr const char* kCalibrationNotSavedText =
+    QT_TRANSLATE_NOOP("CDorvaneDlg", "Градуировка сохранена не полностью");
+inline constexpr const char* kLeaveWithWritesText =
+    QT_TRANSLATE_NOOP("CDorvaneDlg", "В прибор записаны не все данные. Выйти?");
+inline constexpr const char* kAddressEntryFormat = QT_TRANSLATE_NOOP("CDorvaneDlg", "Адрес %1");
+inline constexpr const char* kModemGoneText = QT_TRANSLATE_NOOP("CDorvaneDlg", "Модем отключён");
+inline constexpr const char* kPortGoneAdviceFormat = QT_TRANSLATE_NOOP(
+    "CDorvaneDlg",
+    "Порт %1 пропал (модем отключён?). Подключите модем: программа подключится сама.");
 inline constexpr const char* kPortGoneLogFormat = "Порт %1 пропал";
 inline constexpr const char* kPortBackLogFormat = "Порт %1 снова доступен: подключение";

@@ -96,7 +96,7 @@ PortErrorTexts CDorvaneDlg::CurrentPortAdvice(std::int32_t status)
         return {};
     if (lostPort_.Watching())
     {
-        const QString text = QString::fromUtf8(kPortGoneAdviceFormat)
+        const QString text = tr(kPortGoneAdviceFormat)
                                  .arg(PortLabel(QString::fromStdString(lostPort_.Path()),
                                                 QString::fromStdString(lostPort_.ByIdName())));
         return {text, text};

@@ -164,7 +164,7 @@ PortErrorTexts PortErrorAdviceTexts(const QString& lastPortError, const QString&
     const QString& e = lastPortError;
     auto same = [](const QString& text) { return PortErrorTexts{text, text}; };
     if (Mentions(e, "не выбран"))
-        return same(QStringLiteral("Порт не выбран: выберите порт модема в списке."));
+        return same(PortList::tr("Порт не выбран: выберите порт модема в списке."));
     // Who holds the port (any busy port has advice), or may have taken the adapter: named from
     // /proc, with the remedy.
     const PortAdvice advice =
@@ -173,7 +173,7 @@ PortErrorTexts PortErrorAdviceTexts(const QString& lastPortError, const QString&
     {
         QString strip = QString::fromStdString(advice.summary);
         if (advice.summary != advice.text)
-            strip += QStringLiteral(" Подробнее — в подсказке к этой строке.");
+            strip += PortList::tr(" Подробнее — в подсказке к этой строке.");
         return {strip, QString::fromStdString(advice.text)};
     }
     if (Mentions(e, "(errno 13)") || Mentions(e, "(errno 1)"))
@@ -182,15 +182,15 @@ PortErrorTexts PortErrorAdviceTexts(const QString& lastPortError, const QString&
         if (group.isEmpty() || group == QLatin1String("root"))
             group = QStringLiteral("dialout");
         return same(
-            QStringLiteral("Нет доступа к порту: пользователь не входит в группу %1. "
-                           "Выполните «sudo usermod -aG %1 $USER» и войдите в систему заново.")
+            PortList::tr("Нет доступа к порту: пользователь не входит в группу %1. "
+                         "Выполните «sudo usermod -aG %1 $USER» и войдите в систему заново.")
                 .arg(group));
     }
     if (Mentions(e, "(errno 2)") || Mentions(e, "(errno 6)") || Mentions(e, "(errno 19)") ||
         Mentions(e, "отключено"))
-        return same(QStringLiteral("Нет такого устройства: модем не подключён или получил другое "
-                                   "имя; проверьте кабель и список портов."));
-    return same(QStringLiteral("Порт не открывается: %1").arg(lastPortError));
+        return same(PortList::tr("Нет такого устройства: модем не подключён или получил другое "
+                                 "имя; проверьте кабель и список портов."));
+    return same(PortList::tr("Порт не открывается: %1").arg(lastPortError));
 }
 
 QString PortErrorAdvice(const QString& lastPortError, const QString& devicePath,

@@ -3,6 +3,7 @@
 #include "app/qt/ProgressWnd.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -10,7 +11,8 @@ bool WaitForQueueWithProgress(QWidget* mainWindow, bool writing,
                               const std::function<std::size_t()>& pendingCount,
                               const QueueWaitOptions& options)
 {
-    const QString caption = QString::fromUtf8(writing ? kWritingCaption : kLoadingCaption);
+    const QString caption = QCoreApplication::translate(
+        "QueueProgressWait", writing ? kWritingCaption : kLoadingCaption);
     const std::size_t start = pendingCount();
 
     CProgressWnd window(options.profile);
@@ -21,7 +23,7 @@ bool WaitForQueueWithProgress(QWidget* mainWindow, bool writing,
     window.SetRange(0, 100);
     window.SetStep(1);
     window.SetPosition(0);
-    window.SetBodyText(QString::fromUtf8(kQueueWaitBodyText));
+    window.SetBodyText(QCoreApplication::translate("QueueProgressWait", kQueueWaitBodyText));
     if (start == 0)
         return false; // the window closes as it goes out of scope
 

@@ -2,15 +2,20 @@
 
 #include "app/SettingsStore.h"
 
+#include <QtGlobal>
+
 #include <chrono>
 #include <cstddef>
 #include <functional>
 
 class QWidget;
 
-inline constexpr const char* kLoadingCaption = "Загрузка параметров из прибора";
-inline constexpr const char* kWritingCaption = "Запись параметров в прибор";
-inline constexpr const char* kQueueWaitBodyText = "\r\n      Нажмите Esc или Cancel для выхода.";
+inline constexpr const char* kLoadingCaption =
+    QT_TRANSLATE_NOOP("QueueProgressWait", "Загрузка параметров из прибора");
+inline constexpr const char* kWritingCaption =
+    QT_TRANSLATE_NOOP("QueueProgressWait", "Запись параметров в прибор");
+inline constexpr const char* kQueueWaitBodyText =
+    QT_TRANSLATE_NOOP("QueueProgressWait", "\r\n      Нажмите Esc или Cancel для выхода.");
 inline constexpr std::chrono::milliseconds kQueueWaitRound{300};
 
 struct QueueWaitOptions

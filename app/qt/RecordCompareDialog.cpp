@@ -1,6 +1,7 @@
 #include "app/qt/RecordCompareDialog.h"
 
 #include "app/qt/ControlIds.h"
+#include "app/qt/LinkTexts.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -17,68 +18,78 @@
 namespace
 {
 const std::pair<const char*, const char*> kTitles[] = {
-    {"identity.manufacturerId", "Код изготовителя"},
-    {"identity.deviceType", "Тип прибора"},
-    {"identity.requestPreambles", "Число преамбул запроса"},
-    {"identity.universalRev", "Версия HART"},
-    {"identity.deviceRev", "Версия прибора"},
-    {"identity.softwareRev", "Версия прошивки"},
-    {"identity.hardwareRev", "Версия аппаратуры"},
-    {"identity.deviceFlags", "Флаги прибора"},
-    {"identity.deviceId", "Идентификатор"},
-    {"identity.identityTail", "Прочие байты идентификации"},
-    {"identity", "Идентификация"},
-    {"message", "Сообщение"},
-    {"tag", "Метка"},
-    {"descriptor", "Описание"},
-    {"date", "Дата выпуска"},
-    {"tagDescriptorDate", "Метка, описание, дата выпуска"},
-    {"finalAssemblyNumber", "Номер сборки"},
-    {"params", "Параметры"},
-    {"params.displacerDiameter", "Диаметр буйка [мм]"},
-    {"params.displacerMass", "Масса буйка [грамм]"},
-    {"params.displacerLength", "Длина буйка [мм]"},
-    {"params.liquidDensity", "Плотность жидкости [кг/м3]"},
-    {"params.gasDensity", "Плотность газа [кг/м3]"},
-    {"params.level0Weight", "Уровень 0% [грамм]"},
-    {"params.level100Weight", "Уровень 100% [грамм]"},
-    {"calibration", "Градуировочный блок"},
-    {"calibration.pointCount", "Градуировка: число точек"},
-    {"calibration.header1", "Градуировка: заголовок 1"},
-    {"calibration.header2", "Градуировка: заголовок 2"},
-    {"calibration.calibDay", "Градуировка: день"},
-    {"calibration.calibMonth", "Градуировка: месяц"},
-    {"calibration.calibYear", "Градуировка: год (от 1900)"},
-    {"calibration.maxDiscrepancy", "Градуировка: наибольшее расхождение"},
-    {"calibration.blockReserved", "Градуировка: резерв"},
-    {"calibration.K0", "Градуировка: K0"},
-    {"calibration.K1", "Градуировка: K1"},
-    {"calibration.K2", "Градуировка: K2"},
-    {"calibration.K3", "Градуировка: K3"},
-    {"calibration.K4", "Градуировка: K4"},
-    {"calibration.auxValue0", "Градуировка: доп. величина 0"},
-    {"calibration.auxValue1", "Градуировка: доп. величина 1"},
-    {"calibration.auxValue2", "Градуировка: доп. величина 2"},
-    {"points", "Градуировочные точки"},
+    {"identity.manufacturerId", QT_TRANSLATE_NOOP("RecordCompareDialog", "Код изготовителя")},
+    {"identity.deviceType", QT_TRANSLATE_NOOP("RecordCompareDialog", "Тип прибора")},
+    {"identity.requestPreambles",
+     QT_TRANSLATE_NOOP("RecordCompareDialog", "Число преамбул запроса")},
+    {"identity.universalRev", QT_TRANSLATE_NOOP("RecordCompareDialog", "Версия HART")},
+    {"identity.deviceRev", QT_TRANSLATE_NOOP("RecordCompareDialog", "Версия прибора")},
+    {"identity.softwareRev", QT_TRANSLATE_NOOP("RecordCompareDialog", "Версия прошивки")},
+    {"identity.hardwareRev", QT_TRANSLATE_NOOP("RecordCompareDialog", "Версия аппаратуры")},
+    {"identity.deviceFlags", QT_TRANSLATE_NOOP("RecordCompareDialog", "Флаги прибора")},
+    {"identity.deviceId", QT_TRANSLATE_NOOP("RecordCompareDialog", "Идентификатор")},
+    {"identity.identityTail",
+     QT_TRANSLATE_NOOP("RecordCompareDialog", "Прочие байты идентификации")},
+    {"identity", QT_TRANSLATE_NOOP("RecordCompareDialog", "Идентификация")},
+    {"message", QT_TRANSLATE_NOOP("RecordCompareDialog", "Сообщение")},
+    {"tag", QT_TRANSLATE_NOOP("RecordCompareDialog", "Метка")},
+    {"descriptor", QT_TRANSLATE_NOOP("RecordCompareDialog", "Описание")},
+    {"date", QT_TRANSLATE_NOOP("RecordCompareDialog", "Дата выпуска")},
+    {"tagDescriptorDate",
+     QT_TRANSLATE_NOOP("RecordCompareDialog", "Метка, описание, дата выпуска")},
+    {"finalAssemblyNumber", QT_TRANSLATE_NOOP("RecordCompareDialog", "Номер сборки")},
+    {"params", QT_TRANSLATE_NOOP("RecordCompareDialog", "Параметры")},
+    {"params.displacerDiameter", QT_TRANSLATE_NOOP("RecordCompareDialog", "Диаметр буйка [мм]")},
+    {"params.displacerMass", QT_TRANSLATE_NOOP("RecordCompareDialog", "Масса буйка [грамм]")},
+    {"params.displacerLength", QT_TRANSLATE_NOOP("RecordCompareDialog", "Длина буйка [мм]")},
+    {"params.liquidDensity",
+     QT_TRANSLATE_NOOP("RecordCompareDialog", "Плотность жидкости [кг/м3]")},
+    {"params.gasDensity", QT_TRANSLATE_NOOP("RecordCompareDialog", "Плотность газа [кг/м3]")},
+    {"params.level0Weight", QT_TRANSLATE_NOOP("RecordCompareDialog", "Уровень 0% [грамм]")},
+    {"params.level100Weight", QT_TRANSLATE_NOOP("RecordCompareDialog", "Уровень 100% [грамм]")},
+    {"calibration", QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировочный блок")},
+    {"calibration.pointCount",
+     QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: число точек")},
+    {"calibration.header1", QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: заголовок 1")},
+    {"calibration.header2", QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: заголовок 2")},
+    {"calibration.calibDay", QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: день")},
+    {"calibration.calibMonth", QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: месяц")},
+    {"calibration.calibYear",
+     QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: год (от 1900)")},
+    {"calibration.maxDiscrepancy",
+     QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: наибольшее расхождение")},
+    {"calibration.blockReserved", QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: резерв")},
+    {"calibration.K0", QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: K0")},
+    {"calibration.K1", QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: K1")},
+    {"calibration.K2", QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: K2")},
+    {"calibration.K3", QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: K3")},
+    {"calibration.K4", QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: K4")},
+    {"calibration.auxValue0",
+     QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: доп. величина 0")},
+    {"calibration.auxValue1",
+     QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: доп. величина 1")},
+    {"calibration.auxValue2",
+     QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: доп. величина 2")},
+    {"points", QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировочные точки")},
 };
 
 const std::pair<const char*, const char*> kPointFields[] = {
-    {"strainCode", "вес (код)"},
-    {"tempCode", "темпер. (код)"},
-    {"weight", "вес [грамм]"},
-    {"pointReserved", "резерв"},
+    {"strainCode", QT_TRANSLATE_NOOP("RecordCompareDialog", "вес (код)")},
+    {"tempCode", QT_TRANSLATE_NOOP("RecordCompareDialog", "темпер. (код)")},
+    {"weight", QT_TRANSLATE_NOOP("RecordCompareDialog", "вес [грамм]")},
+    {"pointReserved", QT_TRANSLATE_NOOP("RecordCompareDialog", "резерв")},
 };
 
 const std::pair<const char*, const char*> kPartNames[] = {
-    {"identity", "идентификация"},
-    {"message", "сообщение"},
-    {"tag", "метка"},
-    {"descriptor", "описание"},
-    {"date", "дата выпуска"},
-    {"finalAssemblyNumber", "номер сборки"},
-    {"params", "параметры"},
-    {"calibration", "градуировочный блок"},
-    {"points", "градуировочные точки"},
+    {"identity", QT_TRANSLATE_NOOP("RecordCompareDialog", "идентификация")},
+    {"message", QT_TRANSLATE_NOOP("RecordCompareDialog", "сообщение")},
+    {"tag", QT_TRANSLATE_NOOP("RecordCompareDialog", "метка")},
+    {"descriptor", QT_TRANSLATE_NOOP("RecordCompareDialog", "описание")},
+    {"date", QT_TRANSLATE_NOOP("RecordCompareDialog", "дата выпуска")},
+    {"finalAssemblyNumber", QT_TRANSLATE_NOOP("RecordCompareDialog", "номер сборки")},
+    {"params", QT_TRANSLATE_NOOP("RecordCompareDialog", "параметры")},
+    {"calibration", QT_TRANSLATE_NOOP("RecordCompareDialog", "градуировочный блок")},
+    {"points", QT_TRANSLATE_NOOP("RecordCompareDialog", "градуировочные точки")},
 };
 
 // A value as the table shows it: texts without the blanks that pad them, "—" for nothing.
@@ -95,13 +106,15 @@ QString RecordFieldTitle(const std::string& field)
 {
     for (const auto& [key, title] : kTitles)
         if (field == key)
-            return QString::fromUtf8(title);
+            return RecordCompareDialog::tr(title);
     int index = -1;
     char name[32] = {};
     if (std::sscanf(field.c_str(), "points[%d].%31s", &index, name) == 2)
         for (const auto& [key, title] : kPointFields)
             if (std::strcmp(name, key) == 0)
-                return QStringLiteral("Точка %1: %2").arg(index + 1).arg(QString::fromUtf8(title));
+                return RecordCompareDialog::tr("Точка %1: %2")
+                    .arg(index + 1)
+                    .arg(RecordCompareDialog::tr(title));
     return QString::fromStdString(field);
 }
 
@@ -110,15 +123,15 @@ QString RestoreNoteText(RestoreNote note)
     switch (note)
     {
     case RestoreNote::NotWritten:
-        return QStringLiteral("не записано");
+        return RecordCompareDialog::tr("не записано");
     case RestoreNote::Running:
-        return QStringLiteral("не завершено");
+        return RecordCompareDialog::tr("не завершено");
     case RestoreNote::Confirmed:
-        return QStringLiteral("подтверждено");
+        return RecordCompareDialog::tr("подтверждено");
     case RestoreNote::NotConfirmed:
-        return QStringLiteral("не подтверждено");
+        return RecordCompareDialog::tr("не подтверждено");
     case RestoreNote::Refused:
-        return QStringLiteral("отклонено");
+        return RecordCompareDialog::tr("отклонено");
     }
     return {};
 }
@@ -133,37 +146,45 @@ QString RestorePartText(const RestorePart& part)
         const char* notWritten;
     };
     static const Words kWords[] = {
-        {"Параметры", "Параметры записаны и подтверждены прибором.",
-         "Параметры не подтверждены прибором: %1.", "Параметры не записаны."},
-        {"Сообщение", "Сообщение записано и подтверждено прибором.",
-         "Сообщение не подтверждено прибором: %1.", "Сообщение не записано."},
-        {"Градуировка", "Градуировка записана и подтверждена прибором.",
-         "Градуировка не подтверждена прибором: %1.",
-         "Градуировка не записана: её запись не выбрана."},
+        {QT_TRANSLATE_NOOP("RecordCompareDialog", "Параметры"),
+         QT_TRANSLATE_NOOP("RecordCompareDialog", "Параметры записаны и подтверждены прибором."),
+         QT_TRANSLATE_NOOP("RecordCompareDialog", "Параметры не подтверждены прибором: %1."),
+         QT_TRANSLATE_NOOP("RecordCompareDialog", "Параметры не записаны.")},
+        {QT_TRANSLATE_NOOP("RecordCompareDialog", "Сообщение"),
+         QT_TRANSLATE_NOOP("RecordCompareDialog", "Сообщение записано и подтверждено прибором."),
+         QT_TRANSLATE_NOOP("RecordCompareDialog", "Сообщение не подтверждено прибором: %1."),
+         QT_TRANSLATE_NOOP("RecordCompareDialog", "Сообщение не записано.")},
+        {QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка"),
+         QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка записана и подтверждена прибором."),
+         QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка не подтверждена прибором: %1."),
+         QT_TRANSLATE_NOOP("RecordCompareDialog",
+                           "Градуировка не записана: её запись не выбрана.")},
     };
     const Words& w = kWords[static_cast<int>(part.target)];
     switch (part.Note())
     {
     case RestoreNote::Confirmed:
-        return QString::fromUtf8(w.confirmed);
+        return RecordCompareDialog::tr(w.confirmed);
     case RestoreNote::NotWritten:
-        return QString::fromUtf8(w.notWritten);
+        return RecordCompareDialog::tr(w.notWritten);
     case RestoreNote::Running:
-        return QStringLiteral("%1: запись ещё не завершена.").arg(QString::fromUtf8(w.name));
+        return RecordCompareDialog::tr("%1: запись ещё не завершена.")
+            .arg(RecordCompareDialog::tr(w.name));
     case RestoreNote::Refused:
     {
         QStringList codes;
         for (const WriteRefusal& r : part.report.refusals)
-            codes << QStringLiteral("команда %1, код ответа %2").arg(r.command).arg(r.code);
-        return QStringLiteral("%1: прибор отклонил запись%2.")
-            .arg(QString::fromUtf8(w.name),
+            codes
+                << RecordCompareDialog::tr("команда %1, код ответа %2").arg(r.command).arg(r.code);
+        return RecordCompareDialog::tr("%1: прибор отклонил запись%2.")
+            .arg(RecordCompareDialog::tr(w.name),
                  codes.isEmpty() ? QString()
                                  : QStringLiteral(" (%1)").arg(codes.join(QStringLiteral("; "))));
     }
     case RestoreNote::NotConfirmed:
         break;
     }
-    return QString::fromUtf8(w.notConfirmed).arg(QString::fromStdString(part.report.reason));
+    return RecordCompareDialog::tr(w.notConfirmed).arg(LinkText(part.report.reason));
 }
 
 QString RecordPartsText(const std::vector<std::string>& parts)
@@ -174,7 +195,7 @@ QString RecordPartsText(const std::vector<std::string>& parts)
         QString name = QString::fromStdString(part);
         for (const auto& [key, text] : kPartNames)
             if (part == key)
-                name = QString::fromUtf8(text);
+                name = RecordCompareDialog::tr(text);
         names << name;
     }
     return names.join(QStringLiteral(", "));
@@ -217,28 +238,29 @@ RecordCompareDialog::RecordCompareDialog(const QString& title, const QString& so
     QString summary;
     if (differences.empty())
         summary = parts != nullptr
-                      ? QStringLiteral("После записи прибор хранит то же, что и файл.")
-                      : QStringLiteral("Отличий нет: прибор хранит то же, что и файл.");
+                      ? RecordCompareDialog::tr("После записи прибор хранит то же, что и файл.")
+                      : RecordCompareDialog::tr("Отличий нет: прибор хранит то же, что и файл.");
     else if (differing > 0)
-        summary = QStringLiteral("Отличаются полей: %1.").arg(differing);
+        summary = RecordCompareDialog::tr("Отличаются полей: %1.").arg(differing);
     if (unread > 0)
-        summary += QStringLiteral("%1Не прочитаны из прибора и не сравнивались: %2.")
+        summary += RecordCompareDialog::tr("%1Не прочитаны из прибора и не сравнивались: %2.")
                        .arg(summary.isEmpty() ? QString() : QStringLiteral(" "))
                        .arg(unread);
     if (parts != nullptr && notWritable)
-        summary += QStringLiteral(" Метку, описание, дату выпуска, номер сборки и идентификацию "
-                                  "прибора восстановление не записывает: у прибора нет команд "
-                                  "для их записи.");
+        summary +=
+            RecordCompareDialog::tr(" Метку, описание, дату выпуска, номер сборки и идентификацию "
+                                    "прибора восстановление не записывает: у прибора нет команд "
+                                    "для их записи.");
     summary_ = new QLabel(summary, this);
     summary_->setObjectName(ControlName(kSummaryId));
     summary_->setTextFormat(Qt::PlainText);
     summary_->setWordWrap(true);
     layout->addWidget(summary_);
 
-    QStringList headers = {QStringLiteral("Поле"), QStringLiteral("Файл"),
-                           QStringLiteral("Прибор")};
+    QStringList headers = {RecordCompareDialog::tr("Поле"), RecordCompareDialog::tr("Файл"),
+                           RecordCompareDialog::tr("Прибор")};
     if (parts != nullptr)
-        headers << QStringLiteral("Запись");
+        headers << RecordCompareDialog::tr("Запись");
     table_ = new QTableWidget(static_cast<int>(differences.size()),
                               static_cast<int>(headers.size()), this);
     table_->setObjectName(ControlName(kTableId));
@@ -252,7 +274,8 @@ RecordCompareDialog::RecordCompareDialog(const QString& title, const QString& so
     {
         const RecordDifference& d = differences[static_cast<std::size_t>(row)];
         QStringList cells = {RecordFieldTitle(d.field), Shown(d.first),
-                             d.secondUnread ? QStringLiteral("не прочитано") : Shown(d.second)};
+                             d.secondUnread ? RecordCompareDialog::tr("не прочитано")
+                                            : Shown(d.second)};
         if (parts != nullptr)
             cells << (d.secondUnread ? QString() : RestoreNoteText(NoteFor(d.part, *parts)));
         for (int column = 0; column < cells.size(); ++column)
@@ -264,13 +287,13 @@ RecordCompareDialog::RecordCompareDialog(const QString& title, const QString& so
     QHeaderView* header = table_->horizontalHeader();
     header->setStretchLastSection(true);
     header->setMinimumSectionSize(
-        fontMetrics().horizontalAdvance(QStringLiteral("не подтверждено")) + 16);
+        fontMetrics().horizontalAdvance(RecordCompareDialog::tr("не подтверждено")) + 16);
     table_->setHidden(differences.empty());
     layout->addWidget(table_, 1);
 
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* close =
-        buttons->addButton(QStringLiteral("Закрыть"), QDialogButtonBox::AcceptRole);
+        buttons->addButton(RecordCompareDialog::tr("Закрыть"), QDialogButtonBox::AcceptRole);
     close->setObjectName(ControlName(kIdOk));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);

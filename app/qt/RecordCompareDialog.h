@@ -50,5 +50,7 @@ QString RestoreNoteText(RestoreNote note);
 // The unread parts of RecordPartsUnread in the windows' words, joined by commas.
 QString RecordPartsText(const std::vector<std::string>& parts);
 
-inline constexpr const char* kCompareTitle = "Сравнение с файлом";
-inline constexpr const char* kRestoreTitle = "Восстановление из файла";
+inline constexpr const char* kCompareTitle =
+    QT_TRANSLATE_NOOP("BackupActions", "Сравнение с файлом");
+inline constexpr const char* kRestoreTitle =
+    QT_TRANSLATE_NOOP("BackupActions", "Восстановление из файла");

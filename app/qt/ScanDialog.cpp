@@ -32,7 +32,7 @@ QString AddressList(const std::vector<int>& addresses)
     for (std::size_t i = 0; i < addresses.size(); ++i)
     {
         if (i > 0)
-            text += i + 1 == addresses.size() ? QStringLiteral(" и ") : QStringLiteral(", ");
+            text += i + 1 == addresses.size() ? ScanDialog::tr(" и ") : QStringLiteral(", ");
         text += QString::number(addresses[i]);
     }
     return text;
@@ -55,13 +55,13 @@ QPushButton* Button(QWidget* parent, int id, const QString& text)
 ScanDialog::ScanDialog(const QString& devicePath, QWidget* parent)
     : QDialog(parent), devicePath_(devicePath)
 {
-    setWindowTitle(QStringLiteral("Поиск прибора"));
+    setWindowTitle(ScanDialog::tr("Поиск прибора"));
     setWindowIcon(AppIcon());
 
-    auto* port = new QLabel(QStringLiteral("Порт: %1").arg(devicePath), this);
+    auto* port = new QLabel(ScanDialog::tr("Порт: %1").arg(devicePath), this);
     port->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    wideRange_ = new QCheckBox(QStringLiteral("Искать на всех адресах 0–63 (дольше)"), this);
+    wideRange_ = new QCheckBox(ScanDialog::tr("Искать на всех адресах 0–63 (дольше)"), this);
     wideRange_->setObjectName(ControlName(kWideRangeId));
 
     progressText_ = new QLabel(this);
@@ -76,8 +76,8 @@ ScanDialog::ScanDialog(const QString& devicePath, QWidget* parent)
     list_ = new QTreeWidget(this);
     list_->setObjectName(ControlName(kListId));
     list_->setColumnCount(4);
-    list_->setHeaderLabels({QStringLiteral("Адрес"), QStringLiteral("Идентификатор"),
-                            QStringLiteral("Тег"), QStringLiteral("Сообщение")});
+    list_->setHeaderLabels({ScanDialog::tr("Адрес"), ScanDialog::tr("Идентификатор"),
+                            ScanDialog::tr("Тег"), ScanDialog::tr("Сообщение")});
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -92,11 +92,11 @@ ScanDialog::ScanDialog(const QString& devicePath, QWidget* parent)
     notes_->setWordWrap(true);
     notes_->hide();
 
-    search_ = Button(this, kSearchId, QStringLiteral("Искать"));
-    stop_ = Button(this, kStopId, QStringLiteral("Отмена"));
-    choose_ = Button(this, kChooseId, QStringLiteral("Выбрать"));
+    search_ = Button(this, kSearchId, ScanDialog::tr("Искать"));
+    stop_ = Button(this, kStopId, ScanDialog::tr("Отмена"));
+    choose_ = Button(this, kChooseId, ScanDialog::tr("Выбрать"));
     choose_->setDefault(true);
-    close_ = Button(this, kCloseId, QStringLiteral("Закрыть"));
+    close_ = Button(this, kCloseId, ScanDialog::tr("Закрыть"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(search_);
@@ -181,7 +181,7 @@ void ScanDialog::StartScan()
     notes_->hide();
     progressBar_->setRange(0, last + 1);
     progressBar_->setValue(0);
-    progressText_->setText(QStringLiteral("Адрес 1 из %1").arg(last + 1));
+    progressText_->setText(ScanDialog::tr("Адрес 1 из %1").arg(last + 1));
     scanning_ = true;
     UpdateButtons();
 
@@ -241,7 +241,7 @@ void ScanDialog::CancelScan()
 
 void ScanDialog::OnProgress(int n, int count)
 {
-    progressText_->setText(QStringLiteral("Адрес %1 из %2").arg(n).arg(count));
+    progressText_->setText(ScanDialog::tr("Адрес %1 из %2").arg(n).arg(count));
     progressBar_->setRange(0, count);
     progressBar_->setValue(n - 1);
 }
@@ -261,9 +261,9 @@ void ScanDialog::AddRow(const FoundGauge& gauge)
     item->setTextAlignment(kAddressColumn, Qt::AlignRight | Qt::AlignVCenter);
     item->setText(kIdColumn, QString::fromStdString(LongAddressText(gauge.longAddress)));
     item->setText(kTagColumn,
-                  gauge.tag ? QString::fromStdString(*gauge.tag) : QStringLiteral("(не прочитан)"));
+                  gauge.tag ? QString::fromStdString(*gauge.tag) : ScanDialog::tr("(не прочитан)"));
     item->setText(kMessageColumn, gauge.message ? QString::fromStdString(*gauge.message)
-                                                : QStringLiteral("(не прочитано)"));
+                                                : ScanDialog::tr("(не прочитано)"));
     if (list_->topLevelItemCount() == 1)
         list_->setCurrentItem(item);
 }
@@ -293,19 +293,19 @@ void ScanDialog::OnFinished(const ScanResult& result)
     QString outcome;
     if (!result_.portError.empty() && result_.addressesAsked == 0)
         outcome =
-            QStringLiteral("Поиск не начат: %1").arg(QString::fromStdString(result_.portError));
+            ScanDialog::tr("Поиск не начат: %1").arg(QString::fromStdString(result_.portError));
     else if (!result_.portError.empty())
-        outcome = QStringLiteral("Поиск прерван на адресе %1: %2")
+        outcome = ScanDialog::tr("Поиск прерван на адресе %1: %2")
                       .arg(result_.addressesAsked - 1)
                       .arg(QString::fromStdString(result_.portError));
     else if (result_.cancelled)
-        outcome = QStringLiteral("Поиск остановлен: опрошено адресов %1 из %2.")
+        outcome = ScanDialog::tr("Поиск остановлен: опрошено адресов %1 из %2.")
                       .arg(result_.addressesAsked)
                       .arg(count);
     else if (result_.gauges.empty())
-        outcome = QStringLiteral("Прибор не найден на адресах %1.").arg(RangeText(count));
+        outcome = ScanDialog::tr("Прибор не найден на адресах %1.").arg(RangeText(count));
     else
-        outcome = QStringLiteral("Найдено приборов: %1 (адреса %2).")
+        outcome = ScanDialog::tr("Найдено приборов: %1 (адреса %2).")
                       .arg(result_.gauges.size())
                       .arg(RangeText(count));
     progressText_->setText(outcome);
@@ -330,7 +330,7 @@ void ScanDialog::ShowNotes()
         addresses.push_back(gauge.pollingAddress);
     }
     for (const auto& longAddress : order)
-        notes << QStringLiteral("Прибор %1 отвечает на адресах %2: это один прибор или приборы "
+        notes << ScanDialog::tr("Прибор %1 отвечает на адресах %2: это один прибор или приборы "
                                 "с одинаковым идентификатором.")
                      .arg(QString::fromStdString(LongAddressText(longAddress)),
                           AddressList(addressesOf[longAddress]));
@@ -338,9 +338,9 @@ void ScanDialog::ShowNotes()
     {
         const std::vector<int> addresses(result_.unidentified.begin(), result_.unidentified.end());
         notes << (addresses.size() == 1
-                      ? QStringLiteral("На адресе %1 ответ искажён или отклонён: прибор не "
+                      ? ScanDialog::tr("На адресе %1 ответ искажён или отклонён: прибор не "
                                        "опознан.")
-                      : QStringLiteral("На адресах %1 ответы искажены или отклонены: приборы не "
+                      : ScanDialog::tr("На адресах %1 ответы искажены или отклонены: приборы не "
                                        "опознаны."))
                      .arg(AddressList(addresses));
     }

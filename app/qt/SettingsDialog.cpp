@@ -13,51 +13,73 @@ using Kind = DialogItem::Kind;
 // Template 135, in dialog units: weights 0 to 9 in the left column, 10 to 19 in the right,
 // each label on its edit box's middle line.
 constexpr DialogItem kTemplate[] = {
-    {Kind::GroupBox, kNoControlId, "Градуировка", 7, 7, 325, 217},
-    {Kind::Label, kNoControlId, "Точность [сигма]", 31, 31, 72, 8},
+    {Kind::GroupBox, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Градуировка"), 7, 7, 325,
+     217},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Точность [сигма]"), 31, 31, 72,
+     8},
     {Kind::RealEdit, SettingsDialog::kSigmaMultId, "", 107, 28, 40, 14},
-    {Kind::Label, kNoControlId, "Уровень 0   [грамм]", 31, 58, 72, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 0   [грамм]"), 31, 58,
+     72, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(0), "", 107, 55, 40, 14},
-    {Kind::Label, kNoControlId, "Уровень 1   [грамм]", 31, 74, 72, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 1   [грамм]"), 31, 74,
+     72, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(1), "", 107, 71, 40, 14},
-    {Kind::Label, kNoControlId, "Уровень 2   [грамм]", 31, 90, 72, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 2   [грамм]"), 31, 90,
+     72, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(2), "", 107, 87, 40, 14},
-    {Kind::Label, kNoControlId, "Уровень 3   [грамм]", 31, 106, 72, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 3   [грамм]"), 31, 106,
+     72, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(3), "", 107, 103, 40, 14},
-    {Kind::Label, kNoControlId, "Уровень 4   [грамм]", 31, 122, 72, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 4   [грамм]"), 31, 122,
+     72, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(4), "", 107, 119, 40, 14},
-    {Kind::Label, kNoControlId, "Уровень 5   [грамм]", 31, 138, 72, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 5   [грамм]"), 31, 138,
+     72, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(5), "", 107, 135, 40, 14},
-    {Kind::Label, kNoControlId, "Уровень 6   [грамм]", 31, 154, 72, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 6   [грамм]"), 31, 154,
+     72, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(6), "", 107, 151, 40, 14},
-    {Kind::Label, kNoControlId, "Уровень 7   [грамм]", 31, 170, 72, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 7   [грамм]"), 31, 170,
+     72, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(7), "", 107, 167, 40, 14},
-    {Kind::Label, kNoControlId, "Уровень 8   [грамм]", 31, 186, 72, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 8   [грамм]"), 31, 186,
+     72, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(8), "", 107, 183, 40, 14},
-    {Kind::Label, kNoControlId, "Уровень 9   [грамм]", 31, 202, 72, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 9   [грамм]"), 31, 202,
+     72, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(9), "", 107, 199, 40, 14},
-    {Kind::Label, kNoControlId, "Уровень 10   [грамм]", 195, 58, 73, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 10   [грамм]"), 195,
+     58, 73, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(10), "", 272, 55, 40, 14},
-    {Kind::Label, kNoControlId, "Уровень 11   [грамм]", 195, 74, 73, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 11   [грамм]"), 195,
+     74, 73, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(11), "", 272, 71, 40, 14},
-    {Kind::Label, kNoControlId, "Уровень 12   [грамм]", 195, 90, 73, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 12   [грамм]"), 195,
+     90, 73, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(12), "", 272, 87, 40, 14},
-    {Kind::Label, kNoControlId, "Уровень 13   [грамм]", 195, 106, 73, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 13   [грамм]"), 195,
+     106, 73, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(13), "", 272, 103, 40, 14},
-    {Kind::Label, kNoControlId, "Уровень 14   [грамм]", 195, 122, 73, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 14   [грамм]"), 195,
+     122, 73, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(14), "", 272, 119, 40, 14},
-    {Kind::Label, kNoControlId, "Уровень 15   [грамм]", 195, 138, 73, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 15   [грамм]"), 195,
+     138, 73, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(15), "", 272, 135, 40, 14},
-    {Kind::Label, kNoControlId, "Уровень 16   [грамм]", 195, 154, 73, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 16   [грамм]"), 195,
+     154, 73, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(16), "", 272, 151, 40, 14},
-    {Kind::Label, kNoControlId, "Уровень 17   [грамм]", 195, 170, 73, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 17   [грамм]"), 195,
+     170, 73, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(17), "", 272, 167, 40, 14},
-    {Kind::Label, kNoControlId, "Уровень 18   [грамм]", 195, 186, 73, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 18   [грамм]"), 195,
+     186, 73, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(18), "", 272, 183, 40, 14},
-    {Kind::Label, kNoControlId, "Уровень 19   [грамм]", 195, 202, 73, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 19   [грамм]"), 195,
+     202, 73, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(19), "", 272, 199, 40, 14},
-    {Kind::DefaultButton, kIdOk, "OK", 94, 228, 50, 14},
-    {Kind::Button, kIdCancel, "Cancel", 191, 229, 50, 14},
+    {Kind::DefaultButton, kIdOk, QT_TRANSLATE_NOOP("SettingsDialog", "OK"), 94, 228, 50, 14},
+    {Kind::Button, kIdCancel, QT_TRANSLATE_NOOP("SettingsDialog", "Cancel"), 191, 229, 50, 14},
 };
 
 } // namespace
@@ -68,8 +90,9 @@ SettingsDialog::SettingsDialog(QWidget* parent)
 }
 
 SettingsDialog::SettingsDialog(CalibrationSettings& settings, SettingsStore store, QWidget* parent)
-    : TemplateDialog("Настройки", 339, 250, kTemplate, parent), settings_(settings),
-      store_(std::move(store)), m_values(settings)
+    : TemplateDialog(staticMetaObject.className(), QT_TRANSLATE_NOOP("SettingsDialog", "Настройки"),
+                     339, 250, kTemplate, parent),
+      settings_(settings), store_(std::move(store)), m_values(settings)
 {
     UpdateData(false);
 }
@@ -91,8 +114,8 @@ void SettingsDialog::accept()
     // not have them.
     if (!store_.SaveCalibrationSettings(settings_))
         QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("Настройки не удалось записать в файл %1. Новые "
-                                            "значения действуют только до выхода из программы.")
+                             tr("Настройки не удалось записать в файл %1. Новые "
+                                "значения действуют только до выхода из программы.")
                                  .arg(store_.FilePath()));
     TemplateDialog::accept();
 }

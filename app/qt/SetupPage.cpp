@@ -20,23 +20,27 @@ using P = PageSetup;
 // Template 107, in dialog units; each label stands left of its field. The date field is a
 // date edit, placed beside the template's controls.
 constexpr DialogItem kTemplate[] = {
-    {Kind::GroupBox, kNoControlId, "Изменение адреса", 11, 12, 213, 40},
-    {Kind::Label, kNoControlId, "Адрес", 21, 30, 40, 8},
+    {Kind::GroupBox, kNoControlId, QT_TRANSLATE_NOOP("PageSetup", "Изменение адреса"), 11, 12, 213,
+     40},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageSetup", "Адрес"), 21, 30, 40, 8},
     {Kind::Edit, P::kNewAddressId, "0", 66, 27, 40, 14},
-    {Kind::Button, P::kSetAddressId, "Задать новый адрес", 118, 27, 93, 14},
-    {Kind::GroupBox, kNoControlId, "Идентификаторы устройства", 11, 66, 386, 198},
-    {Kind::Label, kNoControlId, "Идентификатор", 21, 86, 76, 8},
+    {Kind::Button, P::kSetAddressId, QT_TRANSLATE_NOOP("PageSetup", "Задать новый адрес"), 118, 27,
+     93, 14},
+    {Kind::GroupBox, kNoControlId, QT_TRANSLATE_NOOP("PageSetup", "Идентификаторы устройства"), 11,
+     66, 386, 198},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageSetup", "Идентификатор"), 21, 86, 76, 8},
     {Kind::Edit, P::kDeviceIdId, "", 101, 83, 87, 14},
-    {Kind::Label, kNoControlId, "Сообщение", 21, 110, 76, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageSetup", "Сообщение"), 21, 110, 76, 8},
     {Kind::Edit, P::kMessageId, "", 101, 107, 276, 14},
-    {Kind::Label, kNoControlId, "Описание", 21, 132, 76, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageSetup", "Описание"), 21, 132, 76, 8},
     {Kind::Edit, P::kDescriptorId, "", 101, 129, 276, 14},
-    {Kind::Label, kNoControlId, "Метка", 21, 156, 76, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageSetup", "Метка"), 21, 156, 76, 8},
     {Kind::Edit, P::kTagId, "", 101, 153, 87, 14},
-    {Kind::Label, kNoControlId, "Дата выпуска", 21, 180, 76, 8},
-    {Kind::Label, kNoControlId, "Номер сборки", 21, 209, 76, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageSetup", "Дата выпуска"), 21, 180, 76, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageSetup", "Номер сборки"), 21, 209, 76, 8},
     {Kind::Edit, P::kAssemblyNumberId, "", 101, 206, 87, 14},
-    {Kind::Button, P::kWriteMessageId, "Изменить идентификаторы", 33, 233, 347, 14},
+    {Kind::Button, P::kWriteMessageId, QT_TRANSLATE_NOOP("PageSetup", "Изменить идентификаторы"),
+     33, 233, 347, 14},
 };
 
 constexpr int kDateRect[] = {101, 177, 100, 15};
@@ -59,7 +63,8 @@ QValidator::State PackedAsciiValidator::validate(QString& input, int&) const
     return Acceptable;
 }
 
-PageSetup::PageSetup(QWidget* parent) : TemplateDialog("", 409, 293, kTemplate, parent)
+PageSetup::PageSetup(QWidget* parent)
+    : TemplateDialog(staticMetaObject.className(), "", 409, 293, kTemplate, parent)
 {
     setWindowFlags(Qt::Widget);
     for (int id : {kDeviceIdId, kDescriptorId, kTagId, kAssemblyNumberId})

@@ -19,14 +19,16 @@ int lastExitStatus = 0; // interface thread only
 
 void AddSimulatedModeOptions(QCommandLineParser& parser)
 {
-    parser.addOption({QString::fromLatin1(kSimulateOption),
-                      QStringLiteral("Работать с имитатором прибора внутри программы (без "
-                                     "модема); открывается окно \"Имитатор прибора\". Порт не "
-                                     "сохраняется.")});
-    parser.addOption({QString::fromLatin1(kTourOption),
-                      QStringLiteral("На имитаторе прибора обойти окна программы, сохранить "
-                                     "снимок каждого в каталоге DIR (PNG) и завершиться."),
-                      QStringLiteral("DIR")});
+    parser.addOption(
+        {QString::fromLatin1(kSimulateOption),
+         SimulatedGaugeMode::tr("Работать с имитатором прибора внутри программы (без "
+                                "модема); открывается окно \"Имитатор прибора\". Порт не "
+                                "сохраняется.")});
+    parser.addOption(
+        {QString::fromLatin1(kTourOption),
+         SimulatedGaugeMode::tr("На имитаторе прибора обойти окна программы, сохранить "
+                                "снимок каждого в каталоге DIR (PNG) и завершиться."),
+         QStringLiteral("DIR")});
 }
 
 int SimulatedModeExitStatus()
@@ -55,8 +57,9 @@ SimulatedGaugeMode* SimulatedGaugeMode::Apply(const QCommandLineParser& parser,
     auto* mode = new SimulatedGaugeMode(window); // owned by the window
     if (!mode->host_->Start())
     {
-        std::fprintf(stderr, "Имитатор прибора не запустился: %s\n",
-                     qPrintable(mode->host_->LastError()));
+        std::fprintf(
+            stderr, "%s\n",
+            qPrintable(tr("Имитатор прибора не запустился: %1").arg(mode->host_->LastError())));
         mode->exitStatus_ = lastExitStatus = kExitGaugeNotStarted;
         QTimer::singleShot(0, &window, [&window] { window.EndNow(); });
         return mode;

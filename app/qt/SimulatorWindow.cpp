@@ -54,32 +54,32 @@ QLabel* ValueLabel(QWidget* parent, int id)
 SimulatorWindow::SimulatorWindow(SimulatedGauge& gauge, const QString& devicePath, QWidget* parent)
     : QWidget(parent, Qt::Window), gauge_(gauge)
 {
-    setWindowTitle(QStringLiteral("Имитатор прибора"));
+    setWindowTitle(SimulatorWindow::tr("Имитатор прибора"));
     setWindowIcon(AppIcon());
 
     auto* path = ValueLabel(this, kDevicePathId);
-    path->setText(QStringLiteral("Прибор отвечает на %1").arg(devicePath));
+    path->setText(SimulatorWindow::tr("Прибор отвечает на %1").arg(devicePath));
 
     // The world around the gauge.
-    auto* world = new QGroupBox(QStringLiteral("Условия на приборе"), this);
+    auto* world = new QGroupBox(SimulatorWindow::tr("Условия на приборе"), this);
     weight_ = NumberBox(world, kWeightId, 0, kMaxGrams, 50, 1, gauge_.Weight(),
-                        QStringLiteral(" г"));
+                        SimulatorWindow::tr(" г"));
     temperature_ = NumberBox(world, kTemperatureId, kMinCelsius, kMaxCelsius, 1, 1,
                              gauge_.Temperature(), QStringLiteral(" °C"));
     noise_ = NumberBox(world, kNoiseId, 0, kMaxNoiseGrams, 1, 1, gauge_.Noise(),
-                       QStringLiteral(" г"));
+                       SimulatorWindow::tr(" г"));
     firmware_ = NumberBox(world, kFirmwareId, 0, kMaxFirmware, 0.1, 1,
                           gauge_.Store().image.identity.softwareRev / 10.0, QString());
     strainCode_ = ValueLabel(world, kStrainCodeId);
     tempCode_ = ValueLabel(world, kTempCodeId);
 
     auto* worldForm = new QFormLayout(world);
-    worldForm->addRow(QStringLiteral("Вес на тензодатчике:"), weight_);
-    worldForm->addRow(QStringLiteral("Температура:"), temperature_);
-    worldForm->addRow(QStringLiteral("Шум веса (СКО):"), noise_);
-    worldForm->addRow(QStringLiteral("Версия ПО прибора:"), firmware_);
-    worldForm->addRow(QStringLiteral("Код тензодатчика (без шума):"), strainCode_);
-    worldForm->addRow(QStringLiteral("Код температуры (без шума):"), tempCode_);
+    worldForm->addRow(SimulatorWindow::tr("Вес на тензодатчике:"), weight_);
+    worldForm->addRow(SimulatorWindow::tr("Температура:"), temperature_);
+    worldForm->addRow(SimulatorWindow::tr("Шум веса (СКО):"), noise_);
+    worldForm->addRow(SimulatorWindow::tr("Версия ПО прибора:"), firmware_);
+    worldForm->addRow(SimulatorWindow::tr("Код тензодатчика (без шума):"), strainCode_);
+    worldForm->addRow(SimulatorWindow::tr("Код температуры (без шума):"), tempCode_);
 
     connect(weight_, &QDoubleSpinBox::valueChanged, this,
             [this](double grams)
@@ -100,7 +100,7 @@ SimulatorWindow::SimulatorWindow(SimulatedGauge& gauge, const QString& devicePat
             { gauge_.SetFirmwareVersion(static_cast<std::uint8_t>(std::lround(version * 10))); });
 
     // Faults of the line and of the gauge, each on until switched off.
-    auto* faultBox = new QGroupBox(QStringLiteral("Неисправности"), this);
+    auto* faultBox = new QGroupBox(SimulatorWindow::tr("Неисправности"), this);
     auto* faultGrid = new QGridLayout(faultBox);
     const std::vector<GaugeFault> all = AllGaugeFaults();
     const int rows = static_cast<int>((all.size() + 1) / 2);
@@ -116,7 +116,7 @@ SimulatorWindow::SimulatorWindow(SimulatedGauge& gauge, const QString& devicePat
         faultGrid->addWidget(check, static_cast<int>(i) % rows, static_cast<int>(i) / rows);
         faults_.push_back(check);
     }
-    auto* clear = new QPushButton(QStringLiteral("Снять все неисправности"), faultBox);
+    auto* clear = new QPushButton(SimulatorWindow::tr("Снять все неисправности"), faultBox);
     clear->setObjectName(ControlName(kClearFaultsId));
     clear->setAutoDefault(false);
     connect(clear, &QPushButton::clicked, this, &SimulatorWindow::ClearFaults);
@@ -137,33 +137,33 @@ QString SimulatorWindow::FaultText(GaugeFault fault)
     switch (fault)
     {
     case GaugeFault::WrongCheckByte:
-        return QStringLiteral("Неверный контрольный байт ответа");
+        return SimulatorWindow::tr("Неверный контрольный байт ответа");
     case GaugeFault::FlippedBit:
-        return QStringLiteral("Искажённый бит в ответе");
+        return SimulatorWindow::tr("Искажённый бит в ответе");
     case GaugeFault::DroppedReply:
-        return QStringLiteral("Ответ потерян (запрос выполнен)");
+        return SimulatorWindow::tr("Ответ потерян (запрос выполнен)");
     case GaugeFault::CutReply:
-        return QStringLiteral("Ответ оборван на середине");
+        return SimulatorWindow::tr("Ответ оборван на середине");
     case GaugeFault::Silence:
-        return QStringLiteral("Прибор молчит");
+        return SimulatorWindow::tr("Прибор молчит");
     case GaugeFault::WrongBlockCrc:
-        return QStringLiteral("Неверная КС блока градуировки");
+        return SimulatorWindow::tr("Неверная КС блока градуировки");
     case GaugeFault::PointIndex40:
-        return QStringLiteral("Номер точки 40 в ответе");
+        return SimulatorWindow::tr("Номер точки 40 в ответе");
     case GaugeFault::FewPreambles:
-        return QStringLiteral("Мало преамбул в ответе (2)");
+        return SimulatorWindow::tr("Мало преамбул в ответе (2)");
     case GaugeFault::ManyPreambles:
-        return QStringLiteral("Много преамбул в ответе (24)");
+        return SimulatorWindow::tr("Много преамбул в ответе (24)");
     case GaugeFault::BurstFrames:
-        return QStringLiteral("Пакетный кадр перед ответом");
+        return SimulatorWindow::tr("Пакетный кадр перед ответом");
     case GaugeFault::DoubleReply:
-        return QStringLiteral("Ответ приходит дважды");
+        return SimulatorWindow::tr("Ответ приходит дважды");
     case GaugeFault::LateReply:
-        return QStringLiteral("Ответ запаздывает");
+        return SimulatorWindow::tr("Ответ запаздывает");
     case GaugeFault::KeepsOldValues:
-        return QStringLiteral("Запись принята, но не сохранена");
+        return SimulatorWindow::tr("Запись принята, но не сохранена");
     case GaugeFault::WrongAddress:
-        return QStringLiteral("Ответ с чужим адресом");
+        return SimulatorWindow::tr("Ответ с чужим адресом");
     }
     return QString::fromUtf8(GaugeFaultName(fault));
 }

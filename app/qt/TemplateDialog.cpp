@@ -3,6 +3,7 @@
 #include "app/qt/ControlIds.h"
 #include "app/qt/DataExchange.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
@@ -34,11 +35,11 @@ QString ShownText(const QWidget* widget)
     return {};
 }
 
-Need TextNeed(DialogItem::Kind kind, const QWidget* widget)
+Need TextNeed(DialogItem::Kind kind, const QWidget* widget, const QString& shown)
 {
     const QFontMetrics metrics(widget->font());
     const int frame = widget->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, widget);
-    const int text = metrics.horizontalAdvance(ShownText(widget));
+    const int text = metrics.horizontalAdvance(shown);
     switch (kind)
     {
     case DialogItem::Kind::Label:
@@ -75,11 +76,12 @@ int WidestRealWidth(const QWidget* edit)
 
 } // namespace
 
-TemplateDialog::TemplateDialog(const char* caption, int widthUnits, int heightUnits,
-                               std::span<const DialogItem> items, QWidget* parent)
-    : QDialog(parent), widthUnits_(widthUnits), heightUnits_(heightUnits)
+TemplateDialog::TemplateDialog(const char* context, const char* caption, int widthUnits,
+                               int heightUnits, std::span<const DialogItem> items, QWidget* parent)
+    : QDialog(parent), context_(context), widthUnits_(widthUnits), heightUnits_(heightUnits)
 {
-    setWindowTitle(QString::fromUtf8(caption));
+    if (*caption != '\0')
+        setWindowTitle(QCoreApplication::translate(context_, caption));
     for (const DialogItem& item : items)
         CreateControl(item);
     LayOutControls();
@@ -94,7 +96,8 @@ QWidget* TemplateDialog::AddItem(const DialogItem& item)
 
 QWidget* TemplateDialog::CreateControl(const DialogItem& item)
 {
-    const QString text = QString::fromUtf8(item.text);
+    const QString text =
+        *item.text == '\0' ? QString() : QCoreApplication::translate(context_, item.text);
     QWidget* widget = nullptr;
     switch (item.kind)
     {
@@ -144,7 +147,16 @@ DialogUnits TemplateDialog::FittedUnits() const
     std::vector<Need> needs;
     for (const Placed& placed : placed_)
     {
-        const Need need = TextNeed(placed.item.kind, placed.widget);
+        // A translated text is given the room of the template's own as well: the dialog has
+        // the same places and sizes in every language.
+        Need need = TextNeed(placed.item.kind, placed.widget, ShownText(placed.widget));
+        if (*placed.item.text != '\0' &&
+            ShownText(placed.widget) == QCoreApplication::translate(context_, placed.item.text))
+        {
+            const Need own =
+                TextNeed(placed.item.kind, placed.widget, QString::fromUtf8(placed.item.text));
+            need = {std::max(need.width, own.width), std::max(need.height, own.height)};
+        }
         needs.push_back(need);
         if (placed.item.width > 0)
             baseX = std::max(baseX, need.width * 4.0 / placed.item.width);

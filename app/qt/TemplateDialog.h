@@ -26,7 +26,7 @@ struct DialogItem
     };
     Kind kind;
     int id; // kNoControlId for texts and frames nothing refers to
-    const char* text;
+    const char* text; // shown translated in the dialog's context (QT_TRANSLATE_NOOP)
     int x, y, width, height;
 };
 
@@ -41,7 +41,9 @@ class TemplateDialog : public QDialog
     Q_OBJECT
 
 public:
-    TemplateDialog(const char* caption, int widthUnits, int heightUnits,
+    // context: the translation context of the caption and the items' texts (the dialog's class
+    // name, as its tr() has it).
+    TemplateDialog(const char* context, const char* caption, int widthUnits, int heightUnits,
                    std::span<const DialogItem> items, QWidget* parent);
 
     const DialogUnits& Units() const { return units_; }
@@ -68,6 +70,7 @@ private:
     QWidget* CreateControl(const DialogItem& item);
     DialogUnits FittedUnits() const;
 
+    const char* context_;
     int widthUnits_;
     int heightUnits_;
     std::vector<Placed> placed_;

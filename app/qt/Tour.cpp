@@ -4,6 +4,7 @@
 #include "app/qt/AboutDlg.h"
 #include "app/qt/ControlIds.h"
 #include "app/qt/DeviceParameters.h"
+#include "app/qt/LinkTexts.h"
 #include "app/qt/MainWindow.h"
 #include "app/qt/ProgressWnd.h"
 #include "app/qt/SettingsDialog.h"
@@ -499,5 +500,5 @@ QString Tour::StatusText() const
 
 bool Tour::LinkIdle() const
 {
-    return StatusText() == QString::fromStdString(LinkStatusText(StatusIdle));
+    return StatusText() == LinkText(LinkStatusText(StatusIdle));
 }

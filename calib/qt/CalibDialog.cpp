@@ -61,15 +61,15 @@ struct TextItem
 
 // Texts that must fit their template rectangles; the unit grows until they do.
 constexpr TextItem kTexts[] = {
-    {"Код тензодатчика", 7, 138, 64, 8, false},
-    {"Код температуры", 161, 138, 62, 8, false},
-    {"Темп.", 299, 138, 20, 8, false},
-    {"Удалить точку", 489, 173, 90, 21, true},
-    {"Сбросить градуировку", 489, 198, 90, 21, true},
-    {"В буфер обмена", 489, 248, 90, 21, true},
-    {"Сохранить градуировку", 489, 298, 90, 21, true},
-    {"Закрыть", 517, 347, 60, 21, true},
-    {"Сертификат…", 489, 273, 90, 21, true},
+    {QT_TRANSLATE_NOOP("CalibDialog", "Код тензодатчика"), 7, 138, 64, 8, false},
+    {QT_TRANSLATE_NOOP("CalibDialog", "Код температуры"), 161, 138, 62, 8, false},
+    {QT_TRANSLATE_NOOP("CalibDialog", "Темп."), 299, 138, 20, 8, false},
+    {QT_TRANSLATE_NOOP("CalibDialog", "Удалить точку"), 489, 173, 90, 21, true},
+    {QT_TRANSLATE_NOOP("CalibDialog", "Сбросить градуировку"), 489, 198, 90, 21, true},
+    {QT_TRANSLATE_NOOP("CalibDialog", "В буфер обмена"), 489, 248, 90, 21, true},
+    {QT_TRANSLATE_NOOP("CalibDialog", "Сохранить градуировку"), 489, 298, 90, 21, true},
+    {QT_TRANSLATE_NOOP("CalibDialog", "Закрыть"), 517, 347, 60, 21, true},
+    {QT_TRANSLATE_NOOP("CalibDialog", "Сертификат…"), 489, 273, 90, 21, true},
 };
 
 constexpr int kCoefficientX[] = {19, 88, 166, 244, 325};
@@ -97,7 +97,7 @@ CalibDialog::CalibDialog(HartLink& link, const CalibrationSettings& settings, Lo
                          QWidget* parent, int tickMs)
     : QDialog(parent), link_(link), settings_(settings), log_(std::move(log))
 {
-    setWindowTitle(QStringLiteral(" Градуировка"));
+    setWindowTitle(tr(" Градуировка"));
     BuildControls();
     // What the gauge held as the dialog opened: the certificate's "as found".
     imageAtOpen_ = link_.ImageCopy();
@@ -108,9 +108,9 @@ CalibDialog::CalibDialog(HartLink& link, const CalibrationSettings& settings, Lo
     strainChart_ = new CAutoCtrl(this);
     tempChart_ = new CAutoCtrl(this);
     SetUpChart(*strainChart_, findChild<QWidget*>(QString::number(ids::kStrainPane)),
-               ids::kStrainChart, "Код тензодатчика", strainWindow_);
+               ids::kStrainChart, QT_TR_NOOP("Код тензодатчика"), strainWindow_);
     SetUpChart(*tempChart_, findChild<QWidget*>(QString::number(ids::kTempPane)), ids::kTempChart,
-               "Код температуры", tempWindow_);
+               QT_TR_NOOP("Код температуры"), tempWindow_);
 
     LoadStoredCalibration();
 
@@ -153,7 +153,10 @@ void CalibDialog::BuildControls()
     unitY_ = metrics.height() / 8.0;
     for (const TextItem& t : kTexts)
     {
-        const int need = metrics.horizontalAdvance(QString::fromUtf8(t.text)) + (t.button ? 12 : 2);
+        // The room of the Russian text too: the same places and sizes in every language.
+        const int widest = std::max(metrics.horizontalAdvance(tr(t.text)),
+                                    metrics.horizontalAdvance(QString::fromUtf8(t.text)));
+        const int need = widest + (t.button ? 12 : 2);
         unitX_ = std::max(unitX_, need / double(t.w));
     }
     const auto rect = [this](int x, int y, int w, int h) { return Place(x, y, w, h); };
@@ -167,7 +170,7 @@ void CalibDialog::BuildControls()
     };
     const auto label = [&](const char* text, int x, int y, int w, int h, Qt::Alignment align)
     {
-        auto* l = new QLabel(QString::fromUtf8(text), this);
+        auto* l = new QLabel(tr(text), this);
         l->setAlignment(align);
         l->setGeometry(rect(x, y, w, h));
         return l;
@@ -182,7 +185,7 @@ void CalibDialog::BuildControls()
     };
     const auto button = [&](int id, const char* text, int x, int y, int w, int h)
     {
-        auto* b = new QPushButton(QString::fromUtf8(text), this);
+        auto* b = new QPushButton(tr(text), this);
         b->setGeometry(rect(x, y, w, h));
         named(b, id);
         return b;
@@ -191,7 +194,8 @@ void CalibDialog::BuildControls()
     named(label("LeftPane", 7, 7, 285, 93, Qt::AlignLeft | Qt::AlignTop), ids::kStrainPane);
     named(label("RightPane", 299, 7, 285, 93, Qt::AlignLeft | Qt::AlignTop), ids::kTempPane);
 
-    static const char* const kNames[] = {"К0", "К1", "К2", "К3", "К4"};
+    static const char* const kNames[] = {QT_TR_NOOP("К0"), QT_TR_NOOP("К1"), QT_TR_NOOP("К2"),
+                                         QT_TR_NOOP("К3"), QT_TR_NOOP("К4")};
     for (int i = 0; i < CalibFit::kTermCount; ++i)
     {
         label(kNames[i], kCoefficientX[i] - 12, 113, 11, 8, Qt::AlignLeft | Qt::AlignTop);
@@ -199,11 +203,11 @@ void CalibDialog::BuildControls()
             field(ids::kK0 + i, kCoefficientX[i], 110, kCoefficientW[i], 14);
     }
 
-    label("Код тензодатчика", 7, 138, 64, 8, Qt::AlignLeft | Qt::AlignTop);
+    label(QT_TR_NOOP("Код тензодатчика"), 7, 138, 64, 8, Qt::AlignLeft | Qt::AlignTop);
     strainField_ = field(ids::kStrainCode, 74, 135, 66, 14);
-    label("Код температуры", 161, 138, 62, 8, Qt::AlignLeft | Qt::AlignTop);
+    label(QT_TR_NOOP("Код температуры"), 161, 138, 62, 8, Qt::AlignLeft | Qt::AlignTop);
     tempCodeField_ = field(ids::kTempCode, 223, 133, 60, 14);
-    label("Темп.", 299, 138, 20, 8, Qt::AlignLeft | Qt::AlignTop);
+    label(QT_TR_NOOP("Темп."), 299, 138, 20, 8, Qt::AlignLeft | Qt::AlignTop);
     temperatureField_ = field(ids::kTemperature, 321, 134, 60, 14);
 
     // The four large displays: a copy of the weight display's font, 30 pixels from the top of
@@ -214,9 +218,9 @@ void CalibDialog::BuildControls()
         named(l, id);
         return l;
     };
-    weightDisplay_ = display(ids::kWeight, "1234 г", 395, 108, 81, 23);
+    weightDisplay_ = display(ids::kWeight, QT_TR_NOOP("1234 г"), 395, 108, 81, 23);
     levelPercentDisplay_ = display(ids::kLevelPercent, "100%", 395, 134, 81, 23);
-    levelMmDisplay_ = display(ids::kLevelMm, "1234 мм", 484, 108, 93, 23);
+    levelMmDisplay_ = display(ids::kLevelMm, QT_TR_NOOP("1234 мм"), 484, 108, 93, 23);
     currentDisplay_ = display(ids::kCurrent, "20 mA", 484, 134, 93, 23);
     resultFont_ = weightDisplay_->font();
     resultFont_.setWeight(QFont::Normal);
@@ -232,13 +236,17 @@ void CalibDialog::BuildControls()
     list_ = new MyListCtrl(this);
     named(list_, ids::kPointList);
     list_->setGeometry(rect(kListX, kListY, kListW, kListH));
-    static const char* const kHeaders[] = {
-        "N", "Вес [грамм]", "Вес (код)", "Темпер. (код)", "Вес (по град.)", "Расхождение"};
+    static const char* const kHeaders[] = {QT_TR_NOOP("N"),
+                                           QT_TR_NOOP("Вес [грамм]"),
+                                           QT_TR_NOOP("Вес (код)"),
+                                           QT_TR_NOOP("Темпер. (код)"),
+                                           QT_TR_NOOP("Вес (по град.)"),
+                                           QT_TR_NOOP("Расхождение")};
     static const int kWidths[] = {30, 100, 100, 100, 100, 100};
     list_->setColumnCount(6);
     for (int c = 0; c < 6; ++c)
     {
-        list_->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromUtf8(kHeaders[c])));
+        list_->setHorizontalHeaderItem(c, new QTableWidgetItem(tr(kHeaders[c])));
         list_->setColumnWidth(c, kWidths[c]);
     }
     list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 4);
@@ -257,22 +265,22 @@ void CalibDialog::BuildControls()
         connect(b, &QPushButton::clicked, this, [this, k] { OnWeightButton(k); });
         weightButtons_[static_cast<std::size_t>(k)] = b;
     }
-    connect(button(ids::kRemove, "Удалить точку", 489, 173, 90, 21), &QPushButton::clicked, this,
-            &CalibDialog::OnRemovePoints);
-    connect(button(ids::kReset, "Сбросить градуировку", 489, 198, 90, 21), &QPushButton::clicked,
-            this, &CalibDialog::OnResetCalibration);
-    connect(button(ids::kClipboard, "В буфер обмена", 489, 248, 90, 21), &QPushButton::clicked,
-            this, &CalibDialog::OnCopyReport);
-    connect(button(ids::kSave, "Сохранить градуировку", 489, 298, 90, 21), &QPushButton::clicked,
-            this, &CalibDialog::OnSaveCalibration);
-    certificateButton_ = button(ids::kCertificate, "Сертификат…", 489, 273, 90, 21);
+    connect(button(ids::kRemove, QT_TR_NOOP("Удалить точку"), 489, 173, 90, 21),
+            &QPushButton::clicked, this, &CalibDialog::OnRemovePoints);
+    connect(button(ids::kReset, QT_TR_NOOP("Сбросить градуировку"), 489, 198, 90, 21),
+            &QPushButton::clicked, this, &CalibDialog::OnResetCalibration);
+    connect(button(ids::kClipboard, QT_TR_NOOP("В буфер обмена"), 489, 248, 90, 21),
+            &QPushButton::clicked, this, &CalibDialog::OnCopyReport);
+    connect(button(ids::kSave, QT_TR_NOOP("Сохранить градуировку"), 489, 298, 90, 21),
+            &QPushButton::clicked, this, &CalibDialog::OnSaveCalibration);
+    certificateButton_ = button(ids::kCertificate, QT_TR_NOOP("Сертификат…"), 489, 273, 90, 21);
     certificateButton_->setEnabled(false);
     connect(certificateButton_, &QPushButton::clicked, this, &CalibDialog::OnCertificate);
-    csvBox_ = new QCheckBox(QStringLiteral("Запись в CSV"), this);
+    csvBox_ = new QCheckBox(tr("Запись в CSV"), this);
     csvBox_->setGeometry(rect(489, 227, 90, 12));
     named(csvBox_, ids::kRecordCsv);
     connect(csvBox_, &QCheckBox::toggled, this, &CalibDialog::OnRecordCsv);
-    QPushButton* close = button(ids::kClose, "Закрыть", 517, 347, 60, 21);
+    QPushButton* close = button(ids::kClose, QT_TR_NOOP("Закрыть"), 517, 347, 60, 21);
     // Enter anywhere but on another button closes the dialog, as "Закрыть" does.
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -294,7 +302,7 @@ void CalibDialog::SetUpChart(CAutoCtrl& chart, QWidget* placeholder, int id, con
     chart.setObjectName(QString::number(id));
     chart.m_style = CAutoAxis::kClosedFrame;
     chart.m_xTitle.clear();
-    chart.m_yTitle = title;
+    chart.m_yTitle = tr(title).toStdString();
     chart.m_titleColor = gdi::RGB(0, 0, 255);
     chart.m_zoomEnabled = true;
     chart.m_zoomButton = CAutoCtrl::kZoomLeftButton;
@@ -335,7 +343,7 @@ void CalibDialog::LoadStoredCalibration()
     if (!read.calibration || !read.PointsRead(count))
     {
         // Nothing that was not read from this gauge in this connection is shown as its own.
-        storedNote_ = kNotReadText;
+        storedNote_ = tr(kNotReadText).toStdString();
         fit_.Fit();
         fit_.Evaluate();
         ShowCoefficients();
@@ -345,11 +353,13 @@ void CalibDialog::LoadStoredCalibration()
     for (int i = 0; i < count; ++i)
         fit_.AddPoint(image.points[i].strainCode, image.points[i].tempCode, image.points[i].weight);
     if (stored > kMaxPoints)
-        storedNote_ = FormatText("В блоке градуировки указано точек: %d; в приборе их не больше "
-                                 "%d, показаны %d",
-                                 stored, kMaxPoints, kMaxPoints);
+        storedNote_ = tr("В блоке градуировки указано точек: %1; в приборе их не больше %2, "
+                         "показаны %2")
+                          .arg(stored)
+                          .arg(kMaxPoints)
+                          .toStdString();
     if (!CoefficientsMatchPoints(image.calibration, image.points, count))
-        storedNote_ = kLooksIncompleteText;
+        storedNote_ = tr(kLooksIncompleteText).toStdString();
     // The gauge's own coefficients against its own points: no fit here.
     const CalibrationBlock& b = image.calibration;
     fit_.SetCoefficients(b.K0, b.K1, b.K2, b.K3, b.K4);
@@ -491,8 +501,8 @@ void CalibDialog::CapturePoint()
         selectedWeight_ = -1;
         UpdateWeightButtons();
         QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("Вес «%1» не является конечным числом: точка не "
-                                            "добавлена. Исправьте вес в настройках программы.")
+                             tr("Вес «%1» не является конечным числом: точка не "
+                                "добавлена. Исправьте вес в настройках программы.")
                                  .arg(Text(FormatText("%g", w))));
         return;
     }
@@ -515,13 +525,13 @@ void CalibDialog::ShowResults(double s, double t, const DeviceParams& params)
 {
     // The live codes of this tick, not the means.
     const double W = fit_.WeightAt(s, t);
-    ShowResult(weightDisplay_, Shown("%.2f г", W));
+    ShowResult(weightDisplay_, Shown(tr("%.2f г").toUtf8().constData(), W));
     const double p = LevelPercent(W, params.level0Weight, params.level100Weight);
     ShowResult(levelPercentDisplay_, Shown("%.2f %%", p));
-    ShowResult(
-        levelMmDisplay_,
-        Shown("%.2f мм", LevelMillimetres(W, params.displacerDiameter, params.displacerLength,
-                                          params.liquidDensity, params.gasDensity)));
+    ShowResult(levelMmDisplay_,
+               Shown(tr("%.2f мм").toUtf8().constData(),
+                     LevelMillimetres(W, params.displacerDiameter, params.displacerLength,
+                                      params.liquidDensity, params.gasDensity)));
     ShowResult(currentDisplay_, Shown("%.2f mA", LoopCurrent(p)));
 }
 
@@ -594,14 +604,15 @@ void CalibDialog::UpdateNote()
     const bool full = fit_.PointCount() >= kMaxPoints;
     std::string text;
     if (full)
-        text = kPointLimitText;
+        text = tr(kPointLimitText).toStdString();
     else if (silentTicks_ >= kSilentTicks)
-        text = kSilentText;
+        text = tr(kSilentText).toStdString();
     else if (selectedWeight_ >= 0)
-        text = FormatText(kWaitingFormat,
-                          FormatText("%.0f", double(settings_.grad_level[static_cast<std::size_t>(
-                                                 selectedWeight_)]))
-                              .c_str());
+        text = FormatText(
+            tr(kWaitingFormat).toUtf8().constData(),
+            FormatText("%.0f",
+                       double(settings_.grad_level[static_cast<std::size_t>(selectedWeight_)]))
+                .c_str());
     else
         text = storedNote_;
     // While a note shows, the list gives it its room.
@@ -676,7 +687,7 @@ void CalibDialog::OnSaveCalibration()
     // written.
     if (!AllFinite(block, points))
     {
-        QMessageBox::warning(this, windowTitle(), QString::fromUtf8(kNotFiniteText));
+        QMessageBox::warning(this, windowTitle(), tr(kNotFiniteText));
         return;
     }
     for (int i = 0; i < static_cast<int>(points.size()); ++i)
@@ -710,10 +721,10 @@ void CalibDialog::done(int result)
 
 bool CalibDialog::ConfirmClose()
 {
-    QMessageBox box(QMessageBox::Question, windowTitle(), QString::fromUtf8(kUnsavedQuestion),
+    QMessageBox box(QMessageBox::Question, windowTitle(), tr(kUnsavedQuestion),
                     QMessageBox::NoButton, this);
-    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
+    QPushButton* yes = box.addButton(tr("Да"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(tr("Нет"), QMessageBox::NoRole);
     box.setDefaultButton(no);
     box.setEscapeButton(no);
     box.exec();
@@ -767,7 +778,7 @@ void CalibDialog::OnCertificate()
     input.asLeft.points = savedPoints_;
     input.asLeftCheck = kConfirmedByReadBack;
     const QString number = QString::fromStdString(CertificateNumber(input.identity, input.madeAt));
-    const QString path = ChooseFile(QStringLiteral("Сохранить сертификат"),
+    const QString path = ChooseFile(tr("Сохранить сертификат"),
                                     RecordsPath(QStringLiteral("Сертификат-%1.pdf").arg(number)),
                                     QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
@@ -775,14 +786,13 @@ void CalibDialog::OnCertificate()
     QString error;
     if (!WriteCertificatePdf(input, path, error))
     {
-        QMessageBox::warning(this, windowTitle(),
-                             QString::fromUtf8(kCertificateNotSavedFormat).arg(path, error));
+        QMessageBox::warning(this, windowTitle(), tr(kCertificateNotSavedFormat).arg(path, error));
         return;
     }
     Log(FormatText("Сертификат калибровки %s сохранён: %s", number.toStdString().c_str(),
                    path.toStdString().c_str()));
-    QMessageBox box(QMessageBox::Information, windowTitle(),
-                    QString::fromUtf8(kCertificateSavedFormat).arg(path), QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Information, windowTitle(), tr(kCertificateSavedFormat).arg(path),
+                    QMessageBox::Ok, this);
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     box.exec();
 }
@@ -796,7 +806,7 @@ void CalibDialog::OnRecordCsv(bool on)
     }
     if (csv_ && csv_->IsOpen())
         return;
-    const QString path = ChooseFile(QStringLiteral("Запись показаний в CSV"),
+    const QString path = ChooseFile(tr("Запись показаний в CSV"),
                                     RecordsPath(QStringLiteral("Показания-%1.csv")
                                                     .arg(QDateTime::currentDateTime().toString(
                                                         QStringLiteral("yyyyMMdd-HHmmss")))),
@@ -815,9 +825,8 @@ void CalibDialog::OnRecordCsv(bool on)
         const QSignalBlocker quiet(csvBox_);
         csvBox_->setChecked(false);
         if (!path.isEmpty())
-            QMessageBox::warning(
-                this, windowTitle(),
-                QString::fromUtf8(kCsvNotOpenedFormat).arg(path, QString::fromStdString(error)));
+            QMessageBox::warning(this, windowTitle(),
+                                 tr(kCsvNotOpenedFormat).arg(path, QString::fromStdString(error)));
         return;
     }
     csv_ = std::move(file);
@@ -867,7 +876,6 @@ void CalibDialog::RecordReading(const LiveReadings& live, bool sampled)
         return;
     const QString path = QString::fromStdString(csv_->Path());
     StopCsv();
-    QMessageBox::warning(
-        this, windowTitle(),
-        QString::fromUtf8(kCsvStoppedFormat).arg(path, QString::fromStdString(error)));
+    QMessageBox::warning(this, windowTitle(),
+                         tr(kCsvStoppedFormat).arg(path, QString::fromStdString(error)));
 }

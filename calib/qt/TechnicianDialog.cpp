@@ -15,24 +15,23 @@ TechnicianDialog::TechnicianDialog(const std::string& technician, const std::str
     : QDialog(parent), technician_(new QLineEdit(QString::fromStdString(technician), this)),
       place_(new QLineEdit(QString::fromStdString(place), this))
 {
-    setWindowTitle(QStringLiteral("Сертификат калибровки"));
+    setWindowTitle(tr("Сертификат калибровки"));
     technician_->setObjectName(QString::number(kTechnicianId));
     place_->setObjectName(QString::number(kPlaceId));
     technician_->setMinimumWidth(technician_->fontMetrics().horizontalAdvance(QLatin1Char('m')) *
                                  28);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Техник (фамилия, инициалы):"), technician_);
-    form->addRow(QStringLiteral("Место работ:"), place_);
-    auto* note = new QLabel(
-        QStringLiteral("Указываются в сертификате; спрашиваются один раз и сохраняются в "
-                       "настройках программы."),
-        this);
+    form->addRow(tr("Техник (фамилия, инициалы):"), technician_);
+    form->addRow(tr("Место работ:"), place_);
+    auto* note = new QLabel(tr("Указываются в сертификате; спрашиваются один раз и сохраняются в "
+                               "настройках программы."),
+                            this);
     note->setWordWrap(true);
     auto* buttons = new QDialogButtonBox(this);
-    ok_ = buttons->addButton(QStringLiteral("Сохранить"), QDialogButtonBox::AcceptRole);
+    ok_ = buttons->addButton(tr("Сохранить"), QDialogButtonBox::AcceptRole);
     ok_->setObjectName(QString::number(kOkId));
-    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    buttons->addButton(tr("Отмена"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -76,9 +75,10 @@ bool TechnicianAndPlace(QWidget* parent, std::string& technician, std::string& p
     bool saved = settings.WriteSettingText(kCertificateTechnicianValue, technician);
     saved = settings.WriteSettingText(kCertificatePlaceValue, place) && saved;
     if (!saved)
-        QMessageBox::warning(parent, dialog.windowTitle(),
-                             QStringLiteral("Техник и место не сохранены в файле настроек %1: "
-                                            "в следующий раз они будут спрошены снова.")
-                                 .arg(settings.FilePath()));
+        QMessageBox::warning(
+            parent, dialog.windowTitle(),
+            TechnicianDialog::tr("Техник и место не сохранены в файле настроек %1: "
+                                 "в следующий раз они будут спрошены снова.")
+                .arg(settings.FilePath()));
     return true;
 }

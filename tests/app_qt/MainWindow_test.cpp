@@ -39,6 +39,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -73,6 +74,7 @@ protected:
     void SetUp() override
     {
         eachRound = ProcessEventsOnce;
+        speaking = std::make_unique<LanguageScope>(WindowLanguage());
         ASSERT_TRUE(StartGauge()) << gauge.LastError();
         HartLink::Hooks hooks;
         hooks.statusChanged = [](std::int32_t status) { LinkWatcher::PostStatusChange(status); };
@@ -99,7 +101,11 @@ protected:
         watcher.reset();
         link.reset();
         gauge.Stop();
+        speaking.reset();
     }
+
+    // The language the window speaks (the test's own choice: never the machine's locale).
+    virtual Language WindowLanguage() const { return Language::Russian; }
 
     // Shown, connected and every read of the course done.
     bool ShowAndConnect()
@@ -113,6 +119,7 @@ protected:
     QString IdentText(int id) { return window->IdentifyPage()->FieldText(id); }
 
     QTemporaryDir folder;
+    std::unique_ptr<LanguageScope> speaking;
     std::unique_ptr<LinkWatcher> watcher;
     std::unique_ptr<CDorvaneDlg> window;
     std::vector<QString> devices;
@@ -804,20 +811,75 @@ TEST_F(MainWindowOnGauge, EndNowClosesTheCalibrationDialogWithoutAsking)
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(MainWindowOnGauge, Pictures)
+// The window in each language the program speaks.
+class MainWindowInLanguage : public MainWindowOnGauge,
+                             public ::testing::WithParamInterface<Language>
+{
+protected:
+    Language WindowLanguage() const override { return GetParam(); }
+};
+
+// Every control inside the window with every text whole and none over another, in either
+// language; the English window has the Russian window's places and sizes.
+TEST_P(MainWindowInLanguage, Pictures)
 {
     ASSERT_TRUE(ShowAndConnect());
     watcher->Tick();
-    SaveShot(window.get(), "MainWindow_identify");
+    const QString suffix = LanguageSuffix(GetParam());
+    SaveShot(window.get(), "MainWindow_identify" + suffix);
     Control<QTabWidget>(window.get(), CDorvaneDlg::kTabId)->setCurrentIndex(1);
-    SaveShot(window.get(), "MainWindow_setup");
-    // Every control inside the window.
+    SaveShot(window.get(), "MainWindow_setup" + suffix);
     const QRect inside(QPoint(0, 0), window->size());
-    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    const QList<QWidget*> controls = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* child : controls)
     {
-        if (!child->isHidden())
+        if (child->isHidden())
+            continue;
+        SCOPED_TRACE(child->objectName().toStdString());
+        EXPECT_TRUE(inside.contains(child->geometry()));
+        const QFontMetrics metrics(child->font());
+        if (auto* button = qobject_cast<QPushButton*>(child))
         {
-            EXPECT_TRUE(inside.contains(child->geometry())) << child->objectName().toStdString();
+            for (const QString& line : button->text().split('\n'))
+            {
+                EXPECT_LE(metrics.horizontalAdvance(line), button->width() - 4)
+                    << line.toStdString();
+            }
+            EXPECT_LE(metrics.lineSpacing() * (button->text().count('\n') + 1), button->height());
+        }
+        else if (auto* label = qobject_cast<QLabel*>(child); label && !label->wordWrap())
+        {
+            EXPECT_LE(metrics.horizontalAdvance(label->text()), label->width())
+                << label->text().toStdString();
+        }
+        for (QWidget* other : controls)
+        {
+            if (other != child && !other->isHidden())
+            {
+                EXPECT_FALSE(child->geometry().intersects(other->geometry()))
+                    << "over " << other->objectName().toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(Control<QLabel>(window.get(), CDorvaneDlg::kStatusId)->text(),
+              GetParam() == Language::English ? "Idle" : "Ожидание");
+    if (GetParam() == Language::English)
+    {
+        std::map<QString, QRect> english;
+        for (QWidget* child : controls)
+            english[child->objectName()] = child->geometry();
+        const QSize englishSize = window->size();
+        RemoveTranslators();
+        const CDorvaneDlg russian(*link, *watcher);
+        EXPECT_EQ(englishSize, russian.size());
+        for (QWidget* child : russian.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        {
+            EXPECT_EQ(english[child->objectName()], child->geometry())
+                << child->objectName().toStdString();
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, MainWindowInLanguage, ::testing::ValuesIn(kLanguages),
+                         [](const ::testing::TestParamInfo<Language>& info)
+                         { return info.param == Language::English ? "English" : "Russian"; });

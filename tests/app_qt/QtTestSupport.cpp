@@ -71,3 +71,23 @@ void MessageBoxAnswerer::Answer()
     else
         box->reject();
 }
+
+LanguageScope::LanguageScope(Language language)
+{
+    TestApp();
+    RemoveTranslators();
+    if (language != Language::Russian)
+    {
+        EXPECT_TRUE(InstallTranslators(language));
+    }
+}
+
+LanguageScope::~LanguageScope()
+{
+    RemoveTranslators();
+}
+
+QString LanguageSuffix(Language language)
+{
+    return language == Language::English ? QStringLiteral("_en") : QString();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Language.h"
 #include "support/QtWaitUntil.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,22 @@ class QWidget;
 QApplication& TestApp();
 // The configuration folder the default settings stores write into.
 QString TestConfigFolder();
+
+// The windows made while it lives speak this language (Russian: the sources' own texts, as
+// in every test that does not ask for another).
+class LanguageScope
+{
+public:
+    explicit LanguageScope(Language language);
+    ~LanguageScope();
+    LanguageScope(const LanguageScope&) = delete;
+    LanguageScope& operator=(const LanguageScope&) = delete;
+};
+
+// Both languages the windows speak, for tests run in each.
+inline constexpr Language kLanguages[] = {Language::Russian, Language::English};
+// What a picture's name gets for the language: "" for Russian, "_en" for English.
+QString LanguageSuffix(Language language);
 
 // A fixture base that makes the application object before any member widget is built.
 class WidgetTest : public ::testing::Test

@@ -2,7 +2,10 @@
 # the user's own settings and event log are never touched. It must end with status 0, print
 # the path of every picture it saved, and every picture must be there.
 #
-#   cmake -DDORVANE=<path of dorvane> -DWORK=<scratch folder> [-DFAULTS=...] -P RunTour.cmake
+#   cmake -DDORVANE=<path of dorvane> -DWORK=<scratch folder> [-DFAULTS=...] [-DLANG=en]
+#         -P RunTour.cmake
+#
+# LANG is the windows' language (--lang): ru when not given; the locale is C.UTF-8 either way.
 #
 # FAULTS sets the home folder up against the program first; the tour must still go through:
 #   log-pipe    a named pipe nobody reads where the event log should be (it stays a pipe);
@@ -10,6 +13,9 @@
 #               sigma multiplier, a weight and a polling address that make no sense (each is
 #               said once in the log, as is the missing lock).
 
+if(NOT LANG)
+  set(LANG ru)
+endif()
 if(NOT DORVANE OR NOT WORK)
   message(FATAL_ERROR "usage: cmake -DDORVANE=... -DWORK=... -P RunTour.cmake")
 endif()
@@ -46,7 +52,7 @@ elseif(FAULTS)
 endif()
 
 execute_process(
-  COMMAND ${keeper} "${DORVANE}" --tour "${WORK}/pictures"
+  COMMAND ${keeper} "${DORVANE}" --tour "${WORK}/pictures" --lang ${LANG}
   RESULT_VARIABLE status
   OUTPUT_VARIABLE out
   ERROR_VARIABLE err

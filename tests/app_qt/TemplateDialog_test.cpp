@@ -157,31 +157,50 @@ const DialogCase kDialogs[] = {
     {"AboutDlg", [] { return std::make_unique<CAboutDlg>(); }},
 };
 
-TEST(TemplateDialogTest, EveryTextWholeAndNothingOverlapsAtAnyFont)
+TEST(TemplateDialogTest, EveryTextWholeAndNothingOverlapsAtAnyFontInEitherLanguage)
 {
     TestApp();
     const QFont original = QApplication::font();
-    for (const int pixels : {0, 9, 13, 20})
+    for (const Language language : kLanguages)
     {
-        if (pixels > 0)
+        const LanguageScope speaking(language);
+        const QString suffix = LanguageSuffix(language);
+        for (const int pixels : {0, 9, 13, 20})
         {
             QFont font = original;
-            font.setPixelSize(pixels);
+            if (pixels > 0)
+                font.setPixelSize(pixels);
             QApplication::setFont(font);
-        }
-        for (const DialogCase& d : kDialogs)
-        {
-            SCOPED_TRACE(std::string(d.name) + " at " + std::to_string(pixels) + " px");
-            const auto dialog = d.make();
-            dialog->show();
-            if (pixels == 0)
-                SaveShot(dialog.get(), QString::fromUtf8(d.name) + QStringLiteral("_layout"));
-            else if (pixels == 20)
-                SaveShot(dialog.get(), QString::fromUtf8(d.name) + QStringLiteral("_20px"));
-            ExpectTidy(*dialog);
+            for (const DialogCase& d : kDialogs)
+            {
+                SCOPED_TRACE(std::string(d.name) + " at " + std::to_string(pixels) + " px" +
+                             suffix.toStdString());
+                const auto dialog = d.make();
+                dialog->show();
+                if (pixels == 0)
+                    SaveShot(dialog.get(), QString::fromUtf8(d.name) + "_layout" + suffix);
+                else if (pixels == 20)
+                    SaveShot(dialog.get(), QString::fromUtf8(d.name) + "_20px" + suffix);
+                ExpectTidy(*dialog);
+            }
         }
     }
     QApplication::setFont(original);
+}
+
+// The English texts are the translation's, not the sources' left as they were.
+TEST(TemplateDialogTest, EnglishDialogsSpeakEnglish)
+{
+    const LanguageScope english(Language::English);
+    DeviceParameters parameters(std::nullopt);
+    EXPECT_EQ(parameters.windowTitle(), QStringLiteral("Parameters"));
+    EXPECT_EQ(FindControl<QLabel>(&parameters, DeviceParameters::kNotReadNoteId)->text(),
+              QStringLiteral("Parameters not read from the gauge."));
+    CAboutDlg about;
+    EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
+    EXPECT_EQ(FindControl<QLabel>(&about, CAboutDlg::kVersionId)->text(),
+              QStringLiteral("version 0.5"));
+    EXPECT_EQ(FindControl<QPushButton>(&about, kIdOk)->text(), QStringLiteral("OK")); // Latin
 }
 
 TEST(TemplateDialogTest, DialogKeepsItsTemplateProportions)

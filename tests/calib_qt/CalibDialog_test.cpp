@@ -3,6 +3,7 @@
 // question before closing with unsaved work and the gauge's 40-point limit. The tests drive the
 // timer tick themselves and wait for each live-readings request to be answered.
 
+#include "app/Language.h"
 #include "calib/CalibrationSettings.h"
 #include "calib/LevelConversions.h"
 #include "calib/SavedCalibration.h"
@@ -19,15 +20,16 @@
 #include "support/LinkUnderTest.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDate>
+#include <QDir>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QDir>
 #include <QTest>
 #include <QTimer>
 
@@ -39,6 +41,7 @@
 #include <chrono>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -873,5 +876,75 @@ TEST_F(DialogOnGauge, ResultDisplaysShowWideNumbersWhole)
         EXPECT_EQ(Text(id), "---") << id;
         EXPECT_EQ(Control<QLabel>(id)->font().pixelSize(), fullSize) << id;
     }
+}
+} // namespace
+
+namespace
+{
+// Every text whole in its place and every note on its one line, in either language, with the
+// controls where the Russian dialog has them.
+TEST_F(DialogOnGauge, EveryTextWholeInEitherLanguage)
+{
+    Open();
+    std::map<QString, QRect> russian;
+    for (const Language language : {Language::Russian, Language::English})
+    {
+        SCOPED_TRACE(language == Language::English ? "English" : "Russian");
+        RemoveTranslators();
+        if (language == Language::English)
+        {
+            ASSERT_TRUE(InstallTranslators(language));
+        }
+        CalibDialog shown(
+            *link, settings, [](const std::string&) {}, nullptr, 0);
+        shown.show();
+        if (language == Language::English)
+        {
+            EXPECT_EQ(shown.windowTitle(), " Calibration");
+            const QString shots = qEnvironmentVariable("DORVANE_SHOT_DIR");
+            if (!shots.isEmpty() && QDir().mkpath(shots))
+                shown.grab().save(QDir(shots).filePath(QStringLiteral("CalibDialog_en.png")));
+        }
+        const QList<QWidget*> controls = shown.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (QWidget* c : controls)
+        {
+            const QString name = c->objectName();
+            SCOPED_TRACE(name.toStdString());
+            const QFontMetrics metrics(c->font());
+            if (auto* b = qobject_cast<QAbstractButton*>(c); b && c->isVisible())
+            {
+                const int box = qobject_cast<QCheckBox*>(c) ? metrics.height() + 8 : 8;
+                EXPECT_LE(metrics.horizontalAdvance(b->text()) + box, b->width())
+                    << b->text().toStdString();
+            }
+            else if (auto* l = qobject_cast<QLabel*>(c); l && c->isVisible())
+            {
+                EXPECT_LE(metrics.horizontalAdvance(l->text()), l->contentsRect().width())
+                    << l->text().toStdString();
+            }
+            if (language == Language::Russian)
+                russian[name] = c->geometry();
+            else if (!name.isEmpty() && russian.count(name) != 0)
+            {
+                EXPECT_EQ(c->geometry(), russian[name]);
+            }
+        }
+        auto* note = shown.findChild<QLabel*>(QString::number(ids::kPointLimitNote));
+        ASSERT_NE(note, nullptr);
+        const QFontMetrics metrics(note->font());
+        for (const char* text : {CalibDialog::kPointLimitText, CalibDialog::kNotReadText,
+                                 CalibDialog::kLooksIncompleteText, CalibDialog::kSilentText})
+        {
+            EXPECT_LE(metrics.horizontalAdvance(CalibDialog::tr(text)),
+                      note->contentsRect().width())
+                << text;
+        }
+        const QString waiting = QString::fromStdString(
+            FormatText(CalibDialog::tr(CalibDialog::kWaitingFormat).toUtf8().constData(), "99999"));
+        EXPECT_LE(metrics.horizontalAdvance(waiting), note->contentsRect().width());
+        EXPECT_EQ(CalibDialog::tr(CalibDialog::kSilentText) == CalibDialog::kSilentText,
+                  language == Language::Russian);
+    }
+    RemoveTranslators();
 }
 } // namespace

@@ -1,0 +1,71 @@
+// The lower layers' texts on screen: every link status in English when the windows speak
+// English, the link's own words otherwise and for a text the translation does not know; the
+// event log's failure in the windows' language.
+
+#include "QtTestSupport.h"
+#include "app/Logger.h"
+#include "app/qt/LinkTexts.h"
+#include "app/qt/MainWindow.h"
+#include "link/LinkStatus.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+TEST(LinkTextsTest, EveryStatusIsShownInTheWindowsLanguage)
+{
+    const std::int32_t codes[] = {StatusInit,
+                                  StatusConnecting,
+                                  StatusIdentifying,
+                                  StatusWritingParameters,
+                                  StatusLoadingParameters,
+                                  StatusReadingCalibration,
+                                  StatusReadingPoints,
+                                  StatusWritingCalibration,
+                                  StatusWritingPoints,
+                                  StatusIdle,
+                                  StatusDropReads,
+                                  StatusSending,
+                                  StatusReading,
+                                  StatusNoResponse,
+                                  StatusPortError,
+                                  StatusOldFirmware,
+                                  StatusThreadError};
+    for (const Language language : kLanguages)
+    {
+        const LanguageScope speaking(language);
+        for (const std::int32_t code : codes)
+        {
+            const std::string own = LinkStatusText(code);
+            const QString shown = LinkText(own);
+            EXPECT_EQ(shown == QString::fromStdString(own), language == Language::Russian)
+                << code << ": " << shown.toStdString();
+            EXPECT_FALSE(shown.isEmpty()) << code;
+        }
+    }
+    const LanguageScope english(Language::English);
+    EXPECT_EQ(LinkText(LinkStatusText(StatusNoResponse)), QStringLiteral("Gauge does not answer"));
+    EXPECT_EQ(LinkText("прибор отклонил запись"), QStringLiteral("the gauge refused the write"));
+    // A text with the link's own particulars in it is shown as it is.
+    EXPECT_EQ(LinkText("Порт /dev/ttyUSB0: занят другой программой"),
+              QStringLiteral("Порт /dev/ttyUSB0: занят другой программой"));
+    EXPECT_EQ(LinkText(""), QString());
+}
+
+TEST(LinkTextsTest, LogFailureInTheWindowsLanguage)
+{
+    const LogWriteFailure failure{"No space left on device", "нет места на диске"};
+    for (const Language language : kLanguages)
+    {
+        const LanguageScope speaking(language);
+        EXPECT_EQ(LogNotWrittenText(failure, "/home/u/Documents/Dorvane/dorvane.log"),
+                  language == Language::English
+                      ? QStringLiteral("Event log not written: No space left on device "
+                                       "(/home/u/Documents/Dorvane/dorvane.log)")
+                      : QStringLiteral("Журнал событий не записывается: нет места на диске "
+                                       "(/home/u/Documents/Dorvane/dorvane.log)"));
+    }
+}
+
+} // namespace
