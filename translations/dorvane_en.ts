@@ -739,6 +739,10 @@ Requests are being repeated.</translation>
         <source>Номер сборки</source>
         <translation>Assembly no.</translation>
     </message>
+    <message>
+        <source>Такой даты нет в календаре: прибор хранит её как есть</source>
+        <translation>No such day in the calendar: shown as the gauge holds it</translation>
+    </message>
 </context>
 <context>
     <name>PageSetup</name>

@@ -66,7 +66,7 @@ void PageIdentify::Fill(const DeviceImage& image, const ImageParts& read, std::u
 void PageIdentify::ShowDateFlag(bool notInCalendar)
 {
     auto* field = FindControl<QLineEdit>(this, kDateId);
-    field->setToolTip(notInCalendar ? QString::fromUtf8(kDateNotInCalendarText) : QString());
+    field->setToolTip(notInCalendar ? tr(kDateNotInCalendarText) : QString());
     field->setStyleSheet(notInCalendar ? QStringLiteral("color: #c00000;") : QString());
 }
 

@@ -4,6 +4,7 @@
 #include "link/DeviceImage.h"
 #include "link/ImageParts.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 #include <array>
@@ -30,7 +31,7 @@ public:
     // The date field's tool tip when the gauge holds a day that is not in the calendar (day 32,
     // month 13, 29 February of a common year): the text is shown as read, in red.
     static constexpr const char* kDateNotInCalendarText =
-        "Такой даты нет в календаре: прибор хранит её как есть";
+        QT_TRANSLATE_NOOP("PageIdentify", "Такой даты нет в календаре: прибор хранит её как есть");
 
     explicit PageIdentify(QWidget* parent = nullptr);
 

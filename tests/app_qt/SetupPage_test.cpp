@@ -105,7 +105,7 @@ TEST_F(Pages, ADateNotInTheCalendarIsShownAsReadAndFlagged)
 {
     PageIdentify identify;
     QLineEdit* date = Field(&identify, PageIdentify::kDateId);
-    const QString flag = QString::fromUtf8(PageIdentify::kDateNotInCalendarText);
+    const QString flag = PageIdentify::tr(PageIdentify::kDateNotInCalendarText);
 
     image.date = MakeHartDate(32, 13, 2155);
     identify.Fill(image, AllRead(), 0);
