@@ -14,9 +14,12 @@ constexpr int kUnstableBack = 2;
 
 ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent), chart_(new CAutoCtrl(this))
 {
-    // The chart covers the whole widget and paints every pixel of it.
+    // The chart covers the whole widget and paints every pixel of it, so neither is erased
+    // first. The chart is not marked opaque: Qt would then take it for all of this widget and
+    // skip the paints the owner asks of this one (update(), repaint()).
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    chart_->setAttribute(Qt::WA_OpaquePaintEvent, false);
     setMouseTracking(true);
     chart_->setGeometry(rect());
     chart_->show();

@@ -268,3 +268,31 @@ TEST_F(ChartWidgetMouseTest, UnusedPressesReachTheOwner)
     EXPECT_EQ(parent.seen[0], std::make_pair(QEvent::MouseButtonPress, At(2, 8)));
     EXPECT_EQ(parent.seen[1], std::make_pair(QEvent::MouseButtonRelease, At(6, 3)));
 }
+
+// The owner changes its values and repaints the widget: the chart inside paints them.
+TEST_F(ChartWidgetMouseTest, RepaintingTheWidgetPaintsTheChart)
+{
+    struct Case
+    {
+        bool now; // repaint() rather than update()
+        double top;
+    };
+    for (const Case& c : {Case{true, 30}, Case{false, 40}})
+    {
+        SCOPED_TRACE(c.now);
+        const QImage before = chart->Picture().copy();
+        values[5] = c.top;
+        if (c.now)
+        {
+            widget->repaint();
+        }
+        else
+        {
+            widget->update();
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+        }
+        EXPECT_DOUBLE_EQ(chart->m_dataYMax, c.top);
+        EXPECT_NE(chart->Picture(), before);
+    }
+}
