@@ -1,7 +1,6 @@
 #include "certificate/CertificatePdf.h"
 
 #include "certificate/DiscrepancyPlot.h"
-#include "chart/qt/QtDrawDevice.h"
 #include "link/TextFormat.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -148,9 +147,9 @@ QString WeightsText(const std::vector<float>& weights)
     return texts.join(QStringLiteral("; ")) + QStringLiteral(" г");
 }
 
-QString Colour(gdi::COLORREF c)
+QString Colour(const QColor& c)
 {
-    return QtDrawDevice::ToQColor(c).name();
+    return c.name();
 }
 
 // The sections whose heading a page end parts from their content: a table or a picture of the

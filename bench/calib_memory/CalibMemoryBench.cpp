@@ -24,7 +24,7 @@
 
 #include "calib/CalibrationSettings.h"
 #include "calib/qt/CalibDialog.h"
-#include "chart/qt/AutoCtrl.h"
+#include "chart/qt/ChartWidget.h"
 #include "link/HartLink.h"
 #include "sim/SimulatedGauge.h"
 

@@ -11,7 +11,7 @@
 #include "calib/qt/MyListCtrl.h"
 #include "calib/qt/TechnicianDialog.h"
 #include "certificate/CertificatePdf.h"
-#include "chart/qt/AutoCtrl.h"
+#include "chart/qt/ChartWidget.h"
 #include "link/HartLink.h"
 #include "link/TextFormat.h"
 
@@ -105,8 +105,8 @@ CalibDialog::CalibDialog(HartLink& link, const CalibrationSettings& settings, Lo
     asFound_ = CalibrationFromImage(imageAtOpen_, readAtOpen_);
 
     // Both charts over their placeholders, which stay where they are, under the charts.
-    strainChart_ = new CAutoCtrl(this);
-    tempChart_ = new CAutoCtrl(this);
+    strainChart_ = new ChartWidget(this);
+    tempChart_ = new ChartWidget(this);
     SetUpChart(*strainChart_, findChild<QWidget*>(QString::number(ids::kStrainPane)),
                ids::kStrainChart, QT_TR_NOOP("Код тензодатчика"), strainWindow_);
     SetUpChart(*tempChart_, findChild<QWidget*>(QString::number(ids::kTempPane)), ids::kTempChart,
@@ -165,7 +165,7 @@ void CalibDialog::BuildControls()
     const auto named = [](QWidget* w, int id)
     {
         w->setObjectName(QString::number(id));
-        w->setProperty(CAutoCtrl::kControlIdProperty, id);
+        w->setProperty(ids::kControlIdProperty, id);
         return w;
     };
     const auto label = [&](const char* text, int x, int y, int w, int h, Qt::Alignment align)
@@ -295,41 +295,29 @@ QRect CalibDialog::Place(int x, int y, int w, int h) const
                  int(std::lround((y + h) * unitY_)) - top);
 }
 
-void CalibDialog::SetUpChart(CAutoCtrl& chart, QWidget* placeholder, int id, const char* title,
+void CalibDialog::SetUpChart(ChartWidget& chart, QWidget* placeholder, int id, const char* title,
                              const StabilityWindow& window)
 {
-    chart.Create(placeholder != nullptr ? placeholder->geometry() : QRect(), this, id);
+    chart.setGeometry(placeholder != nullptr ? placeholder->geometry() : QRect());
     chart.setObjectName(QString::number(id));
-    chart.m_style = CAutoAxis::kClosedFrame;
-    chart.m_xTitle.clear();
-    chart.m_yTitle = tr(title).toStdString();
-    chart.m_titleColor = gdi::RGB(0, 0, 255);
-    chart.m_zoomEnabled = true;
-    chart.m_zoomButton = CAutoCtrl::kZoomLeftButton;
-    // An 8-point Cyrillic font with no face name: the chart's own choice of face.
-    gdi::LOGFONT font{};
-    font.charSet = gdi::RUSSIAN_CHARSET;
-    font.height = -int(std::lround(logicalDpiY() * 80.0 / 720.0));
-    chart.m_titleFont = font;
+    chart.setProperty(ids::kControlIdProperty, id);
+    chart.raise();
+    chart.show();
+    chart.setClosedFrame(true);
+    chart.setAxisTitle(Qt::Vertical, tr(title));
+    chart.setZoomButton(Qt::LeftButton);
+    // An 8-point font: the chart's own choice of face.
+    chart.setTitlePixelSize(int(std::lround(logicalDpiY() * 80.0 / 720.0)));
 
     // The series point straight at the window's arrays. Each draws nothing until its array
     // holds readings (a count of 0), so no zeros squash the first picture.
     const double* arrays[] = {window.SamplesOldestFirst().data(), window.MeanSeries().data(),
                               window.UpperSeries().data(), window.LowerSeries().data()};
-    const gdi::COLORREF colours[] = {kSampleColor, kMeanStable, kBandStable, kBandStable};
+    const QColor colours[] = {kSampleColor, kMeanStable, kBandStable, kBandStable};
     for (int s = 0; s < 4; ++s)
     {
-        chart.m_graphs.SetSize(chart.m_graphs.GetSize() + 1);
-        CAutoGraph& g = chart.m_graphs[chart.m_graphs.GetSize() - 1];
-        g.m_color = colours[s];
-        g.m_lineType = CAutoGraph::kLineStraight;
-        g.m_pX = nullptr;
-        g.m_pY = arrays[s];
-        g.m_count = 0;
-        g.m_xStart = 1.0;
-        g.m_xEnd = s == 0 ? StabilityWindow::kCapacity : StabilityWindow::kTestSamples;
-        g.m_xStep = 1.0;
-        g.UpdateAccessors();
+        chart.setSeries(s, std::span<const double>(arrays[s], 0), 1.0, 1.0);
+        chart.setSeriesColor(s, colours[s]);
     }
 }
 
@@ -432,7 +420,8 @@ void CalibDialog::OnTimer()
 
         for (auto [chart, window] :
              {std::pair{strainChart_, &strainWindow_}, std::pair{tempChart_, &tempWindow_}})
-            chart->m_backColor = chart->m_presetBack[window->IsStable() ? 0 : 2];
+            chart->setBackground(window->IsStable() ? ChartWidget::Background::Stable
+                                                    : ChartWidget::Background::Unstable);
         UpdateNote();
         RecordReading(live.values, true);
     }
@@ -442,47 +431,37 @@ void CalibDialog::OnTimer()
     UpdateCertificateButton();
 }
 
-void CalibDialog::TakeSample(CAutoCtrl& chart, StabilityWindow& window, double value)
+void CalibDialog::TakeSample(ChartWidget& chart, StabilityWindow& window, double value)
 {
     const bool wasFull = window.SampleCount() >= StabilityWindow::kCapacity;
     window.AddSample(value);
     if (!wasFull)
     {
         // Once full, the series stays on the same entries, whose contents slide.
-        CAutoGraph& g = chart.m_graphs[0];
         const int n = window.SampleCount();
-        g.m_pY = window.SamplesOldestFirst().data();
-        g.m_count = n;
-        g.m_xStart = 1.0;
-        g.m_xEnd = n;
-        g.m_xStep = n == 1 ? 0.0 : 1.0;
-        g.UpdateAccessors();
+        chart.setSeries(0, std::span(window.SamplesOldestFirst().data(), std::size_t(n)), 1.0,
+                        n == 1 ? 0.0 : 1.0);
     }
 
     if (window.TestStability(settings_.sigma_mult))
     {
         const bool stable = window.IsStable();
-        chart.m_graphs[1].m_color = stable ? kMeanStable : kMeanUnstable;
-        chart.m_graphs[2].m_color = stable ? kBandStable : kBandUnstable;
-        chart.m_graphs[3].m_color = stable ? kBandStable : kBandUnstable;
+        chart.setSeriesColor(1, stable ? kMeanStable : kMeanUnstable);
+        chart.setSeriesColor(2, stable ? kBandStable : kBandUnstable);
+        chart.setSeriesColor(3, stable ? kBandStable : kBandUnstable);
     }
     const int n = window.SampleCount();
     if (n >= StabilityWindow::kTestSamples)
     {
         const double* arrays[] = {window.MeanSeries().data(), window.UpperSeries().data(),
                                   window.LowerSeries().data()};
+        const double xStart = n - StabilityWindow::kTestSamples;
+        const double xStep = (n - xStart) / (StabilityWindow::kTestSamples - 1);
         for (int s = 1; s <= 3; ++s)
-        {
-            CAutoGraph& g = chart.m_graphs[s];
-            g.m_pY = arrays[s - 1];
-            g.m_count = StabilityWindow::kTestSamples;
-            g.m_xStart = n - StabilityWindow::kTestSamples;
-            g.m_xEnd = n;
-            g.m_xStep = (g.m_xEnd - g.m_xStart) / (StabilityWindow::kTestSamples - 1);
-            g.UpdateAccessors();
-        }
+            chart.setSeries(s, std::span(arrays[s - 1], StabilityWindow::kTestSamples), xStart,
+                            xStep);
     }
-    chart.Invalidate();
+    chart.update();
 }
 
 void CalibDialog::CapturePoint()

@@ -3,8 +3,7 @@
 #include "calib/CalibFit.h"
 #include "calib/StabilityWindow.h"
 #include "certificate/CertificateData.h"
-#include "chart/DrawDevice.h"
-
+#include <QColor>
 #include <QDialog>
 #include <QFont>
 
@@ -15,7 +14,7 @@
 #include <string>
 #include <vector>
 
-class CAutoCtrl;
+class ChartWidget;
 struct DeviceParams;
 class ConfirmSound;
 class HartLink;
@@ -123,16 +122,16 @@ public:
     const CalibFit& Fit() const { return fit_; }
     const StabilityWindow& StrainWindow() const { return strainWindow_; }
     const StabilityWindow& TempWindow() const { return tempWindow_; }
-    CAutoCtrl& StrainChart() const { return *strainChart_; }
-    CAutoCtrl& TempChart() const { return *tempChart_; }
+    ChartWidget& StrainChart() const { return *strainChart_; }
+    ChartWidget& TempChart() const { return *tempChart_; }
     const ConfirmSound& Sound() const { return *sound_; }
     int TickPeriodMs() const;
 
-    static constexpr gdi::COLORREF kSampleColor = gdi::RGB(7, 0, 224);
-    static constexpr gdi::COLORREF kMeanStable = gdi::RGB(17, 230, 0);
-    static constexpr gdi::COLORREF kMeanUnstable = gdi::RGB(169, 0, 0);
-    static constexpr gdi::COLORREF kBandStable = gdi::RGB(0, 199, 16);
-    static constexpr gdi::COLORREF kBandUnstable = gdi::RGB(255, 0, 224);
+    static constexpr QColor kSampleColor{7, 0, 224};
+    static constexpr QColor kMeanStable{17, 230, 0};
+    static constexpr QColor kMeanUnstable{169, 0, 0};
+    static constexpr QColor kBandStable{0, 199, 16};
+    static constexpr QColor kBandUnstable{255, 0, 224};
 
 public slots:
     // Every way of closing (Закрыть, Esc, Enter, the close box) ends here: with unsaved work
@@ -143,11 +142,11 @@ private:
     void BuildControls();
     // A template rectangle in dialog units, in pixels.
     QRect Place(int x, int y, int w, int h) const;
-    void SetUpChart(CAutoCtrl& chart, QWidget* placeholder, int id, const char* title,
+    void SetUpChart(ChartWidget& chart, QWidget* placeholder, int id, const char* title,
                     const StabilityWindow& window);
     void LoadStoredCalibration();
     // Steps 4 and 5 of a tick for one code: sample, series, stability test, repaint.
-    void TakeSample(CAutoCtrl& chart, StabilityWindow& window, double value);
+    void TakeSample(ChartWidget& chart, StabilityWindow& window, double value);
     void CapturePoint();
     void ShowResults(double strainCode, double tempCode, const DeviceParams& params);
     void ShowNoResults();
@@ -175,8 +174,8 @@ private:
     const CalibrationSettings& settings_;
     const LogWriter log_;
 
-    CAutoCtrl* strainChart_ = nullptr;
-    CAutoCtrl* tempChart_ = nullptr;
+    ChartWidget* strainChart_ = nullptr;
+    ChartWidget* tempChart_ = nullptr;
     CalibFit fit_;
     StabilityWindow strainWindow_;
     StabilityWindow tempWindow_;

@@ -25,6 +25,8 @@ inline constexpr int kFirstWeightButton = 1042; // weight buttons 0..19 at 1042.
 inline constexpr int kWeightButtonCount = 20;
 inline constexpr int kStrainChart = 2034;
 inline constexpr int kTempChart = 2035;
+// Dynamic property holding a control's id.
+inline constexpr const char* kControlIdProperty = "controlId";
 // Not in the original template: the line under the list that says the gauge is full.
 inline constexpr int kPointLimitNote = 2036;
 // Not in the original template either: the certificate button and the CSV recording switch.

@@ -11,7 +11,7 @@
 #include "calib/qt/CalibDialogIds.h"
 #include "calib/qt/ConfirmSound.h"
 #include "calib/qt/MyListCtrl.h"
-#include "chart/qt/AutoCtrl.h"
+#include "chart/qt/ChartWidget.h"
 #include "link/CommandSet.h"
 #include "link/HartLink.h"
 #include "link/TextFormat.h"
@@ -262,7 +262,7 @@ TEST_F(DialogOnGauge, ChartsStartEmptyOverTheirPlaceholdersBoundToTheWindows)
     Open();
     struct Case
     {
-        CAutoCtrl* chart;
+        ChartWidget* chart;
         int id;
         int pane;
         const char* title;
@@ -276,18 +276,20 @@ TEST_F(DialogOnGauge, ChartsStartEmptyOverTheirPlaceholdersBoundToTheWindows)
         SCOPED_TRACE(c.id);
         EXPECT_EQ(c.chart->objectName(), QString::number(c.id));
         EXPECT_EQ(c.chart->geometry(), Control<QWidget>(c.pane)->geometry());
-        EXPECT_EQ(c.chart->m_style, 8u);
-        EXPECT_EQ(c.chart->m_yTitle, c.title);
-        EXPECT_EQ(c.chart->m_titleFont.charSet, gdi::RUSSIAN_CHARSET);
-        EXPECT_EQ(c.chart->m_zoomButton, CAutoCtrl::kZoomLeftButton);
-        ASSERT_EQ(c.chart->m_graphs.GetSize(), 4);
+        EXPECT_EQ(c.chart->property(ids::kControlIdProperty).toInt(), c.id);
+        EXPECT_TRUE(c.chart->closedFrame());
+        EXPECT_EQ(c.chart->axisTitle(Qt::Vertical), QString::fromUtf8(c.title));
+        EXPECT_TRUE(c.chart->axisTitle(Qt::Horizontal).isEmpty());
+        EXPECT_EQ(c.chart->zoomButton(), Qt::LeftButton);
+        EXPECT_EQ(c.chart->titlePixelSize(), std::lround(c.chart->logicalDpiY() * 80.0 / 720.0));
+        ASSERT_EQ(c.chart->seriesCount(), 4);
         const double* arrays[] = {c.window->SamplesOldestFirst().data(),
                                   c.window->MeanSeries().data(), c.window->UpperSeries().data(),
                                   c.window->LowerSeries().data()};
         for (int s = 0; s < 4; ++s)
         {
-            EXPECT_EQ(c.chart->m_graphs[s].m_pY, arrays[s]) << s;
-            EXPECT_EQ(c.chart->m_graphs[s].m_count, 0) << s;
+            EXPECT_EQ(c.chart->seriesValues(s).data(), arrays[s]) << s;
+            EXPECT_TRUE(c.chart->seriesValues(s).empty()) << s;
         }
     }
 }
@@ -387,13 +389,13 @@ TEST_F(DialogOnGauge, CapturesAtTheEleventhProcessedTickWithTheMeans)
                          dialog->Fit().WeightAt(codes.back(), link->ImageCopy().live.tempCode)));
     EXPECT_EQ(Text(ids::kStrainCode).toStdString(), FormatText("%.4f", codes.back()));
     // Both stable: white backgrounds, stable colours; series bound over the last ten.
-    EXPECT_EQ(dialog->StrainChart().m_backColor, dialog->StrainChart().m_presetBack[0]);
-    const CAutoGraph& m = dialog->StrainChart().m_graphs[1];
-    EXPECT_EQ(m.m_color, CalibDialog::kMeanStable);
-    EXPECT_EQ(m.m_count, 10);
-    EXPECT_EQ(m.m_xStart, 2.0);
-    EXPECT_DOUBLE_EQ(m.m_xStep, 10.0 / 9);
-    EXPECT_EQ(dialog->StrainChart().m_graphs[0].m_count, 12);
+    const ChartWidget& chart = dialog->StrainChart();
+    EXPECT_EQ(chart.background(), ChartWidget::Background::Stable);
+    EXPECT_EQ(chart.seriesColor(1), CalibDialog::kMeanStable);
+    EXPECT_EQ(chart.seriesValues(1).size(), 10u);
+    EXPECT_EQ(chart.seriesXStart(1), 2.0);
+    EXPECT_DOUBLE_EQ(chart.seriesXStep(1), 10.0 / 9);
+    EXPECT_EQ(chart.seriesValues(0).size(), 12u);
 }
 
 // Pressing a weight button and then hanging the weight: the load that hung before the press
@@ -460,9 +462,9 @@ TEST_F(DialogOnGauge, NoCaptureWhileTheWeightIsStillMoving)
     EXPECT_TRUE(Button(ids::kFirstWeightButton + 1)->isChecked());
     EXPECT_FALSE(Button(ids::kFirstWeightButton)->isEnabled());
     EXPECT_FALSE(dialog->StrainWindow().IsStable());
-    EXPECT_EQ(dialog->StrainChart().m_backColor, dialog->StrainChart().m_presetBack[2]);
-    EXPECT_EQ(dialog->StrainChart().m_graphs[1].m_color, CalibDialog::kMeanUnstable);
-    EXPECT_EQ(dialog->StrainChart().m_graphs[2].m_color, CalibDialog::kBandUnstable);
+    EXPECT_EQ(dialog->StrainChart().background(), ChartWidget::Background::Unstable);
+    EXPECT_EQ(dialog->StrainChart().seriesColor(1), CalibDialog::kMeanUnstable);
+    EXPECT_EQ(dialog->StrainChart().seriesColor(2), CalibDialog::kBandUnstable);
     EXPECT_TRUE(LinesStartingWith("Добавлена точка").empty());
 }
 

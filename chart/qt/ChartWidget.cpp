@@ -1,0 +1,201 @@
+#include "chart/qt/ChartWidget.h"
+
+#include "chart/qt/AutoCtrl.h"
+#include "chart/qt/QtDrawDevice.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+namespace
+{
+constexpr int kStableBack = 0;
+constexpr int kUnstableBack = 2;
+} // namespace
+
+ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent), chart_(new CAutoCtrl(this))
+{
+    // The chart covers the whole widget and paints every pixel of it, so neither is erased
+    // first. The chart is not marked opaque: Qt would then take it for all of this widget and
+    // skip the paints the owner asks of this one (update(), repaint()).
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    chart_->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    setMouseTracking(true);
+    chart_->setGeometry(rect());
+    chart_->show();
+    connect(chart_, &CAutoCtrl::Notify, this,
+            [this](int, int code)
+            {
+                switch (code)
+                {
+                case CAutoCtrl::ACN_ZOOMED:
+                    emit zoomed();
+                    break;
+                case CAutoCtrl::ACN_HSCROLLED:
+                    emit scrolled(Qt::Horizontal);
+                    break;
+                case CAutoCtrl::ACN_VSCROLLED:
+                    emit scrolled(Qt::Vertical);
+                    break;
+                default:
+                    break;
+                }
+            });
+}
+
+ChartWidget::~ChartWidget() = default;
+
+void ChartWidget::setSeries(int index, std::span<const double> values, double xStart, double xStep)
+{
+    if (index < 0)
+        return;
+    if (index >= chart_->m_graphs.GetSize())
+        chart_->m_graphs.SetSize(index + 1);
+    CAutoGraph& g = chart_->m_graphs[index];
+    g.m_pX = nullptr;
+    g.m_pY = values.data();
+    g.m_count = static_cast<int>(values.size());
+    g.m_xStart = xStart;
+    g.m_xStep = xStep;
+    g.UpdateAccessors();
+    update();
+}
+
+void ChartWidget::setSeriesColor(int index, const QColor& color)
+{
+    if (index < 0 || index >= chart_->m_graphs.GetSize())
+        return;
+    chart_->m_graphs[index].m_color =
+        gdi::RGB(static_cast<std::uint8_t>(color.red()), static_cast<std::uint8_t>(color.green()),
+                 static_cast<std::uint8_t>(color.blue()));
+    update();
+}
+
+int ChartWidget::seriesCount() const
+{
+    return chart_->m_graphs.GetSize();
+}
+
+std::span<const double> ChartWidget::seriesValues(int index) const
+{
+    const CAutoGraph& g = chart_->m_graphs[index];
+    return {g.m_pY, static_cast<std::size_t>(g.m_count)};
+}
+
+double ChartWidget::seriesXStart(int index) const
+{
+    return chart_->m_graphs[index].m_xStart;
+}
+
+double ChartWidget::seriesXStep(int index) const
+{
+    return chart_->m_graphs[index].m_xStep;
+}
+
+QColor ChartWidget::seriesColor(int index) const
+{
+    return QtDrawDevice::ToQColor(chart_->m_graphs[index].m_color);
+}
+
+void ChartWidget::setBackground(Background background)
+{
+    chart_->m_backColor =
+        chart_->m_presetBack[background == Background::Stable ? kStableBack : kUnstableBack];
+    update();
+}
+
+ChartWidget::Background ChartWidget::background() const
+{
+    return chart_->m_backColor == chart_->m_presetBack[kUnstableBack] ? Background::Unstable
+                                                                      : Background::Stable;
+}
+
+void ChartWidget::setAxisTitle(Qt::Orientation axis, const QString& title)
+{
+    (axis == Qt::Horizontal ? chart_->m_xTitle : chart_->m_yTitle) = title.toStdString();
+    update();
+}
+
+QString ChartWidget::axisTitle(Qt::Orientation axis) const
+{
+    return QString::fromStdString(axis == Qt::Horizontal ? chart_->m_xTitle : chart_->m_yTitle);
+}
+
+void ChartWidget::setTitlePixelSize(int pixels)
+{
+    // No face name: the chart's own choice of face, with Cyrillic.
+    gdi::LOGFONT font{};
+    font.charSet = gdi::RUSSIAN_CHARSET;
+    font.height = -pixels;
+    chart_->m_titleFont = font;
+    update();
+}
+
+int ChartWidget::titlePixelSize() const
+{
+    const int h = chart_->m_titleFont.height;
+    return h < 0 ? -h : h;
+}
+
+void ChartWidget::setClosedFrame(bool closed)
+{
+    if (closed)
+        chart_->m_style |= CAutoAxis::kClosedFrame;
+    else
+        chart_->m_style &= ~CAutoAxis::kClosedFrame;
+    update();
+}
+
+bool ChartWidget::closedFrame() const
+{
+    return (chart_->m_style & CAutoAxis::kClosedFrame) != 0;
+}
+
+void ChartWidget::setZoomButton(Qt::MouseButton button)
+{
+    chart_->m_zoomEnabled = button == Qt::LeftButton || button == Qt::RightButton;
+    chart_->m_zoomButton =
+        button == Qt::LeftButton ? CAutoCtrl::kZoomLeftButton : CAutoCtrl::kZoomRightButton;
+}
+
+Qt::MouseButton ChartWidget::zoomButton() const
+{
+    if (!chart_->m_zoomEnabled)
+        return Qt::NoButton;
+    return chart_->m_zoomButton == CAutoCtrl::kZoomLeftButton ? Qt::LeftButton : Qt::RightButton;
+}
+
+void ChartWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    chart_->setGeometry(rect());
+}
+
+// The chart hands on the mouse events it does not use; they go on to the owner unchanged, in
+// the chart's own pixels.
+void ChartWidget::forwardToParent(QMouseEvent* event)
+{
+    event->accept();
+    QWidget* parent = parentWidget();
+    if (parent == nullptr)
+        return;
+    QCoreApplication::postEvent(
+        parent, new QMouseEvent(event->type(), event->position(), event->scenePosition(),
+                                event->globalPosition(), event->button(), event->buttons(),
+                                event->modifiers(), event->pointingDevice()));
+}
+
+void ChartWidget::mousePressEvent(QMouseEvent* event)
+{
+    forwardToParent(event);
+}
+
+void ChartWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    forwardToParent(event);
+}
+
+void ChartWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    forwardToParent(event);
+}
