@@ -1230,6 +1230,14 @@ std::optional<QueuedCommand> HartLink::NextToSend(std::stop_token stop)
         if (now < StatusNoResponse)
             if (std::optional<QueuedCommand> head = queue_.PeekHead())
             {
+                if (receiver_.TakeResendPause())
+                {
+                    // Asked again after a pause, not at once (a stop ends the pause); then the
+                    // head is looked at afresh.
+                    ++resendPauses_;
+                    workArrived_.wait_for(lock, stop, kResendPause, [] { return false; });
+                    continue;
+                }
                 lock.unlock();
                 FlushLog();
                 NotifyStatusChanges();

@@ -20,6 +20,7 @@
 #include "link/ReplyReceiver.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -87,6 +88,9 @@ public:
     static constexpr int kWriteRounds = 3; // writes of a job before it is given up
     static constexpr int kSaveRounds = kWriteRounds;
     static constexpr std::uint32_t kMaxPollingAddress = 63;
+    // Pause before asking again a read the gauge refused or answered for another point, so a
+    // gauge that always does cannot keep the line busy.
+    static constexpr std::chrono::milliseconds kResendPause{200};
     // Replies spoilt by the line in a row before the status area says the line garbles.
     static constexpr int kGarbledLineLimit = 20;
 
@@ -159,6 +163,8 @@ public:
     bool GotReply() const EXCLUDES(mutex_);
     bool IsRunning() const { return workerRunning_.load(); }
     std::uint32_t ReplyTimeouts() const { return replyTimeouts_.load(); }
+    // Resends of refused reads that waited kResendPause first, since the link was made.
+    std::uint32_t ResendPauses() const { return resendPauses_.load(); }
     // Every reply for a while has been spoilt by the line (and none was sound).
     bool LineGarbles() const { return lineGarbles_.load(); }
     // Why the last open failed or the port was lost ("" when it did not).
@@ -288,6 +294,7 @@ private:
     std::atomic<bool> lineGarbles_{false};
     std::atomic<bool> portLost_{false};
     std::atomic<std::uint32_t> replyTimeouts_{0};
+    std::atomic<std::uint32_t> resendPauses_{0};
     std::atomic<int> replyWaitMs_{kReplyWaitMs};
     std::atomic<std::uint32_t> timeoutLimit_{kTimeoutLimit};
 };

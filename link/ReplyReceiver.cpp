@@ -49,6 +49,7 @@ void ReplyReceiver::Reset()
     sentAt_ = 0;
     refusedEntry_.reset();
     refusalCount_ = 0;
+    resendPause_ = false;
     identityGivenUp_ = false;
     lineGarbled_ = false;
     garbledInARow_ = 0;
@@ -271,7 +272,10 @@ void ReplyReceiver::CountRefusal(const QueuedCommand& head, std::vector<std::str
         refusalCount_ = 1;
     }
     if (refusalCount_ < kRefusalLimit || HartCommand::IsWriteCommand(head.command))
+    {
+        resendPause_ = !HartCommand::IsWriteCommand(head.command);
         return;
+    }
     // Give the read up: the image keeps its old values, and its part is not the gauge's own.
     // Giving up is no accepted reply, so gotReply keeps its value.
     queue_.DropHead();

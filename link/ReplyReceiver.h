@@ -32,6 +32,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A write the gauge answered with a refusal code.
@@ -94,6 +95,9 @@ public:
     // Replies spoilt by the line (check byte, cut short, garbled request) since the last
     // sound reply.
     int GarbledInARow() const { return garbledInARow_; }
+    // True once after a read was refused (or answered for another point) and stays to be
+    // asked again: the link pauses before that resend.
+    bool TakeResendPause() { return std::exchange(resendPause_, false); }
 
 private:
     void OnFrame(const FrameAssembler::Frame& frame);
@@ -118,6 +122,7 @@ private:
     std::uint64_t sentAt_ = 0;
     std::optional<QueuedCommand> refusedEntry_;
     int refusalCount_ = 0;
+    bool resendPause_ = false;
     bool identityGivenUp_ = false;
     bool lineGarbled_ = false;
     int garbledInARow_ = 0;

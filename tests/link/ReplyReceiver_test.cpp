@@ -158,7 +158,12 @@ TEST_F(Receiver, PointAnsweredWithAnotherIndexIsGivenUpAfterThreeTries)
 {
     queue.Enqueue(HartCommand::ReadCalibrationPoint, 3);
     for (int i = 0; i < ReplyReceiver::kRefusalLimit; ++i)
+    {
         Answer(Reply(155, PointData(4, 100.0f)));
+        const bool askedAgain = i + 1 < ReplyReceiver::kRefusalLimit;
+        EXPECT_EQ(receiver.TakeResendPause(), askedAgain) << "a resend waits a pause first";
+        EXPECT_FALSE(receiver.TakeResendPause()) << "one pause a resend";
+    }
     EXPECT_TRUE(Pending().empty());
     EXPECT_FALSE(state.read.points[3]);
     EXPECT_TRUE(state.read.points[4]) << "what the gauge said is kept where it belongs";

@@ -110,6 +110,29 @@ TEST(ScriptedLinkCourse, PointCountAboveFortyReadsFortyPoints)
     EXPECT_EQ(rig.AnswerUntilIdle(), Course(kPointCapacity));
 }
 
+// A gauge that answers every request for point 1 with point 2 is asked three times, each
+// resend after a pause, and the course goes on without point 1.
+TEST(ScriptedLinkCourse, PointAnsweredWithAnotherIndexIsAskedAgainAfterAPause)
+{
+    LinkOnScriptedLine rig;
+    rig.gauge.store.image.calibration.pointCount = 3;
+    rig.link->Connect();
+    Asked asked;
+    while (const std::optional<WrittenRequest> request = rig.line.NextRequest(
+               [&] { return rig.link->Status() == StatusIdle && rig.link->PendingCount() == 0; }))
+    {
+        asked.push_back(request->CommandAndIndex());
+        WrittenRequest answered = *request;
+        if (request->CommandAndIndex() == std::pair{155, 1})
+            answered.data[0] = 2;
+        rig.line.Reply(rig.gauge.Answer(answered));
+    }
+    EXPECT_EQ(Count(asked, {155, 1}), ReplyReceiver::kRefusalLimit);
+    EXPECT_EQ(rig.link->ResendPauses(), std::uint32_t(ReplyReceiver::kRefusalLimit - 1));
+    EXPECT_FALSE(rig.link->PartsRead().points[1]);
+    EXPECT_TRUE(rig.link->PartsRead().points[2]);
+}
+
 // How a connect ends when the line or the gauge will not let it finish.
 TEST(ScriptedLinkCourse, ConnectEndsInTheStatusOfWhatStoppedIt)
 {
