@@ -11,7 +11,8 @@
 #include <vector>
 
 const char* const kCliUsage =
-    "Usage: dorvane-cli [--port PATH | --port-number N] [--address A] [--wait SECONDS] COMMAND\n"
+    "Usage: dorvane-cli [--port PATH | --port-number N] [--address A] [--wait SECONDS]\n"
+    "                   [--lang ru|en] COMMAND\n"
     "\n"
     "Commands:\n"
     "  identify            connect and print the gauge's identity and texts\n"
@@ -51,6 +52,9 @@ const char* const kCliUsage =
     "                      2001 = /dev/ttyACM0; see docs/serial-ports.md)\n"
     "  --address A         polling address the gauge answers at, 0..63\n"
     "  --wait SECONDS      give up when the gauge has not answered for this long (default 30)\n"
+    "  --lang ru|en        language of the status texts and the link's messages on stderr\n"
+    "                      (default: English for an English locale, Russian otherwise);\n"
+    "                      the JSON on stdout and the event log are the same in both\n"
     "  --calibration, --clone  see restore\n"
     "  --help, --version\n"
     "\n"
@@ -130,6 +134,7 @@ void AddOptions(QCommandLineParser& parser)
         {"port-number", "", "N"},
         {"address", "", "A"},
         {"wait", "", "SECONDS"},
+        {"lang", "", "LANGUAGE"},
         {"all", ""},
         {"calibration", ""},
         {"clone", ""},
@@ -191,6 +196,16 @@ bool ApplyOption(const QString& name, const QString* value, CliOptions& options,
                 return false;
             }
             options.waitSeconds = static_cast<int>(number);
+        }
+        else if (name == "lang")
+        {
+            const QString language = value->toLower();
+            if (language != "ru" && language != "en")
+            {
+                error = "--lang needs ru or en";
+                return false;
+            }
+            options.language = Bytes(language);
         }
         else if (name == "as-found")
         {

@@ -28,6 +28,7 @@ struct CliOptions
     std::optional<std::uint32_t> portNumber; // --port-number N
     std::optional<std::uint32_t> address;    // --address A
     int waitSeconds = 30;                    // --wait SECONDS: longest silence of the gauge
+    std::optional<std::string> language;     // --lang ru|en, as "ru" or "en"
     Action action = Action::Identify;
     std::string argument;     // FILE, TEXT or N of the action
     std::string argument2;    // compare: the second file ("" for the connected gauge)

@@ -1,5 +1,6 @@
 #include "cli/CliSession.h"
 
+#include "app/LinkTexts.h"
 #include "cli/CliOptions.h"
 #include "link/PortAdvice.h"
 
@@ -67,12 +68,14 @@ int CliSession::WaitUntil(const std::function<bool()>& done)
         switch (status)
         {
         case StatusPortError:
-            std::fprintf(stderr, "dorvane-cli: %s\n", link_.LastPortError().c_str());
+            std::fprintf(stderr, "dorvane-cli: %s\n",
+                         LinkMessageText(link_.LastPortError()).toStdString().c_str());
             // Who holds the port (brltty, ModemManager, another program) and what to do.
             if (const PortAdvice advice =
                     AdviseOnPortError(link_.LastPortError(), link_.DevicePath());
                 !advice.text.empty())
-                std::fprintf(stderr, "dorvane-cli: %s\n", advice.text.c_str());
+                std::fprintf(stderr, "dorvane-cli: %s\n",
+                             LinkMessageText(advice.text).toStdString().c_str());
             if (link_.DevicePath().empty())
                 std::fprintf(stderr,
                              "dorvane-cli: no serial device for port number %u; give "

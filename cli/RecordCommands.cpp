@@ -2,6 +2,7 @@
 
 #include "app/GaugeRecord.h"
 #include "app/GaugeRestore.h"
+#include "app/LinkTexts.h"
 #include "cli/CliOptions.h"
 #include "cli/CliSession.h"
 #include "cli/ImageJson.h"
@@ -217,7 +218,7 @@ int ReportPart(const RestorePart& part, bool calibrationDiffers, QJsonObject& pa
         break;
     }
     std::fprintf(stderr, "dorvane-cli: %s were not confirmed (%s)%s%s\n", TargetWords(part.target),
-                 r.reason.c_str(),
+                 LinkMessageText(r.reason).toStdString().c_str(),
                  r.differing.empty() ? "" : "; still different: ", Joined(r.differing).c_str());
     return CliExit::NotConfirmed;
 }

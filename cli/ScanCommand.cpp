@@ -1,5 +1,6 @@
 #include "cli/ScanCommand.h"
 
+#include "app/LinkTexts.h"
 #include "app/Logger.h"
 #include "cli/CliOptions.h"
 #include "link/PortAdvice.h"
@@ -91,10 +92,12 @@ int RunScan(const std::string& devicePath, bool allAddresses, const std::atomic<
 
     if (!result.portError.empty())
     {
-        std::fprintf(stderr, "dorvane-cli: %s\n", result.portError.c_str());
+        std::fprintf(stderr, "dorvane-cli: %s\n",
+                     LinkMessageText(result.portError).toStdString().c_str());
         const PortAdvice advice = AdviseOnPortError(result.portError, devicePath);
         if (!advice.text.empty())
-            std::fprintf(stderr, "dorvane-cli: %s\n", advice.text.c_str());
+            std::fprintf(stderr, "dorvane-cli: %s\n",
+                         LinkMessageText(advice.text).toStdString().c_str());
         return CliExit::PortError;
     }
     if (result.cancelled)

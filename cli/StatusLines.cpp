@@ -1,5 +1,7 @@
 #include "cli/StatusLines.h"
 
+#include "app/LinkTexts.h"
+
 #include <cstdio>
 
 void StatusLines::Attach(const HartLink* link)
@@ -17,6 +19,6 @@ void StatusLines::Update()
     if (status == shown_)
         return;
     shown_ = status;
-    std::fprintf(stderr, "%s\n", LinkStatusText(status).c_str());
+    std::fprintf(stderr, "%s\n", LinkMessageText(LinkStatusText(status)).toStdString().c_str());
     std::fflush(stderr);
 }

@@ -11,6 +11,22 @@ for status in 'Идентификация' 'Загрузка параметро�
     grep -qF "$status" "$work/err" || fail "dump did not report the status $status"
 done
 expect 0 '"pointCount": 8' dump --port "$port"
+grep -v '"savedAt"' "$work/out" >"$work/dump.json"
+
+# The status lines in the locale's language (English for an English locale, Russian for C),
+# or in --lang's; the JSON is the same in each (but for the time it was made).
+for run in 'en_US.UTF-8||Reading calibration points' 'C||Чтение градуировочных точек' \
+    'en_US.UTF-8|--lang ru|Чтение градуировочных точек' 'ru_RU.UTF-8|--lang en|Loading parameters'; do
+    IFS='|' read -r locale option status <<EOF
+$run
+EOF
+    LANG=$locale
+    # shellcheck disable=SC2086 # the option is two words or none
+    expect 0 '"pointCount": 8' --port "$port" $option dump
+    in_err "$status" "LANG=$locale $option"
+    grep -v '"savedAt"' "$work/out" | cmp -s - "$work/dump.json" || fail "LANG=$locale $option: the JSON differs"
+done
+LANG=C.UTF-8
 expect 0 '"softwareRev": 15' --port "$port" identify
 
 echo '{"displacerDiameter": 71.5, "gasDensity": 1.25}' >"$work/params.json"
@@ -29,11 +45,16 @@ expect 0 '"pollingAddress": 5' --port "$port" --address 5 identify
 expect 0 '"pollingAddress": 0' --port "$port" --address 5 set-address 0
 
 expect 2 '' --port "$work/no-such-port" dump
+in_err "Порт $work/no-such-port: не удаётся открыть" "the port error"
+expect 2 '' --lang en --port "$work/no-such-port" dump
+in_err "Port $work/no-such-port: cannot be opened" "the port error in English"
 expect 1 '' --port "$port" --port-number 3 dump
 
 control "firmware 13"
 expect 4 '' --port "$port" identify
 grep -qF 'Версия прошивки 1.3 не поддерживается.' "$work/err" || fail "no firmware message"
+expect 4 '' --lang en --port "$port" identify
+in_err 'Firmware version 1.3 is not supported.' "the firmware message in English"
 control "firmware 15"
 
 control "fault silence on"

@@ -18,6 +18,10 @@ cleanup() {
 trap cleanup EXIT
 
 export HOME="$work/home"
+# The client's status lines follow the locale; the checks read the Russian ones (C gives
+# Russian), whatever the caller's locale.
+export LANG=C.UTF-8
+unset LC_ALL LC_MESSAGES LANGUAGE
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_DOCUMENTS_DIR
 mkdir -p "$HOME"
 log_file="$HOME/Documents/Dorvane/dorvane.log"

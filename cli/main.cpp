@@ -4,6 +4,8 @@
 
 #include "app/ChangeRecord.h"
 #include "app/InputFile.h"
+#include "app/Language.h"
+#include "app/LinkTexts.h"
 #include "app/Logger.h"
 #include "app/SettingsStore.h"
 #include "calib/SavedCalibration.h"
@@ -403,6 +405,13 @@ int main(int argc, char** argv)
         return RunCertificate(*options, argc, argv, gInterrupted);
 
     QCoreApplication app(argc, argv);
+    // The link's texts on stderr in the technician's language (the windows' rule); Russian,
+    // the sources' own, needs nothing put in: the lines stay byte for byte as they are.
+    const Language language =
+        ChooseLanguage(QString::fromStdString(options->language.value_or(""))).value();
+    if (language == Language::English && !InstallTranslators(language))
+        std::fprintf(stderr, "dorvane-cli: the English texts could not be loaded; the link's "
+                             "texts stay Russian\n");
 
     // Program-wide objects in their order: the event log, the settings, the link.
     CLogger log;
@@ -419,8 +428,8 @@ int main(int argc, char** argv)
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!documents.isEmpty())
         QDir().mkpath(documents);
-    log.Start(documents.toStdString(),
-              [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
+    log.Start(documents.toStdString(), [](const std::string& text)
+              { std::fprintf(stderr, "%s\n", LinkMessageText(text).toStdString().c_str()); });
 
     // Every write to a gauge goes into the record of changes beside the log; a record that
     // cannot be written is said once, and the run goes on.
@@ -445,7 +454,7 @@ int main(int argc, char** argv)
     // No writeSetting: the desktop program's saved port and address stay as they are.
     hooks.firmwareNotice = [](const std::string& text, std::function<void()> acknowledge)
     {
-        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fprintf(stderr, "%s\n", LinkMessageText(text).toStdString().c_str());
         acknowledge();
     };
     hooks.jobFinished = [&changes](const JobReport& report) { changes.Add(report); };

@@ -66,6 +66,13 @@ const Refused kRefused[] = {
     {{"--wait", "0", "dump"}, "--wait needs a number of seconds from 1 to 86400"},
     {{"--wait", "86401", "dump"}, "--wait needs a number of seconds from 1 to 86400"},
     {{"--wait", "4 000", "dump"}, "--wait needs a number of seconds from 1 to 86400"},
+    // The language: ru or en, nothing else (no region, no blanks, no locale name).
+    {{"--lang", "de", "dump"}, "--lang needs ru or en"},
+    {{"--lang", "en_US", "dump"}, "--lang needs ru or en"},
+    {{"--lang", " en", "dump"}, "--lang needs ru or en"},
+    {{"--lang", "", "dump"}, "--lang needs ru or en"},
+    {{"dump", "--lang"}, "--lang needs a value"},
+    {{"--lang=en", "dump"}, "unknown option --lang=en"},
     {{"set-address", "64"}, "set-address needs a polling address from 0 to 63"},
     {{"set-address", "4 000"}, "set-address needs a polling address from 0 to 63"},
     {{"set-address", "--", "-5"}, "set-address needs a polling address from 0 to 63"},
@@ -142,6 +149,18 @@ const Accepted kAccepted[] = {
      {
          o.address = 0;
          o.waitSeconds = 86400;
+     }},
+    {{"--lang", "EN", "identify", "--lang", "ru", "--wait", "3", "--lang", "En"},
+     [](CliOptions& o)
+     {
+         o.language = "en";
+         o.waitSeconds = 3;
+     }},
+    {{"dump", "--lang", "ru"},
+     [](CliOptions& o)
+     {
+         o.action = Action::Dump;
+         o.language = "ru";
      }},
     {{"--port-number", "1001", "--address", "63", "--port-number", "007", "identify"},
      [](CliOptions& o)
