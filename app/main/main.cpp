@@ -239,7 +239,7 @@ void StartLog()
 int RunProgram(HartLink& link, const QCommandLineParser& parser, WindowNotices& notices)
 {
     LinkWatcher watcher(link);
-    CDorvaneDlg window(link, watcher);
+    MainWindow window(link, watcher);
     notices.Attach(&window);
     // --port: this device instead of the saved port, for this run only.
     const QString port = parser.value(QStringLiteral("port"));

@@ -20,7 +20,7 @@ void LogLine(const QString& line)
 }
 } // namespace
 
-void CDorvaneDlg::OnFindGauge()
+void MainWindow::OnFindGauge()
 {
     if (ending_)
         return;
@@ -48,7 +48,7 @@ void CDorvaneDlg::OnFindGauge()
     OnConnect();
 }
 
-void CDorvaneDlg::RememberOpenedPort()
+void MainWindow::RememberOpenedPort()
 {
     adviceKept_ = {};
     if (link_.Status() != StatusPortError)
@@ -61,7 +61,7 @@ void CDorvaneDlg::RememberOpenedPort()
         lostPort_.Stop();
 }
 
-void CDorvaneDlg::WatchLostPort()
+void MainWindow::WatchLostPort()
 {
     if (ending_)
         return;
@@ -90,7 +90,7 @@ void CDorvaneDlg::WatchLostPort()
     OnConnect();
 }
 
-PortErrorTexts CDorvaneDlg::CurrentPortAdvice(std::int32_t status)
+PortErrorTexts MainWindow::CurrentPortAdvice(std::int32_t status)
 {
     if (status != StatusPortError)
         return {};

@@ -77,7 +77,7 @@ CProgressWnd* VisibleProgressWindow()
 
 } // namespace
 
-Tour::Tour(CDorvaneDlg& window, SimulatedGauge& gauge, QWidget* simulatorWindow, QString folder,
+Tour::Tour(MainWindow& window, SimulatedGauge& gauge, QWidget* simulatorWindow, QString folder,
            QObject* parent)
     : QObject(parent), window_(window), gauge_(gauge), simulator_(simulatorWindow),
       folder_(std::move(folder))
@@ -92,13 +92,13 @@ Tour::Tour(CDorvaneDlg& window, SimulatedGauge& gauge, QWidget* simulatorWindow,
     Add(QStringLiteral("main-identification"),
         [this]
         {
-            window_.findChild<QTabWidget*>(ControlName(CDorvaneDlg::kTabId))->setCurrentIndex(0);
+            window_.findChild<QTabWidget*>(ControlName(MainWindow::kTabId))->setCurrentIndex(0);
             return Save(&window_, QStringLiteral("main-identification"));
         });
     Add(QStringLiteral("main-setup"),
         [this]
         {
-            auto* tabs = window_.findChild<QTabWidget*>(ControlName(CDorvaneDlg::kTabId));
+            auto* tabs = window_.findChild<QTabWidget*>(ControlName(MainWindow::kTabId));
             tabs->setCurrentIndex(1);
             const bool saved = Save(&window_, QStringLiteral("main-setup"));
             tabs->setCurrentIndex(0);
@@ -113,7 +113,7 @@ Tour::Tour(CDorvaneDlg& window, SimulatedGauge& gauge, QWidget* simulatorWindow,
             if (!clicked_)
             {
                 gauge_.SetPacing(true, 0);
-                ClickLater(CDorvaneDlg::kConnectId);
+                ClickLater(MainWindow::kConnectId);
                 clicked_ = true;
                 return false;
             }
@@ -135,7 +135,7 @@ Tour::Tour(CDorvaneDlg& window, SimulatedGauge& gauge, QWidget* simulatorWindow,
             }
             if (!clicked_)
             {
-                ClickLater(CDorvaneDlg::kParametersId);
+                ClickLater(MainWindow::kParametersId);
                 clicked_ = true;
             }
             return false;
@@ -166,7 +166,7 @@ Tour::Tour(CDorvaneDlg& window, SimulatedGauge& gauge, QWidget* simulatorWindow,
             }
             if (!clicked_ && window_.PagesFilled() && LinkIdle())
             {
-                ClickLater(CDorvaneDlg::kParametersId);
+                ClickLater(MainWindow::kParametersId);
                 clicked_ = true;
             }
             return false;
@@ -183,7 +183,7 @@ Tour::Tour(CDorvaneDlg& window, SimulatedGauge& gauge, QWidget* simulatorWindow,
             }
             if (!clicked_ && QApplication::activeModalWidget() == &window_)
             {
-                ClickLater(CDorvaneDlg::kSettingsId);
+                ClickLater(MainWindow::kSettingsId);
                 clicked_ = true;
             }
             return false;
@@ -199,7 +199,7 @@ Tour::Tour(CDorvaneDlg& window, SimulatedGauge& gauge, QWidget* simulatorWindow,
             }
             if (!clicked_ && QApplication::activeModalWidget() == &window_)
             {
-                ClickLater(CDorvaneDlg::kAboutId);
+                ClickLater(MainWindow::kAboutId);
                 clicked_ = true;
             }
             return false;
@@ -227,7 +227,7 @@ void Tour::AddCalibrationSteps()
                 return true;
             if (!clicked_ && QApplication::activeModalWidget() == &window_ && LinkIdle())
             {
-                ClickLater(CDorvaneDlg::kCalibrationId);
+                ClickLater(MainWindow::kCalibrationId);
                 clicked_ = true;
             }
             return false;
@@ -494,7 +494,7 @@ void Tour::ClickLater(int controlId)
 
 QString Tour::StatusText() const
 {
-    const auto* status = window_.findChild<QLabel*>(ControlName(CDorvaneDlg::kStatusId));
+    const auto* status = window_.findChild<QLabel*>(ControlName(MainWindow::kStatusId));
     return status != nullptr ? status->text() : QString();
 }
 
