@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
+    <name>AboutDialog</name>
+    <message>
+        <source>Программа настройки уровнемера</source>
+        <translation>Level gauge service tool</translation>
+    </message>
+    <message>
+        <source>ОК</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>О программе</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>версия %1</source>
+        <translation>version %1</translation>
+    </message>
+</context>
+<context>
     <name>BackupActions</name>
     <message>
         <source>Резервные копии (*.json);;Все файлы (*)</source>
@@ -142,25 +161,6 @@ File: %3</translation>
     <message>
         <source>Восстановление из файла</source>
         <translation>Restore from file</translation>
-    </message>
-</context>
-<context>
-    <name>CAboutDlg</name>
-    <message>
-        <source>Программа настройки уровнемера</source>
-        <translation>Level gauge service tool</translation>
-    </message>
-    <message>
-        <source>ОК</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>О программе</source>
-        <translation>About</translation>
-    </message>
-    <message>
-        <source>версия %1</source>
-        <translation>version %1</translation>
     </message>
 </context>
 <context>

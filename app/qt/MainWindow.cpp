@@ -3,14 +3,14 @@
 #include "app/CalibrationSettings.h"
 #include "app/Language.h"
 #include "app/Logger.h"
-#include "app/qt/AboutDlg.h"
+#include "app/qt/AboutDialog.h"
 #include "app/qt/ControlIds.h"
 #include "app/qt/DeviceParameters.h"
 #include "app/qt/DialogUnits.h"
 #include "app/qt/IdentPage.h"
 #include "app/qt/LinkTexts.h"
 #include "app/qt/LinkWatcher.h"
-#include "app/qt/ProgressWnd.h"
+#include "app/qt/ProgressWindow.h"
 #include "app/qt/SettingsDialog.h"
 #include "app/qt/SetupPage.h"
 #include "calib/qt/CalibDialog.h"
@@ -683,7 +683,7 @@ void MainWindow::OnOpenLog()
 
 void MainWindow::OnAbout()
 {
-    CAboutDlg dialog(this);
+    AboutDialog dialog(this);
     dialog.exec();
 }
 
@@ -748,7 +748,7 @@ void MainWindow::EndNow()
     {
         if (widget == this || !widget->isVisible())
             continue;
-        if (auto* progress = qobject_cast<CProgressWnd*>(widget))
+        if (auto* progress = qobject_cast<ProgressWindow*>(widget))
             progress->Cancel();
         else if (widget == calibration_)
             calibration_->QDialog::done(QDialog::Rejected); // no question about unsaved points

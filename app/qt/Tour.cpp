@@ -1,12 +1,12 @@
 #include "app/qt/Tour.h"
 
 #include "app/CalibrationSettings.h"
-#include "app/qt/AboutDlg.h"
+#include "app/qt/AboutDialog.h"
 #include "app/qt/ControlIds.h"
 #include "app/qt/DeviceParameters.h"
 #include "app/qt/LinkTexts.h"
 #include "app/qt/MainWindow.h"
-#include "app/qt/ProgressWnd.h"
+#include "app/qt/ProgressWindow.h"
 #include "app/qt/SettingsDialog.h"
 #include "app/qt/SimulatorWindow.h"
 #include "calib/qt/CalibDialog.h"
@@ -65,11 +65,12 @@ template <class Dialog> Dialog* ModalOf()
     return qobject_cast<Dialog*>(QApplication::activeModalWidget());
 }
 
-CProgressWnd* VisibleProgressWindow()
+ProgressWindow* VisibleProgressWindow()
 {
     for (QWidget* widget : QApplication::topLevelWidgets())
     {
-        if (auto* progress = qobject_cast<CProgressWnd*>(widget); progress && progress->isVisible())
+        if (auto* progress = qobject_cast<ProgressWindow*>(widget);
+            progress && progress->isVisible())
             return progress;
     }
     return nullptr;
@@ -144,7 +145,7 @@ Tour::Tour(MainWindow& window, SimulatedGauge& gauge, QWidget* simulatorWindow, 
     Add(QStringLiteral("progress-load"),
         [this]
         {
-            CProgressWnd* progress = VisibleProgressWindow();
+            ProgressWindow* progress = VisibleProgressWindow();
             if (progress == nullptr)
                 return false;
             if (!Save(progress, QStringLiteral("progress-load")))
@@ -191,7 +192,7 @@ Tour::Tour(MainWindow& window, SimulatedGauge& gauge, QWidget* simulatorWindow, 
     Add(QStringLiteral("about"),
         [this]
         {
-            if (auto* dialog = ModalOf<CAboutDlg>())
+            if (auto* dialog = ModalOf<AboutDialog>())
             {
                 Save(dialog, QStringLiteral("about"));
                 dialog->reject();

@@ -12,7 +12,7 @@
 #include "app/qt/IdentPage.h"
 #include "app/qt/LinkWatcher.h"
 #include "app/qt/MainWindow.h"
-#include "app/qt/ProgressWnd.h"
+#include "app/qt/ProgressWindow.h"
 #include "app/qt/SetupPage.h"
 #include "calib/qt/CalibDialog.h"
 #include "calib/qt/CalibDialogIds.h"
@@ -317,7 +317,7 @@ TEST_F(MainWindowOnGauge, EscapeNeverEndsTheProgram)
         QObject::connect(&driver, &QTimer::timeout,
                          [&]
                          {
-                             if (auto* progress = ShownTopLevel<CProgressWnd>();
+                             if (auto* progress = ShownTopLevel<ProgressWindow>();
                                  progress != nullptr && !waitSeen)
                              {
                                  waitSeen = true;
@@ -645,7 +645,7 @@ TEST_F(MainWindowOnGauge, CalibrationDialogBetweenTheWaits)
         QObject::connect(&driver, &QTimer::timeout,
                          [&]
                          {
-                             if (auto* progress = ShownTopLevel<CProgressWnd>();
+                             if (auto* progress = ShownTopLevel<ProgressWindow>();
                                  progress != nullptr && dialogSeen &&
                                  progress->windowTitle().contains("Запись параметров в прибор"))
                              {
@@ -731,8 +731,8 @@ TEST_F(MainWindowOnGauge, AnotherPortShowsAndOpensNothingOfTheFirstGauge)
     QObject::connect(&driver, &QTimer::timeout,
                      [&]
                      {
-                         if (auto* progress = ShownTopLevel<CProgressWnd>())
-                             FindControl<QPushButton>(progress, CProgressWnd::kCancelId)->click();
+                         if (auto* progress = ShownTopLevel<ProgressWindow>())
+                             FindControl<QPushButton>(progress, ProgressWindow::kCancelId)->click();
                          if (auto* dialog = ShownTopLevel<CalibDialog>())
                          {
                              rows = dialog->findChild<QTableWidget*>(
