@@ -7,8 +7,8 @@
 // programs append to it under the event log's discipline (app/LockedAppend.h); nothing is
 // ever cut from it.
 
+#include "app/EventLog.h"
 #include "app/LockedAppend.h"
-#include "app/Logger.h"
 #include "link/LinkJob.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "app/qt/AboutDialog.h"
 
-#include "app/Logger.h"
+#include "app/EventLog.h"
 #include "app/qt/ControlIds.h"
 
 #include <QLabel>

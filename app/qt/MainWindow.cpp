@@ -1,8 +1,8 @@
 #include "app/qt/MainWindow.h"
 
 #include "app/CalibrationSettings.h"
+#include "app/EventLog.h"
 #include "app/Language.h"
-#include "app/Logger.h"
 #include "app/qt/AboutDialog.h"
 #include "app/qt/ControlIds.h"
 #include "app/qt/DeviceParameters.h"
@@ -634,8 +634,8 @@ void MainWindow::OnCalibration()
 bool MainWindow::RunCalibrationDialog()
 {
     CalibDialog dialog(
-        link_, theSettingsDlg(), [](const std::string& message) { theLog().WriteText(message); },
-        this);
+        link_, theSettingsDlg(),
+        [](const std::string& message) { InstalledEventLog().WriteText(message); }, this);
     calibration_ = &dialog;
     dialog.exec();
     calibration_ = nullptr;
@@ -663,8 +663,8 @@ void MainWindow::OnProgramSettings()
 
 void MainWindow::OnOpenLog()
 {
-    const QString path =
-        options_.logPath ? options_.logPath() : QString::fromStdString(theLog().LogPath());
+    const QString path = options_.logPath ? options_.logPath()
+                                          : QString::fromStdString(InstalledEventLog().LogPath());
     const QUrl url = QUrl::fromLocalFile(path);
     const bool opened = !path.isEmpty() &&
                         (options_.openUrl ? options_.openUrl(url) : QDesktopServices::openUrl(url));

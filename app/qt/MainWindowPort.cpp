@@ -2,7 +2,7 @@
 // while connected (a USB modem pulled out and plugged in again) and the port advice beneath
 // the pages.
 
-#include "app/Logger.h"
+#include "app/EventLog.h"
 #include "app/qt/LinkWatcher.h"
 #include "app/qt/MainWindow.h"
 #include "app/qt/ScanDialog.h"
@@ -16,7 +16,7 @@ namespace
 {
 void LogLine(const QString& line)
 {
-    theLog().WriteText(line.toStdString());
+    InstalledEventLog().WriteText(line.toStdString());
 }
 } // namespace
 

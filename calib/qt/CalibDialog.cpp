@@ -1,6 +1,6 @@
 #include "calib/qt/CalibDialog.h"
 
-#include "app/Logger.h"
+#include "app/EventLog.h"
 #include "calib/CalibrationSettings.h"
 #include "calib/LevelConversions.h"
 #include "calib/SavedCalibration.h"

@@ -6,7 +6,7 @@
 
 #include "QtTestSupport.h"
 
-#include "app/Logger.h"
+#include "app/EventLog.h"
 #include "app/qt/ControlIds.h"
 #include "app/qt/IdentPage.h"
 #include "app/qt/LinkWatcher.h"
@@ -52,7 +52,7 @@ protected:
         fs::create_directories(ByIdFolder());
         log.Start(folder.path().toStdString(),
                   [](const std::string& text) { ADD_FAILURE() << text; });
-        InstallLog(&log);
+        InstallEventLog(&log);
     }
 
     void TearDown() override
@@ -61,7 +61,7 @@ protected:
         watcher.reset();
         link.reset();
         gauge.Stop();
-        InstallLog(nullptr);
+        InstallEventLog(nullptr);
     }
 
     // The link on this device and the window over it; the watcher ticks only when told.
@@ -121,7 +121,7 @@ protected:
     }
 
     QTemporaryDir folder;
-    CLogger log;
+    EventLog log;
     std::unique_ptr<LinkWatcher> watcher;
     std::unique_ptr<MainWindow> window;
 };

@@ -6,7 +6,7 @@
 
 #include "QtTestSupport.h"
 
-#include "app/Logger.h"
+#include "app/EventLog.h"
 #include "app/qt/ControlIds.h"
 #include "app/qt/DeviceParameters.h"
 #include "app/qt/IdentPage.h"
@@ -457,7 +457,7 @@ TEST_F(MainWindowOnGauge, NoticesOfTheProgramBeneathThePages)
     const std::filesystem::path logFile =
         std::filesystem::path(folder.path().toStdString()) / "Dorvane" / "dorvane.log";
     std::filesystem::create_directories(logFile / "x");
-    CLogger log;
+    EventLog log;
     log.SetWriteFailureNotice([&](const LogWriteFailure& failure)
                               { notices.Post(LogNotWrittenText(failure, log.LogPath())); });
     log.Start(folder.path().toStdString(), [](const std::string& text) { ADD_FAILURE() << text; });
