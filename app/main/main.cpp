@@ -1,7 +1,7 @@
 // Start-up of the windowed program. The program-wide objects are built here, in this order,
 // and go away in the reverse order when main returns:
 //   1. the event log            (InstalledEventLog)
-//   2. the calibration settings (theSettingsDlg)
+//   2. the calibration settings (InstalledCalibrationSettings)
 //   3. the application object   (QApplication)
 //   4. the link                 (HartLink, with the saved port and polling address)
 // (the record of changes, app/ChangeRecord.h, is made just before the link, beside the log)

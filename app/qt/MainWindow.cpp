@@ -634,7 +634,7 @@ void MainWindow::OnCalibration()
 bool MainWindow::RunCalibrationDialog()
 {
     CalibDialog dialog(
-        link_, theSettingsDlg(),
+        link_, InstalledCalibrationSettings(),
         [](const std::string& message) { InstalledEventLog().WriteText(message); }, this);
     calibration_ = &dialog;
     dialog.exec();

@@ -250,7 +250,7 @@ void Tour::AddCalibrationSteps()
         });
     for (const TourPoint& point : kTourPoints)
     {
-        const CalibrationSettings& settings = theSettingsDlg();
+        const CalibrationSettings& settings = InstalledCalibrationSettings();
         const double grams = settings.grad_level[static_cast<std::size_t>(point.button)];
         Add(QStringLiteral("calibration-point-%1g").arg(grams),
             [this, point, grams]
