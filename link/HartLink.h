@@ -86,7 +86,6 @@ public:
     static constexpr std::uint8_t kMinimumFirmware = 14; // tenths: 1.4
     static constexpr int kWriteRounds = 3; // writes of a job before it is given up
     static constexpr int kSaveRounds = kWriteRounds;
-    static constexpr std::uint32_t kMaxPollingAddress = 63;
     // Replies spoilt by the line in a row before the status area says the line garbles.
     static constexpr int kGarbledLineLimit = 20;
 

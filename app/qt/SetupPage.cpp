@@ -4,6 +4,7 @@
 #include "app/qt/DataExchange.h"
 #include "app/qt/IdentPage.h"
 #include "link/Encodings.h"
+#include "link/FrameLimits.h"
 
 #include <QDateEdit>
 #include <QEvent>
@@ -56,8 +57,7 @@ QValidator::State PackedAsciiValidator::validate(QString& input, int&) const
     {
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
             c = c.toUpper();
-        // Packed ASCII carries the 64 characters from the space to '_'.
-        if (c.unicode() < 0x20 || c.unicode() > 0x5F)
+        if (!PackedAsciiCarries(c.unicode()))
             return Invalid;
     }
     return Acceptable;
@@ -104,7 +104,7 @@ void SetupPage::DoDataExchange(DataExchange& exchange)
 {
     // Only the two fields the user may change are exchanged: the read-only ones are the
     // gauge's, and an unread one must not stop a change of address.
-    exchange.Integer(kNewAddressId, m_newAddress, 0, kMaxAddress);
+    exchange.Integer(kNewAddressId, m_newAddress, 0, static_cast<std::int32_t>(kMaxPollingAddress));
     exchange.Text(kMessageId, m_message, kMessageChars);
 }
 

@@ -29,9 +29,6 @@ public:
     static constexpr int kAssemblyNumberId = 1017;
     static constexpr int kWriteMessageId = 1010;
 
-    // The polling addresses a HART gauge takes.
-    static constexpr std::int32_t kMaxAddress = 63;
-
     explicit SetupPage(QWidget* parent = nullptr);
 
     // address: the link's polling address, shown in the new-address field.
@@ -42,7 +39,8 @@ public:
 signals:
     // "Задать новый адрес" with an accepted address.
     void addressRequested(std::int32_t address);
-    // "Изменить идентификаторы" with an accepted message (at most 32 packable characters).
+    // "Изменить идентификаторы" with an accepted message (at most kMessageChars packable
+    // characters).
     void messageRequested(const QString& message);
 
 protected:
