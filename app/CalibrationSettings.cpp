@@ -12,7 +12,7 @@ void InstallCalibrationSettings(CalibrationSettings* settings)
     installedSettings.store(settings);
 }
 
-CalibrationSettings& theSettingsDlg()
+CalibrationSettings& InstalledCalibrationSettings()
 {
     if (CalibrationSettings* settings = installedSettings.load())
         return *settings;

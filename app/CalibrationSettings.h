@@ -4,7 +4,7 @@
 
 // The program-wide holder of the calibration settings. Start-up owns it, loads it from the
 // settings store (SettingsStore::LoadCalibrationSettings) and installs it right after the
-// log; the settings dialog edits the installed one. Without one installed, theSettingsDlg()
-// gives a holder with the default values.
+// log; the settings dialog edits the installed one. Without one installed,
+// InstalledCalibrationSettings() gives a holder with the default values.
 void InstallCalibrationSettings(CalibrationSettings* settings);
-CalibrationSettings& theSettingsDlg();
+CalibrationSettings& InstalledCalibrationSettings();

@@ -4,11 +4,11 @@
 // beside the event log, one JSON object a line for every write job that ended (confirmed, not
 // confirmed or refused): when, which program, the gauge's device id and tag, what the job was,
 // each field it set out to change with the old and the new value, and how it ended. Both
-// programs append to it under the event log's discipline (app/LockedAppend.h); nothing is
+// programs append to it under the event log's discipline (app/LockedAppender.h); nothing is
 // ever cut from it.
 
-#include "app/LockedAppend.h"
-#include "app/Logger.h"
+#include "app/EventLog.h"
+#include "app/LockedAppender.h"
 #include "link/LinkJob.h"
 
 #include <QDateTime>

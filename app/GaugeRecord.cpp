@@ -2,7 +2,9 @@
 
 #include "app/InputFile.h"
 #include "dorvane_version.h"
+#include "link/DeviceImage.h"
 #include "link/Encodings.h"
+#include "link/FrameLimits.h"
 #include "link/TextFormat.h"
 
 #include <QDateTime>
@@ -163,8 +165,6 @@ const PointFloat kPointFloats[] = {
     {"pointReserved", &DevicePoint::pointReserved},
 };
 
-constexpr int kTagChars = 8;
-constexpr int kDescriptorChars = 16;
 constexpr std::int64_t kMaxFinalAssemblyNumber = 0xFFFFFF;
 
 int PointsHeld(const DeviceImage& image)
@@ -284,7 +284,7 @@ public:
         const QString text = value.toString();
         bool fits = value.isString() && text.size() <= maxChars;
         for (const QChar c : text)
-            fits = fits && c.unicode() >= 0x20 && c.unicode() <= 0x5F;
+            fits = fits && PackedAsciiCarries(c.unicode());
         if (!fits)
             return Fail(FormatText("\"%s\" must be a text of at most %d characters the gauge "
                                    "holds (capitals, digits, blanks and ASCII signs)",
@@ -610,7 +610,7 @@ std::optional<GaugeRecord> RecordFromJson(const QByteArray& text, RecordProblem&
         r.String(json.value("programVersion"), "programVersion", origin.programVersion) &&
         r.String(json.value("savedAt"), "savedAt", origin.savedAt) &&
         r.String(json.value("port"), "port", origin.port) &&
-        r.Integer(json.value("pollingAddress"), "pollingAddress", 0, 63, number) &&
+        r.Integer(json.value("pollingAddress"), "pollingAddress", 0, kMaxPollingAddress, number) &&
         ((origin.pollingAddress = static_cast<std::uint32_t>(number)), true) &&
         ReadIdentity(r, json.value("identity"), image.identity) &&
         r.PackedText(json.value("message"), "message", kMessageChars, message) &&

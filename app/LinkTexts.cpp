@@ -102,7 +102,7 @@ constexpr const char* kLinkMessages[] = {
                       "Остановите её: «sudo systemctl stop ModemManager» (насовсем: «sudo "
                       "systemctl disable --now ModemManager») или запретите ей этот адаптер "
                       "правилом udev с ENV{ID_MM_DEVICE_IGNORE}=\"1\" и переподключите модем."),
-    // The firmware notice (link/HartLink.cpp) and the event log's folder (app/Logger.h).
+    // The firmware notice (link/HartLink.cpp) and the event log's folder (app/EventLog.h).
     QT_TRANSLATE_NOOP("LinkTexts",
                       "Версия прошивки %d.%d не поддерживается.\n\nНеобходимо прошить уровнемер "
                       "версией %d.%d или боле новой."),

@@ -5,7 +5,7 @@
 // itself never waits), the advisory lock on "<file>.lock" is waited for a bounded time, and a
 // text goes out whole or not at all. Failures are described in English and Russian.
 
-#include "app/Logger.h"
+#include "app/EventLog.h"
 
 #include <chrono>
 #include <optional>

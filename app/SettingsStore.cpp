@@ -1,6 +1,7 @@
 #include "app/SettingsStore.h"
 
 #include "app/NumberText.h"
+#include "link/FrameLimits.h"
 #include "link/HartLink.h"
 #include "link/PortNames.h"
 #include "link/TextFormat.h"
@@ -83,8 +84,6 @@ std::string StoredTextForMessage(const QVariant& value)
         text = text.left(kShown) + QStringLiteral("...");
     return text.toStdString();
 }
-
-constexpr std::uint32_t kMaxPollingAddress = 63;
 
 QString ExecutableBaseName()
 {

@@ -1,6 +1,8 @@
 #include "cli/CliOptions.h"
 
 #include "link/CommandSet.h"
+#include "link/DeviceImage.h"
+#include "link/FrameLimits.h"
 #include "link/TextFormat.h"
 
 #include <QCommandLineParser>
@@ -85,8 +87,6 @@ const char* const kCliUsage =
 
 namespace
 {
-constexpr std::size_t kMessageCharacters = 32;
-
 bool ParseUnsigned(std::string_view text, std::uint32_t& value)
 {
     const char* end = text.data() + text.size();
@@ -94,17 +94,18 @@ bool ParseUnsigned(std::string_view text, std::uint32_t& value)
     return !text.empty() && result.ec == std::errc() && result.ptr == end;
 }
 
-// The gauge holds 32 characters; a longer text is refused rather than cut without a word.
+// The gauge holds kMessageChars characters; a longer text is refused rather than cut without a
+// word.
 bool CheckMessageLength(const std::string& utf8, std::string& error)
 {
     std::size_t characters = 0;
     for (const char c : TrimmedText(utf8))
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) // not a UTF-8 continuation byte
             ++characters;
-    if (characters <= kMessageCharacters)
+    if (characters <= static_cast<std::size_t>(kMessageChars))
         return true;
     error = "write-message: the text has " + std::to_string(characters) +
-            " characters; the gauge holds " + std::to_string(kMessageCharacters) + " at most";
+            " characters; the gauge holds " + std::to_string(kMessageChars) + " at most";
     return false;
 }
 

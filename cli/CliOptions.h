@@ -4,9 +4,6 @@
 #include <optional>
 #include <string>
 
-// The highest HART polling address.
-inline constexpr std::uint32_t kMaxPollingAddress = 63;
-
 // What the command line asks for.
 struct CliOptions
 {

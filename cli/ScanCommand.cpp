@@ -1,7 +1,7 @@
 #include "cli/ScanCommand.h"
 
+#include "app/EventLog.h"
 #include "app/LinkTexts.h"
-#include "app/Logger.h"
 #include "cli/CliOptions.h"
 #include "link/PortAdvice.h"
 
@@ -62,7 +62,7 @@ int RunScan(const std::string& devicePath, bool allAddresses, const std::atomic<
     std::fprintf(stderr, "dorvane-cli: asking polling addresses 0 to %d on %s\n", last,
                  devicePath.c_str());
     AddressScan::Hooks hooks;
-    hooks.log = [](const std::string& line) { theLog().WriteText(line); };
+    hooks.log = [](const std::string& line) { InstalledEventLog().WriteText(line); };
     hooks.found = [](const FoundGauge& gauge)
     {
         std::fprintf(stderr, "dorvane-cli: a gauge answers at polling address %u: %s %s\n",

@@ -3,10 +3,10 @@
 // program are read as defaults but never changed.
 
 #include "app/ChangeRecord.h"
+#include "app/EventLog.h"
 #include "app/InputFile.h"
 #include "app/Language.h"
 #include "app/LinkTexts.h"
-#include "app/Logger.h"
 #include "app/SettingsStore.h"
 #include "calib/SavedCalibration.h"
 #include "cli/CertificateCommand.h"
@@ -414,8 +414,8 @@ int main(int argc, char** argv)
                              "texts stay Russian\n");
 
     // Program-wide objects in their order: the event log, the settings, the link.
-    CLogger log;
-    InstallLog(&log);
+    EventLog log;
+    InstallEventLog(&log);
     // Once, on the first entry that cannot be written; the run goes on without the log.
     log.SetWriteFailureNotice(
         [&log](const std::string& reason)
@@ -447,7 +447,7 @@ int main(int argc, char** argv)
     const SettingsStore settings = SettingsStore::ProgramSettings();
     StatusLines statusLines;
     HartLink::Hooks hooks;
-    hooks.log = [](const std::string& line) { theLog().Write("%s", line.c_str()); };
+    hooks.log = [](const std::string& line) { InstalledEventLog().Write("%s", line.c_str()); };
     hooks.statusChanged = [&statusLines](std::int32_t) { statusLines.Update(); };
     hooks.readSetting = [&settings](const std::string& name)
     { return static_cast<std::uint32_t>(settings.ReadSettingInt(name)); };

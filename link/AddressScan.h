@@ -14,6 +14,7 @@
 
 #include "link/DeviceImage.h"
 #include "link/FrameAssembler.h"
+#include "link/FrameLimits.h"
 #include "link/LineTransport.h"
 
 #include <array>
@@ -74,7 +75,7 @@ public:
     };
 
     static constexpr int kNarrowLastAddress = 15;
-    static constexpr int kWideLastAddress = 63;
+    static constexpr int kWideLastAddress = static_cast<int>(kMaxPollingAddress);
 
     // The line's own times.
     static constexpr double kCharacterSeconds = 11.0 / 1200.0; // start, 8 data, parity, stop

@@ -89,12 +89,6 @@ void DecodeIdentity(const std::uint8_t* data, int dataLength, DeviceIdentity& id
         std::memcpy(id.identityTail, data + 12, 3);
 }
 
-// Packed ASCII carries the codes 0x20 to 0x5F; lower-case letters go as upper case.
-bool Packable(unsigned char c)
-{
-    return (c >= 0x20 && c <= 0x5F) || (c >= 'a' && c <= 'z');
-}
-
 // One 8-bit character per UTF-8 code point: what packed ASCII carries as itself, anything
 // else as '?'. A byte that does not start a well-formed sequence also counts as one character.
 std::string ToEightBit(const std::string& utf8)
@@ -106,7 +100,7 @@ std::string ToEightBit(const std::string& utf8)
         const auto lead = static_cast<unsigned char>(utf8[i]);
         if (lead < 0x80)
         {
-            out.push_back(Packable(lead) ? static_cast<char>(lead) : '?');
+            out.push_back(PackedAsciiTakes(lead) ? static_cast<char>(lead) : '?');
             ++i;
             continue;
         }
@@ -263,7 +257,7 @@ void PackMessageText(std::uint8_t (&message)[kMessageBytes], const std::string& 
 bool MessageIsPackable(const std::string& utf8Text)
 {
     for (char c : utf8Text)
-        if (!Packable(static_cast<unsigned char>(c)))
+        if (!PackedAsciiTakes(static_cast<unsigned char>(c)))
             return false;
     return true;
 }

@@ -79,8 +79,8 @@ int BuildRequest(const DeviceImage& image, std::uint8_t command, std::int32_t in
 int DecodeResponse(DeviceImage& image, std::uint8_t command, const std::uint8_t* data,
                    int dataLength);
 
-// Trims the text, pads or cuts it to 32 characters and packs it as the gauge's message holds
-// it. Characters packed ASCII cannot carry ({, |, }, ~, controls, each non-ASCII code point)
+// Trims the text, pads or cuts it to kMessageChars characters and packs it as the gauge's message
+// holds it. Characters packed ASCII cannot carry ({, |, }, ~, controls, each non-ASCII code point)
 // become one '?' each.
 void PackMessageText(std::uint8_t (&message)[kMessageBytes], const std::string& utf8Text);
 

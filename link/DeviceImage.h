@@ -10,10 +10,14 @@
 #include <cstdint>
 #include <string>
 
-constexpr int kMessageBytes = 24;    // 32 packed characters
-constexpr int kTagBytes = 6;         // 8 packed characters
-constexpr int kDescriptorBytes = 12; // 16 packed characters
+// The gauge's texts, in characters and in the bytes they take packed (four characters in three
+// bytes).
 constexpr int kMessageChars = 32;
+constexpr int kTagChars = 8;
+constexpr int kDescriptorChars = 16;
+constexpr int kMessageBytes = kMessageChars / 4 * 3;
+constexpr int kTagBytes = kTagChars / 4 * 3;
+constexpr int kDescriptorBytes = kDescriptorChars / 4 * 3;
 constexpr int kPointCapacity = 40;         // points held in the image (indices 0..39)
 constexpr int kCalibrationBlockBytes = 46; // block without its CRC
 constexpr int kCalibrationBlockWireBytes = 50;

@@ -7,6 +7,20 @@
 #include <cstdint>
 #include <string>
 
+// Packed ASCII carries the 64 codes from the space (0x20) to '_' (0x5F) as themselves: capitals,
+// digits, the blank and ASCII signs.
+constexpr bool PackedAsciiCarries(char32_t code)
+{
+    return code >= 0x20 && code <= 0x5F;
+}
+
+// What a gauge text takes as typed: what packed ASCII carries, and lower-case letters, which go
+// as upper case.
+constexpr bool PackedAsciiTakes(char32_t code)
+{
+    return PackedAsciiCarries(code) || (code >= 'a' && code <= 'z');
+}
+
 // Packs byteCount / 3 * 4 characters of text into byteCount bytes (whole groups of three;
 // any bytes after the last whole group are set to 0). Characters outside 0x20..0x7F have no
 // packed code and go out as '?'; lower-case letters land on their upper-case codes.

@@ -87,7 +87,6 @@ public:
     static constexpr std::uint8_t kMinimumFirmware = 14; // tenths: 1.4
     static constexpr int kWriteRounds = 3; // writes of a job before it is given up
     static constexpr int kSaveRounds = kWriteRounds;
-    static constexpr std::uint32_t kMaxPollingAddress = 63;
     // Pause before asking again a read the gauge refused or answered for another point, so a
     // gauge that always does cannot keep the line busy.
     static constexpr std::chrono::milliseconds kResendPause{200};

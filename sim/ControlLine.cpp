@@ -447,7 +447,7 @@ ControlOutcome Gauge(SimulatedGauge& gauge, std::string_view line,
         message = std::string(line.substr(static_cast<std::size_t>(words[5].data() - line.data())));
         message = message.substr(0, message.find_last_not_of(" \t\r") + 1);
     }
-    if (tag.size() > 8 || !MessageIsPackable(tag))
+    if (tag.size() > static_cast<std::size_t>(kTagChars) || !MessageIsPackable(tag))
         return Refuse(reply, "the tag is at most 8 characters of packed ASCII");
     if (message.size() > static_cast<std::size_t>(kMessageChars) || !MessageIsPackable(message))
         return Refuse(reply, "the message is at most 32 characters of packed ASCII");

@@ -10,7 +10,6 @@
 #include <string>
 
 constexpr std::uint8_t kSimFirmwareVersion = 15; // 1.5
-constexpr std::uint8_t kMaxPollingAddress = 63;
 constexpr std::uint32_t kSimFinalAssemblyNumber = 123456;
 constexpr double kSimInitialGrams = 2500.0; // weight on the load cell at start
 constexpr double kSimInitialCelsius = 20.0;

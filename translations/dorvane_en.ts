@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
+    <name>AboutDialog</name>
+    <message>
+        <source>Программа настройки уровнемера</source>
+        <translation>Level gauge service tool</translation>
+    </message>
+    <message>
+        <source>ОК</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>О программе</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>версия %1</source>
+        <translation>version %1</translation>
+    </message>
+</context>
+<context>
     <name>BackupActions</name>
     <message>
         <source>Резервные копии (*.json);;Все файлы (*)</source>
@@ -142,215 +161,6 @@ File: %3</translation>
     <message>
         <source>Восстановление из файла</source>
         <translation>Restore from file</translation>
-    </message>
-</context>
-<context>
-    <name>CAboutDlg</name>
-    <message>
-        <source>Программа настройки уровнемера</source>
-        <translation>Level gauge service tool</translation>
-    </message>
-    <message>
-        <source>ОК</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>О программе</source>
-        <translation>About</translation>
-    </message>
-    <message>
-        <source>версия %1</source>
-        <translation>version %1</translation>
-    </message>
-</context>
-<context>
-    <name>CDorvaneDlg</name>
-    <message>
-        <source>Резервная
-копия…</source>
-        <translation>Backup…</translation>
-    </message>
-    <message>
-        <source>Сохранить копию…</source>
-        <translation>Save backup…</translation>
-    </message>
-    <message>
-        <source>Сравнить с файлом…</source>
-        <translation>Compare with file…</translation>
-    </message>
-    <message>
-        <source>Восстановить из файла…</source>
-        <translation>Restore from file…</translation>
-    </message>
-    <message>
-        <source>Параметры прибора</source>
-        <translation>Gauge parameters</translation>
-    </message>
-    <message>
-        <source>Сообщение</source>
-        <translation>Message</translation>
-    </message>
-    <message>
-        <source>Новый адрес опроса</source>
-        <translation>New polling address</translation>
-    </message>
-    <message>
-        <source>Градуировка</source>
-        <translation>Calibration</translation>
-    </message>
-    <message>
-        <source>%1: прибор отклонил запись.</source>
-        <translation>%1: the gauge refused the write.</translation>
-    </message>
-    <message>
-        <source>%1 не подтверждены прибором: %2.</source>
-        <translation>%1 not confirmed by the gauge: %2.</translation>
-    </message>
-    <message>
-        <source>%1 не подтверждено прибором: %2.</source>
-        <translation>%1 not confirmed by the gauge: %2.</translation>
-    </message>
-    <message>
-        <source>%1 не подтвержден прибором: %2.</source>
-        <translation>%1 not confirmed by the gauge: %2.</translation>
-    </message>
-    <message>
-        <source>диаметр буйка</source>
-        <translation>displacer diameter</translation>
-    </message>
-    <message>
-        <source>масса буйка</source>
-        <translation>displacer mass</translation>
-    </message>
-    <message>
-        <source>длина буйка</source>
-        <translation>displacer length</translation>
-    </message>
-    <message>
-        <source>плотность жидкости</source>
-        <translation>liquid density</translation>
-    </message>
-    <message>
-        <source>плотность газа</source>
-        <translation>gas density</translation>
-    </message>
-    <message>
-        <source>вес при 0 %</source>
-        <translation>weight at 0 %</translation>
-    </message>
-    <message>
-        <source>вес при 100 %</source>
-        <translation>weight at 100 %</translation>
-    </message>
-    <message>
-        <source>сообщение</source>
-        <translation>message</translation>
-    </message>
-    <message>
-        <source> Отличаются: %1.</source>
-        <translation> Differing: %1.</translation>
-    </message>
-    <message>
-        <source> Страницы показывают то, что прибор хранит сейчас.</source>
-        <translation> The pages show what the gauge holds now.</translation>
-    </message>
-    <message>
-        <source>Прибор не выполнил запись (команда %1, код ответа %2).</source>
-        <translation>The gauge did not carry out the write (command %1, response code %2).</translation>
-    </message>
-    <message>
-        <source>Подключить</source>
-        <translation>Connect</translation>
-    </message>
-    <message>
-        <source>Основные</source>
-        <translation>General</translation>
-    </message>
-    <message>
-        <source>Настройки</source>
-        <translation>Settings</translation>
-    </message>
-    <message>
-        <source>Параметры</source>
-        <translation>Parameters</translation>
-    </message>
-    <message>
-        <source>Найти
-прибор</source>
-        <translation>Find
-gauge</translation>
-    </message>
-    <message>
-        <source>Открыть
-журнал</source>
-        <translation>Open
-log</translation>
-    </message>
-    <message>
-        <source>Настройки
-программы</source>
-        <translation>Program
-settings</translation>
-    </message>
-    <message>
-        <source>О программе</source>
-        <translation>About</translation>
-    </message>
-    <message>
-        <source>Выход</source>
-        <translation>Exit</translation>
-    </message>
-    <message>
-        <source>Журнал не ведётся: его каталог не удалось создать.</source>
-        <translation>No log is kept: its folder could not be created.</translation>
-    </message>
-    <message>
-        <source>Не найдена программа для просмотра журнала.
-Файл журнала: %1</source>
-        <translation>No program found to view the log.
-Log file: %1</translation>
-    </message>
-    <message>
-        <source>Да</source>
-        <translation>Yes</translation>
-    </message>
-    <message>
-        <source>Нет</source>
-        <translation>No</translation>
-    </message>
-    <message>
-        <source>Журнал событий не записывается: %1</source>
-        <translation>Event log not written: %1</translation>
-    </message>
-    <message>
-        <source>Программа настройки уровнемера  -  версия: %1</source>
-        <translation>Level gauge service tool  -  version: %1</translation>
-    </message>
-    <message>
-        <source>Линия искажает каждый ответ прибора: проверьте модем, кабель и скорость линии.
-Запросы повторяются.</source>
-        <translation>The line garbles every reply of the gauge: check the modem, the cable and the line speed.
-Requests are being repeated.</translation>
-    </message>
-    <message>
-        <source>Градуировка сохранена не полностью</source>
-        <translation>Calibration not saved completely</translation>
-    </message>
-    <message>
-        <source>В прибор записаны не все данные. Выйти?</source>
-        <translation>Not all data was written to the gauge. Exit?</translation>
-    </message>
-    <message>
-        <source>Адрес %1</source>
-        <translation>Address %1</translation>
-    </message>
-    <message>
-        <source>Модем отключён</source>
-        <translation>Modem disconnected</translation>
-    </message>
-    <message>
-        <source>Порт %1 пропал (модем отключён?). Подключите модем: программа подключится сама.</source>
-        <translation>Port %1 is gone (modem unplugged?). Plug in the modem: the program will reconnect by itself.</translation>
     </message>
 </context>
 <context>
@@ -599,6 +409,45 @@ Requests are being repeated.</translation>
     </message>
 </context>
 <context>
+    <name>IdentPage</name>
+    <message>
+        <source>Основная информация</source>
+        <translation>General information</translation>
+    </message>
+    <message>
+        <source>Адрес</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Идентификатор</source>
+        <translation>Device ID</translation>
+    </message>
+    <message>
+        <source>Сообщение</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>Описание</source>
+        <translation>Descriptor</translation>
+    </message>
+    <message>
+        <source>Метка</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>Дата выпуска</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Номер сборки</source>
+        <translation>Assembly no.</translation>
+    </message>
+    <message>
+        <source>Такой даты нет в календаре: прибор хранит её как есть</source>
+        <translation>No such day in the calendar: shown as the gauge holds it</translation>
+    </message>
+</context>
+<context>
     <name>LinkTexts</name>
     <message>
         <source>Инициализация</source>
@@ -844,89 +693,193 @@ The event log&apos;s folder cannot be created</translation>
     </message>
 </context>
 <context>
-    <name>PageIdentify</name>
+    <name>MainWindow</name>
     <message>
-        <source>Основная информация</source>
-        <translation>General information</translation>
+        <source>Резервная
+копия…</source>
+        <translation>Backup…</translation>
     </message>
     <message>
-        <source>Адрес</source>
-        <translation>Address</translation>
+        <source>Сохранить копию…</source>
+        <translation>Save backup…</translation>
     </message>
     <message>
-        <source>Идентификатор</source>
-        <translation>Device ID</translation>
+        <source>Сравнить с файлом…</source>
+        <translation>Compare with file…</translation>
     </message>
     <message>
-        <source>Сообщение</source>
-        <translation>Message</translation>
+        <source>Восстановить из файла…</source>
+        <translation>Restore from file…</translation>
     </message>
     <message>
-        <source>Описание</source>
-        <translation>Descriptor</translation>
-    </message>
-    <message>
-        <source>Метка</source>
-        <translation>Tag</translation>
-    </message>
-    <message>
-        <source>Дата выпуска</source>
-        <translation>Date</translation>
-    </message>
-    <message>
-        <source>Номер сборки</source>
-        <translation>Assembly no.</translation>
-    </message>
-    <message>
-        <source>Такой даты нет в календаре: прибор хранит её как есть</source>
-        <translation>No such day in the calendar: shown as the gauge holds it</translation>
-    </message>
-</context>
-<context>
-    <name>PageSetup</name>
-    <message>
-        <source>Изменение адреса</source>
-        <translation>Change address</translation>
-    </message>
-    <message>
-        <source>Адрес</source>
-        <translation>Address</translation>
-    </message>
-    <message>
-        <source>Задать новый адрес</source>
-        <translation>Set new address</translation>
-    </message>
-    <message>
-        <source>Идентификаторы устройства</source>
-        <translation>Device identifiers</translation>
-    </message>
-    <message>
-        <source>Идентификатор</source>
-        <translation>Device ID</translation>
+        <source>Параметры прибора</source>
+        <translation>Gauge parameters</translation>
     </message>
     <message>
         <source>Сообщение</source>
         <translation>Message</translation>
     </message>
     <message>
-        <source>Описание</source>
-        <translation>Descriptor</translation>
+        <source>Новый адрес опроса</source>
+        <translation>New polling address</translation>
     </message>
     <message>
-        <source>Метка</source>
-        <translation>Tag</translation>
+        <source>Градуировка</source>
+        <translation>Calibration</translation>
     </message>
     <message>
-        <source>Дата выпуска</source>
-        <translation>Date</translation>
+        <source>%1: прибор отклонил запись.</source>
+        <translation>%1: the gauge refused the write.</translation>
     </message>
     <message>
-        <source>Номер сборки</source>
-        <translation>Assembly no.</translation>
+        <source>%1 не подтверждены прибором: %2.</source>
+        <translation>%1 not confirmed by the gauge: %2.</translation>
     </message>
     <message>
-        <source>Изменить идентификаторы</source>
-        <translation>Change identifiers</translation>
+        <source>%1 не подтверждено прибором: %2.</source>
+        <translation>%1 not confirmed by the gauge: %2.</translation>
+    </message>
+    <message>
+        <source>%1 не подтвержден прибором: %2.</source>
+        <translation>%1 not confirmed by the gauge: %2.</translation>
+    </message>
+    <message>
+        <source>диаметр буйка</source>
+        <translation>displacer diameter</translation>
+    </message>
+    <message>
+        <source>масса буйка</source>
+        <translation>displacer mass</translation>
+    </message>
+    <message>
+        <source>длина буйка</source>
+        <translation>displacer length</translation>
+    </message>
+    <message>
+        <source>плотность жидкости</source>
+        <translation>liquid density</translation>
+    </message>
+    <message>
+        <source>плотность газа</source>
+        <translation>gas density</translation>
+    </message>
+    <message>
+        <source>вес при 0 %</source>
+        <translation>weight at 0 %</translation>
+    </message>
+    <message>
+        <source>вес при 100 %</source>
+        <translation>weight at 100 %</translation>
+    </message>
+    <message>
+        <source>сообщение</source>
+        <translation>message</translation>
+    </message>
+    <message>
+        <source> Отличаются: %1.</source>
+        <translation> Differing: %1.</translation>
+    </message>
+    <message>
+        <source> Страницы показывают то, что прибор хранит сейчас.</source>
+        <translation> The pages show what the gauge holds now.</translation>
+    </message>
+    <message>
+        <source>Прибор не выполнил запись (команда %1, код ответа %2).</source>
+        <translation>The gauge did not carry out the write (command %1, response code %2).</translation>
+    </message>
+    <message>
+        <source>Подключить</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>Основные</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Настройки</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Параметры</source>
+        <translation>Parameters</translation>
+    </message>
+    <message>
+        <source>Найти
+прибор</source>
+        <translation>Find
+gauge</translation>
+    </message>
+    <message>
+        <source>Открыть
+журнал</source>
+        <translation>Open
+log</translation>
+    </message>
+    <message>
+        <source>Настройки
+программы</source>
+        <translation>Program
+settings</translation>
+    </message>
+    <message>
+        <source>О программе</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Выход</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Журнал не ведётся: его каталог не удалось создать.</source>
+        <translation>No log is kept: its folder could not be created.</translation>
+    </message>
+    <message>
+        <source>Не найдена программа для просмотра журнала.
+Файл журнала: %1</source>
+        <translation>No program found to view the log.
+Log file: %1</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Журнал событий не записывается: %1</source>
+        <translation>Event log not written: %1</translation>
+    </message>
+    <message>
+        <source>Программа настройки уровнемера  -  версия: %1</source>
+        <translation>Level gauge service tool  -  version: %1</translation>
+    </message>
+    <message>
+        <source>Линия искажает каждый ответ прибора: проверьте модем, кабель и скорость линии.
+Запросы повторяются.</source>
+        <translation>The line garbles every reply of the gauge: check the modem, the cable and the line speed.
+Requests are being repeated.</translation>
+    </message>
+    <message>
+        <source>Градуировка сохранена не полностью</source>
+        <translation>Calibration not saved completely</translation>
+    </message>
+    <message>
+        <source>В прибор записаны не все данные. Выйти?</source>
+        <translation>Not all data was written to the gauge. Exit?</translation>
+    </message>
+    <message>
+        <source>Адрес %1</source>
+        <translation>Address %1</translation>
+    </message>
+    <message>
+        <source>Модем отключён</source>
+        <translation>Modem disconnected</translation>
+    </message>
+    <message>
+        <source>Порт %1 пропал (модем отключён?). Подключите модем: программа подключится сама.</source>
+        <translation>Port %1 is gone (modem unplugged?). Plug in the modem: the program will reconnect by itself.</translation>
     </message>
 </context>
 <context>
@@ -1520,6 +1473,53 @@ The event log&apos;s folder cannot be created</translation>
     <message>
         <source>Настройки не удалось записать в файл %1. Новые значения действуют только до выхода из программы.</source>
         <translation>The settings could not be written to file %1. The new values hold only until the program exits.</translation>
+    </message>
+</context>
+<context>
+    <name>SetupPage</name>
+    <message>
+        <source>Изменение адреса</source>
+        <translation>Change address</translation>
+    </message>
+    <message>
+        <source>Адрес</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Задать новый адрес</source>
+        <translation>Set new address</translation>
+    </message>
+    <message>
+        <source>Идентификаторы устройства</source>
+        <translation>Device identifiers</translation>
+    </message>
+    <message>
+        <source>Идентификатор</source>
+        <translation>Device ID</translation>
+    </message>
+    <message>
+        <source>Сообщение</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>Описание</source>
+        <translation>Descriptor</translation>
+    </message>
+    <message>
+        <source>Метка</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>Дата выпуска</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Номер сборки</source>
+        <translation>Assembly no.</translation>
+    </message>
+    <message>
+        <source>Изменить идентификаторы</source>
+        <translation>Change identifiers</translation>
     </message>
 </context>
 <context>

@@ -9,7 +9,7 @@ void AddExtraOptions(QCommandLineParser& parser)
     AddSimulatedModeOptions(parser);
 }
 
-void ApplyExtraOptions(const QCommandLineParser& parser, CDorvaneDlg& window)
+void ApplyExtraOptions(const QCommandLineParser& parser, MainWindow& window)
 {
     SimulatedGaugeMode::Apply(parser, window);
 }

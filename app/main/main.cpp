@@ -1,7 +1,7 @@
 // Start-up of the windowed program. The program-wide objects are built here, in this order,
 // and go away in the reverse order when main returns:
-//   1. the event log            (theLog)
-//   2. the calibration settings (theSettingsDlg)
+//   1. the event log            (InstalledEventLog)
+//   2. the calibration settings (InstalledCalibrationSettings)
 //   3. the application object   (QApplication)
 //   4. the link                 (HartLink, with the saved port and polling address)
 // (the record of changes, app/ChangeRecord.h, is made just before the link, beside the log)
@@ -23,8 +23,8 @@
 
 #include "app/CalibrationSettings.h"
 #include "app/ChangeRecord.h"
+#include "app/EventLog.h"
 #include "app/Language.h"
-#include "app/Logger.h"
 #include "app/SettingsStore.h"
 #include "app/qt/LinkWatcher.h"
 #include "app/qt/MainWindow.h"
@@ -183,7 +183,7 @@ void SayCorrections(const std::vector<SettingCorrection>& corrections, const Set
         return;
     const std::string file = store.FilePath().toStdString();
     for (const SettingCorrection& correction : corrections)
-        theLog().WriteText(correction.Text(file));
+        InstalledEventLog().WriteText(correction.Text(file));
     notices.Post(CorrectionsShown(corrections, file));
 }
 
@@ -192,7 +192,7 @@ void SayCorrections(const std::vector<SettingCorrection>& corrections, const Set
 HartLink::Hooks LinkHooks(WindowNotices& notices, ChangeRecord& changes)
 {
     HartLink::Hooks hooks;
-    hooks.log = [](const std::string& line) { theLog().WriteText(line); };
+    hooks.log = [](const std::string& line) { InstalledEventLog().WriteText(line); };
     hooks.readSetting = [&notices](const std::string& name)
     {
         const SettingsStore store = SettingsStore::ProgramSettings();
@@ -226,12 +226,13 @@ void StartLog()
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (documents.isEmpty())
         documents = QDir::home().filePath(QStringLiteral("Documents"));
-    theLog().Start(documents.toStdString(),
-                   [](const std::string& text)
-                   {
-                       QMessageBox::warning(nullptr, QGuiApplication::applicationDisplayName(),
-                                            QString::fromStdString(text));
-                   });
+    InstalledEventLog().Start(documents.toStdString(),
+                              [](const std::string& text)
+                              {
+                                  QMessageBox::warning(nullptr,
+                                                       QGuiApplication::applicationDisplayName(),
+                                                       QString::fromStdString(text));
+                              });
 }
 
 // What the application object does once every program-wide object exists: run the main window
@@ -239,7 +240,7 @@ void StartLog()
 int RunProgram(HartLink& link, const QCommandLineParser& parser, WindowNotices& notices)
 {
     LinkWatcher watcher(link);
-    CDorvaneDlg window(link, watcher);
+    MainWindow window(link, watcher);
     notices.Attach(&window);
     // --port: this device instead of the saved port, for this run only.
     const QString port = parser.value(QStringLiteral("port"));
@@ -251,7 +252,8 @@ int RunProgram(HartLink& link, const QCommandLineParser& parser, WindowNotices& 
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &window,
                      [&window](int signalNumber)
                      {
-                         theLog().Write("Получен сигнал %d: программа завершается", signalNumber);
+                         InstalledEventLog().Write("Получен сигнал %d: программа завершается",
+                                                   signalNumber);
                          window.EndNow();
                      });
     window.exec();
@@ -289,8 +291,8 @@ int main(int argc, char* argv[])
     WindowNotices notices;
     // 1. The event log: started once the application object can show its folder error. An
     // entry that cannot be written is said once, beneath the main window's pages.
-    CLogger log;
-    InstallLog(&log);
+    EventLog log;
+    InstallEventLog(&log);
     log.SetWriteFailureNotice([&log, &notices](const LogWriteFailure& failure)
                               { notices.Post(LogNotWrittenText(failure, log.LogPath())); });
     // 2. The calibration settings, read from the settings store.
@@ -312,7 +314,7 @@ int main(int argc, char* argv[])
         [&notices](const LogWriteFailure& failure, const std::string& path)
         {
             const std::string text = ChangesNotWrittenText(failure, path);
-            theLog().WriteText(text);
+            InstalledEventLog().WriteText(text);
             if (InstalledLanguage() != Language::English)
             {
                 notices.Post(QString::fromStdString(text));
@@ -324,7 +326,7 @@ int main(int argc, char* argv[])
             notices.Post(
                 QCoreApplication::translate("main", "Файл изменений не записывается: %1").arg(why));
         });
-    changes.Start(ChangeRecordFolder(theLog().LogPath()));
+    changes.Start(ChangeRecordFolder(InstalledEventLog().LogPath()));
     // 4. The link, with the saved port and polling address.
     HartLink link(LinkHooks(notices, changes));
 

@@ -1,8 +1,8 @@
 #include "app/qt/BackupActions.h"
 
+#include "app/EventLog.h"
 #include "app/GaugeRestore.h"
 #include "app/Language.h"
-#include "app/Logger.h"
 #include "app/qt/RecordCompareDialog.h"
 #include "link/HartLink.h"
 
@@ -206,9 +206,9 @@ void BackupActions::Save()
                        .arg(path, file.errorString()));
         return;
     }
-    theLog().WriteText(QStringLiteral("Резервная копия прибора %1 сохранена: %2")
-                           .arg(Text(GaugeNameText(image)), path)
-                           .toStdString());
+    InstalledEventLog().WriteText(QStringLiteral("Резервная копия прибора %1 сохранена: %2")
+                                      .arg(Text(GaugeNameText(image)), path)
+                                      .toStdString());
     Tell(false, BackupActions::tr("Резервная копия прибора %1 сохранена:\n%2")
                     .arg(Text(GaugeNameText(image)), path));
 }
@@ -308,7 +308,7 @@ void BackupActions::Restore()
         return;
     }
 
-    theLog().WriteText(
+    InstalledEventLog().WriteText(
         QStringLiteral("Восстановление из файла %1 (копия прибора %2) в прибор %3: параметры, "
                        "сообщение%4")
             .arg(path, fileGauge, thisGauge,

@@ -63,9 +63,9 @@ private:
 };
 
 inline constexpr const char* kBackupButtonText =
-    QT_TRANSLATE_NOOP("CDorvaneDlg", "Резервная\nкопия…");
-inline constexpr const char* kSaveBackupText = QT_TRANSLATE_NOOP("CDorvaneDlg", "Сохранить копию…");
+    QT_TRANSLATE_NOOP("MainWindow", "Резервная\nкопия…");
+inline constexpr const char* kSaveBackupText = QT_TRANSLATE_NOOP("MainWindow", "Сохранить копию…");
 inline constexpr const char* kCompareBackupText =
-    QT_TRANSLATE_NOOP("CDorvaneDlg", "Сравнить с файлом…");
+    QT_TRANSLATE_NOOP("MainWindow", "Сравнить с файлом…");
 inline constexpr const char* kRestoreBackupText =
-    QT_TRANSLATE_NOOP("CDorvaneDlg", "Восстановить из файла…");
+    QT_TRANSLATE_NOOP("MainWindow", "Восстановить из файла…");

@@ -10,25 +10,25 @@ namespace
 {
 
 using Kind = DialogItem::Kind;
-using P = PageIdentify;
+using P = IdentPage;
 
 // Template 105, in dialog units; each label stands left of its field.
 constexpr DialogItem kTemplate[] = {
-    {Kind::GroupBox, kNoControlId, QT_TRANSLATE_NOOP("PageIdentify", "Основная информация"), 12, 10,
+    {Kind::GroupBox, kNoControlId, QT_TRANSLATE_NOOP("IdentPage", "Основная информация"), 12, 10,
      383, 176},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageIdentify", "Адрес"), 22, 33, 70, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("IdentPage", "Адрес"), 22, 33, 70, 8},
     {Kind::Edit, P::kAddressId, "", 97, 30, 87, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageIdentify", "Идентификатор"), 200, 33, 80, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("IdentPage", "Идентификатор"), 200, 33, 80, 8},
     {Kind::Edit, P::kDeviceIdId, "", 285, 30, 87, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageIdentify", "Сообщение"), 22, 55, 70, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("IdentPage", "Сообщение"), 22, 55, 70, 8},
     {Kind::Edit, P::kMessageId, "", 97, 52, 276, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageIdentify", "Описание"), 22, 77, 70, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("IdentPage", "Описание"), 22, 77, 70, 8},
     {Kind::Edit, P::kDescriptorId, "", 97, 74, 276, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageIdentify", "Метка"), 22, 101, 70, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("IdentPage", "Метка"), 22, 101, 70, 8},
     {Kind::Edit, P::kTagId, "", 97, 98, 87, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageIdentify", "Дата выпуска"), 22, 126, 70, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("IdentPage", "Дата выпуска"), 22, 126, 70, 8},
     {Kind::Edit, P::kDateId, "", 98, 123, 87, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageIdentify", "Номер сборки"), 22, 154, 70, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("IdentPage", "Номер сборки"), 22, 154, 70, 8},
     {Kind::Edit, P::kAssemblyNumberId, "", 97, 151, 87, 14},
 };
 
@@ -40,7 +40,7 @@ QString DeviceIdText(const DeviceImage& image)
     return QString::asprintf("%02x %02x %02x", id[0], id[1], id[2]);
 }
 
-PageIdentify::PageIdentify(QWidget* parent)
+IdentPage::IdentPage(QWidget* parent)
     : TemplateDialog(staticMetaObject.className(), "", 407, 267, kTemplate, parent)
 {
     setWindowFlags(Qt::Widget);
@@ -48,7 +48,7 @@ PageIdentify::PageIdentify(QWidget* parent)
         FindControl<QLineEdit>(this, id)->setReadOnly(true);
 }
 
-void PageIdentify::Fill(const DeviceImage& image, const ImageParts& read, std::uint32_t address)
+void IdentPage::Fill(const DeviceImage& image, const ImageParts& read, std::uint32_t address)
 {
     const auto set = [this](int id, bool known, const QString& text)
     { FindControl<QLineEdit>(this, id)->setText(known ? text : QString()); };
@@ -63,26 +63,26 @@ void PageIdentify::Fill(const DeviceImage& image, const ImageParts& read, std::u
     ShowDateFlag(read.tagDescriptorDate && !IsCalendarDate(image.date));
 }
 
-void PageIdentify::ShowDateFlag(bool notInCalendar)
+void IdentPage::ShowDateFlag(bool notInCalendar)
 {
     auto* field = FindControl<QLineEdit>(this, kDateId);
     field->setToolTip(notInCalendar ? tr(kDateNotInCalendarText) : QString());
     field->setStyleSheet(notInCalendar ? QStringLiteral("color: #c00000;") : QString());
 }
 
-void PageIdentify::Clear()
+void IdentPage::Clear()
 {
     for (int id : kFieldIds)
         FindControl<QLineEdit>(this, id)->clear();
     ShowDateFlag(false);
 }
 
-QString PageIdentify::FieldText(int id) const
+QString IdentPage::FieldText(int id) const
 {
     return FindControl<QLineEdit>(this, id)->text();
 }
 
-void PageIdentify::keyPressEvent(QKeyEvent* event)
+void IdentPage::keyPressEvent(QKeyEvent* event)
 {
     // A page is no dialog of its own: Esc and Enter belong to the main window.
     QWidget::keyPressEvent(event);

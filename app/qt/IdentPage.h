@@ -13,7 +13,7 @@
 // The first tab "Основные": who the connected gauge is, read-only. The main window fills it
 // once per connection and empties it when the user connects again. A field whose part of the
 // image was not read in this connection stays empty.
-class PageIdentify : public TemplateDialog
+class IdentPage : public TemplateDialog
 {
     Q_OBJECT
 
@@ -31,9 +31,9 @@ public:
     // The date field's tool tip when the gauge holds a day that is not in the calendar (day 32,
     // month 13, 29 February of a common year): the text is shown as read, in red.
     static constexpr const char* kDateNotInCalendarText =
-        QT_TRANSLATE_NOOP("PageIdentify", "Такой даты нет в календаре: прибор хранит её как есть");
+        QT_TRANSLATE_NOOP("IdentPage", "Такой даты нет в календаре: прибор хранит её как есть");
 
-    explicit PageIdentify(QWidget* parent = nullptr);
+    explicit IdentPage(QWidget* parent = nullptr);
 
     // address: the link's polling address at the moment of filling.
     void Fill(const DeviceImage& image, const ImageParts& read, std::uint32_t address);

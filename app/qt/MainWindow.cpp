@@ -1,16 +1,16 @@
 #include "app/qt/MainWindow.h"
 
 #include "app/CalibrationSettings.h"
+#include "app/EventLog.h"
 #include "app/Language.h"
-#include "app/Logger.h"
-#include "app/qt/AboutDlg.h"
+#include "app/qt/AboutDialog.h"
 #include "app/qt/ControlIds.h"
 #include "app/qt/DeviceParameters.h"
 #include "app/qt/DialogUnits.h"
 #include "app/qt/IdentPage.h"
 #include "app/qt/LinkTexts.h"
 #include "app/qt/LinkWatcher.h"
-#include "app/qt/ProgressWnd.h"
+#include "app/qt/ProgressWindow.h"
 #include "app/qt/SettingsDialog.h"
 #include "app/qt/SetupPage.h"
 #include "calib/qt/CalibDialog.h"
@@ -60,49 +60,49 @@ QString JobNotDoneText(const JobReport& job)
     switch (job.kind)
     {
     case JobKind::WriteParams:
-        what = CDorvaneDlg::tr("Параметры прибора");
+        what = MainWindow::tr("Параметры прибора");
         break;
     case JobKind::WriteMessage:
-        what = CDorvaneDlg::tr("Сообщение");
+        what = MainWindow::tr("Сообщение");
         break;
     case JobKind::ChangeAddress:
-        what = CDorvaneDlg::tr("Новый адрес опроса");
+        what = MainWindow::tr("Новый адрес опроса");
         break;
     case JobKind::SaveCalibration:
-        what = CDorvaneDlg::tr("Градуировка");
+        what = MainWindow::tr("Градуировка");
         break;
     }
     QString text =
         job.outcome == JobOutcome::Refused
-            ? CDorvaneDlg::tr("%1: прибор отклонил запись.").arg(what)
-            : CDorvaneDlg::tr("%1 не подтверждены прибором: %2.").arg(what, LinkText(job.reason));
+            ? MainWindow::tr("%1: прибор отклонил запись.").arg(what)
+            : MainWindow::tr("%1 не подтверждены прибором: %2.").arg(what, LinkText(job.reason));
     if (job.kind == JobKind::WriteMessage && job.outcome != JobOutcome::Refused)
-        text = CDorvaneDlg::tr("%1 не подтверждено прибором: %2.").arg(what, LinkText(job.reason));
+        text = MainWindow::tr("%1 не подтверждено прибором: %2.").arg(what, LinkText(job.reason));
     if (job.kind == JobKind::ChangeAddress && job.outcome != JobOutcome::Refused)
-        text = CDorvaneDlg::tr("%1 не подтвержден прибором: %2.").arg(what, LinkText(job.reason));
+        text = MainWindow::tr("%1 не подтвержден прибором: %2.").arg(what, LinkText(job.reason));
     if (!job.differing.empty() && job.kind != JobKind::SaveCalibration)
     {
         QStringList fields;
         static const std::pair<const char*, const char*> kNames[] = {
-            {"displacerDiameter", QT_TRANSLATE_NOOP("CDorvaneDlg", "диаметр буйка")},
-            {"displacerMass", QT_TRANSLATE_NOOP("CDorvaneDlg", "масса буйка")},
-            {"displacerLength", QT_TRANSLATE_NOOP("CDorvaneDlg", "длина буйка")},
-            {"liquidDensity", QT_TRANSLATE_NOOP("CDorvaneDlg", "плотность жидкости")},
-            {"gasDensity", QT_TRANSLATE_NOOP("CDorvaneDlg", "плотность газа")},
-            {"level0Weight", QT_TRANSLATE_NOOP("CDorvaneDlg", "вес при 0 %")},
-            {"level100Weight", QT_TRANSLATE_NOOP("CDorvaneDlg", "вес при 100 %")},
-            {"message", QT_TRANSLATE_NOOP("CDorvaneDlg", "сообщение")}};
+            {"displacerDiameter", QT_TRANSLATE_NOOP("MainWindow", "диаметр буйка")},
+            {"displacerMass", QT_TRANSLATE_NOOP("MainWindow", "масса буйка")},
+            {"displacerLength", QT_TRANSLATE_NOOP("MainWindow", "длина буйка")},
+            {"liquidDensity", QT_TRANSLATE_NOOP("MainWindow", "плотность жидкости")},
+            {"gasDensity", QT_TRANSLATE_NOOP("MainWindow", "плотность газа")},
+            {"level0Weight", QT_TRANSLATE_NOOP("MainWindow", "вес при 0 %")},
+            {"level100Weight", QT_TRANSLATE_NOOP("MainWindow", "вес при 100 %")},
+            {"message", QT_TRANSLATE_NOOP("MainWindow", "сообщение")}};
         for (const std::string& f : job.differing)
         {
             QString name = QString::fromStdString(f);
             for (const auto& [key, text] : kNames)
                 if (f == key)
-                    name = CDorvaneDlg::tr(text);
+                    name = MainWindow::tr(text);
             fields << name;
         }
-        text += CDorvaneDlg::tr(" Отличаются: %1.").arg(fields.join(QStringLiteral(", ")));
+        text += MainWindow::tr(" Отличаются: %1.").arg(fields.join(QStringLiteral(", ")));
     }
-    return text + CDorvaneDlg::tr(" Страницы показывают то, что прибор хранит сейчас.");
+    return text + MainWindow::tr(" Страницы показывают то, что прибор хранит сейчас.");
 }
 
 QString RefusalText(const WriteRefusal& refusal)
@@ -110,7 +110,7 @@ QString RefusalText(const WriteRefusal& refusal)
     QString what = QString::number(refusal.command);
     if (refusal.index >= 0)
         what += QStringLiteral(":%1").arg(refusal.index);
-    return CDorvaneDlg::tr("Прибор не выполнил запись (команда %1, код ответа %2).")
+    return MainWindow::tr("Прибор не выполнил запись (команда %1, код ответа %2).")
         .arg(what)
         .arg(refusal.code);
 }
@@ -132,8 +132,8 @@ QStringList JobLines(const std::vector<JobReport>& jobs)
 
 } // namespace
 
-CDorvaneDlg::CDorvaneDlg(HartLink& link, LinkWatcher& watcher, MainWindowOptions options,
-                         QWidget* parent)
+MainWindow::MainWindow(HartLink& link, LinkWatcher& watcher, MainWindowOptions options,
+                       QWidget* parent)
     : QDialog(parent), link_(link), watcher_(watcher), options_(std::move(options)),
       lostPort_(options_.byIdFolder.toStdString())
 {
@@ -162,10 +162,10 @@ CDorvaneDlg::CDorvaneDlg(HartLink& link, LinkWatcher& watcher, MainWindowOptions
 
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName(ControlName(kTabId));
-    identify_ = new PageIdentify;
-    setup_ = new PageSetup;
-    tabs_->addTab(identify_, CDorvaneDlg::tr("Основные"));
-    tabs_->addTab(setup_, CDorvaneDlg::tr("Настройки"));
+    identify_ = new IdentPage;
+    setup_ = new SetupPage;
+    tabs_->addTab(identify_, MainWindow::tr("Основные"));
+    tabs_->addTab(setup_, MainWindow::tr("Настройки"));
     placed_.push_back({tabs_, 7, 28, 406, 281});
 
     AddButton(kCalibrationId, QT_TR_NOOP("Градуировка"), 424, 42, 58, 17);
@@ -193,25 +193,25 @@ CDorvaneDlg::CDorvaneDlg(HartLink& link, LinkWatcher& watcher, MainWindowOptions
     notice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     notice_->hide();
 
-    connect(ports_, &PortList::portChosen, this, &CDorvaneDlg::OnPortChosen);
-    connect(ports_, &PortList::pathTyped, this, &CDorvaneDlg::OnPathTyped);
-    connect(addresses_, &QComboBox::activated, this, &CDorvaneDlg::OnAddressChosen);
+    connect(ports_, &PortList::portChosen, this, &MainWindow::OnPortChosen);
+    connect(ports_, &PortList::pathTyped, this, &MainWindow::OnPathTyped);
+    connect(addresses_, &QComboBox::activated, this, &MainWindow::OnAddressChosen);
     connect(FindControl<QPushButton>(this, kConnectId), &QPushButton::clicked, this,
-            &CDorvaneDlg::OnConnect);
+            &MainWindow::OnConnect);
     connect(FindControl<QPushButton>(this, kCalibrationId), &QPushButton::clicked, this,
-            &CDorvaneDlg::OnCalibration);
+            &MainWindow::OnCalibration);
     connect(FindControl<QPushButton>(this, kParametersId), &QPushButton::clicked, this,
-            &CDorvaneDlg::OnParameters);
+            &MainWindow::OnParameters);
     connect(FindControl<QPushButton>(this, kOpenLogId), &QPushButton::clicked, this,
-            &CDorvaneDlg::OnOpenLog);
+            &MainWindow::OnOpenLog);
     connect(FindControl<QPushButton>(this, kSettingsId), &QPushButton::clicked, this,
-            &CDorvaneDlg::OnProgramSettings);
+            &MainWindow::OnProgramSettings);
     connect(FindControl<QPushButton>(this, kAboutId), &QPushButton::clicked, this,
-            &CDorvaneDlg::OnAbout);
+            &MainWindow::OnAbout);
     connect(FindControl<QPushButton>(this, kFindGaugeId), &QPushButton::clicked, this,
-            &CDorvaneDlg::OnFindGauge);
+            &MainWindow::OnFindGauge);
     connect(FindControl<QPushButton>(this, kExitId), &QPushButton::clicked, this,
-            &CDorvaneDlg::reject);
+            &MainWindow::reject);
     backup_ = new BackupActions(
         link_, this, options_.backupFiles,
         [this](bool writing) { return RunQueueWithProgress(writing); },
@@ -224,21 +224,21 @@ CDorvaneDlg::CDorvaneDlg(HartLink& link, LinkWatcher& watcher, MainWindowOptions
     connect(backupMenu_->addAction(tr(kRestoreBackupText)), &QAction::triggered, backup_,
             &BackupActions::Restore);
     connect(FindControl<QPushButton>(this, kBackupId), &QPushButton::clicked, this,
-            &CDorvaneDlg::OnBackup);
-    connect(setup_, &PageSetup::addressRequested, this, &CDorvaneDlg::SetNewAddress);
-    connect(setup_, &PageSetup::messageRequested, this, &CDorvaneDlg::WriteMessage);
-    connect(&watcher_, &LinkWatcher::ticked, this, &CDorvaneDlg::OnTick);
+            &MainWindow::OnBackup);
+    connect(setup_, &SetupPage::addressRequested, this, &MainWindow::SetNewAddress);
+    connect(setup_, &SetupPage::messageRequested, this, &MainWindow::WriteMessage);
+    connect(&watcher_, &LinkWatcher::ticked, this, &MainWindow::OnTick);
     connect(&watcher_, &LinkWatcher::statusChanged, this, [this] { UpdateStatusText(); });
 
     LayOut();
 }
 
-CDorvaneDlg::~CDorvaneDlg()
+MainWindow::~MainWindow()
 {
     watcher_.Stop();
 }
 
-QPushButton* CDorvaneDlg::AddButton(int id, const char* text, int x, int y, int width, int height)
+QPushButton* MainWindow::AddButton(int id, const char* text, int x, int y, int width, int height)
 {
     auto* button = new QPushButton(tr(text), this);
     button->setObjectName(ControlName(id));
@@ -248,7 +248,7 @@ QPushButton* CDorvaneDlg::AddButton(int id, const char* text, int x, int y, int 
     return button;
 }
 
-void CDorvaneDlg::LayOut()
+void MainWindow::LayOut()
 {
     // Dialog units from the window's font, grown where a text would not fit its rectangle.
     const DialogUnits fromFont = DialogUnits::FromFont(font());
@@ -339,14 +339,14 @@ void CDorvaneDlg::LayOut()
     setFixedSize(units.X(kWidthUnits) + shiftX, height);
 }
 
-void CDorvaneDlg::changeEvent(QEvent* event)
+void MainWindow::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::FontChange && !placed_.empty())
         LayOut();
 }
 
-void CDorvaneDlg::keyPressEvent(QKeyEvent* event)
+void MainWindow::keyPressEvent(QKeyEvent* event)
 {
     // A held Esc that closes a dialog or cancels the progress window goes on repeating into
     // this window once that one is gone; as QDialog's own Esc it would end the program. The
@@ -359,13 +359,13 @@ void CDorvaneDlg::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
-void CDorvaneDlg::showEvent(QShowEvent* event)
+void MainWindow::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     OnInitDialog();
 }
 
-void CDorvaneDlg::OnInitDialog()
+void MainWindow::OnInitDialog()
 {
     if (initialised_)
         return;
@@ -383,14 +383,14 @@ void CDorvaneDlg::OnInitDialog()
     watcher_.Tick();
 }
 
-void CDorvaneDlg::FillPortList()
+void MainWindow::FillPortList()
 {
     ports_->Fill(explicitPath_.isEmpty() ? link_.PortNumber() : 0);
     if (!explicitPath_.isEmpty())
         ports_->SelectNumber(0, explicitPath_);
 }
 
-void CDorvaneDlg::UseDevicePath(const QString& path, bool remember)
+void MainWindow::UseDevicePath(const QString& path, bool remember)
 {
     explicitPath_ = path;
     link_.SetDevicePath(path.toStdString());
@@ -400,7 +400,7 @@ void CDorvaneDlg::UseDevicePath(const QString& path, bool remember)
     ports_->SelectNumber(0, path);
 }
 
-void CDorvaneDlg::OnPortChosen(std::uint32_t number)
+void MainWindow::OnPortChosen(std::uint32_t number)
 {
     if (explicitPath_.isEmpty() && number == link_.PortNumber())
         return;
@@ -410,13 +410,13 @@ void CDorvaneDlg::OnPortChosen(std::uint32_t number)
     OnConnect(); // another port is another gauge
 }
 
-void CDorvaneDlg::OnPathTyped(const QString& path)
+void MainWindow::OnPathTyped(const QString& path)
 {
     UseDevicePath(path, true);
     OnConnect();
 }
 
-void CDorvaneDlg::OnAddressChosen(int index)
+void MainWindow::OnAddressChosen(int index)
 {
     if (index < 0 || static_cast<std::uint32_t>(index) == link_.PollingAddress())
         return;
@@ -431,7 +431,7 @@ void CDorvaneDlg::OnAddressChosen(int index)
     OnConnect();
 }
 
-void CDorvaneDlg::SetNewAddress(std::int32_t address)
+void MainWindow::SetNewAddress(std::int32_t address)
 {
     addresses_->setCurrentIndex(address >= 0 && address < kAddressCount ? address : -1);
     // The pages keep the gauge until it is read again at its new address.
@@ -439,19 +439,19 @@ void CDorvaneDlg::SetNewAddress(std::int32_t address)
     watcher_.Tick();
 }
 
-void CDorvaneDlg::WriteMessage(const QString& message)
+void MainWindow::WriteMessage(const QString& message)
 {
     link_.WriteMessage(message.toStdString());
 }
 
-void CDorvaneDlg::ClearPages()
+void MainWindow::ClearPages()
 {
     identify_->Clear();
     setup_->Fill(DeviceImage{}, ImageParts{}, link_.PollingAddress());
     pagesFilled_ = false;
 }
 
-void CDorvaneDlg::OnConnect()
+void MainWindow::OnConnect()
 {
     ClearPages();
     link_.Connect();
@@ -459,7 +459,7 @@ void CDorvaneDlg::OnConnect()
     watcher_.Tick();
 }
 
-void CDorvaneDlg::OnTick()
+void MainWindow::OnTick()
 {
     WatchLostPort();
     UpdateStatusText();
@@ -478,11 +478,11 @@ void CDorvaneDlg::OnTick()
         if (save == CalibrationSaveState::InProgress)
             saveWarned_ = false;
         else if (save == CalibrationSaveState::NotConfirmed && !saveWarned_)
-            QTimer::singleShot(0, this, &CDorvaneDlg::ShowCalibrationNotSaved);
+            QTimer::singleShot(0, this, &MainWindow::ShowCalibrationNotSaved);
     }
 }
 
-void CDorvaneDlg::UpdateStatusText()
+void MainWindow::UpdateStatusText()
 {
     const std::int32_t code = link_.Status();
     status_->setText(lostPort_.Watching() && lostPort_.Gone() ? tr(kModemGoneText)
@@ -501,7 +501,7 @@ void CDorvaneDlg::UpdateStatusText()
     }
 }
 
-void CDorvaneDlg::FillPages()
+void MainWindow::FillPages()
 {
     const DeviceImage image = link_.ImageCopy();
     // Asked after the copy: a part marked read now was read into what was copied or earlier
@@ -512,7 +512,7 @@ void CDorvaneDlg::FillPages()
     setup_->Fill(image, read, address);
 }
 
-void CDorvaneDlg::ReportRefusedWrites()
+void MainWindow::ReportRefusedWrites()
 {
     std::vector<WriteRefusal> refused = link_.TakeWriteRefusals();
     if (refused.empty())
@@ -522,7 +522,7 @@ void CDorvaneDlg::ReportRefusedWrites()
                        [this, refused = std::move(refused)] { ShowRefusedWrites(refused); });
 }
 
-void CDorvaneDlg::ReportFinishedJobs()
+void MainWindow::ReportFinishedJobs()
 {
     std::vector<JobReport> jobs = link_.TakeFinishedJobs();
     if (jobs.empty())
@@ -537,7 +537,7 @@ void CDorvaneDlg::ReportFinishedJobs()
     QTimer::singleShot(0, this, [this, lines] { ShowJobsNotDone(lines); });
 }
 
-void CDorvaneDlg::NoteSaveReason(const std::vector<JobReport>& jobs)
+void MainWindow::NoteSaveReason(const std::vector<JobReport>& jobs)
 {
     for (const JobReport& job : jobs)
         if (job.kind == JobKind::SaveCalibration)
@@ -548,7 +548,7 @@ void CDorvaneDlg::NoteSaveReason(const std::vector<JobReport>& jobs)
                                                                   : job.reason);
 }
 
-void CDorvaneDlg::ShowJobsNotDone(const QStringList& lines)
+void MainWindow::ShowJobsNotDone(const QStringList& lines)
 {
     if (ending_)
         return;
@@ -556,7 +556,7 @@ void CDorvaneDlg::ShowJobsNotDone(const QStringList& lines)
                          lines.join(QLatin1Char('\n')));
 }
 
-void CDorvaneDlg::ShowRefusedWrites(const std::vector<WriteRefusal>& refused)
+void MainWindow::ShowRefusedWrites(const std::vector<WriteRefusal>& refused)
 {
     if (refused.empty() || ending_)
         return;
@@ -567,7 +567,7 @@ void CDorvaneDlg::ShowRefusedWrites(const std::vector<WriteRefusal>& refused)
                          lines.join(QLatin1Char('\n')));
 }
 
-void CDorvaneDlg::ShowCalibrationNotSaved()
+void MainWindow::ShowCalibrationNotSaved()
 {
     if (saveWarned_ || ending_)
         return;
@@ -578,7 +578,7 @@ void CDorvaneDlg::ShowCalibrationNotSaved()
     QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), text);
 }
 
-bool CDorvaneDlg::RunQueueWithProgress(bool writing)
+bool MainWindow::RunQueueWithProgress(bool writing)
 {
     if (ending_)
         return true;
@@ -592,13 +592,13 @@ bool CDorvaneDlg::RunQueueWithProgress(bool writing)
         options_.queueWait);
 }
 
-bool CDorvaneDlg::WritesQueued() const
+bool MainWindow::WritesQueued() const
 {
     // Any write queued, by whichever window, and a calibration save still reading back.
     return link_.WritesPending();
 }
 
-void CDorvaneDlg::OnCalibration()
+void MainWindow::OnCalibration()
 {
     if (RunQueueWithProgress(false))
         return;
@@ -631,18 +631,18 @@ void CDorvaneDlg::OnCalibration()
         ShowJobsNotDone(lines);
 }
 
-bool CDorvaneDlg::RunCalibrationDialog()
+bool MainWindow::RunCalibrationDialog()
 {
     CalibDialog dialog(
-        link_, theSettingsDlg(), [](const std::string& message) { theLog().WriteText(message); },
-        this);
+        link_, InstalledCalibrationSettings(),
+        [](const std::string& message) { InstalledEventLog().WriteText(message); }, this);
     calibration_ = &dialog;
     dialog.exec();
     calibration_ = nullptr;
     return dialog.SaveRequested();
 }
 
-void CDorvaneDlg::OnParameters()
+void MainWindow::OnParameters()
 {
     if (RunQueueWithProgress(false))
         return;
@@ -655,25 +655,25 @@ void CDorvaneDlg::OnParameters()
     link_.WriteParams(dialog.Params());
 }
 
-void CDorvaneDlg::OnProgramSettings()
+void MainWindow::OnProgramSettings()
 {
     SettingsDialog dialog(this);
     dialog.exec();
 }
 
-void CDorvaneDlg::OnOpenLog()
+void MainWindow::OnOpenLog()
 {
-    const QString path =
-        options_.logPath ? options_.logPath() : QString::fromStdString(theLog().LogPath());
+    const QString path = options_.logPath ? options_.logPath()
+                                          : QString::fromStdString(InstalledEventLog().LogPath());
     const QUrl url = QUrl::fromLocalFile(path);
     const bool opened = !path.isEmpty() &&
                         (options_.openUrl ? options_.openUrl(url) : QDesktopServices::openUrl(url));
     if (opened)
         return;
     const QString text = path.isEmpty()
-                             ? CDorvaneDlg::tr("Журнал не ведётся: его каталог не удалось создать.")
-                             : CDorvaneDlg::tr("Не найдена программа для просмотра журнала.\n"
-                                               "Файл журнала: %1")
+                             ? MainWindow::tr("Журнал не ведётся: его каталог не удалось создать.")
+                             : MainWindow::tr("Не найдена программа для просмотра журнала.\n"
+                                              "Файл журнала: %1")
                                    .arg(path);
     QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(), text,
                     QMessageBox::Ok, this);
@@ -681,19 +681,19 @@ void CDorvaneDlg::OnOpenLog()
     box.exec();
 }
 
-void CDorvaneDlg::OnAbout()
+void MainWindow::OnAbout()
 {
-    CAboutDlg dialog(this);
+    AboutDialog dialog(this);
     dialog.exec();
 }
 
-void CDorvaneDlg::OnBackup()
+void MainWindow::OnBackup()
 {
     const QPushButton* button = FindControl<QPushButton>(this, kBackupId);
     backupMenu_->popup(button->mapToGlobal(QPoint(0, button->height())));
 }
 
-void CDorvaneDlg::OnRestoring(bool running)
+void MainWindow::OnRestoring(bool running)
 {
     inRestore_ = running;
     if (running)
@@ -710,15 +710,15 @@ void CDorvaneDlg::OnRestoring(bool running)
         FillPages();
 }
 
-void CDorvaneDlg::reject()
+void MainWindow::reject()
 {
     if (WritesQueued())
     {
         // Answered in the program's own language, as the calibration dialog's question is.
         QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
                         tr(kLeaveWithWritesText), QMessageBox::NoButton, this);
-        QPushButton* yes = box.addButton(CDorvaneDlg::tr("Да"), QMessageBox::YesRole);
-        QPushButton* no = box.addButton(CDorvaneDlg::tr("Нет"), QMessageBox::NoRole);
+        QPushButton* yes = box.addButton(MainWindow::tr("Да"), QMessageBox::YesRole);
+        QPushButton* no = box.addButton(MainWindow::tr("Нет"), QMessageBox::NoRole);
         box.setDefaultButton(no);
         box.setEscapeButton(no);
         box.exec();
@@ -728,7 +728,7 @@ void CDorvaneDlg::reject()
     EndNow();
 }
 
-void CDorvaneDlg::ShowNotice(const QString& text)
+void MainWindow::ShowNotice(const QString& text)
 {
     if (text.isEmpty() || notices_.contains(text))
         return;
@@ -738,7 +738,7 @@ void CDorvaneDlg::ShowNotice(const QString& text)
     LayOut();
 }
 
-void CDorvaneDlg::EndNow()
+void MainWindow::EndNow()
 {
     ending_ = true;
     watcher_.Stop();
@@ -748,7 +748,7 @@ void CDorvaneDlg::EndNow()
     {
         if (widget == this || !widget->isVisible())
             continue;
-        if (auto* progress = qobject_cast<CProgressWnd*>(widget))
+        if (auto* progress = qobject_cast<ProgressWindow*>(widget))
             progress->Cancel();
         else if (widget == calibration_)
             calibration_->QDialog::done(QDialog::Rejected); // no question about unsaved points
@@ -767,12 +767,12 @@ void WindowNotices::Post(const QString& text)
         return;
     }
     // Runs on the window's thread, and not at all once the window is gone.
-    CDorvaneDlg* window = window_;
+    MainWindow* window = window_;
     QMetaObject::invokeMethod(
         window, [window, text] { window->ShowNotice(text); }, Qt::QueuedConnection);
 }
 
-void WindowNotices::Attach(CDorvaneDlg* window)
+void WindowNotices::Attach(MainWindow* window)
 {
     QStringList kept;
     {
@@ -791,5 +791,5 @@ QString LogNotWrittenText(const LogWriteFailure& failure, const std::string& log
         InstalledLanguage() == Language::English ? failure.reason : failure.reasonRu);
     if (!logPath.empty())
         why += QStringLiteral(" (%1)").arg(QString::fromStdString(logPath));
-    return CDorvaneDlg::tr(kLogNotWrittenFormat).arg(why);
+    return MainWindow::tr(kLogNotWrittenFormat).arg(why);
 }

@@ -24,8 +24,8 @@ class CalibDialog;
 class HartLink;
 struct WriteRefusal;
 class LinkWatcher;
-class PageIdentify;
-class PageSetup;
+class IdentPage;
+class SetupPage;
 class QComboBox;
 class QLabel;
 class QMenu;
@@ -53,7 +53,7 @@ struct MainWindowOptions
 // The program's only top-level window: port and polling address, connect, the link status,
 // the two pages and the buttons that reach every other function. It drives the link through
 // its narrow door and reads the link's state from the watcher's 500 ms looks.
-class CDorvaneDlg : public QDialog
+class MainWindow : public QDialog
 {
     Q_OBJECT
 
@@ -81,12 +81,12 @@ public:
 
     static constexpr int kAddressCount = 7; // "Адрес 0" ... "Адрес 6"
 
-    CDorvaneDlg(HartLink& link, LinkWatcher& watcher, MainWindowOptions options = {},
-                QWidget* parent = nullptr);
-    ~CDorvaneDlg() override;
+    MainWindow(HartLink& link, LinkWatcher& watcher, MainWindowOptions options = {},
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
 
-    PageIdentify* IdentifyPage() const { return identify_; }
-    PageSetup* SetupPage() const { return setup_; }
+    IdentPage* IdentifyPage() const { return identify_; }
+    SetupPage* SetupTab() const { return setup_; }
     PortList* Ports() const { return ports_; }
     bool PagesFilled() const { return pagesFilled_; }
     // The menu "Резервная копия…" opens: save, compare, restore.
@@ -181,8 +181,8 @@ private:
     MainWindowOptions options_;
 
     QTabWidget* tabs_ = nullptr;
-    PageIdentify* identify_ = nullptr;
-    PageSetup* setup_ = nullptr;
+    IdentPage* identify_ = nullptr;
+    SetupPage* setup_ = nullptr;
     PortList* ports_ = nullptr;
     QComboBox* addresses_ = nullptr;
     QLabel* status_ = nullptr;
@@ -220,11 +220,11 @@ class WindowNotices
 public:
     void Post(const QString& text);
     // Interface thread. Shows what was kept; nullptr detaches, before the window goes.
-    void Attach(CDorvaneDlg* window);
+    void Attach(MainWindow* window);
 
 private:
     std::mutex lock_;
-    CDorvaneDlg* window_ = nullptr; // guarded by lock_
+    MainWindow* window_ = nullptr;  // guarded by lock_
     QStringList pending_;           // guarded by lock_
 };
 
@@ -232,22 +232,21 @@ private:
 QString LogNotWrittenText(const LogWriteFailure& failure, const std::string& logPath);
 
 inline constexpr const char* kLogNotWrittenFormat =
-    QT_TRANSLATE_NOOP("CDorvaneDlg", "Журнал событий не записывается: %1");
+    QT_TRANSLATE_NOOP("MainWindow", "Журнал событий не записывается: %1");
 inline constexpr const char* kMainCaptionFormat =
-    QT_TRANSLATE_NOOP("CDorvaneDlg", "Программа настройки уровнемера  -  версия: %1");
+    QT_TRANSLATE_NOOP("MainWindow", "Программа настройки уровнемера  -  версия: %1");
 // Every reply for a while has been spoilt on the line; the requests go on being repeated.
 inline constexpr const char* kLineGarblesText = QT_TRANSLATE_NOOP(
-    "CDorvaneDlg",
-    "Линия искажает каждый ответ прибора: проверьте модем, кабель и скорость линии.\n"
-    "Запросы повторяются.");
+    "MainWindow", "Линия искажает каждый ответ прибора: проверьте модем, кабель и скорость линии.\n"
+                  "Запросы повторяются.");
 inline constexpr const char* kCalibrationNotSavedText =
-    QT_TRANSLATE_NOOP("CDorvaneDlg", "Градуировка сохранена не полностью");
+    QT_TRANSLATE_NOOP("MainWindow", "Градуировка сохранена не полностью");
 inline constexpr const char* kLeaveWithWritesText =
-    QT_TRANSLATE_NOOP("CDorvaneDlg", "В прибор записаны не все данные. Выйти?");
-inline constexpr const char* kAddressEntryFormat = QT_TRANSLATE_NOOP("CDorvaneDlg", "Адрес %1");
-inline constexpr const char* kModemGoneText = QT_TRANSLATE_NOOP("CDorvaneDlg", "Модем отключён");
+    QT_TRANSLATE_NOOP("MainWindow", "В прибор записаны не все данные. Выйти?");
+inline constexpr const char* kAddressEntryFormat = QT_TRANSLATE_NOOP("MainWindow", "Адрес %1");
+inline constexpr const char* kModemGoneText = QT_TRANSLATE_NOOP("MainWindow", "Модем отключён");
 inline constexpr const char* kPortGoneAdviceFormat = QT_TRANSLATE_NOOP(
-    "CDorvaneDlg",
+    "MainWindow",
     "Порт %1 пропал (модем отключён?). Подключите модем: программа подключится сама.");
 inline constexpr const char* kPortGoneLogFormat = "Порт %1 пропал";
 inline constexpr const char* kPortBackLogFormat = "Порт %1 снова доступен: подключение";

@@ -2,7 +2,7 @@
 // while connected (a USB modem pulled out and plugged in again) and the port advice beneath
 // the pages.
 
-#include "app/Logger.h"
+#include "app/EventLog.h"
 #include "app/qt/LinkWatcher.h"
 #include "app/qt/MainWindow.h"
 #include "app/qt/ScanDialog.h"
@@ -16,11 +16,11 @@ namespace
 {
 void LogLine(const QString& line)
 {
-    theLog().WriteText(line.toStdString());
+    InstalledEventLog().WriteText(line.toStdString());
 }
 } // namespace
 
-void CDorvaneDlg::OnFindGauge()
+void MainWindow::OnFindGauge()
 {
     if (ending_)
         return;
@@ -48,7 +48,7 @@ void CDorvaneDlg::OnFindGauge()
     OnConnect();
 }
 
-void CDorvaneDlg::RememberOpenedPort()
+void MainWindow::RememberOpenedPort()
 {
     adviceKept_ = {};
     if (link_.Status() != StatusPortError)
@@ -61,7 +61,7 @@ void CDorvaneDlg::RememberOpenedPort()
         lostPort_.Stop();
 }
 
-void CDorvaneDlg::WatchLostPort()
+void MainWindow::WatchLostPort()
 {
     if (ending_)
         return;
@@ -90,7 +90,7 @@ void CDorvaneDlg::WatchLostPort()
     OnConnect();
 }
 
-PortErrorTexts CDorvaneDlg::CurrentPortAdvice(std::int32_t status)
+PortErrorTexts MainWindow::CurrentPortAdvice(std::int32_t status)
 {
     if (status != StatusPortError)
         return {};

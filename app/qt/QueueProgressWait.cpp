@@ -1,6 +1,6 @@
 #include "app/qt/QueueProgressWait.h"
 
-#include "app/qt/ProgressWnd.h"
+#include "app/qt/ProgressWindow.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -15,7 +15,7 @@ bool WaitForQueueWithProgress(QWidget* mainWindow, bool writing,
         "QueueProgressWait", writing ? kWritingCaption : kLoadingCaption);
     const std::size_t start = pendingCount();
 
-    CProgressWnd window(options.profile);
+    ProgressWindow window(options.profile);
     window.SetCaptionText(caption);
     if (!window.Create(mainWindow, caption))
         window.Create(mainWindow, QStringLiteral("Progress"));
@@ -32,7 +32,7 @@ bool WaitForQueueWithProgress(QWidget* mainWindow, bool writing,
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &round, &QEventLoop::quit);
     // Cancel ends the round at once instead of after the rest of its wait.
-    QObject::connect(&window, &CProgressWnd::cancelled, &round, &QEventLoop::quit);
+    QObject::connect(&window, &ProgressWindow::cancelled, &round, &QEventLoop::quit);
 
     std::size_t total = start;
     std::size_t remaining = start;

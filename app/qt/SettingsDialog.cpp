@@ -85,7 +85,7 @@ constexpr DialogItem kTemplate[] = {
 } // namespace
 
 SettingsDialog::SettingsDialog(QWidget* parent)
-    : SettingsDialog(theSettingsDlg(), SettingsStore::ProgramSettings(), parent)
+    : SettingsDialog(InstalledCalibrationSettings(), SettingsStore::ProgramSettings(), parent)
 {
 }
 

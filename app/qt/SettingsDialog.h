@@ -16,7 +16,7 @@ public:
     static constexpr int kFirstGradLevelId = 1004; // weight i has the id 1004 + i
     static constexpr int GradLevelId(int index) { return kFirstGradLevelId + index; }
 
-    // The program-wide settings (theSettingsDlg()) and the program's settings store.
+    // The program-wide settings (InstalledCalibrationSettings()) and the program's settings store.
     explicit SettingsDialog(QWidget* parent = nullptr);
     SettingsDialog(CalibrationSettings& settings, SettingsStore store, QWidget* parent = nullptr);
 

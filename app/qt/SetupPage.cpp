@@ -4,6 +4,7 @@
 #include "app/qt/DataExchange.h"
 #include "app/qt/IdentPage.h"
 #include "link/Encodings.h"
+#include "link/FrameLimits.h"
 
 #include <QDateEdit>
 #include <QEvent>
@@ -15,31 +16,31 @@ namespace
 {
 
 using Kind = DialogItem::Kind;
-using P = PageSetup;
+using P = SetupPage;
 
 // Template 107, in dialog units; each label stands left of its field. The date field is a
 // date edit, placed beside the template's controls.
 constexpr DialogItem kTemplate[] = {
-    {Kind::GroupBox, kNoControlId, QT_TRANSLATE_NOOP("PageSetup", "Изменение адреса"), 11, 12, 213,
+    {Kind::GroupBox, kNoControlId, QT_TRANSLATE_NOOP("SetupPage", "Изменение адреса"), 11, 12, 213,
      40},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageSetup", "Адрес"), 21, 30, 40, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SetupPage", "Адрес"), 21, 30, 40, 8},
     {Kind::Edit, P::kNewAddressId, "0", 66, 27, 40, 14},
-    {Kind::Button, P::kSetAddressId, QT_TRANSLATE_NOOP("PageSetup", "Задать новый адрес"), 118, 27,
+    {Kind::Button, P::kSetAddressId, QT_TRANSLATE_NOOP("SetupPage", "Задать новый адрес"), 118, 27,
      93, 14},
-    {Kind::GroupBox, kNoControlId, QT_TRANSLATE_NOOP("PageSetup", "Идентификаторы устройства"), 11,
+    {Kind::GroupBox, kNoControlId, QT_TRANSLATE_NOOP("SetupPage", "Идентификаторы устройства"), 11,
      66, 386, 198},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageSetup", "Идентификатор"), 21, 86, 76, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SetupPage", "Идентификатор"), 21, 86, 76, 8},
     {Kind::Edit, P::kDeviceIdId, "", 101, 83, 87, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageSetup", "Сообщение"), 21, 110, 76, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SetupPage", "Сообщение"), 21, 110, 76, 8},
     {Kind::Edit, P::kMessageId, "", 101, 107, 276, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageSetup", "Описание"), 21, 132, 76, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SetupPage", "Описание"), 21, 132, 76, 8},
     {Kind::Edit, P::kDescriptorId, "", 101, 129, 276, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageSetup", "Метка"), 21, 156, 76, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SetupPage", "Метка"), 21, 156, 76, 8},
     {Kind::Edit, P::kTagId, "", 101, 153, 87, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageSetup", "Дата выпуска"), 21, 180, 76, 8},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("PageSetup", "Номер сборки"), 21, 209, 76, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SetupPage", "Дата выпуска"), 21, 180, 76, 8},
+    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SetupPage", "Номер сборки"), 21, 209, 76, 8},
     {Kind::Edit, P::kAssemblyNumberId, "", 101, 206, 87, 14},
-    {Kind::Button, P::kWriteMessageId, QT_TRANSLATE_NOOP("PageSetup", "Изменить идентификаторы"),
+    {Kind::Button, P::kWriteMessageId, QT_TRANSLATE_NOOP("SetupPage", "Изменить идентификаторы"),
      33, 233, 347, 14},
 };
 
@@ -56,14 +57,13 @@ QValidator::State PackedAsciiValidator::validate(QString& input, int&) const
     {
         if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
             c = c.toUpper();
-        // Packed ASCII carries the 64 characters from the space to '_'.
-        if (c.unicode() < 0x20 || c.unicode() > 0x5F)
+        if (!PackedAsciiCarries(c.unicode()))
             return Invalid;
     }
     return Acceptable;
 }
 
-PageSetup::PageSetup(QWidget* parent)
+SetupPage::SetupPage(QWidget* parent)
     : TemplateDialog(staticMetaObject.className(), "", 409, 293, kTemplate, parent)
 {
     setWindowFlags(Qt::Widget);
@@ -82,33 +82,33 @@ PageSetup::PageSetup(QWidget* parent)
     PlaceDateField();
 
     connect(FindControl<QPushButton>(this, kSetAddressId), &QPushButton::clicked, this,
-            &PageSetup::OnSetAddress);
+            &SetupPage::OnSetAddress);
     connect(FindControl<QPushButton>(this, kWriteMessageId), &QPushButton::clicked, this,
-            &PageSetup::OnWriteMessage);
+            &SetupPage::OnWriteMessage);
     UpdateData(false); // the members' values and the typing limits
 }
 
-void PageSetup::PlaceDateField()
+void SetupPage::PlaceDateField()
 {
     date_->setGeometry(Units().Rect(kDateRect[0], kDateRect[1], kDateRect[2], kDateRect[3]));
 }
 
-void PageSetup::changeEvent(QEvent* event)
+void SetupPage::changeEvent(QEvent* event)
 {
     TemplateDialog::changeEvent(event);
     if (event->type() == QEvent::FontChange && date_ != nullptr)
         PlaceDateField();
 }
 
-void PageSetup::DoDataExchange(DataExchange& exchange)
+void SetupPage::DoDataExchange(DataExchange& exchange)
 {
     // Only the two fields the user may change are exchanged: the read-only ones are the
     // gauge's, and an unread one must not stop a change of address.
-    exchange.Integer(kNewAddressId, m_newAddress, 0, kMaxAddress);
+    exchange.Integer(kNewAddressId, m_newAddress, 0, static_cast<std::int32_t>(kMaxPollingAddress));
     exchange.Text(kMessageId, m_message, kMessageChars);
 }
 
-void PageSetup::Fill(const DeviceImage& image, const ImageParts& read, std::uint32_t address)
+void SetupPage::Fill(const DeviceImage& image, const ImageParts& read, std::uint32_t address)
 {
     const auto set = [this](int id, bool known, const QString& text)
     { FindControl<QLineEdit>(this, id)->setText(known ? text : QString()); };
@@ -124,28 +124,28 @@ void PageSetup::Fill(const DeviceImage& image, const ImageParts& read, std::uint
     date_->setDate(read.tagDescriptorDate && date.isValid() ? date : kNoDate);
 }
 
-QString PageSetup::FieldText(int id) const
+QString SetupPage::FieldText(int id) const
 {
     if (id == kDateId)
         return date_->text();
     return FindControl<QLineEdit>(this, id)->text();
 }
 
-void PageSetup::OnSetAddress()
+void SetupPage::OnSetAddress()
 {
     if (!UpdateData(true))
         return;
     emit addressRequested(m_newAddress);
 }
 
-void PageSetup::OnWriteMessage()
+void SetupPage::OnWriteMessage()
 {
     if (!UpdateData(true))
         return;
     emit messageRequested(m_message);
 }
 
-void PageSetup::keyPressEvent(QKeyEvent* event)
+void SetupPage::keyPressEvent(QKeyEvent* event)
 {
     // A page is no dialog of its own: Esc and Enter belong to the main window.
     QWidget::keyPressEvent(event);

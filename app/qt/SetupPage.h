@@ -14,7 +14,7 @@ class QDateEdit;
 // The second tab "Настройки": a new polling address for the gauge and its message text. The
 // gauge's other identifiers are shown read-only beside them (only the message is ever written),
 // filled by the main window once per connection.
-class PageSetup : public TemplateDialog
+class SetupPage : public TemplateDialog
 {
     Q_OBJECT
 
@@ -29,10 +29,7 @@ public:
     static constexpr int kAssemblyNumberId = 1017;
     static constexpr int kWriteMessageId = 1010;
 
-    // The polling addresses a HART gauge takes.
-    static constexpr std::int32_t kMaxAddress = 63;
-
-    explicit PageSetup(QWidget* parent = nullptr);
+    explicit SetupPage(QWidget* parent = nullptr);
 
     // address: the link's polling address, shown in the new-address field.
     void Fill(const DeviceImage& image, const ImageParts& read, std::uint32_t address);
@@ -42,7 +39,8 @@ public:
 signals:
     // "Задать новый адрес" with an accepted address.
     void addressRequested(std::int32_t address);
-    // "Изменить идентификаторы" with an accepted message (at most 32 packable characters).
+    // "Изменить идентификаторы" with an accepted message (at most kMessageChars packable
+    // characters).
     void messageRequested(const QString& message);
 
 protected:

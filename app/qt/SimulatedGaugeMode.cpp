@@ -36,7 +36,7 @@ int SimulatedModeExitStatus()
     return lastExitStatus;
 }
 
-SimulatedGaugeMode::SimulatedGaugeMode(CDorvaneDlg& window)
+SimulatedGaugeMode::SimulatedGaugeMode(MainWindow& window)
     : QObject(&window), window_(window), host_(std::make_unique<SimulatedGaugeHost>())
 {
 }
@@ -47,8 +47,7 @@ SimulatedGaugeMode::~SimulatedGaugeMode()
     host_->Stop();
 }
 
-SimulatedGaugeMode* SimulatedGaugeMode::Apply(const QCommandLineParser& parser,
-                                              CDorvaneDlg& window)
+SimulatedGaugeMode* SimulatedGaugeMode::Apply(const QCommandLineParser& parser, MainWindow& window)
 {
     const bool touring = parser.isSet(QString::fromLatin1(kTourOption));
     if (!touring && !parser.isSet(QString::fromLatin1(kSimulateOption)))

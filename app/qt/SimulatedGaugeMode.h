@@ -13,7 +13,7 @@
 
 #include <memory>
 
-class CDorvaneDlg;
+class MainWindow;
 class QCommandLineParser;
 class SimulatedGaugeHost;
 class Tour;
@@ -34,7 +34,7 @@ class SimulatedGaugeMode : public QObject
 public:
     // Acts on --simulate and --tour once the main window exists and before it is shown; the
     // mode lives as long as the window. Nothing happens (nullptr) without either option.
-    static SimulatedGaugeMode* Apply(const QCommandLineParser& parser, CDorvaneDlg& window);
+    static SimulatedGaugeMode* Apply(const QCommandLineParser& parser, MainWindow& window);
 
     ~SimulatedGaugeMode() override;
 
@@ -44,10 +44,10 @@ public:
     SimulatorWindow* Window() const { return simulator_; }
 
 private:
-    SimulatedGaugeMode(CDorvaneDlg& window);
+    SimulatedGaugeMode(MainWindow& window);
     void ShowSimulatorBeside();
 
-    CDorvaneDlg& window_;
+    MainWindow& window_;
     std::unique_ptr<SimulatedGaugeHost> host_;
     QPointer<SimulatorWindow> simulator_;
     Tour* tour_ = nullptr;

@@ -1,12 +1,12 @@
 #include "app/qt/Tour.h"
 
 #include "app/CalibrationSettings.h"
-#include "app/qt/AboutDlg.h"
+#include "app/qt/AboutDialog.h"
 #include "app/qt/ControlIds.h"
 #include "app/qt/DeviceParameters.h"
 #include "app/qt/LinkTexts.h"
 #include "app/qt/MainWindow.h"
-#include "app/qt/ProgressWnd.h"
+#include "app/qt/ProgressWindow.h"
 #include "app/qt/SettingsDialog.h"
 #include "app/qt/SimulatorWindow.h"
 #include "calib/qt/CalibDialog.h"
@@ -65,11 +65,12 @@ template <class Dialog> Dialog* ModalOf()
     return qobject_cast<Dialog*>(QApplication::activeModalWidget());
 }
 
-CProgressWnd* VisibleProgressWindow()
+ProgressWindow* VisibleProgressWindow()
 {
     for (QWidget* widget : QApplication::topLevelWidgets())
     {
-        if (auto* progress = qobject_cast<CProgressWnd*>(widget); progress && progress->isVisible())
+        if (auto* progress = qobject_cast<ProgressWindow*>(widget);
+            progress && progress->isVisible())
             return progress;
     }
     return nullptr;
@@ -77,7 +78,7 @@ CProgressWnd* VisibleProgressWindow()
 
 } // namespace
 
-Tour::Tour(CDorvaneDlg& window, SimulatedGauge& gauge, QWidget* simulatorWindow, QString folder,
+Tour::Tour(MainWindow& window, SimulatedGauge& gauge, QWidget* simulatorWindow, QString folder,
            QObject* parent)
     : QObject(parent), window_(window), gauge_(gauge), simulator_(simulatorWindow),
       folder_(std::move(folder))
@@ -92,13 +93,13 @@ Tour::Tour(CDorvaneDlg& window, SimulatedGauge& gauge, QWidget* simulatorWindow,
     Add(QStringLiteral("main-identification"),
         [this]
         {
-            window_.findChild<QTabWidget*>(ControlName(CDorvaneDlg::kTabId))->setCurrentIndex(0);
+            window_.findChild<QTabWidget*>(ControlName(MainWindow::kTabId))->setCurrentIndex(0);
             return Save(&window_, QStringLiteral("main-identification"));
         });
     Add(QStringLiteral("main-setup"),
         [this]
         {
-            auto* tabs = window_.findChild<QTabWidget*>(ControlName(CDorvaneDlg::kTabId));
+            auto* tabs = window_.findChild<QTabWidget*>(ControlName(MainWindow::kTabId));
             tabs->setCurrentIndex(1);
             const bool saved = Save(&window_, QStringLiteral("main-setup"));
             tabs->setCurrentIndex(0);
@@ -113,7 +114,7 @@ Tour::Tour(CDorvaneDlg& window, SimulatedGauge& gauge, QWidget* simulatorWindow,
             if (!clicked_)
             {
                 gauge_.SetPacing(true, 0);
-                ClickLater(CDorvaneDlg::kConnectId);
+                ClickLater(MainWindow::kConnectId);
                 clicked_ = true;
                 return false;
             }
@@ -135,7 +136,7 @@ Tour::Tour(CDorvaneDlg& window, SimulatedGauge& gauge, QWidget* simulatorWindow,
             }
             if (!clicked_)
             {
-                ClickLater(CDorvaneDlg::kParametersId);
+                ClickLater(MainWindow::kParametersId);
                 clicked_ = true;
             }
             return false;
@@ -144,7 +145,7 @@ Tour::Tour(CDorvaneDlg& window, SimulatedGauge& gauge, QWidget* simulatorWindow,
     Add(QStringLiteral("progress-load"),
         [this]
         {
-            CProgressWnd* progress = VisibleProgressWindow();
+            ProgressWindow* progress = VisibleProgressWindow();
             if (progress == nullptr)
                 return false;
             if (!Save(progress, QStringLiteral("progress-load")))
@@ -166,7 +167,7 @@ Tour::Tour(CDorvaneDlg& window, SimulatedGauge& gauge, QWidget* simulatorWindow,
             }
             if (!clicked_ && window_.PagesFilled() && LinkIdle())
             {
-                ClickLater(CDorvaneDlg::kParametersId);
+                ClickLater(MainWindow::kParametersId);
                 clicked_ = true;
             }
             return false;
@@ -183,7 +184,7 @@ Tour::Tour(CDorvaneDlg& window, SimulatedGauge& gauge, QWidget* simulatorWindow,
             }
             if (!clicked_ && QApplication::activeModalWidget() == &window_)
             {
-                ClickLater(CDorvaneDlg::kSettingsId);
+                ClickLater(MainWindow::kSettingsId);
                 clicked_ = true;
             }
             return false;
@@ -191,7 +192,7 @@ Tour::Tour(CDorvaneDlg& window, SimulatedGauge& gauge, QWidget* simulatorWindow,
     Add(QStringLiteral("about"),
         [this]
         {
-            if (auto* dialog = ModalOf<CAboutDlg>())
+            if (auto* dialog = ModalOf<AboutDialog>())
             {
                 Save(dialog, QStringLiteral("about"));
                 dialog->reject();
@@ -199,7 +200,7 @@ Tour::Tour(CDorvaneDlg& window, SimulatedGauge& gauge, QWidget* simulatorWindow,
             }
             if (!clicked_ && QApplication::activeModalWidget() == &window_)
             {
-                ClickLater(CDorvaneDlg::kAboutId);
+                ClickLater(MainWindow::kAboutId);
                 clicked_ = true;
             }
             return false;
@@ -227,7 +228,7 @@ void Tour::AddCalibrationSteps()
                 return true;
             if (!clicked_ && QApplication::activeModalWidget() == &window_ && LinkIdle())
             {
-                ClickLater(CDorvaneDlg::kCalibrationId);
+                ClickLater(MainWindow::kCalibrationId);
                 clicked_ = true;
             }
             return false;
@@ -249,7 +250,7 @@ void Tour::AddCalibrationSteps()
         });
     for (const TourPoint& point : kTourPoints)
     {
-        const CalibrationSettings& settings = theSettingsDlg();
+        const CalibrationSettings& settings = InstalledCalibrationSettings();
         const double grams = settings.grad_level[static_cast<std::size_t>(point.button)];
         Add(QStringLiteral("calibration-point-%1g").arg(grams),
             [this, point, grams]
@@ -494,7 +495,7 @@ void Tour::ClickLater(int controlId)
 
 QString Tour::StatusText() const
 {
-    const auto* status = window_.findChild<QLabel*>(ControlName(CDorvaneDlg::kStatusId));
+    const auto* status = window_.findChild<QLabel*>(ControlName(MainWindow::kStatusId));
     return status != nullptr ? status->text() : QString();
 }
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 class CalibDialog;
-class CDorvaneDlg;
+class MainWindow;
 class QWidget;
 class SimulatedGauge;
 
@@ -30,7 +30,7 @@ public:
     static constexpr std::chrono::milliseconds kConnectLimit{30000};
     static constexpr std::chrono::milliseconds kStepLimit{15000};
 
-    Tour(CDorvaneDlg& window, SimulatedGauge& gauge, QWidget* simulatorWindow, QString folder,
+    Tour(MainWindow& window, SimulatedGauge& gauge, QWidget* simulatorWindow, QString folder,
          QObject* parent = nullptr);
 
     // Starts walking once the event loop runs; finished() tells the end.
@@ -71,7 +71,7 @@ private:
     QString StatusText() const;
     bool LinkIdle() const;
 
-    CDorvaneDlg& window_;
+    MainWindow& window_;
     SimulatedGauge& gauge_;
     QWidget* simulator_;
     QString folder_;

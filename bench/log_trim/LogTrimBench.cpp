@@ -2,7 +2,7 @@
 // 40,000,000) and, in the same run, a plain buffered copy of 40,000,000 bytes, and prints both
 // with their ratio. Everything happens in a temporary folder that is removed afterwards.
 
-#include "app/Logger.h"
+#include "app/EventLog.h"
 
 #include <chrono>
 #include <cstdio>
@@ -80,7 +80,7 @@ int main()
     double bestTrim = 1e300;
     double bestCopy = 1e300;
     {
-        CLogger log;
+        EventLog log;
         log.Start((root / "Documents").string(),
                   [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
         const fs::path file = log.LogPath();

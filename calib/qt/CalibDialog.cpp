@@ -1,6 +1,6 @@
 #include "calib/qt/CalibDialog.h"
 
-#include "app/Logger.h"
+#include "app/EventLog.h"
 #include "calib/CalibrationSettings.h"
 #include "calib/LevelConversions.h"
 #include "calib/SavedCalibration.h"
@@ -8,7 +8,7 @@
 #include "calib/qt/CalibReport.h"
 #include "calib/qt/ConfirmSound.h"
 #include "calib/qt/LiveCsvFile.h"
-#include "calib/qt/MyListCtrl.h"
+#include "calib/qt/PointList.h"
 #include "calib/qt/TechnicianDialog.h"
 #include "certificate/CertificatePdf.h"
 #include "chart/qt/ChartWidget.h"
@@ -233,7 +233,7 @@ void CalibDialog::BuildControls()
     for (QLabel* l : {weightDisplay_, levelPercentDisplay_, levelMmDisplay_, currentDisplay_})
         l->setFont(resultFont_);
 
-    list_ = new MyListCtrl(this);
+    list_ = new PointList(this);
     named(list_, ids::kPointList);
     list_->setGeometry(rect(kListX, kListY, kListW, kListH));
     static const char* const kHeaders[] = {QT_TR_NOOP("N"),

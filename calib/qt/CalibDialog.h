@@ -20,7 +20,7 @@ class ConfirmSound;
 class HartLink;
 class LiveCsvFile;
 struct LiveReadings;
-class MyListCtrl;
+class PointList;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -201,7 +201,7 @@ private:
     std::unique_ptr<LiveCsvFile> csv_;
     FileChooser chooseFile_;
 
-    MyListCtrl* list_ = nullptr;
+    PointList* list_ = nullptr;
     QLabel* limitNote_ = nullptr;
     std::array<QPushButton*, 20> weightButtons_{};
     std::array<QLineEdit*, CalibFit::kTermCount> coefficientFields_{};

@@ -4,7 +4,7 @@
 
 #include "app/Language.h"
 #include "app/LinkTexts.h"
-#include "app/Logger.h"
+#include "app/EventLog.h"
 #include "link/PortAdvice.h"
 #include "link/SerialTransport.h"
 
@@ -109,7 +109,7 @@ TEST_F(LinkMessages, EnglishKeepsTheParticularsRussianStaysAsItIs)
     // The event log's folder that cannot be made (a file stands in the way).
     {
         std::string folderError;
-        CLogger log;
+        EventLog log;
         log.Start(device, [&folderError](const std::string& text) { folderError = text; });
         said.push_back({folderError, {device}});
     }

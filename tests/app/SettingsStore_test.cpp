@@ -310,11 +310,11 @@ TEST(SettingsLocation, PerUserFilesNamedAfterOrganisationAndApplication)
 
 TEST(CalibrationSettingsHolder, DefaultsUntilOneIsInstalled)
 {
-    EXPECT_EQ(theSettingsDlg().sigma_mult, 3.0f);
+    EXPECT_EQ(InstalledCalibrationSettings().sigma_mult, 3.0f);
     CalibrationSettings mine;
     mine.sigma_mult = 4.0f;
     InstallCalibrationSettings(&mine);
-    EXPECT_EQ(&theSettingsDlg(), &mine);
+    EXPECT_EQ(&InstalledCalibrationSettings(), &mine);
     InstallCalibrationSettings(nullptr);
-    EXPECT_EQ(theSettingsDlg().grad_level[19], 9500.0f);
+    EXPECT_EQ(InstalledCalibrationSettings().grad_level[19], 9500.0f);
 }

@@ -155,7 +155,7 @@ protected:
             return saveAs;
         };
         options.backupFiles.openFile = [this](QWidget*, const QString&) { return openPath; };
-        window = std::make_unique<CDorvaneDlg>(*link, *watcher, options);
+        window = std::make_unique<MainWindow>(*link, *watcher, options);
     }
 
     void TearDown() override
@@ -202,7 +202,7 @@ protected:
 
     QTemporaryDir folder;
     std::unique_ptr<LinkWatcher> watcher;
-    std::unique_ptr<CDorvaneDlg> window;
+    std::unique_ptr<MainWindow> window;
     QString saveAs;
     QString openPath;
     QStringList suggestedPaths;
@@ -211,7 +211,7 @@ protected:
 TEST_F(BackupOnGauge, ButtonOpensTheMenuWithoutMovingAControl)
 {
     ASSERT_TRUE(Connect());
-    QPushButton* button = FindControl<QPushButton>(window.get(), CDorvaneDlg::kBackupId);
+    QPushButton* button = FindControl<QPushButton>(window.get(), MainWindow::kBackupId);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), "Резервная\nкопия…");
     QStringList entries;
@@ -221,8 +221,8 @@ TEST_F(BackupOnGauge, ButtonOpensTheMenuWithoutMovingAControl)
               QStringList({"Сохранить копию…", "Сравнить с файлом…", "Восстановить из файла…"}));
     // Between "Параметры" and "Открыть журнал", overlapping neither.
     const QRect above =
-        FindControl<QPushButton>(window.get(), CDorvaneDlg::kParametersId)->geometry();
-    const QRect below = FindControl<QPushButton>(window.get(), CDorvaneDlg::kOpenLogId)->geometry();
+        FindControl<QPushButton>(window.get(), MainWindow::kParametersId)->geometry();
+    const QRect below = FindControl<QPushButton>(window.get(), MainWindow::kOpenLogId)->geometry();
     EXPECT_GT(button->geometry().top(), above.bottom());
     EXPECT_LT(button->geometry().bottom(), below.top());
     EXPECT_EQ(button->geometry().left(), above.left());

@@ -3,7 +3,7 @@
 // event log's failure in the windows' language.
 
 #include "QtTestSupport.h"
-#include "app/Logger.h"
+#include "app/EventLog.h"
 #include "app/qt/LinkTexts.h"
 #include "app/qt/MainWindow.h"
 #include "link/LinkStatus.h"

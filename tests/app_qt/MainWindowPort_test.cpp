@@ -6,7 +6,7 @@
 
 #include "QtTestSupport.h"
 
-#include "app/Logger.h"
+#include "app/EventLog.h"
 #include "app/qt/ControlIds.h"
 #include "app/qt/IdentPage.h"
 #include "app/qt/LinkWatcher.h"
@@ -52,7 +52,7 @@ protected:
         fs::create_directories(ByIdFolder());
         log.Start(folder.path().toStdString(),
                   [](const std::string& text) { ADD_FAILURE() << text; });
-        InstallLog(&log);
+        InstallEventLog(&log);
     }
 
     void TearDown() override
@@ -61,7 +61,7 @@ protected:
         watcher.reset();
         link.reset();
         gauge.Stop();
-        InstallLog(nullptr);
+        InstallEventLog(nullptr);
     }
 
     // The link on this device and the window over it; the watcher ticks only when told.
@@ -77,7 +77,7 @@ protected:
         options.queueWait.profile = SettingsStore(folder.filePath("profile.ini"));
         options.byIdFolder = QString::fromStdString(ByIdFolder());
         options.procRoot = ProcRoot();
-        window = std::make_unique<CDorvaneDlg>(*link, *watcher, options);
+        window = std::make_unique<MainWindow>(*link, *watcher, options);
     }
 
     // The link finds out that the port is gone at its next request.
@@ -90,12 +90,12 @@ protected:
     }
 
     QLabel* Label(int id) { return FindControl<QLabel>(window.get(), id); }
-    QString StatusText() { return Label(CDorvaneDlg::kStatusId)->text(); }
-    QLabel* Advice() { return Label(CDorvaneDlg::kPortAdviceId); }
+    QString StatusText() { return Label(MainWindow::kStatusId)->text(); }
+    QLabel* Advice() { return Label(MainWindow::kPortAdviceId); }
     // The tag as the page shows it, its padding blanks dropped.
     std::string Tag()
     {
-        return window->IdentifyPage()->FieldText(PageIdentify::kTagId).trimmed().toStdString();
+        return window->IdentifyPage()->FieldText(IdentPage::kTagId).trimmed().toStdString();
     }
     QString LogText()
     {
@@ -121,9 +121,9 @@ protected:
     }
 
     QTemporaryDir folder;
-    CLogger log;
+    EventLog log;
     std::unique_ptr<LinkWatcher> watcher;
-    std::unique_ptr<CDorvaneDlg> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 // The scan dialog that is showing, if any.
@@ -150,7 +150,7 @@ TEST_F(MainWindowPort, FindGaugeScansTheLineAndConnectsToTheChoice)
     ASSERT_TRUE(Idle());
     watcher->Tick();
     ASSERT_EQ(Tag(), "LT-101");
-    auto* addresses = FindControl<QComboBox>(window.get(), CDorvaneDlg::kAddressListId);
+    auto* addresses = FindControl<QComboBox>(window.get(), MainWindow::kAddressListId);
 
     struct Case
     {
@@ -206,7 +206,7 @@ TEST_F(MainWindowPort, FindGaugeScansTheLineAndConnectsToTheChoice)
                              FindControl<QPushButton>(dialog, ScanDialog::kChooseId)->click();
                          });
         driver.start(5);
-        FindControl<QPushButton>(window.get(), CDorvaneDlg::kFindGaugeId)->click();
+        FindControl<QPushButton>(window.get(), MainWindow::kFindGaugeId)->click();
         driver.stop();
         ASSERT_TRUE(scanned);
 
@@ -336,7 +336,7 @@ TEST_F(MainWindowPort, PortHeldByAServiceNamesItAndItsRemedy)
                              "systemctl stop ModemManager». Подробнее — в подсказке к этой "
                              "строке.")
                   .arg(device));
-    const QString details = Label(CDorvaneDlg::kStatusId)->toolTip();
+    const QString details = Label(MainWindow::kStatusId)->toolTip();
     EXPECT_TRUE(details.contains("sudo systemctl disable --now ModemManager"))
         << details.toStdString();
     EXPECT_TRUE(details.contains("ID_MM_DEVICE_IGNORE")) << details.toStdString();

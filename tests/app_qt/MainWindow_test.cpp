@@ -6,13 +6,13 @@
 
 #include "QtTestSupport.h"
 
-#include "app/Logger.h"
+#include "app/EventLog.h"
 #include "app/qt/ControlIds.h"
 #include "app/qt/DeviceParameters.h"
 #include "app/qt/IdentPage.h"
 #include "app/qt/LinkWatcher.h"
 #include "app/qt/MainWindow.h"
-#include "app/qt/ProgressWnd.h"
+#include "app/qt/ProgressWindow.h"
 #include "app/qt/SetupPage.h"
 #include "calib/qt/CalibDialog.h"
 #include "calib/qt/CalibDialogIds.h"
@@ -92,7 +92,7 @@ protected:
             return viewerPresent;
         };
         options.logPath = [] { return QStringLiteral("/home/user/Documents/Dorvane/dorvane.log"); };
-        window = std::make_unique<CDorvaneDlg>(*link, *watcher, options);
+        window = std::make_unique<MainWindow>(*link, *watcher, options);
     }
 
     void TearDown() override
@@ -121,7 +121,7 @@ protected:
     QTemporaryDir folder;
     std::unique_ptr<LanguageScope> speaking;
     std::unique_ptr<LinkWatcher> watcher;
-    std::unique_ptr<CDorvaneDlg> window;
+    std::unique_ptr<MainWindow> window;
     std::vector<QString> devices;
     std::vector<QUrl> opened;
     bool viewerPresent = true;
@@ -130,14 +130,14 @@ protected:
 TEST_F(MainWindowOnGauge, CaptionAndAddressList)
 {
     EXPECT_EQ(window->windowTitle(), "Программа настройки уровнемера  -  версия: 0.5");
-    auto* addresses = Control<QComboBox>(window.get(), CDorvaneDlg::kAddressListId);
+    auto* addresses = Control<QComboBox>(window.get(), MainWindow::kAddressListId);
     ASSERT_EQ(addresses->count(), 7);
     EXPECT_EQ(addresses->itemText(0), "Адрес 0");
     EXPECT_EQ(addresses->itemText(6), "Адрес 6");
-    auto* tabs = Control<QTabWidget>(window.get(), CDorvaneDlg::kTabId);
+    auto* tabs = Control<QTabWidget>(window.get(), MainWindow::kTabId);
     EXPECT_EQ(tabs->tabText(0), "Основные");
     EXPECT_EQ(tabs->tabText(1), "Настройки");
-    EXPECT_EQ(Control<QLabel>(window.get(), CDorvaneDlg::kStatusId)->text(), "...");
+    EXPECT_EQ(Control<QLabel>(window.get(), MainWindow::kStatusId)->text(), "...");
 }
 
 TEST_F(MainWindowOnGauge, ConnectCourseFillsBothPagesOnce)
@@ -146,33 +146,33 @@ TEST_F(MainWindowOnGauge, ConnectCourseFillsBothPagesOnce)
     watcher->Tick();
     ASSERT_TRUE(window->PagesFilled());
     const DeviceImage& gaugeImage = gauge.Store().image;
-    EXPECT_EQ(IdentText(PageIdentify::kAddressId), "0");
-    EXPECT_EQ(IdentText(PageIdentify::kDeviceIdId), DeviceIdText(gaugeImage));
-    EXPECT_EQ(IdentText(PageIdentify::kMessageId), QString::fromStdString(MessageText(gaugeImage)));
-    EXPECT_EQ(IdentText(PageIdentify::kTagId), QString::fromStdString(TagText(gaugeImage)));
-    EXPECT_EQ(IdentText(PageIdentify::kAssemblyNumberId), QString::number(kSimFinalAssemblyNumber));
-    EXPECT_EQ(window->SetupPage()->FieldText(PageSetup::kMessageId),
+    EXPECT_EQ(IdentText(IdentPage::kAddressId), "0");
+    EXPECT_EQ(IdentText(IdentPage::kDeviceIdId), DeviceIdText(gaugeImage));
+    EXPECT_EQ(IdentText(IdentPage::kMessageId), QString::fromStdString(MessageText(gaugeImage)));
+    EXPECT_EQ(IdentText(IdentPage::kTagId), QString::fromStdString(TagText(gaugeImage)));
+    EXPECT_EQ(IdentText(IdentPage::kAssemblyNumberId), QString::number(kSimFinalAssemblyNumber));
+    EXPECT_EQ(window->SetupTab()->FieldText(SetupPage::kMessageId),
               QString::fromStdString(MessageText(gaugeImage)));
-    EXPECT_EQ(Control<QLabel>(window.get(), CDorvaneDlg::kStatusId)->text(), "Ожидание");
+    EXPECT_EQ(Control<QLabel>(window.get(), MainWindow::kStatusId)->text(), "Ожидание");
 
     // Filled once: later ticks leave what the user sees alone.
-    Control<QLineEdit>(window->SetupPage(), PageSetup::kMessageId)->setText("TYPED");
+    Control<QLineEdit>(window->SetupTab(), SetupPage::kMessageId)->setText("TYPED");
     watcher->Tick();
-    EXPECT_EQ(window->SetupPage()->FieldText(PageSetup::kMessageId), "TYPED");
+    EXPECT_EQ(window->SetupTab()->FieldText(SetupPage::kMessageId), "TYPED");
 
     // The connect button empties both pages at once (a connect is a new gauge), and the next
     // identification fills both again.
     gauge.ClearRequests();
-    Button(CDorvaneDlg::kConnectId)->click();
-    for (int id : PageIdentify::kFieldIds)
+    Button(MainWindow::kConnectId)->click();
+    for (int id : IdentPage::kFieldIds)
         EXPECT_EQ(IdentText(id), "") << id;
-    EXPECT_EQ(window->SetupPage()->FieldText(PageSetup::kMessageId), "");
+    EXPECT_EQ(window->SetupTab()->FieldText(SetupPage::kMessageId), "");
     EXPECT_FALSE(window->PagesFilled());
     ASSERT_TRUE(Idle());
     watcher->Tick();
     EXPECT_TRUE(window->PagesFilled());
-    EXPECT_EQ(IdentText(PageIdentify::kDeviceIdId), DeviceIdText(gaugeImage));
-    EXPECT_EQ(window->SetupPage()->FieldText(PageSetup::kMessageId),
+    EXPECT_EQ(IdentText(IdentPage::kDeviceIdId), DeviceIdText(gaugeImage));
+    EXPECT_EQ(window->SetupTab()->FieldText(SetupPage::kMessageId),
               QString::fromStdString(MessageText(gaugeImage)));
     EXPECT_EQ(CountOf(gauge.Requests(), HartCommand::ReadUniqueIdentifier), 1);
 }
@@ -184,7 +184,7 @@ TEST_F(MainWindowOnGauge, AddressListMovesTheIdentifiedGaugeAndReadsItThere)
     ASSERT_TRUE(link->PartsRead().identity);
     gauge.ClearRequests();
 
-    auto* addresses = Control<QComboBox>(window.get(), CDorvaneDlg::kAddressListId);
+    auto* addresses = Control<QComboBox>(window.get(), MainWindow::kAddressListId);
     addresses->setCurrentIndex(3);
     emit addresses->activated(3);
     ASSERT_TRUE(QtWaitUntil([this] { return link->PollingAddress() == 3u; }));
@@ -192,7 +192,7 @@ TEST_F(MainWindowOnGauge, AddressListMovesTheIdentifiedGaugeAndReadsItThere)
     EXPECT_EQ(gauge.Store().pollingAddress, 3);
     EXPECT_EQ(CountOf(gauge.Requests(), HartCommand::WritePollingAddress), 1);
     watcher->Tick();
-    EXPECT_EQ(IdentText(PageIdentify::kAddressId), "3");
+    EXPECT_EQ(IdentText(IdentPage::kAddressId), "3");
 
     // Choosing the address in use again sends nothing.
     gauge.ClearRequests();
@@ -208,7 +208,7 @@ TEST_F(MainWindowOnGauge, AddressListWithoutAGaugeOnlyLooksThere)
     gauge.SetFault(GaugeFault::Silence, true);
     window->show();
     watcher->Tick();
-    auto* addresses = Control<QComboBox>(window.get(), CDorvaneDlg::kAddressListId);
+    auto* addresses = Control<QComboBox>(window.get(), MainWindow::kAddressListId);
     addresses->setCurrentIndex(2);
     emit addresses->activated(2);
     EXPECT_EQ(link->PollingAddress(), 2u);
@@ -222,30 +222,30 @@ TEST_F(MainWindowOnGauge, SetupPageNewAddressSelectsItAndConnects)
     ASSERT_TRUE(ShowAndConnect());
     watcher->Tick();
     gauge.ClearRequests();
-    PageSetup* setup = window->SetupPage();
-    EXPECT_EQ(setup->FieldText(PageSetup::kNewAddressId), "0");
-    Control<QLineEdit>(setup, PageSetup::kNewAddressId)->setText("20");
-    Control<QPushButton>(setup, PageSetup::kSetAddressId)->click();
-    EXPECT_EQ(Control<QComboBox>(window.get(), CDorvaneDlg::kAddressListId)->currentIndex(), -1);
+    SetupPage* setup = window->SetupTab();
+    EXPECT_EQ(setup->FieldText(SetupPage::kNewAddressId), "0");
+    Control<QLineEdit>(setup, SetupPage::kNewAddressId)->setText("20");
+    Control<QPushButton>(setup, SetupPage::kSetAddressId)->click();
+    EXPECT_EQ(Control<QComboBox>(window.get(), MainWindow::kAddressListId)->currentIndex(), -1);
     ASSERT_TRUE(QtWaitUntil([this] { return link->PollingAddress() == 20u; }));
     ASSERT_TRUE(Idle());
     EXPECT_EQ(gauge.Store().pollingAddress, 20);
     EXPECT_GE(CountOf(gauge.Requests(), HartCommand::WritePollingAddress), 1);
     watcher->Tick();
-    EXPECT_EQ(IdentText(PageIdentify::kAddressId), "20");
+    EXPECT_EQ(IdentText(IdentPage::kAddressId), "20");
 }
 
 TEST_F(MainWindowOnGauge, LeavingAsksOnlyWhileWritesAreQueued)
 {
     ASSERT_TRUE(ShowAndConnect());
     gauge.SetFault(GaugeFault::Silence, true);
-    QLineEdit* message = Control<QLineEdit>(window->SetupPage(), PageSetup::kMessageId);
+    QLineEdit* message = Control<QLineEdit>(window->SetupTab(), SetupPage::kMessageId);
     message->setText("NEW");
-    Control<QPushButton>(window->SetupPage(), PageSetup::kWriteMessageId)->click();
+    Control<QPushButton>(window->SetupTab(), SetupPage::kWriteMessageId)->click();
     ASSERT_GT(link->PendingCount(), 0u);
     // "Выход" and the close box both ask; the answer is no.
     const std::vector<std::pair<const char*, std::function<void()>>> ways = {
-        {"exit button", [this] { Button(CDorvaneDlg::kExitId)->click(); }},
+        {"exit button", [this] { Button(MainWindow::kExitId)->click(); }},
         {"close box", [this] { window->close(); }},
     };
     for (const auto& [name, leave] : ways)
@@ -317,7 +317,7 @@ TEST_F(MainWindowOnGauge, EscapeNeverEndsTheProgram)
         QObject::connect(&driver, &QTimer::timeout,
                          [&]
                          {
-                             if (auto* progress = ShownTopLevel<CProgressWnd>();
+                             if (auto* progress = ShownTopLevel<ProgressWindow>();
                                  progress != nullptr && !waitSeen)
                              {
                                  waitSeen = true;
@@ -335,7 +335,7 @@ TEST_F(MainWindowOnGauge, EscapeNeverEndsTheProgram)
                              }
                          });
         driver.start(1);
-        Button(CDorvaneDlg::kParametersId)->click();
+        Button(MainWindow::kParametersId)->click();
         driver.stop();
         EXPECT_TRUE(waitSeen);
         EXPECT_EQ(dialogSeen, inDialog);
@@ -358,9 +358,9 @@ TEST_F(MainWindowOnGauge, EscapeNeverEndsTheProgram)
 
     // In a field of a page, with a write queued (so leaving would ask): nothing.
     gauge.SetFault(GaugeFault::Silence, true);
-    QLineEdit* message = Control<QLineEdit>(window->SetupPage(), PageSetup::kMessageId);
+    QLineEdit* message = Control<QLineEdit>(window->SetupTab(), SetupPage::kMessageId);
     message->setText("NEW");
-    Control<QPushButton>(window->SetupPage(), PageSetup::kWriteMessageId)->click();
+    Control<QPushButton>(window->SetupTab(), SetupPage::kWriteMessageId)->click();
     ASSERT_TRUE(window->WritesQueued());
     MessageBoxAnswerer answerer;
     QTest::keyClick(message, Qt::Key_Escape);
@@ -386,7 +386,7 @@ TEST_F(MainWindowOnGauge, PortListFromTheDevicesPresent)
     MainWindowOptions options;
     options.listDevices = counted;
     options.queueWait.profile = SettingsStore(folder.filePath("profile.ini"));
-    window = std::make_unique<CDorvaneDlg>(*link, *watcher, options);
+    window = std::make_unique<MainWindow>(*link, *watcher, options);
     // The system is asked for its devices once the window is up, not before.
     window->show();
     EXPECT_EQ(listings, 0);
@@ -413,8 +413,8 @@ TEST_F(MainWindowOnGauge, PortThatWillNotOpenSaysWhy)
     EXPECT_EQ(window->Ports()->currentText(), folder.filePath("no-such-tty"));
     EXPECT_EQ(window->Ports()->SelectedNumber(), 0u);
     watcher->Tick();
-    auto* advice = Control<QLabel>(window.get(), CDorvaneDlg::kPortAdviceId);
-    EXPECT_EQ(Control<QLabel>(window.get(), CDorvaneDlg::kStatusId)->text(),
+    auto* advice = Control<QLabel>(window.get(), MainWindow::kPortAdviceId);
+    EXPECT_EQ(Control<QLabel>(window.get(), MainWindow::kStatusId)->text(),
               "Ошибка подключения порта");
     EXPECT_FALSE(advice->isHidden());
     EXPECT_TRUE(advice->text().startsWith("Нет такого устройства")) << advice->text().toStdString();
@@ -436,7 +436,7 @@ TEST_F(MainWindowOnGauge, PortThatWillNotOpenSaysWhy)
     emit window->Ports()->lineEdit()->returnPressed();
     EXPECT_EQ(link->DevicePath(), gauge.SlavePath());
     EXPECT_EQ(link->PortNumber(), 0u) << "a pseudo-terminal has no number to save";
-    Button(CDorvaneDlg::kConnectId)->click();
+    Button(MainWindow::kConnectId)->click();
     ASSERT_TRUE(Idle());
     watcher->Tick();
     EXPECT_TRUE(advice->isHidden());
@@ -457,7 +457,7 @@ TEST_F(MainWindowOnGauge, NoticesOfTheProgramBeneathThePages)
     const std::filesystem::path logFile =
         std::filesystem::path(folder.path().toStdString()) / "Dorvane" / "dorvane.log";
     std::filesystem::create_directories(logFile / "x");
-    CLogger log;
+    EventLog log;
     log.SetWriteFailureNotice([&](const LogWriteFailure& failure)
                               { notices.Post(LogNotWrittenText(failure, log.LogPath())); });
     log.Start(folder.path().toStdString(), [](const std::string& text) { ADD_FAILURE() << text; });
@@ -465,7 +465,7 @@ TEST_F(MainWindowOnGauge, NoticesOfTheProgramBeneathThePages)
                                              "каталог (%1)")
                                   .arg(QString::fromStdString(logFile.string()));
 
-    auto* notice = Control<QLabel>(window.get(), CDorvaneDlg::kNoticeId);
+    auto* notice = Control<QLabel>(window.get(), MainWindow::kNoticeId);
     EXPECT_TRUE(notice->isHidden());
     const int plainHeight = window->height();
     notices.Attach(window.get());
@@ -493,7 +493,7 @@ TEST_F(MainWindowOnGauge, NoticesOfTheProgramBeneathThePages)
     window->show();
     ASSERT_TRUE(QtWaitUntil([this] { return link->Status() == StatusPortError; }));
     watcher->Tick();
-    auto* advice = Control<QLabel>(window.get(), CDorvaneDlg::kPortAdviceId);
+    auto* advice = Control<QLabel>(window.get(), MainWindow::kPortAdviceId);
     ASSERT_FALSE(advice->isHidden());
     EXPECT_GE(notice->y(), advice->geometry().bottom());
     EXPECT_GE(notice->height(), notice->heightForWidth(notice->width()));
@@ -522,7 +522,7 @@ TEST_F(MainWindowOnGauge, OpenLogShowsThePathWhenNothingCanOpenIt)
         viewerPresent = present;
         opened.clear();
         MessageBoxAnswerer answerer;
-        Button(CDorvaneDlg::kOpenLogId)->click();
+        Button(MainWindow::kOpenLogId)->click();
         ASSERT_EQ(opened.size(), 1u);
         EXPECT_EQ(opened[0], QUrl::fromLocalFile("/home/user/Documents/Dorvane/dorvane.log"));
         ASSERT_EQ(answerer.seen.size(), present ? 0u : 1u);
@@ -550,7 +550,7 @@ TEST_F(MainWindowOnGauge, ParametersDialogWritesWhatWasAccepted)
             dialog->accept();
         });
     answer.start(1);
-    Button(CDorvaneDlg::kParametersId)->click();
+    Button(MainWindow::kParametersId)->click();
     answer.stop();
     ASSERT_TRUE(seenDialog);
     ASSERT_TRUE(QtWaitUntil([this] { return link->PendingCount() == 0; }));
@@ -645,7 +645,7 @@ TEST_F(MainWindowOnGauge, CalibrationDialogBetweenTheWaits)
         QObject::connect(&driver, &QTimer::timeout,
                          [&]
                          {
-                             if (auto* progress = ShownTopLevel<CProgressWnd>();
+                             if (auto* progress = ShownTopLevel<ProgressWindow>();
                                  progress != nullptr && dialogSeen &&
                                  progress->windowTitle().contains("Запись параметров в прибор"))
                              {
@@ -668,7 +668,7 @@ TEST_F(MainWindowOnGauge, CalibrationDialogBetweenTheWaits)
                              FindControl<QPushButton>(dialog, calib_ids::kClose)->click();
                          });
         driver.start(1);
-        Button(CDorvaneDlg::kCalibrationId)->click();
+        Button(MainWindow::kCalibrationId)->click();
         driver.stop();
 
         ASSERT_TRUE(dialogSeen);
@@ -718,9 +718,9 @@ TEST_F(MainWindowOnGauge, AnotherPortShowsAndOpensNothingOfTheFirstGauge)
     window->Ports()->lineEdit()->setText(QString::fromStdString(second.SlavePath()));
     emit window->Ports()->lineEdit()->returnPressed();
     watcher->Tick();
-    for (int id : PageIdentify::kFieldIds)
+    for (int id : IdentPage::kFieldIds)
         EXPECT_EQ(IdentText(id), "") << id;
-    EXPECT_EQ(window->SetupPage()->FieldText(PageSetup::kMessageId), "");
+    EXPECT_EQ(window->SetupTab()->FieldText(SetupPage::kMessageId), "");
     EXPECT_EQ(link->PartsRead(), ImageParts{});
     EXPECT_FALSE(link->Identified());
 
@@ -731,8 +731,8 @@ TEST_F(MainWindowOnGauge, AnotherPortShowsAndOpensNothingOfTheFirstGauge)
     QObject::connect(&driver, &QTimer::timeout,
                      [&]
                      {
-                         if (auto* progress = ShownTopLevel<CProgressWnd>())
-                             FindControl<QPushButton>(progress, CProgressWnd::kCancelId)->click();
+                         if (auto* progress = ShownTopLevel<ProgressWindow>())
+                             FindControl<QPushButton>(progress, ProgressWindow::kCancelId)->click();
                          if (auto* dialog = ShownTopLevel<CalibDialog>())
                          {
                              rows = dialog->findChild<QTableWidget*>(
@@ -745,7 +745,7 @@ TEST_F(MainWindowOnGauge, AnotherPortShowsAndOpensNothingOfTheFirstGauge)
                          }
                      });
     driver.start(1);
-    Button(CDorvaneDlg::kCalibrationId)->click();
+    Button(MainWindow::kCalibrationId)->click();
     if (rows >= 0)
     {
         // Opened without waiting (the link is in an error status): with nothing in it.
@@ -758,9 +758,9 @@ TEST_F(MainWindowOnGauge, AnotherPortShowsAndOpensNothingOfTheFirstGauge)
     // says why, with nothing of the first gauge's points.
     second.SetFault(GaugeFault::Silence, false);
     second.SetFault(GaugeFault::WrongBlockCrc, true);
-    Button(CDorvaneDlg::kConnectId)->click();
+    Button(MainWindow::kConnectId)->click();
     ASSERT_TRUE(Idle());
-    Button(CDorvaneDlg::kCalibrationId)->click();
+    Button(MainWindow::kCalibrationId)->click();
     driver.stop();
     EXPECT_EQ(rows, 0);
     EXPECT_EQ(note, CalibDialog::kNotReadText);
@@ -775,7 +775,7 @@ TEST_F(MainWindowOnGauge, LineThatGarblesEveryReplyIsSaid)
     window->show();
     ASSERT_TRUE(QtWaitUntil([this] { return link->LineGarbles(); }));
     watcher->Tick();
-    auto* advice = Control<QLabel>(window.get(), CDorvaneDlg::kPortAdviceId);
+    auto* advice = Control<QLabel>(window.get(), MainWindow::kPortAdviceId);
     EXPECT_EQ(advice->text(), QString::fromUtf8(kLineGarblesText));
     EXPECT_FALSE(advice->isHidden());
     gauge.SetFault(GaugeFault::WrongCheckByte, false);
@@ -803,7 +803,7 @@ TEST_F(MainWindowOnGauge, EndNowClosesTheCalibrationDialogWithoutAsking)
                          window->EndNow();
                      });
     driver.start(1);
-    Button(CDorvaneDlg::kCalibrationId)->click();
+    Button(MainWindow::kCalibrationId)->click();
     driver.stop();
     ASSERT_TRUE(unsaved);
     EXPECT_TRUE(answerer.seen.empty());
@@ -827,7 +827,7 @@ TEST_P(MainWindowInLanguage, Pictures)
     watcher->Tick();
     const QString suffix = LanguageSuffix(GetParam());
     SaveShot(window.get(), "MainWindow_identify" + suffix);
-    Control<QTabWidget>(window.get(), CDorvaneDlg::kTabId)->setCurrentIndex(1);
+    Control<QTabWidget>(window.get(), MainWindow::kTabId)->setCurrentIndex(1);
     SaveShot(window.get(), "MainWindow_setup" + suffix);
     const QRect inside(QPoint(0, 0), window->size());
     const QList<QWidget*> controls = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
@@ -861,7 +861,7 @@ TEST_P(MainWindowInLanguage, Pictures)
             }
         }
     }
-    EXPECT_EQ(Control<QLabel>(window.get(), CDorvaneDlg::kStatusId)->text(),
+    EXPECT_EQ(Control<QLabel>(window.get(), MainWindow::kStatusId)->text(),
               GetParam() == Language::English ? "Idle" : "Ожидание");
     if (GetParam() == Language::English)
     {
@@ -870,7 +870,7 @@ TEST_P(MainWindowInLanguage, Pictures)
             english[child->objectName()] = child->geometry();
         const QSize englishSize = window->size();
         RemoveTranslators();
-        const CDorvaneDlg russian(*link, *watcher);
+        const MainWindow russian(*link, *watcher);
         EXPECT_EQ(englishSize, russian.size());
         for (QWidget* child : russian.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         {

@@ -4,7 +4,7 @@
 
 #include "QtTestSupport.h"
 #include "app/SettingsStore.h"
-#include "app/qt/ProgressWnd.h"
+#include "app/qt/ProgressWindow.h"
 #include "app/qt/QueueProgressWait.h"
 
 #include <QApplication>
@@ -23,10 +23,10 @@ namespace
 
 using namespace std::chrono_literals;
 
-CProgressWnd* ShownProgressWindow()
+ProgressWindow* ShownProgressWindow()
 {
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<CProgressWnd*>(widget); window && window->isVisible())
+        if (auto* window = qobject_cast<ProgressWindow*>(widget); window && window->isVisible())
             return window;
     return nullptr;
 }
@@ -65,7 +65,7 @@ protected:
             [&, counts]
             {
                 const std::size_t n = looks++;
-                if (CProgressWnd* window = ShownProgressWindow())
+                if (ProgressWindow* window = ShownProgressWindow())
                     seen.push_back({window->windowTitle(),
                                     window->findChild<QProgressBar*>()->value(),
                                     QApplication::activeModalWidget() == window});
@@ -132,8 +132,8 @@ TEST_F(QueueWaitTest, WindowTakesTheKeysAndTellsHowToLeave)
          {
              if (n != 1)
                  return;
-             CProgressWnd* window = ShownProgressWindow();
-             body = window->findChild<QLabel*>(QString::number(CProgressWnd::kTextId))->text();
+             ProgressWindow* window = ShownProgressWindow();
+             body = window->findChild<QLabel*>(QString::number(ProgressWindow::kTextId))->text();
              active = QApplication::activeWindow() == window;
          });
     EXPECT_TRUE(active) << "Esc reaches the progress window";

@@ -65,47 +65,47 @@ protected:
 
 TEST_F(Pages, FillShowsOnlyWhatWasRead)
 {
-    PageIdentify identify;
-    PageSetup setup;
+    IdentPage identify;
+    SetupPage setup;
     const QString message = QStringLiteral("TANK 7").leftJustified(32, ' ');
     const QString number = QString::number(FinalAssemblyNumberValue(image));
 
     identify.Fill(image, AllRead(), 5);
     setup.Fill(image, AllRead(), 5);
-    const std::vector<std::pair<int, QString>> shown = {{PageIdentify::kAddressId, "5"},
-                                                        {PageIdentify::kDeviceIdId, "ab 0c ff"},
-                                                        {PageIdentify::kMessageId, message},
-                                                        {PageIdentify::kDateId, "5.03.2025"},
-                                                        {PageIdentify::kAssemblyNumberId, number}};
+    const std::vector<std::pair<int, QString>> shown = {{IdentPage::kAddressId, "5"},
+                                                        {IdentPage::kDeviceIdId, "ab 0c ff"},
+                                                        {IdentPage::kMessageId, message},
+                                                        {IdentPage::kDateId, "5.03.2025"},
+                                                        {IdentPage::kAssemblyNumberId, number}};
     for (const auto& [id, text] : shown)
         EXPECT_EQ(identify.FieldText(id), text) << id;
-    EXPECT_EQ(setup.FieldText(PageSetup::kNewAddressId), "5");
-    EXPECT_EQ(setup.FieldText(PageSetup::kDeviceIdId), "ab 0c ff");
-    EXPECT_EQ(setup.FieldText(PageSetup::kMessageId), message);
-    EXPECT_EQ(setup.FieldText(PageSetup::kAssemblyNumberId), number);
+    EXPECT_EQ(setup.FieldText(SetupPage::kNewAddressId), "5");
+    EXPECT_EQ(setup.FieldText(SetupPage::kDeviceIdId), "ab 0c ff");
+    EXPECT_EQ(setup.FieldText(SetupPage::kMessageId), message);
+    EXPECT_EQ(setup.FieldText(SetupPage::kAssemblyNumberId), number);
     EXPECT_EQ(setup.DateField()->date(), QDate(2025, 3, 5));
-    EXPECT_EQ(setup.FieldText(PageSetup::kDateId), "05.03.2025");
+    EXPECT_EQ(setup.FieldText(SetupPage::kDateId), "05.03.2025");
 
     // Nothing read in this connection: only the address, which is the link's own.
     identify.Fill(image, ImageParts{}, 2);
     setup.Fill(image, ImageParts{}, 2);
-    for (int id : PageIdentify::kFieldIds)
-        EXPECT_EQ(identify.FieldText(id), id == PageIdentify::kAddressId ? "2" : "") << id;
-    for (int id : {PageSetup::kDeviceIdId, PageSetup::kMessageId, PageSetup::kDescriptorId,
-                   PageSetup::kTagId, PageSetup::kAssemblyNumberId})
+    for (int id : IdentPage::kFieldIds)
+        EXPECT_EQ(identify.FieldText(id), id == IdentPage::kAddressId ? "2" : "") << id;
+    for (int id : {SetupPage::kDeviceIdId, SetupPage::kMessageId, SetupPage::kDescriptorId,
+                   SetupPage::kTagId, SetupPage::kAssemblyNumberId})
         EXPECT_EQ(setup.FieldText(id), "") << id;
-    EXPECT_EQ(setup.FieldText(PageSetup::kDateId), QString::fromUtf8(kNotReadText));
+    EXPECT_EQ(setup.FieldText(SetupPage::kDateId), QString::fromUtf8(kNotReadText));
 
     identify.Clear();
-    for (int id : PageIdentify::kFieldIds)
+    for (int id : IdentPage::kFieldIds)
         EXPECT_EQ(identify.FieldText(id), "") << id;
 }
 
 TEST_F(Pages, ADateNotInTheCalendarIsShownAsReadAndFlagged)
 {
-    PageIdentify identify;
-    QLineEdit* date = Field(&identify, PageIdentify::kDateId);
-    const QString flag = PageIdentify::tr(PageIdentify::kDateNotInCalendarText);
+    IdentPage identify;
+    QLineEdit* date = Field(&identify, IdentPage::kDateId);
+    const QString flag = IdentPage::tr(IdentPage::kDateNotInCalendarText);
 
     image.date = MakeHartDate(32, 13, 2155);
     identify.Fill(image, AllRead(), 0);
@@ -129,22 +129,22 @@ TEST_F(Pages, ADateNotInTheCalendarIsShownAsReadAndFlagged)
 
 TEST_F(Pages, OnlyAddressAndMessageCanBeChanged)
 {
-    PageIdentify identify;
-    PageSetup setup;
-    for (int id : PageIdentify::kFieldIds)
+    IdentPage identify;
+    SetupPage setup;
+    for (int id : IdentPage::kFieldIds)
         EXPECT_TRUE(Field(&identify, id)->isReadOnly()) << id;
-    for (int id : {PageSetup::kDeviceIdId, PageSetup::kDescriptorId, PageSetup::kTagId,
-                   PageSetup::kAssemblyNumberId})
+    for (int id : {SetupPage::kDeviceIdId, SetupPage::kDescriptorId, SetupPage::kTagId,
+                   SetupPage::kAssemblyNumberId})
         EXPECT_TRUE(Field(&setup, id)->isReadOnly()) << id;
     EXPECT_TRUE(setup.DateField()->isReadOnly());
-    EXPECT_FALSE(Field(&setup, PageSetup::kNewAddressId)->isReadOnly());
-    EXPECT_FALSE(Field(&setup, PageSetup::kMessageId)->isReadOnly());
+    EXPECT_FALSE(Field(&setup, SetupPage::kNewAddressId)->isReadOnly());
+    EXPECT_FALSE(Field(&setup, SetupPage::kMessageId)->isReadOnly());
 }
 
 TEST_F(Pages, MessageTakesOnlyWhatPackedAsciiHolds)
 {
-    PageSetup setup;
-    QLineEdit* message = Field(&setup, PageSetup::kMessageId);
+    SetupPage setup;
+    QLineEdit* message = Field(&setup, SetupPage::kMessageId);
     Type(message, QString::fromUtf8("tank{ Ж7_~`@"));
     EXPECT_EQ(message->text(), "TANK 7_@");
     message->clear();
@@ -154,9 +154,9 @@ TEST_F(Pages, MessageTakesOnlyWhatPackedAsciiHolds)
 
 TEST_F(Pages, SetAddressAcceptsZeroToSixtyThree)
 {
-    PageSetup setup;
-    QSignalSpy requested(&setup, &PageSetup::addressRequested);
-    QSignalSpy written(&setup, &PageSetup::messageRequested);
+    SetupPage setup;
+    QSignalSpy requested(&setup, &SetupPage::addressRequested);
+    QSignalSpy written(&setup, &SetupPage::messageRequested);
     struct Case
     {
         const char* typed;
@@ -173,9 +173,9 @@ TEST_F(Pages, SetAddressAcceptsZeroToSixtyThree)
     {
         SCOPED_TRACE(c.typed);
         requested.clear();
-        Field(&setup, PageSetup::kNewAddressId)->setText(c.typed);
+        Field(&setup, SetupPage::kNewAddressId)->setText(c.typed);
         MessageBoxAnswerer answerer;
-        FindControl<QPushButton>(&setup, PageSetup::kSetAddressId)->click();
+        FindControl<QPushButton>(&setup, SetupPage::kSetAddressId)->click();
         if (c.address < 0)
         {
             EXPECT_EQ(requested.count(), 0);
@@ -192,9 +192,9 @@ TEST_F(Pages, SetAddressAcceptsZeroToSixtyThree)
     EXPECT_EQ(written.count(), 0);
 
     // The message is written even when the gauge's other identifiers were never read.
-    Field(&setup, PageSetup::kNewAddressId)->setText("1");
-    Field(&setup, PageSetup::kMessageId)->setText("LEVEL");
-    FindControl<QPushButton>(&setup, PageSetup::kWriteMessageId)->click();
+    Field(&setup, SetupPage::kNewAddressId)->setText("1");
+    Field(&setup, SetupPage::kMessageId)->setText("LEVEL");
+    FindControl<QPushButton>(&setup, SetupPage::kWriteMessageId)->click();
     ASSERT_EQ(written.count(), 1);
     EXPECT_EQ(written.at(0).at(0).toString(), "LEVEL");
 }

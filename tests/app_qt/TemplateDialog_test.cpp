@@ -3,7 +3,7 @@
 // box's version line.
 
 #include "QtTestSupport.h"
-#include "app/qt/AboutDlg.h"
+#include "app/qt/AboutDialog.h"
 #include "app/qt/ControlIds.h"
 #include "app/qt/DeviceParameters.h"
 #include "app/qt/DialogUnits.h"
@@ -154,7 +154,7 @@ const DialogCase kDialogs[] = {
              settings.grad_level[i] = i % 2 == 0 ? -0.000100000005f : -1.23456875e-05f;
          return std::make_unique<SettingsDialog>(settings, SettingsStore(QString()));
      }},
-    {"AboutDlg", [] { return std::make_unique<CAboutDlg>(); }},
+    {"AboutDialog", [] { return std::make_unique<AboutDialog>(); }},
 };
 
 TEST(TemplateDialogTest, EveryTextWholeAndNothingOverlapsAtAnyFontInEitherLanguage)
@@ -196,9 +196,9 @@ TEST(TemplateDialogTest, EnglishDialogsSpeakEnglish)
     EXPECT_EQ(parameters.windowTitle(), QStringLiteral("Parameters"));
     EXPECT_EQ(FindControl<QLabel>(&parameters, DeviceParameters::kNotReadNoteId)->text(),
               QStringLiteral("Parameters not read from the gauge."));
-    CAboutDlg about;
+    AboutDialog about;
     EXPECT_EQ(about.windowTitle(), QStringLiteral("About"));
-    EXPECT_EQ(FindControl<QLabel>(&about, CAboutDlg::kVersionId)->text(),
+    EXPECT_EQ(FindControl<QLabel>(&about, AboutDialog::kVersionId)->text(),
               QStringLiteral("version 0.5"));
     EXPECT_EQ(FindControl<QPushButton>(&about, kIdOk)->text(), QStringLiteral("OK")); // Latin
 }
@@ -223,14 +223,14 @@ TEST(TemplateDialogTest, DialogKeepsItsTemplateProportions)
     EXPECT_TRUE(FindControl<QPushButton>(&dialog, kIdOk)->isDefault());
 }
 
-TEST(AboutDlgTest, ShowsTheProgramAndItsVersion)
+TEST(AboutDialogTest, ShowsTheProgramAndItsVersion)
 {
     TestApp();
-    CAboutDlg dialog;
+    AboutDialog dialog;
     dialog.show();
-    SaveShot(&dialog, QStringLiteral("AboutDlg"));
+    SaveShot(&dialog, QStringLiteral("AboutDialog"));
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("О программе"));
-    EXPECT_EQ(FindControl<QLabel>(&dialog, CAboutDlg::kVersionId)->text(),
+    EXPECT_EQ(FindControl<QLabel>(&dialog, AboutDialog::kVersionId)->text(),
               QStringLiteral("версия 0.5"));
     auto* ok = FindControl<QPushButton>(&dialog, kIdOk);
     ASSERT_NE(ok, nullptr);

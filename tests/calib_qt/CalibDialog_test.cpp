@@ -10,7 +10,7 @@
 #include "calib/qt/CalibDialog.h"
 #include "calib/qt/CalibDialogIds.h"
 #include "calib/qt/ConfirmSound.h"
-#include "calib/qt/MyListCtrl.h"
+#include "calib/qt/PointList.h"
 #include "chart/qt/ChartWidget.h"
 #include "link/CommandSet.h"
 #include "link/HartLink.h"
@@ -148,7 +148,7 @@ protected:
             return e->text();
         return Control<QLabel>(id)->text();
     }
-    MyListCtrl* List() const { return Control<MyListCtrl>(ids::kPointList); }
+    PointList* List() const { return Control<PointList>(ids::kPointList); }
     // The one-line note under the list shows its whole text.
     bool NoteFits() const
     {
@@ -239,7 +239,7 @@ TEST_F(DialogOnGauge, OpensOnTheStoredPointsAndCoefficientsWithoutAFit)
         for (int c = 0; c < 6; ++c)
         {
             const bool coloured = r == 2 && c >= 4;
-            EXPECT_EQ(List()->item(r, c)->background().color() == MyListCtrl::HighlightColor(),
+            EXPECT_EQ(List()->item(r, c)->background().color() == PointList::HighlightColor(),
                       coloured)
                 << r << "," << c;
         }

@@ -8,7 +8,7 @@
 #include "calib/qt/CalibDialog.h"
 #include "calib/qt/CalibDialogIds.h"
 #include "calib/qt/LiveCsvFile.h"
-#include "calib/qt/MyListCtrl.h"
+#include "calib/qt/PointList.h"
 #include "calib/qt/TechnicianDialog.h"
 #include "link/CommandSet.h"
 #include "link/HartLink.h"
@@ -203,7 +203,7 @@ protected:
     // Removes the first point and saves; the save's end is seen by the next tick.
     void RemoveFirstAndSave()
     {
-        auto* list = Control<MyListCtrl>(ids::kPointList);
+        auto* list = Control<PointList>(ids::kPointList);
         list->selectRow(0);
         Control<QPushButton>(ids::kRemove)->click();
         Control<QPushButton>(ids::kSave)->click();

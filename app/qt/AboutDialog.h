@@ -3,14 +3,14 @@
 #include "app/qt/TemplateDialog.h"
 
 // The box "О программе": the program's name and its version ("версия 0.5").
-class CAboutDlg : public TemplateDialog
+class AboutDialog : public TemplateDialog
 {
     Q_OBJECT
 
 public:
     static constexpr int kVersionId = 1048;
 
-    explicit CAboutDlg(QWidget* parent = nullptr);
+    explicit AboutDialog(QWidget* parent = nullptr);
 };
 
-inline constexpr const char* kAboutVersionFormat = QT_TRANSLATE_NOOP("CAboutDlg", "версия %1");
+inline constexpr const char* kAboutVersionFormat = QT_TRANSLATE_NOOP("AboutDialog", "версия %1");

@@ -38,7 +38,7 @@ struct LogWriteFailure
 // when they are regular files (a named pipe, a device or a folder there is refused), and the
 // lock is waited for at most kLogLockWait. An entry that cannot have the lock goes in without
 // it (and without the trim), and the log says so once.
-class CLogger
+class EventLog
 {
 public:
     // Receives the text of the folder-creation error; the caller shows it (message box,
@@ -47,10 +47,10 @@ public:
     // Told why an entry could not be written.
     using WriteFailureNotice = std::function<void(const LogWriteFailure& failure)>;
 
-    explicit CLogger(LogTrimLimits limits = {});
-    virtual ~CLogger(); // writes the stop entry, then drops every later entry
-    CLogger(const CLogger&) = delete;
-    CLogger& operator=(const CLogger&) = delete;
+    explicit EventLog(LogTrimLimits limits = {});
+    virtual ~EventLog(); // writes the stop entry, then drops every later entry
+    EventLog(const EventLog&) = delete;
+    EventLog& operator=(const EventLog&) = delete;
 
     // documentsFolder: the user's documents folder (created when missing). An empty one
     // leaves the log without a path: the error is reported and entries are dropped, rather
@@ -91,10 +91,10 @@ private:
 };
 
 // The program-wide log. Start-up owns the object and installs it first; a logger removes
-// itself when destroyed. Without an installed logger theLog() is an idle one that drops
+// itself when destroyed. Without an installed logger InstalledEventLog() is an idle one that drops
 // every entry.
-void InstallLog(CLogger* log);
-CLogger& theLog();
+void InstallEventLog(EventLog* log);
+EventLog& InstalledEventLog();
 
 // "major.minor" of the version compiled into the program, e.g. "0.5".
 std::string GetProgramVersion();

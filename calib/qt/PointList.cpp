@@ -1,8 +1,8 @@
-#include "calib/qt/MyListCtrl.h"
+#include "calib/qt/PointList.h"
 
 #include <QHeaderView>
 
-MyListCtrl::MyListCtrl(QWidget* parent) : QTableWidget(parent)
+PointList::PointList(QWidget* parent) : QTableWidget(parent)
 {
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -14,14 +14,14 @@ MyListCtrl::MyListCtrl(QWidget* parent) : QTableWidget(parent)
     setShowGrid(false);
 }
 
-QColor MyListCtrl::OnGetCellBkColor(int row, int column) const
+QColor PointList::OnGetCellBkColor(int row, int column) const
 {
     if (row == m_highlightRow && column >= kFirstColouredColumn)
         return HighlightColor();
     return QColor();
 }
 
-void MyListCtrl::ApplyCellColours()
+void PointList::ApplyCellColours()
 {
     for (int r = 0; r < rowCount(); ++r)
         for (int c = 0; c < columnCount(); ++c)

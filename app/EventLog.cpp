@@ -1,4 +1,4 @@
-#include "app/Logger.h"
+#include "app/EventLog.h"
 
 #include "app/RegularFile.h"
 
@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constinit std::atomic<CLogger*> installedLog{nullptr};
+constinit std::atomic<EventLog*> installedLog{nullptr};
 
 constexpr std::size_t kScanBlockBytes = 64 * 1024;
 constexpr std::size_t kCopyBlockBytes = 1024 * 1024;
@@ -103,20 +103,20 @@ bool CopyTail(std::FILE* in, std::FILE* out, std::uint64_t keepBytes)
 
 } // namespace
 
-CLogger::CLogger(LogTrimLimits limits) : limits_(limits) {}
+EventLog::EventLog(LogTrimLimits limits) : limits_(limits) {}
 
-CLogger::~CLogger()
+EventLog::~EventLog()
 {
     WriteText(kLogStopMessage);
     {
         std::lock_guard guard(lock_);
         logPath_.clear();
     }
-    CLogger* self = this;
+    EventLog* self = this;
     installedLog.compare_exchange_strong(self, nullptr);
 }
 
-void CLogger::Start(const std::string& documentsFolder, const FolderErrorReport& reportFolderError)
+void EventLog::Start(const std::string& documentsFolder, const FolderErrorReport& reportFolderError)
 {
     const fs::path folder = fs::path(documentsFolder) / kLogFolderName;
     std::error_code error;
@@ -138,7 +138,7 @@ void CLogger::Start(const std::string& documentsFolder, const FolderErrorReport&
     Write(kLogStartMessage, GetProgramVersion().c_str());
 }
 
-void CLogger::Write(const char* format, ...)
+void EventLog::Write(const char* format, ...)
 {
     std::va_list arguments;
     va_start(arguments, format);
@@ -147,7 +147,7 @@ void CLogger::Write(const char* format, ...)
     WriteText(message);
 }
 
-void CLogger::WriteText(std::string_view message)
+void EventLog::WriteText(std::string_view message)
 {
     // Message and time stamp are made before the lock is taken, so a slow disk holds up
     // other writers as little as possible.
@@ -165,20 +165,20 @@ void CLogger::WriteText(std::string_view message)
     notice(*failure);
 }
 
-void CLogger::SetWriteFailureNotice(WriteFailureNotice notice)
+void EventLog::SetWriteFailureNotice(WriteFailureNotice notice)
 {
     std::lock_guard guard(lock_);
     if (!writeFailureNoticed_)
         writeFailureNotice_ = std::move(notice);
 }
 
-std::string CLogger::LogPath() const
+std::string EventLog::LogPath() const
 {
     std::lock_guard guard(lock_);
     return logPath_;
 }
 
-std::string CLogger::FormatEntry(const std::tm& localTime, std::string_view message)
+std::string EventLog::FormatEntry(const std::tm& localTime, std::string_view message)
 {
     std::string entry =
         FormatText("\r\n%02d.%02d.%04d %02d:%02d:%02d ", localTime.tm_mday, localTime.tm_mon + 1,
@@ -187,7 +187,7 @@ std::string CLogger::FormatEntry(const std::tm& localTime, std::string_view mess
     return entry;
 }
 
-std::optional<LogWriteFailure> CLogger::Append(const std::string& entry)
+std::optional<LogWriteFailure> EventLog::Append(const std::string& entry)
 {
     std::lock_guard guard(lock_);
     if (logPath_.empty())
@@ -234,7 +234,7 @@ std::optional<LogWriteFailure> CLogger::Append(const std::string& entry)
 // Runs under both locks. The tail is copied to the temporary file, which then replaces the log
 // in one rename: whatever fails, the log keeps its old content and the next append tries
 // again, and a crash mid-trim leaves the log whole (and a leftover that the next trim clears).
-void CLogger::Trim()
+void EventLog::Trim()
 {
     const std::string tempPath = logPath_ + kLogTrimTempSuffix;
     std::error_code error;
@@ -271,17 +271,17 @@ void CLogger::Trim()
         fs::remove(tempPath, error);
 }
 
-void InstallLog(CLogger* log)
+void InstallEventLog(EventLog* log)
 {
     installedLog.store(log);
 }
 
-CLogger& theLog()
+EventLog& InstalledEventLog()
 {
-    if (CLogger* log = installedLog.load())
+    if (EventLog* log = installedLog.load())
         return *log;
     // Never destroyed, so a late caller during process exit still finds an idle logger.
-    static CLogger* const idle = new CLogger;
+    static EventLog* const idle = new EventLog;
     return *idle;
 }
 

@@ -1,4 +1,4 @@
-#include "app/Logger.h"
+#include "app/EventLog.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -48,7 +48,7 @@ std::vector<std::string> NamesIn(const fs::path& folder)
     return names;
 }
 
-class LoggerTest : public ::testing::Test
+class EventLogTest : public ::testing::Test
 {
 protected:
     QTemporaryDir dir_;
@@ -107,7 +107,7 @@ TEST(LogEntryFormat, PadsDateAndTimeFields)
         t.tm_hour = c.hour;
         t.tm_min = c.minute;
         t.tm_sec = c.second;
-        EXPECT_EQ(CLogger::FormatEntry(t, "msg"), c.expected);
+        EXPECT_EQ(EventLog::FormatEntry(t, "msg"), c.expected);
     }
 }
 
@@ -116,24 +116,24 @@ TEST(ProgramVersion, IsMajorDotMinor)
     EXPECT_EQ(GetProgramVersion(), "0.5");
 }
 
-TEST_F(LoggerTest, RunWritesStartEntriesAndStopEntryInUtf8)
+TEST_F(EventLogTest, RunWritesStartEntriesAndStopEntryInUtf8)
 {
     std::string path;
     {
-        CLogger log;
-        InstallLog(&log);
+        EventLog log;
+        InstallEventLog(&log);
         log.Write("до старта %d", 1);
-        theLog().Write("тоже до старта");
+        InstalledEventLog().Write("тоже до старта");
         EXPECT_FALSE(fs::exists(Documents())) << "a write before Start must leave nothing behind";
         EXPECT_EQ(log.LogPath(), "");
 
         log.Start(Documents().string(), NoError); // also creates the missing documents folder
         path = log.LogPath();
         EXPECT_EQ(path, LogFile().string());
-        theLog().Write("Проверка %d %s %.2f", 42, "журнала", 2.5);
+        InstalledEventLog().Write("Проверка %d %s %.2f", 42, "журнала", 2.5);
     }
-    EXPECT_EQ(theLog().LogPath(), "") << "a destroyed logger must uninstall itself";
-    theLog().Write("после остановки"); // dropped, no crash
+    EXPECT_EQ(InstalledEventLog().LogPath(), "") << "a destroyed logger must uninstall itself";
+    InstalledEventLog().Write("после остановки"); // dropped, no crash
 
     const std::string text = ReadAll(path);
     EXPECT_EQ(MaskStamps(text), "\r\nT Программа запущена - версия 0.5"
@@ -145,14 +145,14 @@ TEST_F(LoggerTest, RunWritesStartEntriesAndStopEntryInUtf8)
     EXPECT_EQ(text.substr(0, 2), "\r\n");
 }
 
-TEST_F(LoggerTest, FolderThatCannotBeCreatedIsReportedAndEntriesDropped)
+TEST_F(EventLogTest, FolderThatCannotBeCreatedIsReportedAndEntriesDropped)
 {
     fs::create_directories(Documents());
     AppendRaw(Documents() / "Dorvane", "a file where the folder should be");
     std::vector<std::string> reports;
     std::vector<std::string> reasons;
     {
-        CLogger log;
+        EventLog log;
         log.SetWriteFailureNotice([&](const LogWriteFailure& failure)
                                   { reasons.push_back(failure.reasonRu); });
         log.Start(Documents().string(), [&](const std::string& text) { reports.push_back(text); });
@@ -199,7 +199,7 @@ private:
 // (the notice itself writes to the log and reads its path); the logger goes on trying, and
 // entries go in again once the cause is gone. Only a regular file is written: a link to a
 // device is refused as it stands, and /dev/full never sees a write.
-TEST_F(LoggerTest, WriteFailureIsNoticedOnceAndLoggingGoesOn)
+TEST_F(EventLogTest, WriteFailureIsNoticedOnceAndLoggingGoesOn)
 {
     struct Case
     {
@@ -226,7 +226,7 @@ TEST_F(LoggerTest, WriteFailureIsNoticedOnceAndLoggingGoesOn)
         fs::create_directories(file.parent_path());
         c.spoil(file);
 
-        CLogger log;
+        EventLog log;
         std::vector<LogWriteFailure> failures;
         log.SetWriteFailureNotice(
             [&](const LogWriteFailure& failure)
@@ -283,7 +283,7 @@ int LogTwoEntries(const fs::path& documents, const fs::path& reasonFile)
 {
     int notices = 0;
     {
-        CLogger log;
+        EventLog log;
         log.SetWriteFailureNotice(
             [&](const LogWriteFailure& failure)
             {
@@ -302,7 +302,7 @@ int LogTwoEntries(const fs::path& documents, const fs::path& reasonFile)
 // long: a named pipe or another kind of file where the log should be is said once and not
 // written, a lock file that cannot be had lets the entries go in without it (said once in the
 // log). Each writer runs in a child process, so a hang fails the case instead of the run.
-TEST_F(LoggerTest, NoWriterWaitsForWhatStandsAtTheLogOrItsLock)
+TEST_F(EventLogTest, NoWriterWaitsForWhatStandsAtTheLogOrItsLock)
 {
     struct Case
     {
@@ -399,7 +399,7 @@ TEST_F(LoggerTest, NoWriterWaitsForWhatStandsAtTheLogOrItsLock)
 // Trim with small limits: the file is brought to a chosen length just before an entry is
 // appended, then the result is compared with the old content cut after the last line feed at
 // or before (old length - keep).
-TEST_F(LoggerTest, TrimKeepsTailFromLineStart)
+TEST_F(EventLogTest, TrimKeepsTailFromLineStart)
 {
     const LogTrimLimits limits{2000, 1000};
     const std::string message = "trigger";
@@ -432,7 +432,7 @@ TEST_F(LoggerTest, TrimKeepsTailFromLineStart)
         AppendRaw(file, c.beforeStart);
         AppendRaw(file.string() + "1", "leftover of an interrupted trim");
 
-        CLogger log(limits);
+        EventLog log(limits);
         log.Start(docs.string(), NoError);
         const std::size_t target = limits.trimAbove + c.overLimit - entrySize;
         std::string pad;
@@ -464,9 +464,9 @@ TEST_F(LoggerTest, TrimKeepsTailFromLineStart)
     }
 }
 
-TEST_F(LoggerTest, FailedTrimKeepsEverythingAndReleasesTheLock)
+TEST_F(EventLogTest, FailedTrimKeepsEverythingAndReleasesTheLock)
 {
-    CLogger log(LogTrimLimits{300, 100});
+    EventLog log(LogTrimLimits{300, 100});
     log.Start(Documents().string(), NoError);
     // A non-empty folder where the temporary file must go: it cannot be deleted, so the trim
     // cannot even begin.
@@ -523,9 +523,9 @@ private:
 };
 } // namespace
 
-TEST_F(LoggerTest, TrimThatCannotReadTheLogLeavesItWhole)
+TEST_F(EventLogTest, TrimThatCannotReadTheLogLeavesItWhole)
 {
-    CLogger log(LogTrimLimits{300, 100});
+    EventLog log(LogTrimLimits{300, 100});
     log.Start(Documents().string(), NoError);
     for (int line = 0; line < 40; ++line)
         AppendRaw(LogFile(), "\r\nzzzzzzzz");
@@ -547,10 +547,10 @@ TEST_F(LoggerTest, TrimThatCannotReadTheLogLeavesItWhole)
     EXPECT_FALSE(fs::exists(TrimTemp()));
 }
 
-TEST_F(LoggerTest, ConcurrentWritersNeverTearEntries)
+TEST_F(EventLogTest, ConcurrentWritersNeverTearEntries)
 {
     {
-        CLogger log(LogTrimLimits{20000, 8000});
+        EventLog log(LogTrimLimits{20000, 8000});
         log.Start(Documents().string(), NoError);
         auto writer = [&](const char* who)
         {
@@ -669,7 +669,7 @@ std::string CheckSharedLog(const std::string& text, const LogTrimLimits& limits,
 // The windowed program and the client share the log. Several processes append numbered
 // entries with a small trim limit, so their trims meet often; the parent looks at the log
 // under its lock while they run and once at the end.
-TEST_F(LoggerTest, ProcessesSharingTheLogKeepAWholeTail)
+TEST_F(EventLogTest, ProcessesSharingTheLogKeepAWholeTail)
 {
     const LogTrimLimits limits{1200, 600};
     constexpr int kWriters = 3;
@@ -691,7 +691,7 @@ TEST_F(LoggerTest, ProcessesSharingTheLogKeepAWholeTail)
             const bool opened = read(gate[0], &byte, 1) == 0; // end of file: the gate is open
             bool reported = false;
             {
-                CLogger log(limits);
+                EventLog log(limits);
                 log.Start(Documents().string(), [&](const std::string&) { reported = true; });
                 for (int number = 0; number < kEntries; ++number)
                     log.Write("writer %d entry %d", writer, number);

@@ -5,7 +5,7 @@
 
 // The point list: a report-style list with full-row, multiple selection whose highlighted row
 // shows its last two cells (calculated weight and discrepancy) in a warning colour.
-class MyListCtrl : public QTableWidget
+class PointList : public QTableWidget
 {
     Q_OBJECT
 
@@ -13,7 +13,7 @@ public:
     static constexpr int kFirstColouredColumn = 4;
     static QColor HighlightColor() { return QColor(219, 162, 168); }
 
-    explicit MyListCtrl(QWidget* parent = nullptr);
+    explicit PointList(QWidget* parent = nullptr);
 
     // Row whose columns 4 and 5 are coloured; -1: none.
     int m_highlightRow = -1;

@@ -1,4 +1,4 @@
-#include "app/qt/ProgressWnd.h"
+#include "app/qt/ProgressWindow.h"
 
 #include "app/qt/ControlIds.h"
 
@@ -14,14 +14,14 @@
 
 #include <algorithm>
 
-CProgressWnd::CProgressWnd(SettingsStore profile) : profile_(std::move(profile)) {}
+ProgressWindow::ProgressWindow(SettingsStore profile) : profile_(std::move(profile)) {}
 
-CProgressWnd::~CProgressWnd()
+ProgressWindow::~ProgressWindow()
 {
     DestroyWindow();
 }
 
-bool CProgressWnd::Create(QWidget* parent, const QString& caption)
+bool ProgressWindow::Create(QWidget* parent, const QString& caption)
 {
     if (exists_)
         return true;
@@ -50,7 +50,7 @@ bool CProgressWnd::Create(QWidget* parent, const QString& caption)
         cancelButton_->setObjectName(ControlName(kCancelId));
         cancelButton_->setFont(messageFont);
         cancelButton_->setAutoDefault(false);
-        connect(cancelButton_, &QPushButton::clicked, this, &CProgressWnd::Cancel);
+        connect(cancelButton_, &QPushButton::clicked, this, &ProgressWindow::Cancel);
     }
     bar_->setRange(lower_, upper_);
     bar_->setValue(barPosition_);
@@ -65,7 +65,7 @@ bool CProgressWnd::Create(QWidget* parent, const QString& caption)
     return true;
 }
 
-bool CProgressWnd::BeginModal(QWidget* parent, const QString& caption)
+bool ProgressWindow::BeginModal(QWidget* parent, const QString& caption)
 {
     if (!exists_ && !Create(parent, caption))
         Create(parent, QStringLiteral("Progress"));
@@ -84,7 +84,7 @@ bool CProgressWnd::BeginModal(QWidget* parent, const QString& caption)
     return true;
 }
 
-void CProgressWnd::LayOut()
+void ProgressWindow::LayOut()
 {
     const QFontMetrics metrics(text_->font());
     const int edgeX = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, this);
@@ -117,7 +117,7 @@ void CProgressWnd::LayOut()
     text_->setGeometry(textRect);
 }
 
-bool CProgressWnd::PlaceOnScreen(QWidget* parent)
+bool ProgressWindow::PlaceOnScreen(QWidget* parent)
 {
     const int x =
         savePosition_ ? profile_.GetProfileInt(kProgressSection, kProgressXEntry, -1) : -1;
@@ -132,7 +132,7 @@ bool CProgressWnd::PlaceOnScreen(QWidget* parent)
     return false;
 }
 
-void CProgressWnd::CentreOver(QWidget* parent)
+void ProgressWindow::CentreOver(QWidget* parent)
 {
     // Centred over the parent, kept on the parent's screen.
     QScreen* screen = parent != nullptr ? parent->screen() : QGuiApplication::primaryScreen();
@@ -147,13 +147,13 @@ void CProgressWnd::CentreOver(QWidget* parent)
     move(placed.topLeft());
 }
 
-void CProgressWnd::ShowWithoutActivating()
+void ProgressWindow::ShowWithoutActivating()
 {
     if (!isVisible())
         show();
 }
 
-void CProgressWnd::SetRange(int lower, int upper)
+void ProgressWindow::SetRange(int lower, int upper)
 {
     lower_ = lower;
     upper_ = upper;
@@ -161,13 +161,13 @@ void CProgressWnd::SetRange(int lower, int upper)
         bar_->setRange(lower, upper);
 }
 
-void CProgressWnd::SetStep(int step)
+void ProgressWindow::SetStep(int step)
 {
     // Remembered only: the owner moves the bar with SetPosition.
     step_ = step;
 }
 
-int CProgressWnd::SetPosition(int position)
+int ProgressWindow::SetPosition(int position)
 {
     if (!exists_)
         return lastPosition_;
@@ -188,7 +188,7 @@ int CProgressWnd::SetPosition(int position)
     return previous;
 }
 
-void CProgressWnd::SetBodyText(const QString& text)
+void ProgressWindow::SetBodyText(const QString& text)
 {
     if (!exists_)
         return;
@@ -197,7 +197,7 @@ void CProgressWnd::SetBodyText(const QString& text)
     text_->setText(body);
 }
 
-void CProgressWnd::Cancel()
+void ProgressWindow::Cancel()
 {
     cancelled_ = true;
     if (isVisible())
@@ -213,7 +213,7 @@ void CProgressWnd::Cancel()
     emit cancelled();
 }
 
-void CProgressWnd::DestroyWindow()
+void ProgressWindow::DestroyWindow()
 {
     if (savePosition_ && exists_)
     {
@@ -230,7 +230,7 @@ void CProgressWnd::DestroyWindow()
     exists_ = false;
 }
 
-void CProgressWnd::keyPressEvent(QKeyEvent* event)
+void ProgressWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape)
     {
@@ -240,7 +240,7 @@ void CProgressWnd::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void CProgressWnd::closeEvent(QCloseEvent* event)
+void ProgressWindow::closeEvent(QCloseEvent* event)
 {
     // No close box, but the desktop can still ask (Alt+F4): treat it as Cancel.
     event->ignore();

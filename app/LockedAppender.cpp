@@ -1,4 +1,4 @@
-#include "app/LockedAppend.h"
+#include "app/LockedAppender.h"
 
 #include "app/RegularFile.h"
 

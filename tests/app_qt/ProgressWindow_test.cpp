@@ -5,7 +5,7 @@
 #include "QtTestSupport.h"
 #include "app/SettingsStore.h"
 #include "app/qt/ControlIds.h"
-#include "app/qt/ProgressWnd.h"
+#include "app/qt/ProgressWindow.h"
 
 #include <QApplication>
 #include <QFile>
@@ -20,7 +20,7 @@
 namespace
 {
 
-class ProgressWndTest : public WidgetTest
+class ProgressWindowTest : public WidgetTest
 {
 protected:
     void SetUp() override
@@ -48,15 +48,15 @@ protected:
     QWidget mainWindow;
 };
 
-TEST_F(ProgressWndTest, ProfileIsTheExecutablesFileUnderKalvost)
+TEST_F(ProgressWindowTest, ProfileIsTheExecutablesFileUnderKalvost)
 {
     EXPECT_EQ(profile.FilePath(),
-              TestConfigFolder() + QStringLiteral("/Kalvost/app_qt_ProgressWnd_test.ini"));
+              TestConfigFolder() + QStringLiteral("/Kalvost/app_qt_ProgressWindow_test.ini"));
 }
 
-TEST_F(ProgressWndTest, CaptionShowsThePercentageOnceItIsNotZero)
+TEST_F(ProgressWindowTest, CaptionShowsThePercentageOnceItIsNotZero)
 {
-    CProgressWnd window;
+    ProgressWindow window;
     ASSERT_TRUE(window.Create(&mainWindow, QStringLiteral("Загрузка параметров из прибора")));
     window.SetRange(0, 100);
     struct Step
@@ -77,7 +77,7 @@ TEST_F(ProgressWndTest, CaptionShowsThePercentageOnceItIsNotZero)
         SCOPED_TRACE(s.position);
         EXPECT_EQ(window.SetPosition(s.position), s.previous);
         EXPECT_EQ(window.windowTitle(), QString::fromUtf8(s.caption));
-        EXPECT_EQ(FindControl<QProgressBar>(&window, CProgressWnd::kBarId)->value(), s.position);
+        EXPECT_EQ(FindControl<QProgressBar>(&window, ProgressWindow::kBarId)->value(), s.position);
     }
     window.SetRange(0, 200);
     window.SetPosition(50);
@@ -87,9 +87,9 @@ TEST_F(ProgressWndTest, CaptionShowsThePercentageOnceItIsNotZero)
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Загрузка параметров из прибора [0%]"));
 }
 
-TEST_F(ProgressWndTest, WithoutAWindowPositionAndTextDoNothing)
+TEST_F(ProgressWindowTest, WithoutAWindowPositionAndTextDoNothing)
 {
-    CProgressWnd window;
+    ProgressWindow window;
     EXPECT_EQ(window.SetPosition(40), 0);
     window.SetBodyText(QStringLiteral("text"));
     EXPECT_FALSE(window.isVisible());
@@ -98,10 +98,10 @@ TEST_F(ProgressWndTest, WithoutAWindowPositionAndTextDoNothing)
     EXPECT_EQ(SavedPlace(), QPoint(-1, -1)) << "no window, no position saved";
 }
 
-TEST_F(ProgressWndTest, FirstUseIsCentredAndACompletedWaitSavesThePlaceForTheNext)
+TEST_F(ProgressWindowTest, FirstUseIsCentredAndACompletedWaitSavesThePlaceForTheNext)
 {
     {
-        CProgressWnd window;
+        ProgressWindow window;
         ASSERT_TRUE(window.BeginModal(&mainWindow, QStringLiteral("Progress")));
         EXPECT_TRUE(window.isVisible());
         EXPECT_LE((Centre(window) - Centre(mainWindow)).manhattanLength(), 2);
@@ -109,12 +109,12 @@ TEST_F(ProgressWndTest, FirstUseIsCentredAndACompletedWaitSavesThePlaceForTheNex
     } // the owner ends the wait by destroying the window
     EXPECT_EQ(SavedPlace(), QPoint(37, 45));
 
-    CProgressWnd next;
+    ProgressWindow next;
     ASSERT_TRUE(next.Create(&mainWindow, QStringLiteral("Progress")));
     EXPECT_EQ(next.pos(), QPoint(37, 45));
 }
 
-TEST_F(ProgressWndTest, PlaceAbsentOrOffTheScreenIsCentred)
+TEST_F(ProgressWindowTest, PlaceAbsentOrOffTheScreenIsCentred)
 {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QPoint places[] = {
@@ -125,33 +125,33 @@ TEST_F(ProgressWndTest, PlaceAbsentOrOffTheScreenIsCentred)
         SCOPED_TRACE(place.x());
         SCOPED_TRACE(place.y());
         SavePlace(place.x(), place.y());
-        CProgressWnd window;
+        ProgressWindow window;
         ASSERT_TRUE(window.Create(&mainWindow, QStringLiteral("Progress")));
         EXPECT_LE((Centre(window) - Centre(mainWindow)).manhattanLength(), 2);
         window.SetSavePosition(false); // keep the place under test for the next case
     }
     // The last pixel on the screen is still on it.
     SavePlace(screen.right(), screen.bottom());
-    CProgressWnd window;
+    ProgressWindow window;
     ASSERT_TRUE(window.Create(&mainWindow, QStringLiteral("Progress")));
     EXPECT_EQ(window.pos(), screen.bottomRight());
     window.SetSavePosition(false);
 }
 
-TEST_F(ProgressWndTest, EscAndTheCancelButtonCancelWithoutSavingThePlace)
+TEST_F(ProgressWindowTest, EscAndTheCancelButtonCancelWithoutSavingThePlace)
 {
     SavePlace(30, 40);
     for (const bool byEsc : {true, false})
     {
         SCOPED_TRACE(byEsc ? "Esc" : "button");
-        CProgressWnd window;
+        ProgressWindow window;
         ASSERT_TRUE(window.BeginModal(&mainWindow, QStringLiteral("Progress")));
         EXPECT_EQ(QApplication::activeModalWidget(), &window) << "other windows take no input";
         window.move(300, 200);
         if (byEsc)
             QTest::keyClick(&window, Qt::Key_Escape);
         else
-            FindControl<QPushButton>(&window, CProgressWnd::kCancelId)->click();
+            FindControl<QPushButton>(&window, ProgressWindow::kCancelId)->click();
         EXPECT_TRUE(window.IsCancelled());
         EXPECT_FALSE(window.isVisible());
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the main window works again";
@@ -160,9 +160,9 @@ TEST_F(ProgressWndTest, EscAndTheCancelButtonCancelWithoutSavingThePlace)
     }
 }
 
-TEST_F(ProgressWndTest, CompletedModalWaitGivesTheMainWindowBack)
+TEST_F(ProgressWindowTest, CompletedModalWaitGivesTheMainWindowBack)
 {
-    CProgressWnd window;
+    ProgressWindow window;
     ASSERT_TRUE(window.BeginModal(&mainWindow));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Progress"));
     EXPECT_EQ(QApplication::activeModalWidget(), &window);
@@ -173,9 +173,9 @@ TEST_F(ProgressWndTest, CompletedModalWaitGivesTheMainWindowBack)
     EXPECT_FALSE(window.IsCancelled());
 }
 
-TEST_F(ProgressWndTest, TopmostWithACaptionButNoCloseBoxAndACloseRequestCancels)
+TEST_F(ProgressWindowTest, TopmostWithACaptionButNoCloseBoxAndACloseRequestCancels)
 {
-    CProgressWnd window;
+    ProgressWindow window;
     ASSERT_TRUE(window.BeginModal(&mainWindow, QStringLiteral("Progress")));
     const Qt::WindowFlags flags = window.windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
@@ -188,16 +188,16 @@ TEST_F(ProgressWndTest, TopmostWithACaptionButNoCloseBoxAndACloseRequestCancels)
     EXPECT_FALSE(window.isVisible());
 }
 
-TEST_F(ProgressWndTest, TextAreaBarAndButtonFollowTheLayoutRules)
+TEST_F(ProgressWindowTest, TextAreaBarAndButtonFollowTheLayoutRules)
 {
-    CProgressWnd window;
+    ProgressWindow window;
     ASSERT_TRUE(window.Create(&mainWindow, QStringLiteral("Запись параметров в прибор")));
     window.SetBodyText(QStringLiteral("\r\n      Нажмите Esc или Cancel для выхода."));
     window.SetPosition(40);
-    SaveShot(&window, QStringLiteral("ProgressWnd"));
-    const QRect text = FindControl<QLabel>(&window, CProgressWnd::kTextId)->geometry();
-    const QRect bar = FindControl<QProgressBar>(&window, CProgressWnd::kBarId)->geometry();
-    const auto* cancel = FindControl<QPushButton>(&window, CProgressWnd::kCancelId);
+    SaveShot(&window, QStringLiteral("ProgressWindow"));
+    const QRect text = FindControl<QLabel>(&window, ProgressWindow::kTextId)->geometry();
+    const QRect bar = FindControl<QProgressBar>(&window, ProgressWindow::kBarId)->geometry();
+    const auto* cancel = FindControl<QPushButton>(&window, ProgressWindow::kCancelId);
     const QRect button = cancel->geometry();
 
     EXPECT_EQ(text.topLeft(), QPoint(10, 10));
@@ -215,10 +215,10 @@ TEST_F(ProgressWndTest, TextAreaBarAndButtonFollowTheLayoutRules)
     EXPECT_EQ(cancel->text(), QStringLiteral(" Cancel "));
     EXPECT_GE(button.width(), QFontMetrics(cancel->font()).horizontalAdvance(cancel->text()));
 
-    EXPECT_EQ(FindControl<QLabel>(&window, CProgressWnd::kTextId)->text(),
+    EXPECT_EQ(FindControl<QLabel>(&window, ProgressWindow::kTextId)->text(),
               QStringLiteral("\n      Нажмите Esc или Cancel для выхода."));
     window.SetBodyText(QString(600, QLatin1Char('x')));
-    EXPECT_EQ(FindControl<QLabel>(&window, CProgressWnd::kTextId)->text().size(), 512);
+    EXPECT_EQ(FindControl<QLabel>(&window, ProgressWindow::kTextId)->text().size(), 512);
     window.SetSavePosition(false);
 }
 

@@ -15,7 +15,7 @@ class QPushButton;
 // box. While pseudo-modal the rest of the program takes no input. It remembers where the user
 // left it ("X" and "Y" in the per-application profile) and comes back there, or centred over
 // its parent when that place is unknown or on no screen. One object serves one wait.
-class CProgressWnd : public QWidget
+class ProgressWindow : public QWidget
 {
     Q_OBJECT
 
@@ -24,8 +24,8 @@ public:
     static constexpr int kTextId = 11;
     static constexpr int kBarId = 12;
 
-    explicit CProgressWnd(SettingsStore profile = SettingsStore::ApplicationProfile());
-    ~CProgressWnd() override; // runs DestroyWindow
+    explicit ProgressWindow(SettingsStore profile = SettingsStore::ApplicationProfile());
+    ~ProgressWindow() override; // runs DestroyWindow
 
     // Builds, places and shows the window (without taking the focus).
     bool Create(QWidget* parent, const QString& caption);

@@ -7,7 +7,7 @@
 // keeps it that long the record goes in without it, and the following appends try the lock
 // once without waiting until they have it again. No call waits longer than that.
 
-#include "app/Logger.h"
+#include "app/EventLog.h"
 
 #include <optional>
 #include <string>
