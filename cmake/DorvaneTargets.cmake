@@ -12,16 +12,14 @@ function(dorvane_library name)
   dorvane_warnings(${name})
 endfunction()
 
-# Every tests/<folder>/*_test.cpp becomes its own test program, linked to the
-# given libraries and to the folder's support files (any other .cpp there).
+# dorvane_test_folder(folder LIBS libs... TESTS a_test.cpp... [SUPPORT helper.cpp...]) : each
+# test source of tests/<folder> becomes its own test program, linked to the given libraries
+# and to the folder's support files.
 function(dorvane_test_folder folder)
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
-  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
-  set(support ${all})
-  if(tests)
-    list(REMOVE_ITEM support ${tests})
-  endif()
-  set(libs ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "LIBS;TESTS;SUPPORT")
+  list(TRANSFORM arg_TESTS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/ OUTPUT_VARIABLE tests)
+  list(TRANSFORM arg_SUPPORT PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/ OUTPUT_VARIABLE support)
+  set(libs ${arg_LIBS})
   if(support)
     add_library(${folder}_test_support STATIC ${support})
     target_link_libraries(${folder}_test_support PUBLIC ${libs} GTest::gtest GTest::gmock)

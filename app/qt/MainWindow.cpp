@@ -8,7 +8,7 @@
 #include "app/qt/DeviceParameters.h"
 #include "app/qt/DialogUnits.h"
 #include "app/qt/IdentPage.h"
-#include "app/qt/LinkTexts.h"
+#include "app/LinkTexts.h"
 #include "app/qt/LinkWatcher.h"
 #include "app/qt/ProgressWindow.h"
 #include "app/qt/SettingsDialog.h"

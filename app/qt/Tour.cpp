@@ -4,7 +4,7 @@
 #include "app/qt/AboutDialog.h"
 #include "app/qt/ControlIds.h"
 #include "app/qt/DeviceParameters.h"
-#include "app/qt/LinkTexts.h"
+#include "app/LinkTexts.h"
 #include "app/qt/MainWindow.h"
 #include "app/qt/ProgressWindow.h"
 #include "app/qt/SettingsDialog.h"

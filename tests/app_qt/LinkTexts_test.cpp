@@ -4,7 +4,7 @@
 
 #include "QtTestSupport.h"
 #include "app/EventLog.h"
-#include "app/qt/LinkTexts.h"
+#include "app/LinkTexts.h"
 #include "app/qt/MainWindow.h"
 #include "link/LinkStatus.h"
 
