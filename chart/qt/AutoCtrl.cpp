@@ -288,17 +288,22 @@ Qt::MouseButton CAutoCtrl::ZoomQtButton() const
     }
 }
 
-void CAutoCtrl::ForwardToParent(QMouseEvent* event)
+void PostMouseEventToParent(QWidget* widget, QMouseEvent* event)
 {
     event->accept();
-    QWidget* parent = parentWidget();
+    QWidget* parent = widget->parentWidget();
     if (parent == nullptr)
         return;
-    // Posted unchanged: the position stays in the chart's own pixels.
+    // Posted unchanged: the position stays in the widget's own pixels.
     QCoreApplication::postEvent(
         parent, new QMouseEvent(event->type(), event->position(), event->scenePosition(),
                                 event->globalPosition(), event->button(), event->buttons(),
                                 event->modifiers(), event->pointingDevice()));
+}
+
+void CAutoCtrl::ForwardToParent(QMouseEvent* event)
+{
+    PostMouseEventToParent(this, event);
 }
 
 void CAutoCtrl::mousePressEvent(QMouseEvent* event)

@@ -13,6 +13,10 @@ class QScrollBar;
 // one mouse button, its own horizontal and vertical scroll bars stepping by whole ticks, and a
 // double-click that brings back the whole data. Zoom and scroll steps are reported to the
 // owner through Notify; mouse events the chart does not use are posted on to the parent.
+// Accepts a mouse event a chart widget does not use and posts it unchanged (the position in
+// the widget's own pixels) to the widget's parent, if any.
+void PostMouseEventToParent(QWidget* widget, QMouseEvent* event);
+
 class CAutoCtrl : public QWidget, public CAutoPanel
 {
     Q_OBJECT

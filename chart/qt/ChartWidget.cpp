@@ -175,14 +175,7 @@ void ChartWidget::resizeEvent(QResizeEvent* event)
 // the chart's own pixels.
 void ChartWidget::forwardToParent(QMouseEvent* event)
 {
-    event->accept();
-    QWidget* parent = parentWidget();
-    if (parent == nullptr)
-        return;
-    QCoreApplication::postEvent(
-        parent, new QMouseEvent(event->type(), event->position(), event->scenePosition(),
-                                event->globalPosition(), event->button(), event->buttons(),
-                                event->modifiers(), event->pointingDevice()));
+    PostMouseEventToParent(this, event);
 }
 
 void ChartWidget::mousePressEvent(QMouseEvent* event)

@@ -2,34 +2,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include "support/IsolatedTestApp.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 QApplication& TestApp()
 {
-    static int argc = 1;
-    static char name[] = "app_qt_test";
-    static char* argv[] = {name, nullptr};
-    // A folder of this test program's own for every per-user file (both settings files, the
-    // documents folder), removed at exit: tests never touch the user's files or each other's
-    // when CTest runs programs side by side.
-    static QTemporaryDir home;
-    static QApplication* app = []
-    {
-        const QString config = home.filePath(QStringLiteral("config"));
-        const QString documents = home.filePath(QStringLiteral("Documents"));
-        QDir().mkpath(config);
-        QDir().mkpath(documents);
-        QFile dirs(QDir(config).filePath(QStringLiteral("user-dirs.dirs")));
-        if (dirs.open(QIODevice::WriteOnly))
-            dirs.write(QStringLiteral("XDG_DOCUMENTS_DIR=\"%1\"\n").arg(documents).toUtf8());
-        dirs.close();
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
-        // Left alive to the end of the process: widgets' statics outlive the test's statics.
-        return new QApplication(argc, argv);
-    }();
-    return *app;
+    return IsolatedTestApp();
 }
 
 QString TestConfigFolder()

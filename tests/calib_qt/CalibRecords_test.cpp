@@ -4,6 +4,7 @@
 // line a new reading, closed whole however the dialog ends.
 
 #include "app/SettingsStore.h"
+#include "support/IsolatedTestApp.h"
 #include "calib/CalibrationSettings.h"
 #include "calib/qt/CalibDialog.h"
 #include "calib/qt/CalibDialogIds.h"
@@ -48,24 +49,7 @@ namespace ids = calib_ids;
 // this test program's own.
 QApplication& App()
 {
-    static int argc = 1;
-    static char name[] = "calib_records_test";
-    static char* argv[] = {name, nullptr};
-    static QTemporaryDir home;
-    static QApplication* app = []
-    {
-        const QString config = home.filePath(QStringLiteral("config"));
-        const QString documents = home.filePath(QStringLiteral("Documents"));
-        QDir().mkpath(config);
-        QDir().mkpath(documents);
-        QFile dirs(QDir(config).filePath(QStringLiteral("user-dirs.dirs")));
-        if (dirs.open(QIODevice::WriteOnly))
-            dirs.write(QStringLiteral("XDG_DOCUMENTS_DIR=\"%1\"\n").arg(documents).toUtf8());
-        dirs.close();
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
-        return new QApplication(argc, argv);
-    }();
-    return *app;
+    return IsolatedTestApp();
 }
 
 // Answers what comes up modally while it lives: the technician dialog with the given names,
