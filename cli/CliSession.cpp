@@ -31,7 +31,7 @@ int CliSession::FinishJob(std::uint64_t job, JobReport& report)
         [this, job]
         {
             const std::optional<JobReport> r = link_.Report(job);
-            return r && r->Finished() && link_.Status() == StatusIdle &&
+            return r && r->Finished() && link_.Status() == LinkStatus::Idle &&
                    link_.PendingCount() == 0;
         });
     if (const std::optional<JobReport> r = link_.Report(job))
@@ -45,29 +45,31 @@ int CliSession::ConnectAndIdentify()
     return WaitUntil(
         [this]
         {
-            const std::int32_t s = link_.Status();
-            return link_.Identified() && s != StatusConnecting && s != StatusIdentifying;
+            const LinkStatus s = link_.Status();
+            return link_.Identified() && s != LinkStatus::Connecting &&
+                   s != LinkStatus::Identifying;
         });
 }
 
 int CliSession::Drain()
 {
-    return WaitUntil([this] { return link_.Status() == StatusIdle && link_.PendingCount() == 0; });
+    return WaitUntil([this]
+                     { return link_.Status() == LinkStatus::Idle && link_.PendingCount() == 0; });
 }
 
 int CliSession::WaitUntil(const std::function<bool()>& done)
 {
     using Clock = std::chrono::steady_clock;
-    std::int32_t lastStatus = link_.Status();
+    LinkStatus lastStatus = link_.Status();
     std::size_t lastPending = link_.PendingCount();
     Clock::time_point progressAt = Clock::now();
     for (;;)
     {
         statusLines_.Update();
-        const std::int32_t status = link_.Status();
+        const LinkStatus status = link_.Status();
         switch (status)
         {
-        case StatusPortError:
+        case LinkStatus::PortError:
             std::fprintf(stderr, "dorvane-cli: %s\n",
                          LinkMessageText(link_.LastPortError()).toStdString().c_str());
             // Who holds the port (brltty, ModemManager, another program) and what to do.
@@ -82,11 +84,11 @@ int CliSession::WaitUntil(const std::function<bool()>& done)
                              "--port PATH or --port-number N (see --help)\n",
                              static_cast<unsigned>(link_.PortNumber()));
             return CliExit::PortError;
-        case StatusThreadError:
+        case LinkStatus::ThreadError:
             return CliExit::Usage;
-        case StatusNoResponse:
+        case LinkStatus::NoResponse:
             return CliExit::GaugeSilent;
-        case StatusOldFirmware:
+        case LinkStatus::OldFirmware:
             return CliExit::OldFirmware;
         default:
             break;

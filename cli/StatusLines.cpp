@@ -15,7 +15,7 @@ void StatusLines::Update()
     std::lock_guard guard(lock_);
     if (!link_)
         return;
-    const std::int32_t status = link_->Status();
+    const LinkStatus status = link_->Status();
     if (status == shown_)
         return;
     shown_ = status;

@@ -2,8 +2,8 @@
 
 #include "link/HartLink.h"
 
-#include <cstdint>
 #include <mutex>
+#include <optional>
 
 // The link status texts on standard error, one line each time the status changes. Called
 // both by the waiting loop and from the link's status-change hook on the worker thread, so statuses
@@ -20,5 +20,5 @@ public:
 private:
     std::mutex lock_;
     const HartLink* link_ = nullptr;
-    std::int32_t shown_ = -1;
+    std::optional<LinkStatus> shown_; // none before the first line
 };

@@ -448,7 +448,7 @@ int main(int argc, char** argv)
     StatusLines statusLines;
     HartLink::Hooks hooks;
     hooks.log = [](const std::string& line) { InstalledEventLog().Write("%s", line.c_str()); };
-    hooks.statusChanged = [&statusLines](std::int32_t) { statusLines.Update(); };
+    hooks.statusChanged = [&statusLines](LinkStatus) { statusLines.Update(); };
     hooks.readSetting = [&settings](const std::string& name)
     { return static_cast<std::uint32_t>(settings.ReadSettingInt(name)); };
     // No writeSetting: the desktop program's saved port and address stay as they are.

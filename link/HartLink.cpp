@@ -101,11 +101,11 @@ std::string LongAddressText(const std::array<std::uint8_t, 5>& a)
     return FormatText("%02x %02x %02x %02x %02x", a[0], a[1], a[2], a[3], a[4]);
 }
 
-bool InConnectCourse(std::int32_t status)
+bool InConnectCourse(LinkStatus status)
 {
-    return status == StatusConnecting || status == StatusIdentifying ||
-           status == StatusLoadingParameters || status == StatusReadingCalibration ||
-           status == StatusReadingPoints;
+    return status == LinkStatus::Connecting || status == LinkStatus::Identifying ||
+           status == LinkStatus::LoadingParameters || status == LinkStatus::ReadingCalibration ||
+           status == LinkStatus::ReadingPoints;
 }
 } // namespace
 
@@ -303,7 +303,7 @@ std::size_t HartLink::PendingCount() const
 {
     MutexLock guard(mutex_);
     // A connect that has not queued its reads yet is work to wait for all the same.
-    const std::size_t opening = status_.load() == StatusConnecting ? 1 : 0;
+    const std::size_t opening = status_.load() == LinkStatus::Connecting ? 1 : 0;
     return std::max(queue_.PendingCount() + jobs_.size(), opening);
 }
 
@@ -341,7 +341,7 @@ std::uint64_t HartLink::AddJob(Job job)
         id = nextJob_++;
         job.report.id = id;
         jobs_.push_back(std::move(job));
-        if (status_.load() >= StatusNoResponse || !workerRunning_.load())
+        if (status_.load() >= LinkStatus::NoResponse || !workerRunning_.load())
             EndJobs(kReasonNoLink); // nothing would ever send it
         workArrived_.notify_all();
     }
@@ -388,7 +388,7 @@ std::uint64_t HartLink::SaveCalibration(const CalibrationBlock& block,
 std::uint64_t HartLink::RequestLiveReadings()
 {
     MutexLock guard(mutex_);
-    if (queue_.PendingCount() > 0 || !jobs_.empty() || status_.load() >= StatusNoResponse)
+    if (queue_.PendingCount() > 0 || !jobs_.empty() || status_.load() >= LinkStatus::NoResponse)
         return 0;
     QueuedCommand entry;
     entry.command = HartCommand::ReadLiveReadings;
@@ -402,9 +402,9 @@ void HartLink::EndLiveReadings()
 {
     {
         MutexLock guard(mutex_);
-        if (status_.load() == StatusDropReads)
+        if (status_.load() == LinkStatus::DropReads)
             return;
-        SetStatusLocked(StatusDropReads);
+        SetStatusLocked(LinkStatus::DropReads);
     }
     NotifyStatusChanges();
 }
@@ -417,9 +417,9 @@ void HartLink::StartJob(Job& job)
     job.addressBefore = activeAddress_;
     received_.checkedLongAddress.reset();
     if (job.report.kind == JobKind::WriteParams)
-        SetStatusLocked(StatusWritingParameters);
+        SetStatusLocked(LinkStatus::WritingParameters);
     else if (job.report.kind == JobKind::SaveCalibration)
-        SetStatusLocked(StatusWritingCalibration);
+        SetStatusLocked(LinkStatus::WritingCalibration);
     Queue(job, HartCommand::ReadUniqueIdentifier, -1, EntryRole::CheckGauge);
     job.phase = Job::Phase::Check;
 }
@@ -753,7 +753,7 @@ void HartLink::RestartIdentification()
     replyTimeouts_ = 0;
     if (keep)
         jobs_.push_front(std::move(*keep));
-    SetStatusLocked(StatusIdentifying);
+    SetStatusLocked(LinkStatus::Identifying);
 }
 
 void HartLink::AdvanceJobs()
@@ -802,7 +802,7 @@ void HartLink::AdvanceJobs()
         case Job::Phase::Write:
             if (job.report.kind == JobKind::SaveCalibration && !job.pointsQueued)
             {
-                SetStatusLocked(StatusWritingPoints);
+                SetStatusLocked(LinkStatus::WritingPoints);
                 Queue(job, HartCommand::BeginPointWrites, -1, EntryRole::Write);
                 for (int i = 0; i < job.pointCount; ++i)
                     Queue(job, HartCommand::WriteCalibrationPoint, i, EntryRole::Write);
@@ -857,8 +857,8 @@ void HartLink::AdvanceJobs()
         }
         case Job::Phase::NewAddress:
         {
-            const std::int32_t status = status_.load();
-            if (status == StatusConnecting || status == StatusIdentifying)
+            const LinkStatus status = status_.load();
+            if (status == LinkStatus::Connecting || status == LinkStatus::Identifying)
                 return;
             if (!received_.read.identity)
                 FinishJob(JobOutcome::NotConfirmed, kReasonNoAnswerAtNewAddress);
@@ -874,12 +874,12 @@ void HartLink::AdvanceJobs()
 
 // --- status machine ---
 
-void HartLink::SetStatusLocked(std::int32_t code)
+void HartLink::SetStatusLocked(LinkStatus code)
 {
     status_ = code;
     statusNotices_.push_back(code);
     // Nothing is sent in an error status until the next connect: a job would wait for ever.
-    if (code >= StatusNoResponse)
+    if (code >= LinkStatus::NoResponse)
         EndJobs(kReasonNoLink);
     EntryAction(code);
     workArrived_.notify_all();
@@ -889,17 +889,17 @@ void HartLink::NotifyStatusChanges()
 {
     // One teller at a time, so that notices taken in order are told in order.
     MutexLock telling(noticeLock_);
-    std::vector<std::int32_t> notices;
+    std::vector<LinkStatus> notices;
     {
         MutexLock guard(mutex_);
         notices.swap(statusNotices_);
     }
     if (hooks_.statusChanged)
-        for (std::int32_t code : notices)
+        for (LinkStatus code : notices)
             hooks_.statusChanged(code);
 }
 
-void HartLink::SetStatusFromWorker(std::int32_t code, std::stop_token stop)
+void HartLink::SetStatusFromWorker(LinkStatus code, std::stop_token stop)
 {
     {
         MutexLock guard(mutex_);
@@ -913,21 +913,21 @@ void HartLink::SetStatusFromWorker(std::int32_t code, std::stop_token stop)
     NotifyStatusChanges();
 }
 
-void HartLink::EntryAction(std::int32_t code)
+void HartLink::EntryAction(LinkStatus code)
 {
     switch (code)
     {
-    case StatusIdentifying:
+    case LinkStatus::Identifying:
         for (std::uint8_t command : kIdentificationGroup)
             queue_.Enqueue(command);
         break;
-    case StatusLoadingParameters:
+    case LinkStatus::LoadingParameters:
         queue_.Enqueue(HartCommand::ReadDeviceParams);
         break;
-    case StatusReadingCalibration:
+    case LinkStatus::ReadingCalibration:
         queue_.Enqueue(HartCommand::ReadCalibrationBlock);
         break;
-    case StatusReadingPoints:
+    case LinkStatus::ReadingPoints:
     {
         // The image holds 40 points; a larger count from the gauge cannot be read beyond them.
         const int count = std::min<int>(received_.image.calibration.pointCount, kPointCapacity);
@@ -935,7 +935,7 @@ void HartLink::EntryAction(std::int32_t code)
             queue_.Enqueue(HartCommand::ReadCalibrationPoint, i);
         break;
     }
-    case StatusDropReads:
+    case LinkStatus::DropReads:
         queue_.KeepOnlyWrites();
         break;
     default:
@@ -948,28 +948,28 @@ void HartLink::EntryAction(std::int32_t code)
 void HartLink::AdvanceState(std::stop_token stop)
 {
     AdvanceJobs();
-    const std::int32_t code = status_.load();
+    const LinkStatus code = status_.load();
     const bool empty = queue_.PendingCount() == 0;
     switch (code)
     {
-    case StatusConnecting:
+    case LinkStatus::Connecting:
         // The worker that runs is the one the connect started (an older one was stopped
         // under the lock). It never requests 1 itself: that would make it join itself.
-        SetStatusLocked(StatusIdentifying);
+        SetStatusLocked(LinkStatus::Identifying);
         break;
-    case StatusIdentifying:
+    case LinkStatus::Identifying:
         if (empty && receiver_.IdentityGivenUp())
         {
             // Command 0 was given up after repeated refusals: the identity (firmware included)
             // was never read, so the gauge is neither identified nor judged by its firmware.
-            SetStatusLocked(StatusNoResponse);
+            SetStatusLocked(LinkStatus::NoResponse);
         }
         else if (empty)
         {
             identified_ = true;
             const std::uint8_t softwareRev = received_.image.identity.softwareRev;
             if (softwareRev >= kMinimumFirmware)
-                SetStatusLocked(StatusLoadingParameters);
+                SetStatusLocked(LinkStatus::LoadingParameters);
             else
             {
                 // The user may take their time; nobody waits on the lock.
@@ -980,29 +980,29 @@ void HartLink::AdvanceState(std::stop_token stop)
             }
         }
         break;
-    case StatusWritingParameters:
-    case StatusWritingCalibration:
-    case StatusReadingPoints:
-    case StatusWritingPoints:
-    case StatusSending:
-    case StatusReading:
+    case LinkStatus::WritingParameters:
+    case LinkStatus::WritingCalibration:
+    case LinkStatus::ReadingPoints:
+    case LinkStatus::WritingPoints:
+    case LinkStatus::Sending:
+    case LinkStatus::Reading:
         if (empty && jobs_.empty())
-            SetStatusLocked(StatusIdle);
+            SetStatusLocked(LinkStatus::Idle);
         break;
-    case StatusLoadingParameters:
+    case LinkStatus::LoadingParameters:
         if (empty)
-            SetStatusLocked(StatusReadingCalibration);
+            SetStatusLocked(LinkStatus::ReadingCalibration);
         break;
-    case StatusReadingCalibration:
+    case LinkStatus::ReadingCalibration:
         if (empty)
-            SetStatusLocked(StatusReadingPoints);
+            SetStatusLocked(LinkStatus::ReadingPoints);
         break;
-    case StatusIdle:
+    case LinkStatus::Idle:
         if (!empty)
-            SetStatusLocked(StatusSending);
+            SetStatusLocked(LinkStatus::Sending);
         break;
-    case StatusDropReads:
-        SetStatusLocked(StatusIdle);
+    case LinkStatus::DropReads:
+        SetStatusLocked(LinkStatus::Idle);
         break;
     default:
         break;
@@ -1014,24 +1014,24 @@ void HartLink::AdvanceState(std::stop_token stop)
 // error statuses wait for a caller.
 bool HartLink::HasWork() const
 {
-    const std::int32_t code = status_.load();
-    if (code >= StatusNoResponse)
+    const LinkStatus code = status_.load();
+    if (code >= LinkStatus::NoResponse)
         return false;
     if (queue_.PendingCount() > 0 || !jobs_.empty())
         return true;
     switch (code)
     {
-    case StatusConnecting:
-    case StatusIdentifying:
-    case StatusWritingParameters:
-    case StatusLoadingParameters:
-    case StatusReadingCalibration:
-    case StatusReadingPoints:
-    case StatusWritingCalibration:
-    case StatusWritingPoints:
-    case StatusDropReads:
-    case StatusSending:
-    case StatusReading:
+    case LinkStatus::Connecting:
+    case LinkStatus::Identifying:
+    case LinkStatus::WritingParameters:
+    case LinkStatus::LoadingParameters:
+    case LinkStatus::ReadingCalibration:
+    case LinkStatus::ReadingPoints:
+    case LinkStatus::WritingCalibration:
+    case LinkStatus::WritingPoints:
+    case LinkStatus::DropReads:
+    case LinkStatus::Sending:
+    case LinkStatus::Reading:
         return true;
     default:
         return false;
@@ -1074,7 +1074,7 @@ void HartLink::ShowFirmwareMessage(std::uint8_t softwareRev, std::stop_token sto
             answer->changes.wait(changes);
         }
     }
-    SetStatusFromWorker(StatusOldFirmware, stop);
+    SetStatusFromWorker(LinkStatus::OldFirmware, stop);
 }
 
 // --- opening and closing ---
@@ -1085,10 +1085,10 @@ void HartLink::Connect()
     {
         MutexLock guard(mutex_);
         // A connect still opening the same port and address is not begun again.
-        if (status_.load() == StatusConnecting && workerRunning_.load() && path == openedPath_ &&
-            activeAddress_ == static_cast<std::uint8_t>(pollingAddress_))
+        if (status_.load() == LinkStatus::Connecting && workerRunning_.load() &&
+            path == openedPath_ && activeAddress_ == static_cast<std::uint8_t>(pollingAddress_))
             return;
-        SetStatusLocked(StatusConnecting);
+        SetStatusLocked(LinkStatus::Connecting);
         // The running worker must not move status 1 on before it is replaced; asking it to
         // stop under the lock settles that, since it decides only under the lock.
         worker_.request_stop();
@@ -1111,8 +1111,8 @@ void HartLink::Disconnect()
     {
         MutexLock guard(mutex_);
         ForgetGauge(kReasonNewConnection);
-        if (status_.load() != StatusInit)
-            SetStatusLocked(StatusInit);
+        if (status_.load() != LinkStatus::Init)
+            SetStatusLocked(LinkStatus::Init);
     }
     FlushLog();
     NotifyStatusChanges();
@@ -1147,7 +1147,7 @@ void HartLink::Open()
         if (!opened)
         {
             LogLocked(FormatText(kPortOpenFailedFormat, lastPortError_.c_str()));
-            SetStatusLocked(StatusPortError);
+            SetStatusLocked(LinkStatus::PortError);
         }
         else
         {
@@ -1160,7 +1160,7 @@ void HartLink::Open()
             {
                 workerRunning_ = false;
                 transport_->ClosePort();
-                SetStatusLocked(StatusThreadError);
+                SetStatusLocked(LinkStatus::ThreadError);
             }
         }
     }
@@ -1220,14 +1220,14 @@ std::optional<QueuedCommand> HartLink::NextToSend(std::stop_token stop)
     {
         if (stop.stop_requested())
             return std::nullopt;
-        const std::int32_t before = status_.load();
+        const LinkStatus before = status_.load();
         const std::size_t jobsBefore = jobs_.size();
-        if (before < StatusNoResponse)
+        if (before < LinkStatus::NoResponse)
             AdvanceState(stop);
         if (stop.stop_requested())
             return std::nullopt;
-        const std::int32_t now = status_.load();
-        if (now < StatusNoResponse)
+        const LinkStatus now = status_.load();
+        if (now < LinkStatus::NoResponse)
             if (std::optional<QueuedCommand> head = queue_.PeekHead())
             {
                 if (receiver_.TakeResendPause())
@@ -1335,7 +1335,7 @@ void HartLink::CheckSilence(std::stop_token stop)
         gotReply = queue_.gotReply;
     }
     if (!gotReply && replyTimeouts_.load() > timeoutLimit_.load())
-        SetStatusFromWorker(StatusNoResponse, stop);
+        SetStatusFromWorker(LinkStatus::NoResponse, stop);
 }
 
 void HartLink::OnPortLost(std::stop_token stop)
@@ -1350,6 +1350,6 @@ void HartLink::OnPortLost(std::stop_token stop)
     }
     Log(FormatText(kPortLostFormat, reason.c_str()));
     portLost_ = true;
-    SetStatusFromWorker(StatusPortError, stop);
+    SetStatusFromWorker(LinkStatus::PortError, stop);
     workerRunning_ = false;
 }

@@ -65,7 +65,7 @@ public:
         std::function<void(const std::string& text, std::function<void()> acknowledge)>;
     // The status has become newStatus. Called in the order of the changes, from whichever
     // thread changed it, never with the mutex held; a window must post it to its own thread.
-    using StatusChanged = std::function<void(std::int32_t newStatus)>;
+    using StatusChanged = std::function<void(LinkStatus newStatus)>;
     // A job has ended (each once). Called on the thread that ended it, never with the mutex
     // held; for a record of every change made to a gauge.
     using JobFinished = std::function<void(const JobReport& report)>;
@@ -156,7 +156,7 @@ public:
     // A job has not finished: leaving now would lose something the user asked the gauge to keep.
     bool WritesPending() const EXCLUDES(mutex_);
 
-    std::int32_t Status() const { return status_.load(); }
+    LinkStatus Status() const { return status_.load(); }
     std::string StatusText() const { return LinkStatusText(Status()); }
     bool Identified() const { return identified_.load(); }
     bool GotReply() const EXCLUDES(mutex_);
@@ -200,8 +200,8 @@ private:
     };
 
     // --- expect mutex_ held ---
-    void SetStatusLocked(std::int32_t code) REQUIRES(mutex_);
-    void EntryAction(std::int32_t code) REQUIRES(mutex_);
+    void SetStatusLocked(LinkStatus code) REQUIRES(mutex_);
+    void EntryAction(LinkStatus code) REQUIRES(mutex_);
     void AdvanceState(std::stop_token stop) REQUIRES(mutex_);
     bool HasWork() const REQUIRES(mutex_);
     void AdvanceJobs() REQUIRES(mutex_);
@@ -225,7 +225,7 @@ private:
     void Open() EXCLUDES(mutex_);
     void FlushLog() EXCLUDES(mutex_);
     void NotifyStatusChanges() EXCLUDES(mutex_, noticeLock_);
-    void SetStatusFromWorker(std::int32_t code, std::stop_token stop) EXCLUDES(mutex_);
+    void SetStatusFromWorker(LinkStatus code, std::stop_token stop) EXCLUDES(mutex_);
     void WorkerLoop(std::stop_token stop) EXCLUDES(mutex_);
     std::optional<QueuedCommand> NextToSend(std::stop_token stop) EXCLUDES(mutex_);
     void SendFrame(const QueuedCommand& entry) EXCLUDES(mutex_);
@@ -259,7 +259,7 @@ private:
     // A request, a job or a status change.
     std::condition_variable_any workArrived_ GUARDED_BY(mutex_);
     // Changes not yet told to hooks_.statusChanged.
-    std::vector<std::int32_t> statusNotices_ GUARDED_BY(mutex_);
+    std::vector<LinkStatus> statusNotices_ GUARDED_BY(mutex_);
     std::vector<std::string> pendingLog_ GUARDED_BY(mutex_); // logged once the mutex is let go
     std::vector<JobReport> pendingJobs_ GUARDED_BY(mutex_);  // told once the mutex is let go
     std::uint32_t portNumber_ GUARDED_BY(mutex_) = 0;        // "ComPort"
@@ -287,7 +287,7 @@ private:
     std::uint64_t firmwareMessages_ = 0; // firmware messages shown so far
 
     // --- atomic ---
-    std::atomic<std::int32_t> status_{StatusInit}; // written under mutex_, read anywhere
+    std::atomic<LinkStatus> status_{LinkStatus::Init}; // written under mutex_, read anywhere
     std::atomic<bool> identified_{false};
     std::atomic<bool> workerRunning_{false};
     std::atomic<bool> lineGarbles_{false};

@@ -1,49 +1,50 @@
 #include "link/LinkStatus.h"
 
 #include <cstdio>
+#include <ostream>
 
 namespace
 {
 constexpr const char* kUnknownStatusFormat = "Неизвестный статус %d";
 
-// The code's own text, or nullptr for codes without one.
-const char* LinkStatusOwnText(std::int32_t code)
+// The status's own text, or nullptr for a value without one.
+const char* LinkStatusOwnText(LinkStatus status)
 {
-    switch (code)
+    switch (status)
     {
-    case StatusInit:
+    case LinkStatus::Init:
         return "Инициализация";
-    case StatusConnecting:
+    case LinkStatus::Connecting:
         return "Подключение";
-    case StatusIdentifying:
+    case LinkStatus::Identifying:
         return "Идентификация";
-    case StatusWritingParameters:
+    case LinkStatus::WritingParameters:
         return "Запись параметров";
-    case StatusLoadingParameters:
+    case LinkStatus::LoadingParameters:
         return "Загрузка параметров";
-    case StatusReadingCalibration:
+    case LinkStatus::ReadingCalibration:
         return "Чтение градуировки";
-    case StatusReadingPoints:
+    case LinkStatus::ReadingPoints:
         return "Чтение градуировочных точек";
-    case StatusWritingCalibration:
+    case LinkStatus::WritingCalibration:
         return "Запись градуировки";
-    case StatusWritingPoints:
+    case LinkStatus::WritingPoints:
         return "Запись градуировочных точек";
-    case StatusIdle:
+    case LinkStatus::Idle:
         return "Ожидание";
-    case StatusDropReads:
+    case LinkStatus::DropReads:
         return "Отмена чтения";
-    case StatusSending:
+    case LinkStatus::Sending:
         return "Отправка команды";
-    case StatusReading:
+    case LinkStatus::Reading:
         return "Чтение команды";
-    case StatusNoResponse:
+    case LinkStatus::NoResponse:
         return "Устройство не отвечает";
-    case StatusPortError:
+    case LinkStatus::PortError:
         return "Ошибка подключения порта";
-    case StatusOldFirmware:
+    case LinkStatus::OldFirmware:
         return "Версия прошивки старая";
-    case StatusThreadError:
+    case LinkStatus::ThreadError:
         return "Ошибка создания треда";
     default:
         return nullptr;
@@ -51,11 +52,17 @@ const char* LinkStatusOwnText(std::int32_t code)
 }
 } // namespace
 
-std::string LinkStatusText(std::int32_t code)
+std::string LinkStatusText(LinkStatus status)
 {
-    if (const char* own = LinkStatusOwnText(code))
+    if (const char* own = LinkStatusOwnText(status))
         return own;
     char text[64];
-    std::snprintf(text, sizeof text, kUnknownStatusFormat, static_cast<int>(code));
+    std::snprintf(text, sizeof text, kUnknownStatusFormat,
+                  static_cast<int>(LinkStatusCode(status)));
     return text;
+}
+
+std::ostream& operator<<(std::ostream& out, LinkStatus status)
+{
+    return out << LinkStatusCode(status);
 }

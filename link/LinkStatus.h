@@ -1,29 +1,41 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 
 // The link's status codes, as the main window shows them.
-enum LinkStatus : std::int32_t
+enum class LinkStatus : std::int32_t
 {
-    StatusInit = 0,
-    StatusConnecting = 1,
-    StatusIdentifying = 2,
-    StatusWritingParameters = 3,
-    StatusLoadingParameters = 4,
-    StatusReadingCalibration = 5,
-    StatusReadingPoints = 6,
-    StatusWritingCalibration = 7,
-    StatusWritingPoints = 8,
-    StatusIdle = 10,
-    StatusDropReads = 11,
-    StatusSending = 12,
-    StatusReading = 13,
-    StatusNoResponse = 91,
-    StatusPortError = 92,
-    StatusOldFirmware = 93,
-    StatusThreadError = 94,
+    Init = 0,
+    Connecting = 1,
+    Identifying = 2,
+    WritingParameters = 3,
+    LoadingParameters = 4,
+    ReadingCalibration = 5,
+    ReadingPoints = 6,
+    WritingCalibration = 7,
+    WritingPoints = 8,
+    Idle = 10,
+    DropReads = 11,
+    Sending = 12,
+    Reading = 13,
+    NoResponse = 91,
+    PortError = 92,
+    OldFirmware = 93,
+    ThreadError = 94,
 };
 
-// What the main window and the client show: the code's own text, else "Неизвестный статус %d".
-std::string LinkStatusText(std::int32_t code);
+// The number the status stands for, as the log and the messages print it.
+constexpr std::int32_t LinkStatusCode(LinkStatus status)
+{
+    return static_cast<std::int32_t>(status);
+}
+
+// What the main window and the client show: the status's own text, else
+// "Неизвестный статус %d" with its number. The link sets only the statuses above; any other
+// value is one made by a caller from a number.
+std::string LinkStatusText(LinkStatus status);
+
+// Writes the number (for test messages and diagnostics).
+std::ostream& operator<<(std::ostream& out, LinkStatus status);

@@ -216,7 +216,7 @@ HartLink::Hooks LinkHooks(WindowNotices& notices, ChangeRecord& changes)
             },
             Qt::QueuedConnection);
     };
-    hooks.statusChanged = [](std::int32_t status) { LinkWatcher::PostStatusChange(status); };
+    hooks.statusChanged = [](LinkStatus status) { LinkWatcher::PostStatusChange(status); };
     hooks.jobFinished = [&changes](const JobReport& report) { changes.Add(report); };
     return hooks;
 }

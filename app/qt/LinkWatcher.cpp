@@ -48,7 +48,7 @@ void LinkWatcher::Tick()
     emit ticked();
 }
 
-void LinkWatcher::PostStatusChange(std::int32_t newStatus)
+void LinkWatcher::PostStatusChange(LinkStatus newStatus)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr)

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "link/ImageParts.h"
+#include "link/LinkStatus.h"
 
 #include <QObject>
 #include <QTimer>
 
 #include <chrono>
-#include <cstdint>
 
 class HartLink;
 
@@ -33,24 +33,24 @@ public:
     // One look now, as a timer tick would (tests call it instead of waiting on the clock).
     void Tick();
 
-    std::int32_t Status() const { return status_; }
+    LinkStatus Status() const { return status_; }
     bool Identified() const { return identified_; }
     const ImageParts& PartsRead() const { return parts_; }
     std::chrono::milliseconds Period() const;
 
     // Safe from any thread, also while no watcher exists: the change is posted to the
     // application object (which outlives the link) and handled on the interface thread.
-    static void PostStatusChange(std::int32_t newStatus);
+    static void PostStatusChange(LinkStatus newStatus);
 
 signals:
     void ticked();
     // A status change the link reported (on the interface thread, after the fact).
-    void statusChanged(std::int32_t newStatus);
+    void statusChanged(LinkStatus newStatus);
 
 private:
     HartLink& link_;
     QTimer timer_;
-    std::int32_t status_ = 0;
+    LinkStatus status_ = LinkStatus::Init;
     bool identified_ = false;
     ImageParts parts_;
 };

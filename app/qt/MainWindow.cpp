@@ -275,10 +275,10 @@ void MainWindow::LayOut()
         else if (p.widget == status_)
         {
             // Room for the longest status text.
-            for (std::int32_t code :
+            for (std::int32_t value :
                  {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 91, 92, 93, 94, 100})
-                for (const QString& text :
-                     {LinkText(LinkStatusText(code)), QString::fromStdString(LinkStatusText(code))})
+                for (const std::string own = LinkStatusText(static_cast<LinkStatus>(value));
+                     const QString& text : {LinkText(own), QString::fromStdString(own)})
                     needWidth = std::max(needWidth, metrics.horizontalAdvance(text));
             needHeight = metrics.height();
         }
@@ -484,12 +484,12 @@ void MainWindow::OnTick()
 
 void MainWindow::UpdateStatusText()
 {
-    const std::int32_t code = link_.Status();
+    const LinkStatus code = link_.Status();
     status_->setText(lostPort_.Watching() && lostPort_.Gone() ? tr(kModemGoneText)
                                                               : LinkText(LinkStatusText(code)));
     // The strip says it short; the whole advice is the tooltip of the status and the strip.
     PortErrorTexts advice = CurrentPortAdvice(code);
-    if (advice.strip.isEmpty() && code < StatusNoResponse && link_.LineGarbles())
+    if (advice.strip.isEmpty() && code < LinkStatus::NoResponse && link_.LineGarbles())
         advice.strip = tr(kLineGarblesText);
     status_->setToolTip(advice.details);
     portAdvice_->setToolTip(advice.details);
@@ -587,7 +587,7 @@ bool MainWindow::RunQueueWithProgress(bool writing)
         [this]
         {
             // Nothing is sent in an error status: the wait would never end.
-            return link_.Status() >= StatusNoResponse ? std::size_t{0} : link_.PendingCount();
+            return link_.Status() >= LinkStatus::NoResponse ? std::size_t{0} : link_.PendingCount();
         },
         options_.queueWait);
 }

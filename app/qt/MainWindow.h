@@ -6,6 +6,7 @@
 #include "app/qt/QueueProgressWait.h"
 
 #include "link/LinkJob.h"
+#include "link/LinkStatus.h"
 
 #include <QDialog>
 #include <QString>
@@ -174,7 +175,7 @@ private:
     // connected again.
     void WatchLostPort();
     // The advice strip's text and the status tooltip's for the link's status now.
-    PortErrorTexts CurrentPortAdvice(std::int32_t status);
+    PortErrorTexts CurrentPortAdvice(LinkStatus status);
 
     HartLink& link_;
     LinkWatcher& watcher_;

@@ -51,7 +51,7 @@ void MainWindow::OnFindGauge()
 void MainWindow::RememberOpenedPort()
 {
     adviceKept_ = {};
-    if (link_.Status() != StatusPortError)
+    if (link_.Status() != LinkStatus::PortError)
     {
         lostPort_.Opened(link_.DevicePath());
         return;
@@ -69,7 +69,7 @@ void MainWindow::WatchLostPort()
                                    QString::fromStdString(lostPort_.ByIdName()));
     if (!lostPort_.Watching())
     {
-        if (link_.Status() != StatusPortError || !link_.PortWasLost() || !lostPort_.Lost())
+        if (link_.Status() != LinkStatus::PortError || !link_.PortWasLost() || !lostPort_.Lost())
             return;
         LogLine(QString::fromUtf8(kPortGoneLogFormat).arg(lost));
     }
@@ -90,9 +90,9 @@ void MainWindow::WatchLostPort()
     OnConnect();
 }
 
-PortErrorTexts MainWindow::CurrentPortAdvice(std::int32_t status)
+PortErrorTexts MainWindow::CurrentPortAdvice(LinkStatus status)
 {
-    if (status != StatusPortError)
+    if (status != LinkStatus::PortError)
         return {};
     if (lostPort_.Watching())
     {

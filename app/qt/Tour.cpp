@@ -501,5 +501,5 @@ QString Tour::StatusText() const
 
 bool Tour::LinkIdle() const
 {
-    return StatusText() == LinkText(LinkStatusText(StatusIdle));
+    return StatusText() == LinkText(LinkStatusText(LinkStatus::Idle));
 }

@@ -66,11 +66,12 @@ int main(int argc, char** argv)
     link.SetDevicePath(gauge.SlavePath());
     link.Connect();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!(link.Status() == StatusIdle && link.PendingCount() == 0))
+    while (!(link.Status() == LinkStatus::Idle && link.PendingCount() == 0))
     {
         if (std::chrono::steady_clock::now() > until)
         {
-            std::fprintf(stderr, "the link did not read the gauge (status %d)\n", link.Status());
+            std::fprintf(stderr, "the link did not read the gauge (status %d)\n",
+                         LinkStatusCode(link.Status()));
             return 1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

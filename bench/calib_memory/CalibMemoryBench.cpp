@@ -216,11 +216,12 @@ int main(int argc, char** argv)
     link.SetDevicePath(device);
     link.Connect();
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!(link.Status() == StatusIdle && link.PendingCount() == 0))
+    while (!(link.Status() == LinkStatus::Idle && link.PendingCount() == 0))
     {
         if (std::chrono::steady_clock::now() > until)
         {
-            std::fprintf(stderr, "the link did not read the gauge (status %d)\n", link.Status());
+            std::fprintf(stderr, "the link did not read the gauge (status %d)\n",
+                         LinkStatusCode(link.Status()));
             link.Shutdown();
             End(gauge);
             return 1;

@@ -117,12 +117,13 @@ int main(int argc, char** argv)
         link.SetDevicePath(gauge.device);
         link.Connect();
         const auto until = Clock::now() + std::chrono::seconds(30);
-        while (!(link.Status() == StatusIdle && link.PendingCount() == 0) &&
-               Clock::now() < until && link.Status() < StatusNoResponse)
+        while (!(link.Status() == LinkStatus::Idle && link.PendingCount() == 0) &&
+               Clock::now() < until && link.Status() < LinkStatus::NoResponse)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        if (link.Status() != StatusIdle)
+        if (link.Status() != LinkStatus::Idle)
         {
-            std::fprintf(stderr, "the link did not reach idle (status %d)\n", link.Status());
+            std::fprintf(stderr, "the link did not reach idle (status %d)\n",
+                         LinkStatusCode(link.Status()));
             result = 1;
         }
         else

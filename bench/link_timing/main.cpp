@@ -73,9 +73,9 @@ LineFigures Count(const std::vector<std::string>& lines, int requestPreambles)
 bool WaitIdle(HartLink& link)
 {
     const auto until = Clock::now() + std::chrono::minutes(5);
-    while (!(link.Status() == StatusIdle && link.PendingCount() == 0))
+    while (!(link.Status() == LinkStatus::Idle && link.PendingCount() == 0))
     {
-        if (Clock::now() > until || link.Status() >= StatusNoResponse)
+        if (Clock::now() > until || link.Status() >= LinkStatus::NoResponse)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -135,7 +135,8 @@ int main(int argc, char** argv)
     link.Connect();
     if (!WaitIdle(link))
     {
-        std::fprintf(stderr, "connect course did not finish (status %d)\n", link.Status());
+        std::fprintf(stderr, "connect course did not finish (status %d)\n",
+                     LinkStatusCode(link.Status()));
         return 1;
     }
     const double connect = std::chrono::duration<double>(Clock::now() - start).count();
@@ -155,7 +156,8 @@ int main(int argc, char** argv)
         const std::uint64_t id = start();
         if (!WaitIdle(link))
         {
-            std::fprintf(stderr, "%s did not finish (status %d)\n", name, link.Status());
+            std::fprintf(stderr, "%s did not finish (status %d)\n", name,
+                         LinkStatusCode(link.Status()));
             return false;
         }
         const double took = std::chrono::duration<double>(Clock::now() - begun).count();

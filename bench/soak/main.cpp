@@ -225,9 +225,9 @@ bool Saves(int count, double noise, Tally& tally)
     const auto idle = [&link](std::chrono::seconds bound)
     {
         const auto until = Clock::now() + bound;
-        while (!(link.Status() == StatusIdle && link.PendingCount() == 0))
+        while (!(link.Status() == LinkStatus::Idle && link.PendingCount() == 0))
         {
-            if (Clock::now() > until || link.Status() >= StatusNoResponse)
+            if (Clock::now() > until || link.Status() >= LinkStatus::NoResponse)
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }

@@ -142,7 +142,7 @@ protected:
         eachRound = ProcessEventsOnce;
         ASSERT_TRUE(StartGauge()) << gauge.LastError();
         HartLink::Hooks hooks;
-        hooks.statusChanged = [](std::int32_t status) { LinkWatcher::PostStatusChange(status); };
+        hooks.statusChanged = [](LinkStatus status) { LinkWatcher::PostStatusChange(status); };
         MakeLink(hooks);
         watcher = std::make_unique<LinkWatcher>(*link, 24h);
         MainWindowOptions options;

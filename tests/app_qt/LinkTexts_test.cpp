@@ -15,27 +15,27 @@ namespace
 
 TEST(LinkTextsTest, EveryStatusIsShownInTheWindowsLanguage)
 {
-    const std::int32_t codes[] = {StatusInit,
-                                  StatusConnecting,
-                                  StatusIdentifying,
-                                  StatusWritingParameters,
-                                  StatusLoadingParameters,
-                                  StatusReadingCalibration,
-                                  StatusReadingPoints,
-                                  StatusWritingCalibration,
-                                  StatusWritingPoints,
-                                  StatusIdle,
-                                  StatusDropReads,
-                                  StatusSending,
-                                  StatusReading,
-                                  StatusNoResponse,
-                                  StatusPortError,
-                                  StatusOldFirmware,
-                                  StatusThreadError};
+    const LinkStatus codes[] = {LinkStatus::Init,
+                                LinkStatus::Connecting,
+                                LinkStatus::Identifying,
+                                LinkStatus::WritingParameters,
+                                LinkStatus::LoadingParameters,
+                                LinkStatus::ReadingCalibration,
+                                LinkStatus::ReadingPoints,
+                                LinkStatus::WritingCalibration,
+                                LinkStatus::WritingPoints,
+                                LinkStatus::Idle,
+                                LinkStatus::DropReads,
+                                LinkStatus::Sending,
+                                LinkStatus::Reading,
+                                LinkStatus::NoResponse,
+                                LinkStatus::PortError,
+                                LinkStatus::OldFirmware,
+                                LinkStatus::ThreadError};
     for (const Language language : kLanguages)
     {
         const LanguageScope speaking(language);
-        for (const std::int32_t code : codes)
+        for (const LinkStatus code : codes)
         {
             const std::string own = LinkStatusText(code);
             const QString shown = LinkText(own);
@@ -45,7 +45,8 @@ TEST(LinkTextsTest, EveryStatusIsShownInTheWindowsLanguage)
         }
     }
     const LanguageScope english(Language::English);
-    EXPECT_EQ(LinkText(LinkStatusText(StatusNoResponse)), QStringLiteral("Gauge does not answer"));
+    EXPECT_EQ(LinkText(LinkStatusText(LinkStatus::NoResponse)),
+              QStringLiteral("Gauge does not answer"));
     EXPECT_EQ(LinkText("прибор отклонил запись"), QStringLiteral("the gauge refused the write"));
     // A text with the link's own particulars in it is shown as it is.
     EXPECT_EQ(LinkText("Порт /dev/ttyUSB0: занят другой программой"),

@@ -68,7 +68,7 @@ protected:
     void Make(const std::string& devicePath)
     {
         HartLink::Hooks hooks;
-        hooks.statusChanged = [](std::int32_t status) { LinkWatcher::PostStatusChange(status); };
+        hooks.statusChanged = [](LinkStatus status) { LinkWatcher::PostStatusChange(status); };
         MakeLink(hooks, devicePath);
         watcher = std::make_unique<LinkWatcher>(*link, 24h);
         MainWindowOptions options;
@@ -85,7 +85,7 @@ protected:
     {
         gauge.Stop();
         link->RequestLiveReadings();
-        return QtWaitUntil([this] { return link->Status() == StatusPortError; }, 20s) &&
+        return QtWaitUntil([this] { return link->Status() == LinkStatus::PortError; }, 20s) &&
                link->PortWasLost();
     }
 
@@ -251,7 +251,7 @@ TEST_F(MainWindowPort, LostPortIsSaidAndConnectedAgainWhenItsPathIsBack)
     // Further ticks while it stays away: the same, and said once in the log.
     watcher->Tick();
     watcher->Tick();
-    EXPECT_EQ(link->Status(), StatusPortError);
+    EXPECT_EQ(link->Status(), LinkStatus::PortError);
     EXPECT_EQ(LogText().count(QStringLiteral("Порт %1 пропал").arg(QString::fromStdString(path))),
               1);
 
@@ -295,7 +295,7 @@ TEST_F(MainWindowPort, LostAdapterIsFollowedByItsByIdName)
     PseudoTerminal other;
     ASSERT_TRUE(other.Open()) << other.LastError();
     watcher->Tick();
-    EXPECT_EQ(link->Status(), StatusPortError);
+    EXPECT_EQ(link->Status(), LinkStatus::PortError);
     EXPECT_EQ(StatusText(), "Модем отключён");
 
     ASSERT_TRUE(gauge.Start()) << gauge.LastError();
@@ -327,7 +327,7 @@ TEST_F(MainWindowPort, PortHeldByAServiceNamesItAndItsRemedy)
 
     Make(gauge.SlavePath());
     window->show();
-    ASSERT_TRUE(QtWaitUntil([this] { return link->Status() == StatusPortError; }));
+    ASSERT_TRUE(QtWaitUntil([this] { return link->Status() == LinkStatus::PortError; }));
     watcher->Tick();
     const QString device = QString::fromStdString(gauge.SlavePath());
     EXPECT_EQ(StatusText(), "Ошибка подключения порта");

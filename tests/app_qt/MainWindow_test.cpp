@@ -77,7 +77,7 @@ protected:
         speaking = std::make_unique<LanguageScope>(WindowLanguage());
         ASSERT_TRUE(StartGauge()) << gauge.LastError();
         HartLink::Hooks hooks;
-        hooks.statusChanged = [](std::int32_t status) { LinkWatcher::PostStatusChange(status); };
+        hooks.statusChanged = [](LinkStatus status) { LinkWatcher::PostStatusChange(status); };
         MakeLink(hooks);
         // The timer never fires by itself: the test ticks the watcher.
         watcher = std::make_unique<LinkWatcher>(*link, 24h);
@@ -406,7 +406,7 @@ TEST_F(MainWindowOnGauge, PortThatWillNotOpenSaysWhy)
     devices = {"/dev/ttyS0"};
     window->UseDevicePath(folder.filePath("no-such-tty"));
     window->show();
-    ASSERT_TRUE(QtWaitUntil([this] { return link->Status() == StatusPortError; }));
+    ASSERT_TRUE(QtWaitUntil([this] { return link->Status() == LinkStatus::PortError; }));
     QApplication::processEvents();
     // The list filled after showing keeps the device given by its path, unselected.
     EXPECT_EQ(window->Ports()->count(), 1);
@@ -491,7 +491,7 @@ TEST_F(MainWindowOnGauge, NoticesOfTheProgramBeneathThePages)
     // With the port advice above them: nothing overlaps, nothing is cut, all in the window.
     window->UseDevicePath(folder.filePath("no-such-tty"));
     window->show();
-    ASSERT_TRUE(QtWaitUntil([this] { return link->Status() == StatusPortError; }));
+    ASSERT_TRUE(QtWaitUntil([this] { return link->Status() == LinkStatus::PortError; }));
     watcher->Tick();
     auto* advice = Control<QLabel>(window.get(), MainWindow::kPortAdviceId);
     ASSERT_FALSE(advice->isHidden());

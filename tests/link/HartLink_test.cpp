@@ -85,26 +85,26 @@ std::vector<std::pair<int, int>> Pairs(const std::vector<ReceivedRequest>& reque
 // unknown-status text with the code.
 TEST(LinkStatusTexts, EveryCodeShowsItsText)
 {
-    const std::vector<std::pair<std::int32_t, std::string>> cases = {
-        {StatusInit, "Инициализация"},
-        {StatusConnecting, "Подключение"},
-        {StatusIdentifying, "Идентификация"},
-        {StatusWritingParameters, "Запись параметров"},
-        {StatusLoadingParameters, "Загрузка параметров"},
-        {StatusReadingCalibration, "Чтение градуировки"},
-        {StatusReadingPoints, "Чтение градуировочных точек"},
-        {StatusWritingCalibration, "Запись градуировки"},
-        {StatusWritingPoints, "Запись градуировочных точек"},
-        {9, "Неизвестный статус 9"},
-        {StatusIdle, "Ожидание"},
-        {StatusDropReads, "Отмена чтения"},
-        {StatusSending, "Отправка команды"},
-        {StatusReading, "Чтение команды"},
-        {StatusNoResponse, "Устройство не отвечает"},
-        {StatusPortError, "Ошибка подключения порта"},
-        {StatusOldFirmware, "Версия прошивки старая"},
-        {StatusThreadError, "Ошибка создания треда"},
-        {-1, "Неизвестный статус -1"},
+    const std::vector<std::pair<LinkStatus, std::string>> cases = {
+        {LinkStatus::Init, "Инициализация"},
+        {LinkStatus::Connecting, "Подключение"},
+        {LinkStatus::Identifying, "Идентификация"},
+        {LinkStatus::WritingParameters, "Запись параметров"},
+        {LinkStatus::LoadingParameters, "Загрузка параметров"},
+        {LinkStatus::ReadingCalibration, "Чтение градуировки"},
+        {LinkStatus::ReadingPoints, "Чтение градуировочных точек"},
+        {LinkStatus::WritingCalibration, "Запись градуировки"},
+        {LinkStatus::WritingPoints, "Запись градуировочных точек"},
+        {static_cast<LinkStatus>(9), "Неизвестный статус 9"},
+        {LinkStatus::Idle, "Ожидание"},
+        {LinkStatus::DropReads, "Отмена чтения"},
+        {LinkStatus::Sending, "Отправка команды"},
+        {LinkStatus::Reading, "Чтение команды"},
+        {LinkStatus::NoResponse, "Устройство не отвечает"},
+        {LinkStatus::PortError, "Ошибка подключения порта"},
+        {LinkStatus::OldFirmware, "Версия прошивки старая"},
+        {LinkStatus::ThreadError, "Ошибка создания треда"},
+        {static_cast<LinkStatus>(-1), "Неизвестный статус -1"},
     };
     for (const auto& [code, text] : cases)
         EXPECT_EQ(LinkStatusText(code), text) << code;
@@ -174,7 +174,7 @@ TEST_F(LinkOnGauge, FirmwareMessageWaitHoldsNoLockAndNeverBlocksAStop)
         });
     EXPECT_TRUE(WaitUntil([&] { return doorOpen.load(); }));
     reader.join();
-    EXPECT_EQ(link->Status(), StatusIdentifying);
+    EXPECT_EQ(link->Status(), LinkStatus::Identifying);
 
     std::function<void()> stale;
     {
@@ -191,7 +191,7 @@ TEST_F(LinkOnGauge, FirmwareMessageWaitHoldsNoLockAndNeverBlocksAStop)
         }));
     stale(); // a late click on the old message changes nothing
     std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(link->Status(), StatusIdentifying);
+    EXPECT_EQ(link->Status(), LinkStatus::Identifying);
     link->Shutdown(); // also returns while the message is open
     link.reset();
     std::function<void()> last;
@@ -362,8 +362,8 @@ TEST_F(LinkOnGauge, DoubledAndLateRepliesLoseNoPoint)
         c.arm(gauge, HartCommand::WriteCalibrationPoint);
         SaveCalibration(*link, kPointCapacity,
                         [](DeviceImage& image) { image.points[0].weight += 1.0f; });
-        ASSERT_TRUE(WaitUntil([&] { return link->Status() == StatusIdle && link->PendingCount() == 0; },
-                            60s));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return link->Status() == LinkStatus::Idle && link->PendingCount() == 0; }, 60s));
         EXPECT_EQ(link->LastCalibrationSave(), CalibrationSaveState::Confirmed);
         EXPECT_GT(LinesStartingWith("Лишний ответ (154)"), 0) << "the fault did strike";
         const DeviceImage written = ImageCopy();
@@ -457,7 +457,7 @@ TEST_F(LinkOnGauge, GarbledLineIsAskedAgainWithoutGivingUp)
     link->SetTimingForTests(200, HartLink::kTimeoutLimit);
     link->Connect();
     ASSERT_TRUE(WaitUntil([&] { return LinesStartingWith("Сбой КС") >= 6; }));
-    EXPECT_EQ(link->Status(), StatusIdentifying);
+    EXPECT_EQ(link->Status(), LinkStatus::Identifying);
     EXPECT_FALSE(link->Identified());
     EXPECT_EQ(firmwareText, "");
     EXPECT_EQ(LinesStartingWith("Команда 0 пропущена"), 0);
@@ -477,7 +477,7 @@ TEST_F(LinkOnGauge, LostPortStopsTheWorker)
     ASSERT_TRUE(ConnectAndRead());
     gauge.Stop();
     link->RequestLiveReadings();
-    ASSERT_TRUE(WaitUntil([&] { return link->Status() == StatusPortError; }));
+    ASSERT_TRUE(WaitUntil([&] { return link->Status() == LinkStatus::PortError; }));
     EXPECT_TRUE(WaitUntil([&] { return !link->IsRunning(); }));
     EXPECT_NE(link->LastPortError(), "");
 

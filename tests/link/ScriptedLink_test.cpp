@@ -49,7 +49,7 @@ protected:
     {
         Asked asked;
         const auto done = [&]
-        { return JobTold(job) && link->Status() == StatusIdle && link->PendingCount() == 0; };
+        { return JobTold(job) && link->Status() == LinkStatus::Idle && link->PendingCount() == 0; };
         while (const std::optional<WrittenRequest> request = line.NextRequest(done))
         {
             asked.push_back(request->CommandAndIndex());
@@ -88,9 +88,10 @@ TEST(ScriptedLinkCourse, ConnectAsksInOrderAndTellsEveryStatus)
     EXPECT_EQ(rig.AnswerUntilIdle(), Course(3));
     EXPECT_TRUE(rig.link->Identified());
     ASSERT_TRUE(WaitUntil([&] { return rig.Statuses().size() >= 6; }));
-    EXPECT_EQ(rig.Statuses(), (std::vector<std::int32_t>{
-                                  StatusConnecting, StatusIdentifying, StatusLoadingParameters,
-                                  StatusReadingCalibration, StatusReadingPoints, StatusIdle}));
+    EXPECT_EQ(rig.Statuses(),
+              (std::vector<LinkStatus>{
+                  LinkStatus::Connecting, LinkStatus::Identifying, LinkStatus::LoadingParameters,
+                  LinkStatus::ReadingCalibration, LinkStatus::ReadingPoints, LinkStatus::Idle}));
     EXPECT_EQ(rig.link->ImageCopy().calibration, rig.gauge.store.image.calibration);
 
     // A live reading from idle: sending, then idle again.
@@ -98,8 +99,8 @@ TEST(ScriptedLinkCourse, ConnectAsksInOrderAndTellsEveryStatus)
     EXPECT_EQ(rig.AnswerUntilIdle(), (Asked{{151, -1}}));
     ASSERT_TRUE(WaitUntil([&] { return rig.Statuses().size() >= 8; }));
     EXPECT_EQ(rig.Statuses().size(), 8u);
-    EXPECT_EQ(rig.Statuses()[6], StatusSending);
-    EXPECT_EQ(rig.Statuses()[7], StatusIdle);
+    EXPECT_EQ(rig.Statuses()[6], LinkStatus::Sending);
+    EXPECT_EQ(rig.Statuses()[7], LinkStatus::Idle);
 }
 
 TEST(ScriptedLinkCourse, PointCountAboveFortyReadsFortyPoints)
@@ -119,7 +120,8 @@ TEST(ScriptedLinkCourse, PointAnsweredWithAnotherIndexIsAskedAgainAfterAPause)
     rig.link->Connect();
     Asked asked;
     while (const std::optional<WrittenRequest> request = rig.line.NextRequest(
-               [&] { return rig.link->Status() == StatusIdle && rig.link->PendingCount() == 0; }))
+               [&]
+               { return rig.link->Status() == LinkStatus::Idle && rig.link->PendingCount() == 0; }))
     {
         asked.push_back(request->CommandAndIndex());
         WrittenRequest answered = *request;
@@ -140,7 +142,7 @@ TEST(ScriptedLinkCourse, ConnectEndsInTheStatusOfWhatStoppedIt)
     {
         const char* name;
         std::function<void(LinkOnScriptedLine&)> script; // after Connect
-        std::int32_t final;
+        LinkStatus final;
         std::size_t frames; // written before it ended
         bool opens;
         bool portLost;
@@ -153,7 +155,7 @@ TEST(ScriptedLinkCourse, ConnectEndsInTheStatusOfWhatStoppedIt)
              for (int i = 0; i < 6; ++i)
                  rig.line.Reply(rig.gauge.Answer(rig.Next()));
          },
-         StatusOldFirmware, 6, true, false},
+         LinkStatus::OldFirmware, 6, true, false},
         {"firmware 1.4",
          [](LinkOnScriptedLine& rig)
          {
@@ -161,8 +163,9 @@ TEST(ScriptedLinkCourse, ConnectEndsInTheStatusOfWhatStoppedIt)
              rig.gauge.store.image.calibration.pointCount = 0;
              rig.AnswerUntilIdle();
          },
-         StatusIdle, 8, true, false},
-        {"port that does not open", [](LinkOnScriptedLine&) {}, StatusPortError, 0, false, false},
+         LinkStatus::Idle, 8, true, false},
+        {"port that does not open", [](LinkOnScriptedLine&) {}, LinkStatus::PortError, 0, false,
+         false},
         {"hang-up in the identification",
          [](LinkOnScriptedLine& rig)
          {
@@ -170,7 +173,7 @@ TEST(ScriptedLinkCourse, ConnectEndsInTheStatusOfWhatStoppedIt)
              rig.Next();
              rig.line.HangUp();
          },
-         StatusPortError, 2, true, true},
+         LinkStatus::PortError, 2, true, true},
     };
     for (const Case& c : cases)
     {
@@ -185,7 +188,7 @@ TEST(ScriptedLinkCourse, ConnectEndsInTheStatusOfWhatStoppedIt)
         EXPECT_EQ(rig.link->Status(), c.final);
         EXPECT_EQ(rig.line.FramesWritten(), c.frames);
         EXPECT_EQ(rig.link->PortWasLost(), c.portLost);
-        if (c.final == StatusPortError)
+        if (c.final == LinkStatus::PortError)
         {
             EXPECT_NE(rig.link->LastPortError(), "");
             EXPECT_TRUE(WaitUntil([&] { return !rig.link->IsRunning(); }));
@@ -222,7 +225,7 @@ TEST(ScriptedLinkCourse, SilentGaugeEndsInNoResponseAfterTheLimit)
         ASSERT_EQ(request.command, 0) << i;
         rig.line.Silence();
     }
-    ASSERT_TRUE(WaitUntil([&] { return rig.link->Status() == StatusNoResponse; }));
+    ASSERT_TRUE(WaitUntil([&] { return rig.link->Status() == LinkStatus::NoResponse; }));
     EXPECT_EQ(rig.link->ReplyTimeouts(), limit + 1);
     EXPECT_EQ(rig.line.FramesWritten(), limit + 1) << "nothing is sent in status 91";
     EXPECT_EQ(rig.link->PendingCount(), 6u) << "the identification stays queued";

@@ -48,7 +48,7 @@ void LinkUnderTest::ClearLines()
     lines_.clear();
 }
 
-std::vector<std::int32_t> LinkUnderTest::Statuses() const
+std::vector<LinkStatus> LinkUnderTest::Statuses() const
 {
     std::lock_guard guard(lock_);
     return statuses_;
@@ -62,7 +62,8 @@ bool LinkUnderTest::JobTold(std::uint64_t job) const
 
 bool LinkUnderTest::Idle(std::chrono::milliseconds bound)
 {
-    return WaitUntil([this] { return link->Status() == StatusIdle && link->PendingCount() == 0; },
+    return WaitUntil([this]
+                     { return link->Status() == LinkStatus::Idle && link->PendingCount() == 0; },
                      bound, eachRound);
 }
 
@@ -76,7 +77,7 @@ HartLink& LinkUnderTest::MakeLinkOn(HartLink::Hooks hooks, std::unique_ptr<LineT
             lines_.push_back(text);
         };
     if (!hooks.statusChanged)
-        hooks.statusChanged = [this](std::int32_t status)
+        hooks.statusChanged = [this](LinkStatus status)
         {
             std::lock_guard guard(lock_);
             statuses_.push_back(status);

@@ -33,7 +33,7 @@ public:
     int LinesStartingWith(const std::string& prefix) const;
     void ClearLines();
     // The statuses the link has told, in order (unless the hooks take them elsewhere).
-    std::vector<std::int32_t> Statuses() const;
+    std::vector<LinkStatus> Statuses() const;
     // The job has been told as finished, its log lines before it (unless the hooks take the
     // finished jobs elsewhere).
     bool JobTold(std::uint64_t job) const;
@@ -53,7 +53,7 @@ protected:
 private:
     mutable std::mutex lock_;
     std::vector<std::string> lines_;
-    std::vector<std::int32_t> statuses_;
+    std::vector<LinkStatus> statuses_;
     std::vector<std::uint64_t> jobsTold_;
 };
 

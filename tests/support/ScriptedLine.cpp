@@ -310,7 +310,8 @@ LinkOnScriptedLine::LinkOnScriptedLine()
 std::vector<std::pair<int, int>> LinkOnScriptedLine::AnswerUntilIdle()
 {
     std::vector<std::pair<int, int>> asked;
-    const auto idle = [this] { return link->Status() == StatusIdle && link->PendingCount() == 0; };
+    const auto idle = [this]
+    { return link->Status() == LinkStatus::Idle && link->PendingCount() == 0; };
     while (const std::optional<WrittenRequest> request = line.NextRequest(idle))
     {
         asked.push_back(request->CommandAndIndex());
@@ -323,7 +324,7 @@ bool LinkOnScriptedLine::ConnectAndRead()
 {
     link->Connect();
     AnswerUntilIdle();
-    return link->Status() == StatusIdle;
+    return link->Status() == LinkStatus::Idle;
 }
 
 WrittenRequest LinkOnScriptedLine::Next()
