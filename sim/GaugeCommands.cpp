@@ -274,41 +274,41 @@ GaugeReply AnswerCommand(GaugeStore& store, std::uint8_t command, const std::uin
 {
     switch (command)
     {
-    case 0:
+    case HartCommand::ReadUniqueIdentifier:
         return ReadIdentity(store);
-    case 6:
+    case HartCommand::WritePollingAddress:
         return WritePollingAddress(store, data, dataLength);
-    case 12:
+    case HartCommand::ReadMessage:
     {
         GaugeReply reply;
         PutBytes(reply.data, store.image.message, kMessageBytes);
         return reply;
     }
-    case 13:
+    case HartCommand::ReadTagDescriptorDate:
         return ReadTagDescriptorDate(store);
-    case 14:
+    case HartCommand::ReadTransducerInfo:
         return ReadTransducerInfo(store);
-    case 15:
+    case HartCommand::ReadDeviceInfo:
         return ReadDeviceInfo(store);
-    case 16:
+    case HartCommand::ReadFinalAssemblyNumber:
         return ReadFinalAssemblyNumber(store);
-    case 17:
+    case HartCommand::WriteMessage:
         return WriteMessage(store, data, dataLength);
-    case 151:
+    case HartCommand::ReadLiveReadings:
         return ReadLiveReadings(store);
-    case 152:
+    case HartCommand::WriteCalibrationBlock:
         return WriteCalibrationBlock(store, data, dataLength);
-    case 153:
+    case HartCommand::ReadCalibrationBlock:
         return ReadCalibrationBlock(store);
-    case 154:
+    case HartCommand::WriteCalibrationPoint:
         return WriteCalibrationPoint(store, data, dataLength);
-    case 155:
+    case HartCommand::ReadCalibrationPoint:
         return ReadCalibrationPoint(store, data, dataLength);
-    case 158:
+    case HartCommand::WriteDeviceParams:
         return WriteDeviceParams(store, data, dataLength);
-    case 159:
+    case HartCommand::ReadDeviceParams:
         return ReadDeviceParams(store);
-    case 160:
+    case HartCommand::BeginPointWrites:
         return {}; // the gauge just acknowledges the start of a run of point writes
     default:
         return Refused(kResponseNotImplemented);

@@ -1,5 +1,6 @@
 #include "sim/SimulatedGauge.h"
 
+#include "link/CommandSet.h"
 #include "sim/GaugeCommands.h"
 #include "sim/GaugePhysics.h"
 
@@ -42,7 +43,9 @@ std::vector<std::uint8_t> Frame(std::uint8_t delimiter, const std::uint8_t* addr
 
 std::int32_t PointIndexOf(const RequestFrame& frame)
 {
-    if ((frame.command == 154 || frame.command == 155) && frame.dataLength >= 1)
+    if ((frame.command == HartCommand::WriteCalibrationPoint ||
+         frame.command == HartCommand::ReadCalibrationPoint) &&
+        frame.dataLength >= 1)
         return frame.data[0];
     return -1;
 }
@@ -572,7 +575,7 @@ void SimulatedGauge::HandleFrame()
             reply.responseCode = responseCode_; // refused or garbled: nothing done, no data
         else
         {
-            if (command == 151)
+            if (command == HartCommand::ReadLiveReadings)
             {
                 store.image.live =
                     ComputeLiveReadings(store.image, grams_, celsius_, noise_, random_);
@@ -581,8 +584,10 @@ void SimulatedGauge::HandleFrame()
             }
             const GaugeStore before = store;
             reply = AnswerCommand(store, command, request.data.data(), request.dataLength);
-            const bool write = command == 6 || command == 17 ||
-                               (command >= 152 && command <= 160 && command % 2 == 0);
+            const bool write = command == HartCommand::WritePollingAddress ||
+                               command == HartCommand::WriteMessage ||
+                               (command >= HartCommand::WriteCalibrationBlock &&
+                                command <= HartCommand::BeginPointWrites && command % 2 == 0);
             if (write && TakeFault(GaugeFault::KeepsOldValues, command))
                 store = before;
             // A warning is added to a success; the gauge's own refusals stand.
@@ -592,10 +597,12 @@ void SimulatedGauge::HandleFrame()
         if (TakeFault(GaugeFault::DroppedReply, command))
             return;
 
-        if (command == 153 && reply.data.size() >= kCalibrationBlockWireBytes &&
+        if (command == HartCommand::ReadCalibrationBlock &&
+            reply.data.size() >= kCalibrationBlockWireBytes &&
             TakeFault(GaugeFault::WrongBlockCrc, command))
             reply.data[kCalibrationBlockBytes] ^= 0x01;
-        if (command == 155 && !reply.data.empty() && TakeFault(GaugeFault::PointIndex40, command))
+        if (command == HartCommand::ReadCalibrationPoint && !reply.data.empty() &&
+            TakeFault(GaugeFault::PointIndex40, command))
             reply.data[0] = kPointCapacity;
 
         int preambles = kSimReplyPreambles;
@@ -688,7 +695,8 @@ GaugeStore* SimulatedGauge::Addressee(const RequestFrame& request, std::size_t& 
                    request.address[1] == id.deviceType && request.address[2] == id.deviceId[0] &&
                    request.address[3] == id.deviceId[1] && request.address[4] == id.deviceId[2];
         else // a short frame is only for identifying the gauge by its polling address
-            mine = request.command == 0 && (request.address[0] & 0x3F) == store.pollingAddress;
+            mine = request.command == HartCommand::ReadUniqueIdentifier &&
+                   (request.address[0] & 0x3F) == store.pollingAddress;
         if (mine && request.preambles >= id.requestPreambles)
             return &store;
     }
