@@ -18,11 +18,11 @@ void AutoRange(CAutoGraphArray& graphs, std::uint32_t flags, bool xAxis, int dig
     const bool polar = flags & CAutoCoordObject::kPolar;
     for (CAutoGraph& g : graphs)
     {
-        g.m_flags = flags;
+        g.flags_ = flags;
         g.UpdateAccessors();
-        if (g.m_count <= 0 || g.m_markerStyle == CAutoGraph::kMarkerBands)
+        if (g.count_ <= 0 || g.markerStyle_ == CAutoGraph::kMarkerBands)
             continue;
-        for (int i = 0; i < g.m_count; ++i)
+        for (int i = 0; i < g.count_; ++i)
         {
             const double x = g.X(i);
             const double y = g.Y(i);
@@ -67,111 +67,111 @@ void CAutoAxis::EnsureMinimumRange(double& min, double& max, int digits)
 
 void CAutoAxis::ComputeRangeX(double& min, double& max)
 {
-    if (!m_xRangeDone)
+    if (!xRangeDone_)
     {
-        AutoRange(m_graphs, m_flags, true, m_xDigits, m_xMin, m_xMax);
-        m_xRangeDone = true;
+        AutoRange(graphs_, flags_, true, xDigits_, xMin_, xMax_);
+        xRangeDone_ = true;
     }
-    min = m_xMin;
-    max = m_xMax;
+    min = xMin_;
+    max = xMax_;
 }
 
 void CAutoAxis::ComputeRangeY(double& min, double& max)
 {
-    if (!m_yRangeDone)
+    if (!yRangeDone_)
     {
-        AutoRange(m_graphs, m_flags, false, m_yDigits, m_yMin, m_yMax);
-        m_yRangeDone = true;
+        AutoRange(graphs_, flags_, false, yDigits_, yMin_, yMax_);
+        yRangeDone_ = true;
     }
-    min = m_yMin;
-    max = m_yMax;
+    min = yMin_;
+    max = yMax_;
 }
 
 void CAutoAxis::TakeEffectiveRanges()
 {
     double lo, hi;
-    if (m_autoX)
+    if (autoX_)
     {
         ComputeRangeX(lo, hi);
     }
     else
     {
-        lo = m_manualXMin;
-        hi = m_manualXMax;
+        lo = manualXMin_;
+        hi = manualXMax_;
     }
-    m_xMin = lo;
-    m_xMax = hi;
-    if (m_autoY)
+    xMin_ = lo;
+    xMax_ = hi;
+    if (autoY_)
     {
         ComputeRangeY(lo, hi);
     }
     else
     {
-        lo = m_manualYMin;
-        hi = m_manualYMax;
+        lo = manualYMin_;
+        hi = manualYMax_;
     }
-    m_yMin = lo;
-    m_yMax = hi;
+    yMin_ = lo;
+    yMax_ = hi;
 }
 
 std::vector<double> CAutoAxis::XTicks() const
 {
-    return TickRun(m_xFirstTick, m_xLastTick, m_xTickStep);
+    return TickRun(xFirstTick_, xLastTick_, xTickStep_);
 }
 
 std::vector<double> CAutoAxis::YTicks() const
 {
-    return TickRun(m_yFirstTick, m_yLastTick, m_yTickStep);
+    return TickRun(yFirstTick_, yLastTick_, yTickStep_);
 }
 
 int CAutoAxis::FitTicksX()
 {
-    const gdi::TEXTMETRIC tm = m_pDC->GetTextMetrics();
+    const gdi::TEXTMETRIC tm = pDC_->GetTextMetrics();
     // A font without width would never widen the spacing.
     const int a = std::max(1, tm.tmAveCharWidth);
-    const int width = m_rect.right - m_rect.left;
+    const int width = rect_.right - rect_.left;
     int spacing = 3 * a;
     double lo, hi;
     int w;
     for (;;)
     {
-        lo = m_xMin;
-        hi = m_xMax;
-        ComputeTicks(spacing, lo, hi, m_xTickStep, width, m_xFirstTick, m_xLastTick, m_autoX);
-        w = MeasureTickLabels(XTicks(), *m_pDC);
+        lo = xMin_;
+        hi = xMax_;
+        ComputeTicks(spacing, lo, hi, xTickStep_, width, xFirstTick_, xLastTick_, autoX_);
+        w = MeasureTickLabels(XTicks(), *pDC_);
         spacing += a;
         if (spacing >= width)
             break;
         // Labels fit when the widest plus three characters is no more than the tick distance.
-        if (w + 3 * a <= width * m_xTickStep / (m_xMax - m_xMin))
+        if (w + 3 * a <= width * xTickStep_ / (xMax_ - xMin_))
             break;
     }
-    m_xMin = lo;
-    m_xMax = hi;
+    xMin_ = lo;
+    xMax_ = hi;
     return w;
 }
 
 int CAutoAxis::FitTicksY()
 {
-    const gdi::TEXTMETRIC tm = m_pDC->GetTextMetrics();
-    ComputeTicks(tm.tmHeight, m_yMin, m_yMax, m_yTickStep, m_rect.bottom - m_rect.top, m_yFirstTick,
-                 m_yLastTick, m_autoY);
-    return MeasureTickLabels(YTicks(), *m_pDC);
+    const gdi::TEXTMETRIC tm = pDC_->GetTextMetrics();
+    ComputeTicks(tm.tmHeight, yMin_, yMax_, yTickStep_, rect_.bottom - rect_.top, yFirstTick_,
+                 yLastTick_, autoY_);
+    return MeasureTickLabels(YTicks(), *pDC_);
 }
 
 void CAutoAxis::UpdateTickMetrics()
 {
-    const int h = m_pDC->GetTextMetrics().tmHeight;
-    m_tickLen = std::max(1, h / 3);
-    m_tickOut = std::max(1, h / 6);
-    m_labelGap = std::max(1, h / 5);
+    const int h = pDC_->GetTextMetrics().tmHeight;
+    tickLen_ = std::max(1, h / 3);
+    tickOut_ = std::max(1, h / 6);
+    labelGap_ = std::max(1, h / 5);
 }
 
 void CAutoAxis::DrawPlot(DrawDevice& dc, const gdi::RECT& plot)
 {
-    m_rect = plot;
-    m_pDC = &dc;
-    const gdi::LOGFONT oldFont = dc.SelectFont(m_labelFont);
+    rect_ = plot;
+    pDC_ = &dc;
+    const gdi::LOGFONT oldFont = dc.SelectFont(labelFont_);
 
     TakeEffectiveRanges();
     FitTicksX();
@@ -179,7 +179,7 @@ void CAutoAxis::DrawPlot(DrawDevice& dc, const gdi::RECT& plot)
 
     {
         const gdi::PEN oldPen = dc.SelectPen(gdi::kNullPen);
-        const gdi::BRUSH oldBrush = dc.SelectBrush(gdi::SolidBrush(m_plotColor));
+        const gdi::BRUSH oldBrush = dc.SelectBrush(gdi::SolidBrush(plotColor_));
         dc.Rectangle(plot.left, plot.top, plot.right, plot.bottom);
         dc.SelectBrush(oldBrush);
         dc.SelectPen(oldPen);
@@ -187,68 +187,68 @@ void CAutoAxis::DrawPlot(DrawDevice& dc, const gdi::RECT& plot)
 
     DrawGrid();
 
-    for (CAutoGraph& g : m_graphs)
+    for (CAutoGraph& g : graphs_)
     {
         // Every series is drawn on the axis's frame.
-        g.m_manualXMin = m_xMin;
-        g.m_manualXMax = m_xMax;
-        g.m_manualYMin = m_yMin;
-        g.m_manualYMax = m_yMax;
-        g.m_autoX = false;
-        g.m_autoY = false;
-        g.m_xMin = g.m_manualXMin;
-        g.m_xMax = g.m_manualXMax;
-        g.m_yMin = g.m_manualYMin;
-        g.m_yMax = g.m_manualYMax;
-        g.m_rect = plot;
-        g.m_pDC = &dc;
+        g.manualXMin_ = xMin_;
+        g.manualXMax_ = xMax_;
+        g.manualYMin_ = yMin_;
+        g.manualYMax_ = yMax_;
+        g.autoX_ = false;
+        g.autoY_ = false;
+        g.xMin_ = g.manualXMin_;
+        g.xMax_ = g.manualXMax_;
+        g.yMin_ = g.manualYMin_;
+        g.yMax_ = g.manualYMax_;
+        g.rect_ = plot;
+        g.pDC_ = &dc;
 
-        const gdi::PEN oldPen = dc.SelectPen(gdi::PEN{g.m_penStyle, g.m_penWidth, g.m_color});
+        const gdi::PEN oldPen = dc.SelectPen(gdi::PEN{g.penStyle_, g.penWidth_, g.color_});
         const gdi::BRUSH oldBrush = dc.SelectBrush(gdi::kNullBrush);
         g.DrawMarkers();
-        if (g.m_count > 1)
+        if (g.count_ > 1)
         {
-            if (g.m_lineType == CAutoGraph::kLineStraight)
+            if (g.lineType_ == CAutoGraph::kLineStraight)
                 g.DrawPolyline();
-            else if (g.m_lineType == CAutoGraph::kLineSmooth)
+            else if (g.lineType_ == CAutoGraph::kLineSmooth)
                 g.DrawSmooth(); // draws a polyline below four points
         }
         dc.SelectBrush(oldBrush);
         dc.SelectPen(oldPen);
 
-        if (g.m_markerStyle == CAutoGraph::kMarkerBands)
+        if (g.markerStyle_ == CAutoGraph::kMarkerBands)
             DrawGrid(); // the grid lies over the bands
     }
 
     DrawAxes();
-    m_xRangeDone = false;
-    m_yRangeDone = false;
+    xRangeDone_ = false;
+    yRangeDone_ = false;
     dc.SelectFont(oldFont);
 }
 
 void CAutoAxis::DrawGrid()
 {
-    DrawDevice& dc = *m_pDC;
-    const gdi::RECT& r = m_rect;
-    const gdi::PEN oldPen = dc.SelectPen(gdi::SolidPen(m_gridColor));
-    if (m_style & kGridX)
+    DrawDevice& dc = *pDC_;
+    const gdi::RECT& r = rect_;
+    const gdi::PEN oldPen = dc.SelectPen(gdi::SolidPen(gridColor_));
+    if (style_ & kGridX)
     {
-        const int top = (m_style & kMirrorTicks) ? r.top + m_tickLen : r.top;
+        const int top = (style_ & kMirrorTicks) ? r.top + tickLen_ : r.top;
         for (double v : XTicks())
         {
             const int px = CartesianColumn(*this, v, 0.0);
             dc.MoveTo(px, top);
-            dc.LineTo(px, r.bottom - m_tickLen);
+            dc.LineTo(px, r.bottom - tickLen_);
         }
     }
-    if (m_style & kGridY)
+    if (style_ & kGridY)
     {
-        const int right = (m_style & kMirrorTicks) ? r.right - m_tickLen : r.right;
+        const int right = (style_ & kMirrorTicks) ? r.right - tickLen_ : r.right;
         for (double v : YTicks())
         {
             const int py = CartesianRow(*this, 0.0, v);
             dc.MoveTo(right - 1, py);
-            dc.LineTo(r.left - 1 + m_tickLen, py);
+            dc.LineTo(r.left - 1 + tickLen_, py);
         }
     }
     dc.SelectPen(oldPen);
@@ -256,24 +256,24 @@ void CAutoAxis::DrawGrid()
 
 void CAutoAxis::DrawAxes()
 {
-    DrawDevice& dc = *m_pDC;
-    const gdi::RECT& r = m_rect;
+    DrawDevice& dc = *pDC_;
+    const gdi::RECT& r = rect_;
 
     const gdi::PEN oldPen = dc.SelectPen(gdi::SolidPen(gdi::RGB(0, 0, 0)));
     dc.MoveTo(r.left - 1, r.top - 1);
     dc.LineTo(r.left - 1, r.bottom);
     dc.LineTo(r.right, r.bottom);
-    if (m_style & (kMirrorTicks | kClosedFrame))
+    if (style_ & (kMirrorTicks | kClosedFrame))
     {
         dc.LineTo(r.right, r.top - 1);
         dc.LineTo(r.left - 1, r.top - 1);
     }
 
     UpdateTickMetrics();
-    dc.SetTextColor(m_axisColor);
+    dc.SetTextColor(axisColor_);
     dc.SetBkMode(gdi::TRANSPARENT);
-    dc.SelectPen(gdi::SolidPen(m_axisColor));
-    const bool mirror = m_style & kMirrorTicks;
+    dc.SelectPen(gdi::SolidPen(axisColor_));
+    const bool mirror = style_ & kMirrorTicks;
 
     dc.SetTextAlign(gdi::TA_CENTER | gdi::TA_TOP);
     for (double v : XTicks())
@@ -281,12 +281,12 @@ void CAutoAxis::DrawAxes()
         const int px = CartesianColumn(*this, v, 0.0);
         if (mirror)
         {
-            dc.MoveTo(px, r.top - m_tickOut - 1);
-            dc.LineTo(px, r.top + m_tickLen);
+            dc.MoveTo(px, r.top - tickOut_ - 1);
+            dc.LineTo(px, r.top + tickLen_);
         }
-        dc.MoveTo(px, r.bottom - m_tickLen);
-        dc.LineTo(px, r.bottom + 1 + m_tickOut);
-        dc.TextOut(px, r.bottom + 1 + m_tickOut + m_labelGap, FormatTickLabel(v));
+        dc.MoveTo(px, r.bottom - tickLen_);
+        dc.LineTo(px, r.bottom + 1 + tickOut_);
+        dc.TextOut(px, r.bottom + 1 + tickOut_ + labelGap_, FormatTickLabel(v));
     }
 
     dc.SetTextAlign(gdi::TA_RIGHT | gdi::TA_BASELINE);
@@ -295,12 +295,12 @@ void CAutoAxis::DrawAxes()
         const int py = CartesianRow(*this, 0.0, v);
         if (mirror)
         {
-            dc.MoveTo(r.right + m_tickOut, py);
-            dc.LineTo(r.right - m_tickLen - 1, py);
+            dc.MoveTo(r.right + tickOut_, py);
+            dc.LineTo(r.right - tickLen_ - 1, py);
         }
-        dc.MoveTo(r.left - 1 + m_tickLen, py);
-        dc.LineTo(r.left - m_tickOut - 2, py);
-        dc.TextOut(r.left - m_tickOut - m_labelGap - 1, py, FormatTickLabel(v));
+        dc.MoveTo(r.left - 1 + tickLen_, py);
+        dc.LineTo(r.left - tickOut_ - 2, py);
+        dc.TextOut(r.left - tickOut_ - labelGap_ - 1, py, FormatTickLabel(v));
     }
 
     dc.SelectPen(oldPen);

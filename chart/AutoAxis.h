@@ -9,31 +9,31 @@
 class CAutoAxis : public CAutoCoordObject
 {
 public:
-    // m_style bits.
+    // style_ bits.
     static constexpr unsigned kGridX = 1;
     static constexpr unsigned kGridY = 2;
     static constexpr unsigned kMirrorTicks = 4;
     static constexpr unsigned kClosedFrame = 8;
 
-    int m_xDigits = 3;
-    int m_yDigits = 3;
-    CAutoGraphArray m_graphs;
-    gdi::COLORREF m_axisColor = gdi::RGB(0, 0, 0);
-    gdi::COLORREF m_gridColor = gdi::RGB(191, 191, 191);
-    gdi::COLORREF m_plotColor = gdi::RGB(255, 255, 255);
-    unsigned m_style = 0; // open frame, ticks outside, no grid until the owner sets it
-    double m_xTickStep = 1;
-    double m_yTickStep = 1;
-    double m_xFirstTick = 0;
-    double m_xLastTick = 0;
-    double m_yFirstTick = 0;
-    double m_yLastTick = 0;
-    bool m_xRangeDone = false;
-    bool m_yRangeDone = false;
-    int m_tickLen = 4;
-    int m_tickOut = 2;
-    int m_labelGap = 2;
-    gdi::LOGFONT m_labelFont = gdi::PointFont("Arial", 80);
+    int xDigits_ = 3;
+    int yDigits_ = 3;
+    CAutoGraphArray graphs_;
+    gdi::COLORREF axisColor_ = gdi::RGB(0, 0, 0);
+    gdi::COLORREF gridColor_ = gdi::RGB(191, 191, 191);
+    gdi::COLORREF plotColor_ = gdi::RGB(255, 255, 255);
+    unsigned style_ = 0; // open frame, ticks outside, no grid until the owner sets it
+    double xTickStep_ = 1;
+    double yTickStep_ = 1;
+    double xFirstTick_ = 0;
+    double xLastTick_ = 0;
+    double yFirstTick_ = 0;
+    double yLastTick_ = 0;
+    bool xRangeDone_ = false;
+    bool yRangeDone_ = false;
+    int tickLen_ = 4;
+    int tickOut_ = 2;
+    int labelGap_ = 2;
+    gdi::LOGFONT labelFont_ = gdi::PointFont("Arial", 80);
 
     // Automatic ranges over all series (computed once per paint, then returned as stored).
     void ComputeRangeX(double& min, double& max);
@@ -41,10 +41,10 @@ public:
     // Widens a range narrower than 10^-digits of its magnitude (or empty) around its middle.
     static void EnsureMinimumRange(double& min, double& max, int digits);
 
-    // Tick layout for m_rect in the label font selected in m_pDC; return the widest label.
+    // Tick layout for rect_ in the label font selected in pDC_; return the widest label.
     int FitTicksX();
     int FitTicksY();
-    // Tick length, overhang and label gap from the font selected in m_pDC.
+    // Tick length, overhang and label gap from the font selected in pDC_.
     void UpdateTickMetrics();
 
     std::vector<double> XTicks() const;

@@ -22,19 +22,19 @@ int ToPixel(double v)
 
 int ColumnOf(const CAutoCoordObject& o, double x)
 {
-    if (o.m_xMax == o.m_xMin)
+    if (o.xMax_ == o.xMin_)
         return 0;
-    const double span = o.m_rect.right - o.m_rect.left - 1;
-    return ToPixel(o.m_rect.left + std::ceil((x - o.m_xMin) / (o.m_xMax - o.m_xMin) * span - 0.5));
+    const double span = o.rect_.right - o.rect_.left - 1;
+    return ToPixel(o.rect_.left + std::ceil((x - o.xMin_) / (o.xMax_ - o.xMin_) * span - 0.5));
 }
 
 int RowOf(const CAutoCoordObject& o, double y)
 {
-    if (o.m_yMax == o.m_yMin)
+    if (o.yMax_ == o.yMin_)
         return 0;
-    const double span = o.m_rect.bottom - o.m_rect.top - 1;
-    return ToPixel(o.m_rect.bottom - 1 -
-                   std::ceil((y - o.m_yMin) / (o.m_yMax - o.m_yMin) * span - 0.5));
+    const double span = o.rect_.bottom - o.rect_.top - 1;
+    return ToPixel(o.rect_.bottom - 1 -
+                   std::ceil((y - o.yMin_) / (o.yMax_ - o.yMin_) * span - 0.5));
 }
 
 int Sign(int v)
@@ -80,68 +80,68 @@ int CAutoCoordObject::PolarRow(const CAutoCoordObject& self, double x, double y)
 
 void CAutoCoordObject::BindMapping() noexcept
 {
-    if (m_flags & kPolar)
+    if (flags_ & kPolar)
     {
-        m_mapX = &PolarColumn;
-        m_mapY = &PolarRow;
+        mapX_ = &PolarColumn;
+        mapY_ = &PolarRow;
     }
     else
     {
-        m_mapX = &CartesianColumn;
-        m_mapY = &CartesianRow;
+        mapX_ = &CartesianColumn;
+        mapY_ = &CartesianRow;
     }
 }
 
 void CAutoCoordObject::MoveToData(double x, double y)
 {
-    m_penPos = gdi::POINT{Column(x, y), Row(x, y)};
-    m_penInside = gdi::PtInRect(m_rect, m_penPos) ? 1 : 0;
-    if (m_pDC)
-        m_pDC->MoveTo(m_penPos.x, m_penPos.y);
+    penPos_ = gdi::POINT{Column(x, y), Row(x, y)};
+    penInside_ = gdi::PtInRect(rect_, penPos_) ? 1 : 0;
+    if (pDC_)
+        pDC_->MoveTo(penPos_.x, penPos_.y);
 }
 
 void CAutoCoordObject::LineToData(double x, double y)
 {
     gdi::POINT p{Column(x, y), Row(x, y)};
-    if (p == m_penPos)
+    if (p == penPos_)
         return;
     const gdi::POINT q = p;
     const bool inside = ClipSegment(p);
-    if (m_pDC)
+    if (pDC_)
     {
-        if (m_penInside)
+        if (penInside_)
         {
-            m_pDC->LineTo(p.x, p.y);
+            pDC_->LineTo(p.x, p.y);
         }
         else if (inside)
         {
-            m_pDC->MoveTo(m_penPos.x, m_penPos.y);
-            m_pDC->LineTo(p.x, p.y);
+            pDC_->MoveTo(penPos_.x, penPos_.y);
+            pDC_->LineTo(p.x, p.y);
         }
     }
-    m_penInside = inside ? 1 : 0;
-    m_penPos = q;
+    penInside_ = inside ? 1 : 0;
+    penPos_ = q;
 }
 
 bool CAutoCoordObject::ClipSegment(gdi::POINT& p)
 {
-    const bool inside = gdi::PtInRect(m_rect, p);
-    if (m_penInside && inside)
+    const bool inside = gdi::PtInRect(rect_, p);
+    if (penInside_ && inside)
         return inside;
 
-    gdi::POINT& a = m_penPos;
+    gdi::POINT& a = penPos_;
     gdi::POINT& b = p;
 
     // Upper and lower ends against the top and bottom rows.
     gdi::POINT& U = a.y < b.y ? a : b;
     gdi::POINT& L = a.y < b.y ? b : a;
-    ToEdge(U.y, U.x, L.y, L.x, m_rect.top);
-    ToEdge(L.y, L.x, U.y, U.x, m_rect.bottom - 1);
+    ToEdge(U.y, U.x, L.y, L.x, rect_.top);
+    ToEdge(L.y, L.x, U.y, U.x, rect_.bottom - 1);
 
     // Right and left ends, as they now are, against the side columns.
     gdi::POINT& R = a.x >= b.x ? a : b;
     gdi::POINT& S = a.x >= b.x ? b : a;
-    ToEdge(S.x, S.y, R.x, R.y, m_rect.left);
-    ToEdge(R.x, R.y, S.x, S.y, m_rect.right - 1);
+    ToEdge(S.x, S.y, R.x, R.y, rect_.left);
+    ToEdge(R.x, R.y, S.x, S.y, rect_.right - 1);
     return inside;
 }

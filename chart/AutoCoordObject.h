@@ -9,33 +9,33 @@
 class CAutoCoordObject
 {
 public:
-    // m_flags bits.
+    // flags_ bits.
     static constexpr std::uint32_t kPolar = 1;
     static constexpr std::uint32_t kLogX = 2;
     static constexpr std::uint32_t kLogY = 4;
 
     using MapFn = int (*)(const CAutoCoordObject& self, double x, double y);
 
-    std::uint32_t m_flags = 0;
-    gdi::RECT m_rect{};
-    DrawDevice* m_pDC = nullptr; // not owned; valid only while drawing
-    bool m_autoX = true;
-    bool m_autoY = true;
-    double m_xMin = 0;
-    double m_xMax = 0;
-    double m_yMin = 0;
-    double m_yMax = 0;
-    double m_manualXMin = 0;
-    double m_manualXMax = 0;
-    double m_manualYMin = 0;
-    double m_manualYMax = 0;
-    gdi::POINT m_penPos{};
-    int m_penInside = 1;
-    MapFn m_mapX = &CartesianColumn;
-    MapFn m_mapY = &CartesianRow;
+    std::uint32_t flags_ = 0;
+    gdi::RECT rect_{};
+    DrawDevice* pDC_ = nullptr; // not owned; valid only while drawing
+    bool autoX_ = true;
+    bool autoY_ = true;
+    double xMin_ = 0;
+    double xMax_ = 0;
+    double yMin_ = 0;
+    double yMax_ = 0;
+    double manualXMin_ = 0;
+    double manualXMax_ = 0;
+    double manualYMin_ = 0;
+    double manualYMax_ = 0;
+    gdi::POINT penPos_{};
+    int penInside_ = 1;
+    MapFn mapX_ = &CartesianColumn;
+    MapFn mapY_ = &CartesianRow;
 
-    // Mappings. Cartesian: m_xMin on the left column, m_xMax on right - 1, halves rounded down;
-    // m_yMin on the bottom row, m_yMax on top. Equal range ends give 0. Polar: x is an angle in
+    // Mappings. Cartesian: xMin_ on the left column, xMax_ on right - 1, halves rounded down;
+    // yMin_ on the bottom row, yMax_ on top. Equal range ends give 0. Polar: x is an angle in
     // radians and y a radius. Results are kept within +-kPixelLimit so that far-off points
     // (and NaN) still clip with exact integer arithmetic.
     static int CartesianColumn(const CAutoCoordObject& self, double x, double y);
@@ -44,17 +44,17 @@ public:
     static int PolarRow(const CAutoCoordObject& self, double x, double y);
     static constexpr int kPixelLimit = 1 << 29;
 
-    // Binds m_mapX/m_mapY from the polar bit of m_flags.
+    // Binds mapX_/mapY_ from the polar bit of flags_.
     void BindMapping() noexcept;
 
-    int Column(double x, double y) const { return m_mapX(*this, x, y); }
-    int Row(double x, double y) const { return m_mapY(*this, x, y); }
+    int Column(double x, double y) const { return mapX_(*this, x, y); }
+    int Row(double x, double y) const { return mapY_(*this, x, y); }
 
     // Segment walker: start at a data point (moves the device there), then draw to further
-    // points. A segment is drawn, clipped to m_rect, only when one of its ends is inside.
+    // points. A segment is drawn, clipped to rect_, only when one of its ends is inside.
     void MoveToData(double x, double y);
     void LineToData(double x, double y);
-    // Clips the segment m_penPos..p to m_rect, moving both ends onto its edges; returns whether
+    // Clips the segment penPos_..p to rect_, moving both ends onto its edges; returns whether
     // the unclipped p was inside.
     bool ClipSegment(gdi::POINT& p);
 };

@@ -7,72 +7,72 @@
 
 double CAutoGraph::ReadX(const CAutoGraph& g, int i)
 {
-    return g.m_pX[i];
+    return g.pX_[i];
 }
 double CAutoGraph::GenerateX(const CAutoGraph& g, int i)
 {
-    return g.m_xStart + i * g.m_xStep;
+    return g.xStart_ + i * g.xStep_;
 }
 double CAutoGraph::ReadLogX(const CAutoGraph& g, int i)
 {
-    return std::log10(g.m_pX[i]);
+    return std::log10(g.pX_[i]);
 }
 double CAutoGraph::GenerateLogX(const CAutoGraph& g, int i)
 {
-    return std::log10(g.m_xStart + i * g.m_xStep);
+    return std::log10(g.xStart_ + i * g.xStep_);
 }
 double CAutoGraph::ReadY(const CAutoGraph& g, int i)
 {
-    return g.m_pY[i];
+    return g.pY_[i];
 }
 double CAutoGraph::GenerateY(const CAutoGraph& g, int i)
 {
-    return g.m_yStart + i * g.m_yStep;
+    return g.yStart_ + i * g.yStep_;
 }
 double CAutoGraph::ReadLogY(const CAutoGraph& g, int i)
 {
-    return std::log10(g.m_pY[i]);
+    return std::log10(g.pY_[i]);
 }
 double CAutoGraph::GenerateLogY(const CAutoGraph& g, int i)
 {
-    return std::log10(g.m_yStart + i * g.m_yStep);
+    return std::log10(g.yStart_ + i * g.yStep_);
 }
 
 void CAutoGraph::UpdateAccessors() noexcept
 {
     BindMapping();
-    if (m_flags & kLogX)
-        m_getX = m_pX ? &ReadLogX : &GenerateLogX;
+    if (flags_ & kLogX)
+        getX_ = pX_ ? &ReadLogX : &GenerateLogX;
     else
-        m_getX = m_pX ? &ReadX : &GenerateX;
-    if (m_flags & kLogY)
-        m_getY = m_pY ? &ReadLogY : &GenerateLogY;
+        getX_ = pX_ ? &ReadX : &GenerateX;
+    if (flags_ & kLogY)
+        getY_ = pY_ ? &ReadLogY : &GenerateLogY;
     else
-        m_getY = m_pY ? &ReadY : &GenerateY;
-    m_autoX = true;
-    m_autoY = true;
+        getY_ = pY_ ? &ReadY : &GenerateY;
+    autoX_ = true;
+    autoY_ = true;
 }
 
 void CAutoGraph::DrawMarkers()
 {
-    if (m_markerStyle == kMarkerNone || !m_pDC)
+    if (markerStyle_ == kMarkerNone || !pDC_)
         return;
-    if (m_markerStyle == kMarkerBands)
+    if (markerStyle_ == kMarkerBands)
     {
         DrawBands();
         return;
     }
-    DrawDevice& dc = *m_pDC;
-    const int s = m_markerSize;
-    for (int i = 0; i < m_count; ++i)
+    DrawDevice& dc = *pDC_;
+    const int s = markerSize_;
+    for (int i = 0; i < count_; ++i)
     {
         const double x = X(i);
         const double y = Y(i);
         const int cx = Column(x, y);
         const int cy = Row(x, y);
-        if (!gdi::PtInRect(m_rect, gdi::POINT{cx, cy}))
+        if (!gdi::PtInRect(rect_, gdi::POINT{cx, cy}))
             continue;
-        switch (m_markerStyle)
+        switch (markerStyle_)
         {
         case kMarkerCircle:
             dc.Ellipse(cx - s, cy - s, cx + s + 1, cy + s + 1);
@@ -95,17 +95,17 @@ void CAutoGraph::DrawMarkers()
         case kMarkerArrow:
         {
             dc.Ellipse(cx - s, cy - s, cx + s + 1, cy + s + 1);
-            if (!m_pPartner)
+            if (!pPartner_)
                 break;
             // The partner is read with this series' readers: an array it lacks gives no arrow
             // rather than a read through a null pointer.
-            const bool readsX = m_getX == &ReadX || m_getX == &ReadLogX;
-            const bool readsY = m_getY == &ReadY || m_getY == &ReadLogY;
-            if ((readsX && !m_pPartner->m_pX) || (readsY && !m_pPartner->m_pY))
+            const bool readsX = getX_ == &ReadX || getX_ == &ReadLogX;
+            const bool readsY = getY_ == &ReadY || getY_ == &ReadLogY;
+            if ((readsX && !pPartner_->pX_) || (readsY && !pPartner_->pY_))
                 break;
             // The partner's values through this series' readers and mapping.
-            const double partnerX = m_getX(*m_pPartner, i);
-            const double partnerY = m_getY(*m_pPartner, i);
+            const double partnerX = getX_(*pPartner_, i);
+            const double partnerY = getY_(*pPartner_, i);
             const int px = Column(partnerX, partnerY);
             const int py = Row(partnerX, partnerY);
             const int dy = std::abs(py - cy);
@@ -131,8 +131,8 @@ void CAutoGraph::DrawMarkers()
 
 void CAutoGraph::DrawBands()
 {
-    DrawDevice& dc = *m_pDC;
-    const gdi::RECT& r = m_rect;
+    DrawDevice& dc = *pDC_;
+    const gdi::RECT& r = rect_;
     const gdi::PEN oldPen = dc.SelectPen(gdi::kNullPen);
     const gdi::BRUSH oldBrush = dc.SelectBrush(gdi::kNullBrush);
 
@@ -142,14 +142,14 @@ void CAutoGraph::DrawBands()
         int b;
     };
     std::vector<Span> shown;
-    for (int i = 0; i < m_count; ++i)
+    for (int i = 0; i < count_; ++i)
     {
         // Both ends of a band are x values.
         const int a = CartesianColumn(*this, X(i), 0.0);
         const int b = CartesianColumn(*this, Y(i), 0.0);
         if (!((a > r.left || b > r.left) && (a < r.right || b < r.right)))
             continue;
-        const int kind = m_pKinds ? m_pKinds[i] : -1;
+        const int kind = pKinds_ ? pKinds_[i] : -1;
         const gdi::COLORREF color = kind == 0   ? kBandColor0
                                     : kind == 1 ? kBandColor1
                                                 : kBandColorOther;
@@ -182,7 +182,7 @@ void CAutoGraph::DrawPolyline()
     // A point that is not a number (a lost reading, log10 of 0) breaks the line: the walker
     // starts again at the next point instead of running off to the plot's edge and back.
     bool penDown = false;
-    for (int i = 0; i < m_count; ++i)
+    for (int i = 0; i < count_; ++i)
     {
         const double x = X(i);
         const double y = Y(i);
@@ -202,21 +202,21 @@ void CAutoGraph::DrawPolyline()
 void CAutoGraph::DrawSmooth()
 {
     bool allFinite = true;
-    for (int i = 0; allFinite && i < m_count; ++i)
+    for (int i = 0; allFinite && i < count_; ++i)
         allFinite = std::isfinite(X(i)) && std::isfinite(Y(i));
     // The curve's terms mix neighbouring points, so a gap is drawn as a broken polyline.
-    if (m_count < 4 || !allFinite)
+    if (count_ < 4 || !allFinite)
     {
         DrawPolyline();
         return;
     }
     // A piece needs at least one step; a zero count would divide by zero.
-    const int n = std::max(1, m_segments);
+    const int n = std::max(1, segments_);
 
     // The explicit form y(x) needs strictly monotonic x.
     const double d = X(1) - X(0);
     bool parametric = d == 0;
-    for (int k = 1; !parametric && k <= m_count - 2; ++k)
+    for (int k = 1; !parametric && k <= count_ - 2; ++k)
         parametric = (X(k + 1) - X(k)) * d <= 0;
 
     if (parametric)
@@ -252,7 +252,7 @@ Vec operator/(Vec a, double k)
 
 void CAutoGraph::DrawSmoothParametric(int n)
 {
-    for (int i = 1; i <= m_count - 3; ++i)
+    for (int i = 1; i <= count_ - 3; ++i)
     {
         const Vec P0{X(i - 1), Y(i - 1)};
         const Vec P1{X(i), Y(i)};
@@ -281,7 +281,7 @@ void CAutoGraph::DrawSmoothParametric(int n)
             const Vec v = P1 + t * U + (t * t) * W + (t * ((t - 1) * (t - 1))) * cubic;
             LineToData(v.x, v.y);
         }
-        if (i == m_count - 3)
+        if (i == count_ - 3)
         {
             // Parabola through the last three points, from P2 to P3.
             for (int j = 0; j <= n; ++j)
@@ -296,7 +296,7 @@ void CAutoGraph::DrawSmoothParametric(int n)
 
 void CAutoGraph::DrawSmoothExplicit(int n)
 {
-    for (int i = 1; i <= m_count - 3; ++i)
+    for (int i = 1; i <= count_ - 3; ++i)
     {
         const double x0 = X(i - 1), y0 = Y(i - 1);
         const double x1 = X(i), y1 = Y(i);
@@ -327,7 +327,7 @@ void CAutoGraph::DrawSmoothExplicit(int n)
             const double t = xv - x1;
             LineToData(xv, y1 + t * (s + A * (xv - x2) * (1 + E * (t * t))));
         }
-        if (i == m_count - 3)
+        if (i == count_ - 3)
         {
             for (int j = 0; j <= n; ++j)
             {

@@ -28,35 +28,35 @@ public:
     static constexpr gdi::COLORREF kBandColorOther = gdi::RGB(197, 197, 197);
     static constexpr gdi::COLORREF kBandOverlapColor = gdi::RGB(255, 197, 197);
 
-    gdi::COLORREF m_color = gdi::RGB(0, 0, 0);
-    int m_count = 0;
-    const double* m_pX = nullptr; // null: x(i) = m_xStart + i * m_xStep
-    const double* m_pY = nullptr; // null: y(i) = m_yStart + i * m_yStep
-    const int* m_pKinds = nullptr;
-    const CAutoGraph* m_pPartner = nullptr;
-    double m_xStart = 0;
-    double m_xEnd = 100; // the owner's own; not read by the chart
-    double m_xStep = 1;
-    double m_yStart = 0;
-    double m_yEnd = 100;
-    double m_yStep = 1;
-    int m_markerStyle = kMarkerNone;
-    int m_penStyle = gdi::PS_SOLID;
-    int m_penWidth = 0;
-    int m_markerSize = 4;
-    int m_lineType = kLineStraight;
-    int m_segments = 20;
-    ReadFn m_getX = nullptr;
-    ReadFn m_getY = nullptr;
+    gdi::COLORREF color_ = gdi::RGB(0, 0, 0);
+    int count_ = 0;
+    const double* pX_ = nullptr; // null: x(i) = xStart_ + i * xStep_
+    const double* pY_ = nullptr; // null: y(i) = yStart_ + i * yStep_
+    const int* pKinds_ = nullptr;
+    const CAutoGraph* pPartner_ = nullptr;
+    double xStart_ = 0;
+    double xEnd_ = 100; // the owner's own; not read by the chart
+    double xStep_ = 1;
+    double yStart_ = 0;
+    double yEnd_ = 100;
+    double yStep_ = 1;
+    int markerStyle_ = kMarkerNone;
+    int penStyle_ = gdi::PS_SOLID;
+    int penWidth_ = 0;
+    int markerSize_ = 4;
+    int lineType_ = kLineStraight;
+    int segments_ = 20;
+    ReadFn getX_ = nullptr;
+    ReadFn getY_ = nullptr;
 
     CAutoGraph() { UpdateAccessors(); }
 
-    // Binds mapping and readers from m_flags, m_pX and m_pY and sets m_autoX/m_autoY. Needed
-    // after switching a pointer between null and non-null or changing m_flags.
+    // Binds mapping and readers from flags_, pX_ and pY_ and sets autoX_/autoY_. Needed
+    // after switching a pointer between null and non-null or changing flags_.
     void UpdateAccessors() noexcept;
 
-    double X(int i) const { return m_getX(*this, i); }
-    double Y(int i) const { return m_getY(*this, i); }
+    double X(int i) const { return getX_(*this, i); }
+    double Y(int i) const { return getY_(*this, i); }
 
     void DrawMarkers();
     // Straight pieces between neighbouring points; a point that is not a number breaks it.

@@ -10,33 +10,33 @@
 class CAutoGraphArray
 {
 public:
-    int GetSize() const noexcept { return static_cast<int>(m_items.size()); }
+    int GetSize() const noexcept { return static_cast<int>(items_.size()); }
     int GetCount() const noexcept { return GetSize(); }
-    bool IsEmpty() const noexcept { return m_items.empty(); }
+    bool IsEmpty() const noexcept { return items_.empty(); }
     // New series get the initial values; a negative size empties the list.
-    void SetSize(int size) { m_items.resize(size > 0 ? static_cast<std::size_t>(size) : 0); }
+    void SetSize(int size) { items_.resize(size > 0 ? static_cast<std::size_t>(size) : 0); }
     int Add(const CAutoGraph& g)
     {
-        m_items.push_back(g);
+        items_.push_back(g);
         return GetSize() - 1;
     }
     void RemoveAt(int index, int count = 1)
     {
-        m_items.erase(m_items.begin() + index, m_items.begin() + index + count);
+        items_.erase(items_.begin() + index, items_.begin() + index + count);
     }
-    void RemoveAll() noexcept { m_items.clear(); }
+    void RemoveAll() noexcept { items_.clear(); }
 
-    CAutoGraph& operator[](int i) { return m_items.at(static_cast<std::size_t>(i)); }
-    const CAutoGraph& operator[](int i) const { return m_items.at(static_cast<std::size_t>(i)); }
+    CAutoGraph& operator[](int i) { return items_.at(static_cast<std::size_t>(i)); }
+    const CAutoGraph& operator[](int i) const { return items_.at(static_cast<std::size_t>(i)); }
     CAutoGraph& ElementAt(int i) { return (*this)[i]; }
     const CAutoGraph& GetAt(int i) const { return (*this)[i]; }
-    CAutoGraph* GetData() noexcept { return m_items.data(); }
+    CAutoGraph* GetData() noexcept { return items_.data(); }
 
-    auto begin() noexcept { return m_items.begin(); }
-    auto end() noexcept { return m_items.end(); }
-    auto begin() const noexcept { return m_items.begin(); }
-    auto end() const noexcept { return m_items.end(); }
+    auto begin() noexcept { return items_.begin(); }
+    auto end() noexcept { return items_.end(); }
+    auto begin() const noexcept { return items_.begin(); }
+    auto end() const noexcept { return items_.end(); }
 
 private:
-    std::vector<CAutoGraph> m_items;
+    std::vector<CAutoGraph> items_;
 };

@@ -6,28 +6,28 @@
 CAutoPanel::TitleSizes CAutoPanel::DrawTitles(DrawDevice& dc, const gdi::RECT& r)
 {
     TitleSizes sizes;
-    dc.SetTextColor(m_titleColor);
+    dc.SetTextColor(titleColor_);
     dc.SetBkMode(gdi::TRANSPARENT);
-    if (!m_xTitle.empty())
+    if (!xTitle_.empty())
     {
-        m_titleFont.escapement = 0;
-        m_titleFont.orientation = 0;
-        const gdi::LOGFONT oldFont = dc.SelectFont(m_titleFont);
+        titleFont_.escapement = 0;
+        titleFont_.orientation = 0;
+        const gdi::LOGFONT oldFont = dc.SelectFont(titleFont_);
         dc.SetTextAlign(gdi::TA_BOTTOM | gdi::TA_RIGHT);
-        dc.TextOut(r.right - m_edgeGap - 1, r.bottom, m_xTitle);
-        sizes.xHeight = dc.GetTextExtent(m_xTitle).cy;
+        dc.TextOut(r.right - edgeGap_ - 1, r.bottom, xTitle_);
+        sizes.xHeight = dc.GetTextExtent(xTitle_).cy;
         dc.SelectFont(oldFont);
     }
-    if (!m_yTitle.empty())
+    if (!yTitle_.empty())
     {
         // Reads upwards and ends near the top edge. The stored font keeps the rotation until
         // an x title sets it back.
-        m_titleFont.escapement = 900;
-        m_titleFont.orientation = 900;
-        const gdi::LOGFONT oldFont = dc.SelectFont(m_titleFont);
+        titleFont_.escapement = 900;
+        titleFont_.orientation = 900;
+        const gdi::LOGFONT oldFont = dc.SelectFont(titleFont_);
         dc.SetTextAlign(gdi::TA_RIGHT | gdi::TA_TOP);
-        dc.TextOut(r.left, r.top + m_edgeGap + 1, m_yTitle);
-        sizes.yThickness = dc.GetTextExtent(m_yTitle).cy;
+        dc.TextOut(r.left, r.top + edgeGap_ + 1, yTitle_);
+        sizes.yThickness = dc.GetTextExtent(yTitle_).cy;
         dc.SelectFont(oldFont);
     }
     return sizes;
@@ -38,51 +38,51 @@ void CAutoPanel::Draw(DrawDevice& dc, const gdi::RECT& c)
     const int width = c.right - c.left;
     const int height = c.bottom - c.top;
     std::unique_ptr<DrawDevice> offscreen;
-    if (m_doubleBuffer && width > 0 && height > 0)
+    if (doubleBuffer_ && width > 0 && height > 0)
         offscreen = dc.CreateCompatible(width, height);
     DrawDevice& t = offscreen ? *offscreen : dc;
     const gdi::RECT area = offscreen ? gdi::RECT{0, 0, width, height} : c;
 
-    const gdi::LOGFONT oldFont = t.SelectFont(m_titleFont);
+    const gdi::LOGFONT oldFont = t.SelectFont(titleFont_);
     const int th = t.GetTextMetrics().tmHeight;
-    m_titleGap = std::max(1, th / 2 - 2);
-    m_edgeGap = std::max(1, th / 6);
+    titleGap_ = std::max(1, th / 2 - 2);
+    edgeGap_ = std::max(1, th / 6);
 
-    t.FillSolidRect(area, m_backColor);
+    t.FillSolidRect(area, backColor_);
 
     gdi::RECT o = area;
-    o.left += m_edgeGap;
-    o.bottom -= m_edgeGap;
+    o.left += edgeGap_;
+    o.bottom -= edgeGap_;
     const TitleSizes titles = DrawTitles(t, o);
     // Each gap is kept even when its title is empty.
-    o.bottom -= titles.xHeight + m_titleGap;
-    o.left += titles.yThickness + m_titleGap;
+    o.bottom -= titles.xHeight + titleGap_;
+    o.left += titles.yThickness + titleGap_;
 
-    m_rect = o;
-    m_pDC = &t;
-    t.SelectFont(m_labelFont);
+    rect_ = o;
+    pDC_ = &t;
+    t.SelectFont(labelFont_);
     const gdi::TEXTMETRIC tm = t.GetTextMetrics();
     UpdateTickMetrics();
-    int f = (m_style & (kMirrorTicks | kClosedFrame)) ? 1 : 0;
-    if (m_style & kMirrorTicks)
-        f += m_tickOut;
-    o.left += m_labelGap + m_tickOut + 1;
+    int f = (style_ & (kMirrorTicks | kClosedFrame)) ? 1 : 0;
+    if (style_ & kMirrorTicks)
+        f += tickOut_;
+    o.left += labelGap_ + tickOut_ + 1;
     o.top += std::max(f, tm.tmAscent);
     o.right -= f;
-    o.bottom -= tm.tmHeight + m_labelGap + m_tickOut + 1;
+    o.bottom -= tm.tmHeight + labelGap_ + tickOut_ + 1;
 
     // The labels' room depends on the ticks, which depend on the plot size: shrink the plot
     // until it holds still.
     gdi::RECT p = o;
     while (!gdi::IsRectEmpty(p))
     {
-        m_rect = p;
-        m_pDC = &t;
+        rect_ = p;
+        pDC_ = &t;
         TakeEffectiveRanges();
         const int wx = FitTicksX();
         const int wy = FitTicksY();
         const gdi::RECT q =
-            gdi::IntersectRect(gdi::RECT{o.left + std::max(wx / 2 - m_tickOut - m_labelGap, wy),
+            gdi::IntersectRect(gdi::RECT{o.left + std::max(wx / 2 - tickOut_ - labelGap_, wy),
                                          o.top, o.right - (wx / 2 + 1), o.bottom},
                                p);
         if (q == p)
@@ -93,15 +93,15 @@ void CAutoPanel::Draw(DrawDevice& dc, const gdi::RECT& c)
         p = q;
     }
     // Without a plot the ranges of this paint must not outlive it.
-    m_xRangeDone = false;
-    m_yRangeDone = false;
+    xRangeDone_ = false;
+    yRangeDone_ = false;
 
     t.SelectFont(oldFont);
     if (offscreen)
         dc.BitBlt(c.left, c.top, width, height, *offscreen, 0, 0);
 
     // The device may not outlive this call.
-    m_pDC = nullptr;
-    for (CAutoGraph& g : m_graphs)
-        g.m_pDC = nullptr;
+    pDC_ = nullptr;
+    for (CAutoGraph& g : graphs_)
+        g.pDC_ = nullptr;
 }

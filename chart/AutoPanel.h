@@ -8,16 +8,16 @@
 class CAutoPanel : public CAutoAxis
 {
 public:
-    gdi::COLORREF m_titleColor = gdi::RGB(0, 0, 255);
-    gdi::COLORREF m_backColor = gdi::RGB(255, 255, 255);
-    gdi::COLORREF m_presetBack[3] = {gdi::RGB(255, 255, 255), gdi::RGB(254, 252, 230),
-                                     gdi::RGB(255, 220, 220)};
-    int m_titleGap = 2;
-    int m_edgeGap = 1;
-    bool m_doubleBuffer = true;
-    std::string m_xTitle; // UTF-8, under the x axis, right-aligned
-    std::string m_yTitle; // UTF-8, beside the y axis, reading upwards
-    gdi::LOGFONT m_titleFont = gdi::PointFont("Times New Roman", 100);
+    gdi::COLORREF titleColor_ = gdi::RGB(0, 0, 255);
+    gdi::COLORREF backColor_ = gdi::RGB(255, 255, 255);
+    gdi::COLORREF presetBack_[3] = {gdi::RGB(255, 255, 255), gdi::RGB(254, 252, 230),
+                                    gdi::RGB(255, 220, 220)};
+    int titleGap_ = 2;
+    int edgeGap_ = 1;
+    bool doubleBuffer_ = true;
+    std::string xTitle_; // UTF-8, under the x axis, right-aligned
+    std::string yTitle_; // UTF-8, beside the y axis, reading upwards
+    gdi::LOGFONT titleFont_ = gdi::PointFont("Times New Roman", 100);
 
     struct TitleSizes
     {

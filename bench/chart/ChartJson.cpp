@@ -198,23 +198,23 @@ void Series(const QJsonObject& o, CAutoGraph& g, ChartJsonData& data)
         (xs && xs->size() < static_cast<std::size_t>(count)))
         Fail(QStringLiteral("a series' arrays must hold at least \"count\" values"));
 
-    g.m_count = count;
-    g.m_pY = ys ? ys->data() : nullptr;
-    g.m_pX = xs ? xs->data() : nullptr;
-    g.m_xStart = Number(o, "xStart", g.m_xStart);
-    g.m_xStep = Number(o, "xStep", g.m_xStep);
-    g.m_xEnd = g.m_xStart + (count > 0 ? count - 1 : 0) * g.m_xStep;
-    g.m_yStart = Number(o, "yStart", g.m_yStart);
-    g.m_yStep = Number(o, "yStep", g.m_yStep);
-    g.m_color = Colour(o, "color", g.m_color);
-    g.m_markerStyle = Choice(o, "marker", CAutoGraph::kMarkerNone,
-                             {"none", "circle", "cross", "plus", "square", "arrow", "bands"});
-    g.m_markerSize = Integer(o, "markerSize", g.m_markerSize, 0, 100);
-    g.m_lineType = Choice(o, "line", CAutoGraph::kLineStraight, {"none", "straight", "smooth"});
-    g.m_penStyle =
+    g.count_ = count;
+    g.pY_ = ys ? ys->data() : nullptr;
+    g.pX_ = xs ? xs->data() : nullptr;
+    g.xStart_ = Number(o, "xStart", g.xStart_);
+    g.xStep_ = Number(o, "xStep", g.xStep_);
+    g.xEnd_ = g.xStart_ + (count > 0 ? count - 1 : 0) * g.xStep_;
+    g.yStart_ = Number(o, "yStart", g.yStart_);
+    g.yStep_ = Number(o, "yStep", g.yStep_);
+    g.color_ = Colour(o, "color", g.color_);
+    g.markerStyle_ = Choice(o, "marker", CAutoGraph::kMarkerNone,
+                            {"none", "circle", "cross", "plus", "square", "arrow", "bands"});
+    g.markerSize_ = Integer(o, "markerSize", g.markerSize_, 0, 100);
+    g.lineType_ = Choice(o, "line", CAutoGraph::kLineStraight, {"none", "straight", "smooth"});
+    g.penStyle_ =
         Choice(o, "pen", gdi::PS_SOLID, {"solid", "dash", "dot", "dashdot", "dashdotdot", "null"});
-    g.m_penWidth = Integer(o, "penWidth", g.m_penWidth, 0, 50);
-    g.m_segments = Integer(o, "segments", g.m_segments, 1, 1000);
+    g.penWidth_ = Integer(o, "penWidth", g.penWidth_, 0, 50);
+    g.segments_ = Integer(o, "segments", g.segments_, 1, 1000);
 
     const QJsonValue kinds = o.value(QLatin1String("kinds"));
     if (!kinds.isUndefined())
@@ -224,12 +224,12 @@ void Series(const QJsonObject& o, CAutoGraph& g, ChartJsonData& data)
         std::vector<int>& k = data.kinds.emplace_back();
         for (const QJsonValue& e : kinds.toArray())
             k.push_back(e.toInt());
-        g.m_pKinds = k.data();
+        g.pKinds_ = k.data();
     }
-    if (g.m_markerStyle == CAutoGraph::kMarkerBands && g.m_pKinds == nullptr)
+    if (g.markerStyle_ == CAutoGraph::kMarkerBands && g.pKinds_ == nullptr)
     {
         // Bands without kinds take the first colour.
-        g.m_pKinds = data.kinds.emplace_back(static_cast<std::size_t>(count), 0).data();
+        g.pKinds_ = data.kinds.emplace_back(static_cast<std::size_t>(count), 0).data();
     }
     g.UpdateAccessors();
 }
@@ -256,20 +256,20 @@ bool LoadChartJson(const QByteArray& json, CAutoPanel& panel, ChartJsonData& dat
         const QJsonObject root = doc.object();
         data.width = Integer(root, "width", 428, 1, kMaxSide);
         data.height = Integer(root, "height", 151, 1, kMaxSide);
-        panel.m_style = static_cast<unsigned>(Integer(root, "style", 8, 0, 15));
-        panel.m_flags = static_cast<std::uint32_t>(Integer(root, "flags", 0, 0, 7));
-        panel.m_xTitle = Text(root, "xTitle", "");
-        panel.m_yTitle = Text(root, "yTitle", "");
-        panel.m_titleColor = Colour(root, "titleColor", panel.m_titleColor);
-        panel.m_backColor = Colour(root, "backColor", panel.m_backColor);
-        panel.m_plotColor = Colour(root, "plotColor", panel.m_plotColor);
-        panel.m_axisColor = Colour(root, "axisColor", panel.m_axisColor);
-        panel.m_gridColor = Colour(root, "gridColor", panel.m_gridColor);
-        panel.m_titleFont = Font(root, "titleFont", panel.m_titleFont);
-        panel.m_labelFont = Font(root, "labelFont", panel.m_labelFont);
-        panel.m_doubleBuffer = Bool(root, "doubleBuffer", panel.m_doubleBuffer);
-        Range(root, "x", panel.m_autoX, panel.m_manualXMin, panel.m_manualXMax);
-        Range(root, "y", panel.m_autoY, panel.m_manualYMin, panel.m_manualYMax);
+        panel.style_ = static_cast<unsigned>(Integer(root, "style", 8, 0, 15));
+        panel.flags_ = static_cast<std::uint32_t>(Integer(root, "flags", 0, 0, 7));
+        panel.xTitle_ = Text(root, "xTitle", "");
+        panel.yTitle_ = Text(root, "yTitle", "");
+        panel.titleColor_ = Colour(root, "titleColor", panel.titleColor_);
+        panel.backColor_ = Colour(root, "backColor", panel.backColor_);
+        panel.plotColor_ = Colour(root, "plotColor", panel.plotColor_);
+        panel.axisColor_ = Colour(root, "axisColor", panel.axisColor_);
+        panel.gridColor_ = Colour(root, "gridColor", panel.gridColor_);
+        panel.titleFont_ = Font(root, "titleFont", panel.titleFont_);
+        panel.labelFont_ = Font(root, "labelFont", panel.labelFont_);
+        panel.doubleBuffer_ = Bool(root, "doubleBuffer", panel.doubleBuffer_);
+        Range(root, "x", panel.autoX_, panel.manualXMin_, panel.manualXMax_);
+        Range(root, "y", panel.autoY_, panel.manualYMin_, panel.manualYMax_);
 
         const QJsonValue seriesValue = root.value(QLatin1String("series"));
         const QJsonArray series = seriesValue.toArray();
@@ -278,20 +278,20 @@ bool LoadChartJson(const QByteArray& json, CAutoPanel& panel, ChartJsonData& dat
         if (series.size() > kMaxSeries)
             Fail(QStringLiteral("too many series"));
         qsizetype points = 0;
-        panel.m_graphs.SetSize(static_cast<int>(series.size()));
+        panel.graphs_.SetSize(static_cast<int>(series.size()));
         for (int i = 0; i < series.size(); ++i)
         {
             if (!series[i].isObject())
                 Fail(QStringLiteral("series %1 must be an object").arg(i));
             try
             {
-                Series(series[i].toObject(), panel.m_graphs[i], data);
+                Series(series[i].toObject(), panel.graphs_[i], data);
             }
             catch (const Fault& f)
             {
                 Fail(QStringLiteral("series %1: %2").arg(i).arg(QString::fromStdString(f.what())));
             }
-            points += panel.m_graphs[i].m_count;
+            points += panel.graphs_[i].count_;
             if (points > kMaxPoints)
                 Fail(QStringLiteral("too many points in all"));
         }
@@ -310,9 +310,9 @@ bool LoadChartJson(const QByteArray& json, CAutoPanel& panel, ChartJsonData& dat
             {
                 Fail(QStringLiteral("series %1: %2").arg(i).arg(QString::fromStdString(f.what())));
             }
-            if (panel.m_graphs[p].m_count < panel.m_graphs[i].m_count)
+            if (panel.graphs_[p].count_ < panel.graphs_[i].count_)
                 Fail(QStringLiteral("series %1: the partner has fewer points").arg(i));
-            panel.m_graphs[i].m_pPartner = &panel.m_graphs[p];
+            panel.graphs_[i].pPartner_ = &panel.graphs_[p];
         }
     }
     catch (const Fault& f)

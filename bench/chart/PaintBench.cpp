@@ -79,28 +79,28 @@ int main(int argc, char** argv)
     {
         CAutoCtrl chart;
         chart.resize(428, 151);
-        chart.m_style = 8;
-        chart.m_yTitle = "Код тензодатчика";
-        chart.m_titleColor = gdi::RGB(0, 0, 255);
-        chart.m_zoomButton = CAutoCtrl::kZoomLeftButton;
-        chart.m_titleFont = gdi::LOGFONT{};
-        chart.m_titleFont.height = -11;
-        chart.m_titleFont.charSet = gdi::RUSSIAN_CHARSET;
+        chart.style_ = 8;
+        chart.yTitle_ = "Код тензодатчика";
+        chart.titleColor_ = gdi::RGB(0, 0, 255);
+        chart.zoomButton_ = CAutoCtrl::kZoomLeftButton;
+        chart.titleFont_ = gdi::LOGFONT{};
+        chart.titleFont_.height = -11;
+        chart.titleFont_.charSet = gdi::RUSSIAN_CHARSET;
         std::vector<double> samples(15), mean(10), upper(10), lower(10);
         const gdi::COLORREF colours[] = {gdi::RGB(7, 0, 224), gdi::RGB(17, 230, 0),
                                          gdi::RGB(0, 199, 16), gdi::RGB(0, 199, 16)};
         std::vector<double>* arrays[] = {&samples, &mean, &upper, &lower};
-        chart.m_graphs.SetSize(4);
+        chart.graphs_.SetSize(4);
         for (int s = 0; s < 4; ++s)
         {
-            CAutoGraph& g = chart.m_graphs[s];
-            g.m_color = colours[s];
-            g.m_lineType = CAutoGraph::kLineStraight;
-            g.m_pY = arrays[s]->data();
-            g.m_count = static_cast<int>(arrays[s]->size());
-            g.m_xStart = s == 0 ? 1.0 : 5.0;
+            CAutoGraph& g = chart.graphs_[s];
+            g.color_ = colours[s];
+            g.lineType_ = CAutoGraph::kLineStraight;
+            g.pY_ = arrays[s]->data();
+            g.count_ = static_cast<int>(arrays[s]->size());
+            g.xStart_ = s == 0 ? 1.0 : 5.0;
             // The dialog binds the last ten means over x = count - 10 .. count: a step of 10/9.
-            g.m_xStep = s == 0 ? 1.0 : 10.0 / 9;
+            g.xStep_ = s == 0 ? 1.0 : 10.0 / 9;
             g.UpdateAccessors();
         }
         // Every frame new readings slide in, as the dialog's timer writes them.
@@ -114,7 +114,7 @@ int main(int argc, char** argv)
                 upper[i] = mean[i] + 2.5;
                 lower[i] = mean[i] - 2.5;
             }
-            chart.m_backColor = chart.m_presetBack[(frame / 10) % 2 ? 2 : 0];
+            chart.backColor_ = chart.presetBack_[(frame / 10) % 2 ? 2 : 0];
         };
         Report("live chart 428x151, 4 series", Time(chart, smallFrames, update));
     }
@@ -124,25 +124,25 @@ int main(int argc, char** argv)
         constexpr int kPoints = 100'000;
         CAutoCtrl chart;
         chart.resize(1000, 600);
-        chart.m_style = 15;
-        chart.m_xTitle = "Sample";
-        chart.m_yTitle = "Code";
+        chart.style_ = 15;
+        chart.xTitle_ = "Sample";
+        chart.yTitle_ = "Code";
         std::vector<double> ys(kPoints);
         for (int i = 0; i < kPoints; ++i)
             ys[i] = 1000 * std::sin(i * 0.0005) + 50 * std::sin(i * 0.37) + (i % 7) * 3.0;
-        chart.m_graphs.SetSize(1);
-        CAutoGraph& g = chart.m_graphs[0];
-        g.m_color = gdi::RGB(7, 0, 224);
-        g.m_pY = ys.data();
-        g.m_count = kPoints;
+        chart.graphs_.SetSize(1);
+        CAutoGraph& g = chart.graphs_[0];
+        g.color_ = gdi::RGB(7, 0, 224);
+        g.pY_ = ys.data();
+        g.count_ = kPoints;
         g.UpdateAccessors();
         Report("100000 points 1000x600, polyline", Time(chart, largeFrames, [](int) {}));
         // The same with circle markers on every point.
-        chart.m_graphs[0].m_markerStyle = CAutoGraph::kMarkerCircle;
-        chart.m_graphs[0].m_markerSize = 2;
+        chart.graphs_[0].markerStyle_ = CAutoGraph::kMarkerCircle;
+        chart.graphs_[0].markerSize_ = 2;
         Report("100000 points 1000x600, + markers", Time(chart, largeFrames, [](int) {}));
         // Zoomed in on a tenth: most segments fall outside and are clipped.
-        chart.m_graphs[0].m_markerStyle = CAutoGraph::kMarkerNone;
+        chart.graphs_[0].markerStyle_ = CAutoGraph::kMarkerNone;
         chart.ZoomTo(45000, -800, 55000, 800);
         Report("100000 points 1000x600, zoomed", Time(chart, largeFrames, [](int) {}));
     }

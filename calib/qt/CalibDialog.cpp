@@ -559,7 +559,7 @@ void CalibDialog::RefreshPointList()
         for (int c = 0; c < 6; ++c)
             list_->setItem(r, c, new QTableWidgetItem(Text(texts[c])));
     }
-    list_->m_highlightRow = fit_.WorstIndex();
+    list_->highlightRow_ = fit_.WorstIndex();
     list_->ApplyCellColours();
 }
 

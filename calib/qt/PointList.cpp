@@ -16,7 +16,7 @@ PointList::PointList(QWidget* parent) : QTableWidget(parent)
 
 QColor PointList::OnGetCellBkColor(int row, int column) const
 {
-    if (row == m_highlightRow && column >= kFirstColouredColumn)
+    if (row == highlightRow_ && column >= kFirstColouredColumn)
         return HighlightColor();
     return QColor();
 }

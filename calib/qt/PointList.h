@@ -16,7 +16,7 @@ public:
     explicit PointList(QWidget* parent = nullptr);
 
     // Row whose columns 4 and 5 are coloured; -1: none.
-    int m_highlightRow = -1;
+    int highlightRow_ = -1;
 
     // The background of one cell: the highlight for columns 4 and 5 of the highlighted row,
     // else the list's own (an invalid colour: the list paints its own background).

@@ -49,8 +49,8 @@ int ScrollCode(int action)
 } // namespace
 
 CAutoCtrl::CAutoCtrl(QWidget* parent, int id)
-    : QWidget(parent), m_hBar(new QScrollBar(Qt::Horizontal, this)),
-      m_vBar(new QScrollBar(Qt::Vertical, this))
+    : QWidget(parent), hBar_(new QScrollBar(Qt::Horizontal, this)),
+      vBar_(new QScrollBar(Qt::Vertical, this))
 {
     SetControlId(id);
     // The paint covers the whole client area, so nothing is erased first (no flicker).
@@ -59,17 +59,17 @@ CAutoCtrl::CAutoCtrl(QWidget* parent, int id)
     // Moves without a button still reach the parent.
     setMouseTracking(true);
 
-    for (QScrollBar* bar : {m_hBar, m_vBar})
+    for (QScrollBar* bar : {hBar_, vBar_})
     {
         bar->hide();
         bar->setRange(0, 0);
         bar->setSingleStep(1);
         bar->setPageStep(1);
     }
-    connect(m_hBar, &QAbstractSlider::actionTriggered, this,
-            [this](int action) { OnHScroll(ScrollCode(action), m_hBar->sliderPosition()); });
-    connect(m_vBar, &QAbstractSlider::actionTriggered, this,
-            [this](int action) { OnVScroll(ScrollCode(action), m_vBar->sliderPosition()); });
+    connect(hBar_, &QAbstractSlider::actionTriggered, this,
+            [this](int action) { OnHScroll(ScrollCode(action), hBar_->sliderPosition()); });
+    connect(vBar_, &QAbstractSlider::actionTriggered, this,
+            [this](int action) { OnVScroll(ScrollCode(action), vBar_->sliderPosition()); });
 }
 
 CAutoCtrl::~CAutoCtrl() = default;
@@ -130,8 +130,8 @@ void CAutoCtrl::Invalidate()
 QRect CAutoCtrl::ClientRect() const
 {
     const int ext = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
-    const int w = width() - (m_vBar->isHidden() ? 0 : ext);
-    const int h = height() - (m_hBar->isHidden() ? 0 : ext);
+    const int w = width() - (vBar_->isHidden() ? 0 : ext);
+    const int h = height() - (hBar_->isHidden() ? 0 : ext);
     return QRect(0, 0, std::max(w, 0), std::max(h, 0));
 }
 
@@ -139,8 +139,8 @@ void CAutoCtrl::LayoutScrollBars()
 {
     const int ext = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     const QRect c = ClientRect();
-    m_hBar->setGeometry(0, height() - ext, c.width(), ext);
-    m_vBar->setGeometry(width() - ext, 0, ext, c.height());
+    hBar_->setGeometry(0, height() - ext, c.width(), ext);
+    vBar_->setGeometry(width() - ext, 0, ext, c.height());
 }
 
 void CAutoCtrl::ShowScrollBar(QScrollBar* bar, bool show)
@@ -160,80 +160,80 @@ void CAutoCtrl::resizeEvent(QResizeEvent* event)
 
 void CAutoCtrl::UpdateDataExtent()
 {
-    if (m_autoX || m_trackX)
-        ComputeRangeX(m_dataXMin, m_dataXMax);
-    if (m_autoY || m_trackY)
-        ComputeRangeY(m_dataYMin, m_dataYMax);
+    if (autoX_ || trackX_)
+        ComputeRangeX(dataXMin_, dataXMax_);
+    if (autoY_ || trackY_)
+        ComputeRangeY(dataYMin_, dataYMax_);
     TakeEffectiveRanges();
 }
 
 void CAutoCtrl::UpdateScrollBars()
 {
-    ShowScrollBar(m_hBar, m_hScrollEnabled && (m_dataXMax > m_xMax || m_xMin > m_dataXMin));
-    ShowScrollBar(m_vBar, m_vScrollEnabled && (m_dataYMax > m_yMax || m_yMin > m_dataYMin));
+    ShowScrollBar(hBar_, hScrollEnabled_ && (dataXMax_ > xMax_ || xMin_ > dataXMin_));
+    ShowScrollBar(vBar_, vScrollEnabled_ && (dataYMax_ > yMax_ || yMin_ > dataYMin_));
 
     // One position per tick step, with the steps the previous paint left.
-    if (m_xTickStep > 0)
+    if (xTickStep_ > 0)
     {
-        const double n = std::ceil(((m_dataXMax - m_dataXMin) - (m_xMax - m_xMin)) / m_xTickStep);
+        const double n = std::ceil(((dataXMax_ - dataXMin_) - (xMax_ - xMin_)) / xTickStep_);
         if (n > 0)
         {
-            const QSignalBlocker block(m_hBar);
-            m_hBar->setRange(0, ScrollInt(n));
-            m_hBar->setValue(ScrollInt(std::ceil((m_xMin - m_dataXMin) / m_xTickStep)));
+            const QSignalBlocker block(hBar_);
+            hBar_->setRange(0, ScrollInt(n));
+            hBar_->setValue(ScrollInt(std::ceil((xMin_ - dataXMin_) / xTickStep_)));
         }
     }
-    if (m_yTickStep > 0)
+    if (yTickStep_ > 0)
     {
-        const double n = std::ceil(((m_dataYMax - m_dataYMin) - (m_yMax - m_yMin)) / m_yTickStep);
+        const double n = std::ceil(((dataYMax_ - dataYMin_) - (yMax_ - yMin_)) / yTickStep_);
         if (n > 0)
         {
             // Position 0 shows the top of the data.
-            const QSignalBlocker block(m_vBar);
-            m_vBar->setRange(0, ScrollInt(n));
-            m_vBar->setValue(ScrollInt(std::ceil((m_dataYMax - m_yMax) / m_yTickStep)));
+            const QSignalBlocker block(vBar_);
+            vBar_->setRange(0, ScrollInt(n));
+            vBar_->setValue(ScrollInt(std::ceil((dataYMax_ - yMax_) / yTickStep_)));
         }
     }
 }
 
 void CAutoCtrl::PaintPicture()
 {
-    const std::lock_guard lock(m_lock);
+    const std::lock_guard lock(lock_);
     // Every paint finds its ranges afresh, also after a paint too small for a plot.
-    m_xRangeDone = m_yRangeDone = false;
+    xRangeDone_ = yRangeDone_ = false;
     UpdateDataExtent();
     UpdateScrollBars();
 
     const QRect c = ClientRect();
     if (c.isEmpty())
     {
-        m_screen = QImage();
+        screen_ = QImage();
     }
     else
     {
-        if (m_screen.size() != c.size())
-            m_screen = QImage(c.size(), QImage::Format_RGB32);
-        QtDrawDevice dc(m_screen);
+        if (screen_.size() != c.size())
+            screen_ = QImage(c.size(), QImage::Format_RGB32);
+        QtDrawDevice dc(screen_);
         Draw(dc, gdi::RECT{0, 0, c.width(), c.height()});
     }
-    m_xRangeDone = m_yRangeDone = false;
+    xRangeDone_ = yRangeDone_ = false;
 
     // Keep a box being dragged visible over the new picture.
-    if (m_dragging)
-        InvertRectOnPicture(m_dragStart, m_dragEnd);
+    if (dragging_)
+        InvertRectOnPicture(dragStart_, dragEnd_);
 }
 
 void CAutoCtrl::paintEvent(QPaintEvent*)
 {
-    const std::lock_guard lock(m_lock);
+    const std::lock_guard lock(lock_);
     PaintPicture();
-    if (m_screen.isNull())
+    if (screen_.isNull())
         return;
     QPainter painter(this);
-    painter.drawImage(0, 0, m_screen);
+    painter.drawImage(0, 0, screen_);
     // The square between the two bars belongs to neither.
     const QRect c = ClientRect();
-    if (!m_hBar->isHidden() && !m_vBar->isHidden())
+    if (!hBar_->isHidden() && !vBar_->isHidden())
         painter.fillRect(
             QRect(c.right() + 1, c.bottom() + 1, width() - c.width(), height() - c.height()),
             palette().window());
@@ -241,7 +241,7 @@ void CAutoCtrl::paintEvent(QPaintEvent*)
 
 void CAutoCtrl::InvertRectOnPicture(const gdi::POINT& a, const gdi::POINT& b)
 {
-    if (m_screen.isNull())
+    if (screen_.isNull())
         return;
     // The outline a rectangle with a one-pixel pen covers: right and bottom exclusive.
     const int left = std::min(a.x, b.x), right = std::max(a.x, b.x);
@@ -250,9 +250,9 @@ void CAutoCtrl::InvertRectOnPicture(const gdi::POINT& a, const gdi::POINT& b)
         return;
     auto invert = [this](int x, int y)
     {
-        if (x < 0 || y < 0 || x >= m_screen.width() || y >= m_screen.height())
+        if (x < 0 || y < 0 || x >= screen_.width() || y >= screen_.height())
             return;
-        auto* line = reinterpret_cast<QRgb*>(m_screen.scanLine(y));
+        auto* line = reinterpret_cast<QRgb*>(screen_.scanLine(y));
         line[x] = 0xFF000000u | (~line[x] & 0x00FFFFFFu);
     };
     for (int x = left; x < right; ++x)
@@ -271,13 +271,13 @@ void CAutoCtrl::InvertRectOnPicture(const gdi::POINT& a, const gdi::POINT& b)
 
 void CAutoCtrl::InvertDragRect()
 {
-    InvertRectOnPicture(m_dragStart, m_dragEnd);
+    InvertRectOnPicture(dragStart_, dragEnd_);
     update();
 }
 
 Qt::MouseButton CAutoCtrl::ZoomQtButton() const
 {
-    switch (m_zoomButton)
+    switch (zoomButton_)
     {
     case kZoomLeftButton:
         return Qt::LeftButton;
@@ -309,11 +309,11 @@ void CAutoCtrl::ForwardToParent(QMouseEvent* event)
 void CAutoCtrl::mousePressEvent(QMouseEvent* event)
 {
     const Qt::MouseButton zoom = ZoomQtButton();
-    if (zoom != Qt::NoButton && event->button() == zoom && m_zoomEnabled && !m_dragging)
+    if (zoom != Qt::NoButton && event->button() == zoom && zoomEnabled_ && !dragging_)
     {
         const QPoint p = event->position().toPoint();
-        m_dragStart = m_dragEnd = gdi::POINT{p.x(), p.y()};
-        m_dragging = true;
+        dragStart_ = dragEnd_ = gdi::POINT{p.x(), p.y()};
+        dragging_ = true;
         event->accept();
         return;
     }
@@ -323,7 +323,7 @@ void CAutoCtrl::mousePressEvent(QMouseEvent* event)
 void CAutoCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
     const Qt::MouseButton zoom = ZoomQtButton();
-    if (zoom != Qt::NoButton && event->button() == zoom && m_dragging)
+    if (zoom != Qt::NoButton && event->button() == zoom && dragging_)
     {
         event->accept();
         // Qt hands the release to the window that saw the press even when the cursor has left
@@ -340,19 +340,19 @@ void CAutoCtrl::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
     const gdi::POINT point{p.x(), p.y()};
-    if (m_dragging && point != m_dragEnd)
+    if (dragging_ && point != dragEnd_)
     {
         const Qt::MouseButton zoom = ZoomQtButton();
         InvertDragRect();
         if (zoom != Qt::NoButton && (event->buttons() & zoom))
         {
-            m_dragEnd = point;
+            dragEnd_ = point;
             InvertDragRect();
         }
         else
         {
             // The button went up elsewhere: the drag ends without a zoom.
-            m_dragging = false;
+            dragging_ = false;
         }
     }
     ForwardToParent(event);
@@ -369,17 +369,17 @@ void CAutoCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 
 void CAutoCtrl::FinishZoom()
 {
-    m_dragging = false;
+    dragging_ = false;
     InvertDragRect();
-    if (std::abs(m_dragEnd.x - m_dragStart.x) <= 2 || std::abs(m_dragEnd.y - m_dragStart.y) <= 2)
+    if (std::abs(dragEnd_.x - dragStart_.x) <= 2 || std::abs(dragEnd_.y - dragStart_.y) <= 2)
         return;
-    const gdi::RECT r = m_rect;
+    const gdi::RECT r = rect_;
     const int w = r.right - r.left - 1, h = r.bottom - r.top - 1;
     if (w <= 0 || h <= 0)
         return; // no plot to map the box onto
-    auto toX = [&](int px) { return m_xMin + double(px - r.left) * (m_xMax - m_xMin) / w; };
-    auto toY = [&](int py) { return m_yMax - double(py - r.top) * (m_yMax - m_yMin) / h; };
-    if (ZoomTo(toX(m_dragStart.x), toY(m_dragStart.y), toX(m_dragEnd.x), toY(m_dragEnd.y)))
+    auto toX = [&](int px) { return xMin_ + double(px - r.left) * (xMax_ - xMin_) / w; };
+    auto toY = [&](int py) { return yMax_ - double(py - r.top) * (yMax_ - yMin_) / h; };
+    if (ZoomTo(toX(dragStart_.x), toY(dragStart_.y), toX(dragEnd_.x), toY(dragEnd_.y)))
         emit Notify(ControlId(), ACN_ZOOMED);
 }
 
@@ -389,10 +389,10 @@ bool CAutoCtrl::ZoomTo(double x1, double y1, double x2, double y2)
         std::swap(x1, x2);
     if (y1 > y2)
         std::swap(y1, y2);
-    x1 = std::max(x1, m_xMin);
-    x2 = std::min(x2, m_xMax);
-    y1 = std::max(y1, m_yMin);
-    y2 = std::min(y2, m_yMax);
+    x1 = std::max(x1, xMin_);
+    x2 = std::min(x2, xMax_);
+    y1 = std::max(y1, yMin_);
+    y2 = std::min(y2, yMax_);
     const bool wideX = std::fabs(x2 - x1) * 100000 > std::max(std::fabs(x1), std::fabs(x2));
     const bool wideY = std::fabs(y2 - y1) * 100000 > std::max(std::fabs(y1), std::fabs(y2));
     if (!wideX || !wideY)
@@ -400,23 +400,23 @@ bool CAutoCtrl::ZoomTo(double x1, double y1, double x2, double y2)
     // A box that lies wholly beside the view on one axis gives that axis back to the data.
     if (x1 >= x2)
     {
-        m_autoX = true;
+        autoX_ = true;
     }
     else
     {
-        m_autoX = false;
-        m_manualXMin = x1;
-        m_manualXMax = x2;
+        autoX_ = false;
+        manualXMin_ = x1;
+        manualXMax_ = x2;
     }
     if (y1 >= y2)
     {
-        m_autoY = true;
+        autoY_ = true;
     }
     else
     {
-        m_autoY = false;
-        m_manualYMin = y1;
-        m_manualYMax = y2;
+        autoY_ = false;
+        manualYMin_ = y1;
+        manualYMax_ = y2;
     }
     Invalidate();
     return true;
@@ -424,48 +424,47 @@ bool CAutoCtrl::ZoomTo(double x1, double y1, double x2, double y2)
 
 void CAutoCtrl::OnLButtonDblClk()
 {
-    if (m_xMin <= m_dataXMin && m_dataXMax <= m_xMax && m_yMin <= m_dataYMin &&
-        m_dataYMax <= m_yMax)
+    if (xMin_ <= dataXMin_ && dataXMax_ <= xMax_ && yMin_ <= dataYMin_ && dataYMax_ <= yMax_)
         return; // the view already shows all data
-    if (m_dataXMin < m_dataXMax)
+    if (dataXMin_ < dataXMax_)
     {
-        m_manualXMin = m_dataXMin;
-        m_manualXMax = m_dataXMax;
-        m_autoX = m_trackX;
+        manualXMin_ = dataXMin_;
+        manualXMax_ = dataXMax_;
+        autoX_ = trackX_;
         Invalidate();
     }
-    if (m_dataYMin < m_dataYMax)
+    if (dataYMin_ < dataYMax_)
     {
-        m_manualYMin = m_dataYMin;
-        m_manualYMax = m_dataYMax;
-        m_autoY = m_trackY;
+        manualYMin_ = dataYMin_;
+        manualYMax_ = dataYMax_;
+        autoY_ = trackY_;
         Invalidate();
     }
 }
 
 void CAutoCtrl::OnHScroll(int code, int pos)
 {
-    const double w = m_xMax - m_xMin;
-    double lo = m_xMin, hi = m_xMax;
+    const double w = xMax_ - xMin_;
+    double lo = xMin_, hi = xMax_;
     switch (code)
     {
     case SB_LINELEFT:
     case SB_PAGELEFT:
-        lo = std::max(m_xMin - m_xTickStep, m_dataXMin);
-        if (lo == m_xMin)
+        lo = std::max(xMin_ - xTickStep_, dataXMin_);
+        if (lo == xMin_)
             return; // already at the start of the data: nothing to do, nothing to report
         hi = lo + w;
         break;
     case SB_LINERIGHT:
     case SB_PAGERIGHT:
         // Only the end that moves is compared: lo + w need not give back hi exactly.
-        hi = std::min(m_xMax + m_xTickStep, m_dataXMax);
-        if (hi == m_xMax)
+        hi = std::min(xMax_ + xTickStep_, dataXMax_);
+        if (hi == xMax_)
             return; // already at the end of the data
         lo = hi - w;
         break;
     case SB_THUMBTRACK:
-        lo = std::min(pos * m_xTickStep + m_dataXMin, m_dataXMax - w);
+        lo = std::min(pos * xTickStep_ + dataXMin_, dataXMax_ - w);
         hi = lo + w;
         break;
     default:
@@ -473,14 +472,14 @@ void CAutoCtrl::OnHScroll(int code, int pos)
     }
     if (lo >= hi)
     {
-        m_autoX = true;
+        autoX_ = true;
     }
     else
     {
-        m_autoX = false;
+        autoX_ = false;
         // The view moves at once, so a second step before the next paint goes on from here.
-        m_manualXMin = m_xMin = lo;
-        m_manualXMax = m_xMax = hi;
+        manualXMin_ = xMin_ = lo;
+        manualXMax_ = xMax_ = hi;
     }
     Invalidate();
     emit Notify(ControlId(), ACN_HSCROLLED);
@@ -488,24 +487,24 @@ void CAutoCtrl::OnHScroll(int code, int pos)
 
 void CAutoCtrl::OnVScroll(int code, int pos)
 {
-    const double h = m_yMax - m_yMin;
-    double lo = m_yMin, hi = m_yMax;
+    const double h = yMax_ - yMin_;
+    double lo = yMin_, hi = yMax_;
     switch (code)
     {
     case SB_LINEUP:
     case SB_PAGEUP:
         // Upwards the view may leave the data behind.
-        hi = m_yMax + m_yTickStep;
+        hi = yMax_ + yTickStep_;
         lo = hi - h;
         break;
     case SB_LINEDOWN:
     case SB_PAGEDOWN:
-        lo = m_yMin - m_yTickStep;
+        lo = yMin_ - yTickStep_;
         hi = lo + h;
         break;
     case SB_THUMBTRACK:
         // The thumb never shows a view whose top lies below the bottom of the data + h.
-        hi = std::max(m_dataYMax - pos * m_yTickStep, m_dataYMin + h);
+        hi = std::max(dataYMax_ - pos * yTickStep_, dataYMin_ + h);
         lo = hi - h;
         break;
     default:
@@ -513,13 +512,13 @@ void CAutoCtrl::OnVScroll(int code, int pos)
     }
     if (lo >= hi)
     {
-        m_autoY = true;
+        autoY_ = true;
     }
     else
     {
-        m_autoY = false;
-        m_manualYMin = m_yMin = lo;
-        m_manualYMax = m_yMax = hi;
+        autoY_ = false;
+        manualYMin_ = yMin_ = lo;
+        manualYMax_ = yMax_ = hi;
     }
     Invalidate();
     emit Notify(ControlId(), ACN_VSCROLLED);

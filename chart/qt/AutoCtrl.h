@@ -36,7 +36,7 @@ public:
     static constexpr int SB_PAGERIGHT = 3;
     static constexpr int SB_PAGEDOWN = 3;
     static constexpr int SB_THUMBTRACK = 5;
-    // Zoom buttons (m_zoomButton).
+    // Zoom buttons (zoomButton_).
     static constexpr int kZoomRightButton = 0;
     static constexpr int kZoomLeftButton = 1;
     // Dynamic property holding a widget's control id; ReplaceControl takes the placeholder's.
@@ -71,30 +71,30 @@ public:
     void Invalidate();
 
     // The last painted picture of the client area (the window without its scroll bars).
-    const QImage& Picture() const { return m_screen; }
+    const QImage& Picture() const { return screen_; }
     // Paints the chart into Picture() as a paint event does, without showing it.
     void PaintPicture();
     // The client area: the window less its visible scroll bars.
     QRect ClientRect() const;
-    QScrollBar* HorizontalBar() const { return m_hBar; }
-    QScrollBar* VerticalBar() const { return m_vBar; }
+    QScrollBar* HorizontalBar() const { return hBar_; }
+    QScrollBar* VerticalBar() const { return vBar_; }
 
     // Full data extent found in the last paint (the automatic range before tick snapping).
-    double m_dataXMin = 0;
-    double m_dataXMax = 0;
-    double m_dataYMin = 0;
-    double m_dataYMax = 0;
-    bool m_zoomEnabled = true;
-    bool m_hScrollEnabled = true;
-    bool m_vScrollEnabled = true;
-    bool m_trackX = true; // keep the full x extent up to date while x is manual
-    bool m_trackY = true;
-    bool m_dragging = false;
-    int m_zoomButton = kZoomRightButton;
-    gdi::POINT m_dragStart{};
-    gdi::POINT m_dragEnd{};
+    double dataXMin_ = 0;
+    double dataXMax_ = 0;
+    double dataYMin_ = 0;
+    double dataYMax_ = 0;
+    bool zoomEnabled_ = true;
+    bool hScrollEnabled_ = true;
+    bool vScrollEnabled_ = true;
+    bool trackX_ = true; // keep the full x extent up to date while x is manual
+    bool trackY_ = true;
+    bool dragging_ = false;
+    int zoomButton_ = kZoomRightButton;
+    gdi::POINT dragStart_{};
+    gdi::POINT dragEnd_{};
     // Held for the whole of a paint; an owner changing the chart from another thread takes it.
-    std::recursive_mutex m_lock;
+    std::recursive_mutex lock_;
 
 signals:
     // Sent synchronously after a zoom or a scroll step changed the view.
@@ -117,7 +117,7 @@ private:
     void ForwardToParent(QMouseEvent* event);
     void InvertRectOnPicture(const gdi::POINT& a, const gdi::POINT& b);
 
-    QScrollBar* m_hBar;
-    QScrollBar* m_vBar;
-    QImage m_screen;
+    QScrollBar* hBar_;
+    QScrollBar* vBar_;
+    QImage screen_;
 };

@@ -49,23 +49,23 @@ void ChartWidget::setSeries(int index, std::span<const double> values, double xS
 {
     if (index < 0)
         return;
-    if (index >= chart_->m_graphs.GetSize())
-        chart_->m_graphs.SetSize(index + 1);
-    CAutoGraph& g = chart_->m_graphs[index];
-    g.m_pX = nullptr;
-    g.m_pY = values.data();
-    g.m_count = static_cast<int>(values.size());
-    g.m_xStart = xStart;
-    g.m_xStep = xStep;
+    if (index >= chart_->graphs_.GetSize())
+        chart_->graphs_.SetSize(index + 1);
+    CAutoGraph& g = chart_->graphs_[index];
+    g.pX_ = nullptr;
+    g.pY_ = values.data();
+    g.count_ = static_cast<int>(values.size());
+    g.xStart_ = xStart;
+    g.xStep_ = xStep;
     g.UpdateAccessors();
     update();
 }
 
 void ChartWidget::setSeriesColor(int index, const QColor& color)
 {
-    if (index < 0 || index >= chart_->m_graphs.GetSize())
+    if (index < 0 || index >= chart_->graphs_.GetSize())
         return;
-    chart_->m_graphs[index].m_color =
+    chart_->graphs_[index].color_ =
         gdi::RGB(static_cast<std::uint8_t>(color.red()), static_cast<std::uint8_t>(color.green()),
                  static_cast<std::uint8_t>(color.blue()));
     update();
@@ -73,52 +73,52 @@ void ChartWidget::setSeriesColor(int index, const QColor& color)
 
 int ChartWidget::seriesCount() const
 {
-    return chart_->m_graphs.GetSize();
+    return chart_->graphs_.GetSize();
 }
 
 std::span<const double> ChartWidget::seriesValues(int index) const
 {
-    const CAutoGraph& g = chart_->m_graphs[index];
-    return {g.m_pY, static_cast<std::size_t>(g.m_count)};
+    const CAutoGraph& g = chart_->graphs_[index];
+    return {g.pY_, static_cast<std::size_t>(g.count_)};
 }
 
 double ChartWidget::seriesXStart(int index) const
 {
-    return chart_->m_graphs[index].m_xStart;
+    return chart_->graphs_[index].xStart_;
 }
 
 double ChartWidget::seriesXStep(int index) const
 {
-    return chart_->m_graphs[index].m_xStep;
+    return chart_->graphs_[index].xStep_;
 }
 
 QColor ChartWidget::seriesColor(int index) const
 {
-    return QtDrawDevice::ToQColor(chart_->m_graphs[index].m_color);
+    return QtDrawDevice::ToQColor(chart_->graphs_[index].color_);
 }
 
 void ChartWidget::setBackground(Background background)
 {
-    chart_->m_backColor =
-        chart_->m_presetBack[background == Background::Stable ? kStableBack : kUnstableBack];
+    chart_->backColor_ =
+        chart_->presetBack_[background == Background::Stable ? kStableBack : kUnstableBack];
     update();
 }
 
 ChartWidget::Background ChartWidget::background() const
 {
-    return chart_->m_backColor == chart_->m_presetBack[kUnstableBack] ? Background::Unstable
-                                                                      : Background::Stable;
+    return chart_->backColor_ == chart_->presetBack_[kUnstableBack] ? Background::Unstable
+                                                                    : Background::Stable;
 }
 
 void ChartWidget::setAxisTitle(Qt::Orientation axis, const QString& title)
 {
-    (axis == Qt::Horizontal ? chart_->m_xTitle : chart_->m_yTitle) = title.toStdString();
+    (axis == Qt::Horizontal ? chart_->xTitle_ : chart_->yTitle_) = title.toStdString();
     update();
 }
 
 QString ChartWidget::axisTitle(Qt::Orientation axis) const
 {
-    return QString::fromStdString(axis == Qt::Horizontal ? chart_->m_xTitle : chart_->m_yTitle);
+    return QString::fromStdString(axis == Qt::Horizontal ? chart_->xTitle_ : chart_->yTitle_);
 }
 
 void ChartWidget::setTitlePixelSize(int pixels)
@@ -127,42 +127,42 @@ void ChartWidget::setTitlePixelSize(int pixels)
     gdi::LOGFONT font{};
     font.charSet = gdi::RUSSIAN_CHARSET;
     font.height = -pixels;
-    chart_->m_titleFont = font;
+    chart_->titleFont_ = font;
     update();
 }
 
 int ChartWidget::titlePixelSize() const
 {
-    const int h = chart_->m_titleFont.height;
+    const int h = chart_->titleFont_.height;
     return h < 0 ? -h : h;
 }
 
 void ChartWidget::setClosedFrame(bool closed)
 {
     if (closed)
-        chart_->m_style |= CAutoAxis::kClosedFrame;
+        chart_->style_ |= CAutoAxis::kClosedFrame;
     else
-        chart_->m_style &= ~CAutoAxis::kClosedFrame;
+        chart_->style_ &= ~CAutoAxis::kClosedFrame;
     update();
 }
 
 bool ChartWidget::closedFrame() const
 {
-    return (chart_->m_style & CAutoAxis::kClosedFrame) != 0;
+    return (chart_->style_ & CAutoAxis::kClosedFrame) != 0;
 }
 
 void ChartWidget::setZoomButton(Qt::MouseButton button)
 {
-    chart_->m_zoomEnabled = button == Qt::LeftButton || button == Qt::RightButton;
-    chart_->m_zoomButton =
+    chart_->zoomEnabled_ = button == Qt::LeftButton || button == Qt::RightButton;
+    chart_->zoomButton_ =
         button == Qt::LeftButton ? CAutoCtrl::kZoomLeftButton : CAutoCtrl::kZoomRightButton;
 }
 
 Qt::MouseButton ChartWidget::zoomButton() const
 {
-    if (!chart_->m_zoomEnabled)
+    if (!chart_->zoomEnabled_)
         return Qt::NoButton;
-    return chart_->m_zoomButton == CAutoCtrl::kZoomLeftButton ? Qt::LeftButton : Qt::RightButton;
+    return chart_->zoomButton_ == CAutoCtrl::kZoomLeftButton ? Qt::LeftButton : Qt::RightButton;
 }
 
 void ChartWidget::resizeEvent(QResizeEvent* event)

@@ -147,44 +147,44 @@ QRect NormalisedBox(int left, int top, int right, int bottom)
 }
 } // namespace
 
-QtDrawDevice::QtDrawDevice(QImage& target) : m_image(&target)
+QtDrawDevice::QtDrawDevice(QImage& target) : image_(&target)
 {
     Begin();
 }
 
 QtDrawDevice::QtDrawDevice(int width, int height)
-    : m_own(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32), m_image(&m_own)
+    : own_(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32), image_(&own_)
 {
-    m_own.fill(Qt::white);
+    own_.fill(Qt::white);
     Begin();
 }
 
 QtDrawDevice::~QtDrawDevice()
 {
-    if (m_painter.isActive())
-        m_painter.end();
+    if (painter_.isActive())
+        painter_.end();
 }
 
 void QtDrawDevice::Begin()
 {
-    if (m_image->isNull())
+    if (image_->isNull())
         return;
     // Thin lines and marker outlines write 32-bit pixels straight into the image.
-    const QImage::Format f = m_image->format();
+    const QImage::Format f = image_->format();
     if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 &&
         f != QImage::Format_ARGB32_Premultiplied)
-        *m_image = m_image->convertToFormat(QImage::Format_RGB32);
+        *image_ = image_->convertToFormat(QImage::Format_RGB32);
     // The painter detaches the image; the pixel pointer must be taken after that so that the
     // direct writes of thin lines land in the same buffer the painter draws on.
-    m_painter.begin(m_image);
-    m_painter.setRenderHint(QPainter::Antialiasing, false);
-    m_painter.setRenderHint(QPainter::TextAntialiasing, true);
-    m_bits = m_image->bits();
-    m_bytesPerLine = m_image->bytesPerLine();
-    m_width = m_image->width();
-    m_height = m_image->height();
-    m_fontEntry = FontFor(m_font);
-    m_painter.setFont(m_fontEntry->font);
+    painter_.begin(image_);
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setRenderHint(QPainter::TextAntialiasing, true);
+    bits_ = image_->bits();
+    bytesPerLine_ = image_->bytesPerLine();
+    width_ = image_->width();
+    height_ = image_->height();
+    fontEntry_ = FontFor(font_);
+    painter_.setFont(fontEntry_->font);
 }
 
 QColor QtDrawDevice::ToQColor(gdi::COLORREF color)
@@ -242,78 +242,78 @@ QFont QtDrawDevice::MakeFont(const gdi::LOGFONT& font)
 
 gdi::PEN QtDrawDevice::SelectPen(const gdi::PEN& pen)
 {
-    m_penRgb = ToQColor(pen.color).rgb();
-    return std::exchange(m_pen, pen);
+    penRgb_ = ToQColor(pen.color).rgb();
+    return std::exchange(pen_, pen);
 }
 
 gdi::BRUSH QtDrawDevice::SelectBrush(const gdi::BRUSH& brush)
 {
-    return std::exchange(m_brush, brush);
+    return std::exchange(brush_, brush);
 }
 
 gdi::LOGFONT QtDrawDevice::SelectFont(const gdi::LOGFONT& font)
 {
     std::shared_ptr<QtFontEntry> entry = FontFor(font);
-    if (entry != m_fontEntry)
+    if (entry != fontEntry_)
     {
-        m_fontEntry = std::move(entry);
+        fontEntry_ = std::move(entry);
         if (Active())
-            m_painter.setFont(m_fontEntry->font);
+            painter_.setFont(fontEntry_->font);
     }
-    return std::exchange(m_font, font);
+    return std::exchange(font_, font);
 }
 
 gdi::COLORREF QtDrawDevice::SetTextColor(gdi::COLORREF color)
 {
-    return std::exchange(m_textColor, color);
+    return std::exchange(textColor_, color);
 }
 
 unsigned QtDrawDevice::SetTextAlign(unsigned align)
 {
-    return std::exchange(m_textAlign, align);
+    return std::exchange(textAlign_, align);
 }
 
 int QtDrawDevice::SetBkMode(int mode)
 {
-    return std::exchange(m_bkMode, mode);
+    return std::exchange(bkMode_, mode);
 }
 
 void QtDrawDevice::MoveTo(int x, int y)
 {
-    m_pos = {x, y};
-    m_dashPhase = 0;
+    pos_ = {x, y};
+    dashPhase_ = 0;
 }
 
 void QtDrawDevice::LineTo(int x, int y)
 {
-    if (Active() && m_pen.style != gdi::PS_NULL)
+    if (Active() && pen_.style != gdi::PS_NULL)
     {
-        if (IsThin(m_pen))
+        if (IsThin(pen_))
         {
-            ThinLine(m_pos.x, m_pos.y, x, y);
+            ThinLine(pos_.x, pos_.y, x, y);
         }
         else
         {
-            m_painter.setPen(QtPen());
-            m_painter.drawLine(m_pos.x, m_pos.y, x, y);
+            painter_.setPen(QtPen());
+            painter_.drawLine(pos_.x, pos_.y, x, y);
         }
     }
-    m_pos = {x, y};
+    pos_ = {x, y};
 }
 
 void QtDrawDevice::PutPixel(int x, int y, QRgb rgb)
 {
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return;
-    reinterpret_cast<QRgb*>(m_bits + y * m_bytesPerLine)[x] = rgb;
+    reinterpret_cast<QRgb*>(bits_ + y * bytesPerLine_)[x] = rgb;
 }
 
 // Bresenham from (x0, y0) towards (x1, y1), leaving out the end pixel. Only the steps whose
 // major coordinate lies on the image are walked, so a long line costs no more than the image.
 void QtDrawDevice::ThinLine(int x0, int y0, int x1, int y1)
 {
-    const QRgb rgb = m_penRgb;
-    const std::span<const int> runs = DashRuns(m_pen.style);
+    const QRgb rgb = penRgb_;
+    const std::span<const int> runs = DashRuns(pen_.style);
     const int period = PatternLength(runs);
 
     const bool xMajor =
@@ -323,8 +323,8 @@ void QtDrawDevice::ThinLine(int x0, int y0, int x1, int y1)
     const long long n0 = xMajor ? y0 : x0, n1 = xMajor ? y1 : x1;
     const long long dm = std::abs(m1 - m0), dn = std::abs(n1 - n0);
     const int sm = m0 < m1 ? 1 : -1, sn = n0 < n1 ? 1 : -1;
-    const long long size = xMajor ? m_width : m_height;
-    const long long minorSize = xMajor ? m_height : m_width;
+    const long long size = xMajor ? width_ : height_;
+    const long long minorSize = xMajor ? height_ : width_;
     const long long steps = dm;
     if (steps == 0)
         return;
@@ -344,7 +344,7 @@ void QtDrawDevice::ThinLine(int x0, int y0, int x1, int y1)
     if (kFirst > kLast)
     {
         if (period != 0)
-            m_dashPhase = static_cast<int>((m_dashPhase + steps) % period);
+            dashPhase_ = static_cast<int>((dashPhase_ + steps) % period);
         return;
     }
 
@@ -357,7 +357,7 @@ void QtDrawDevice::ThinLine(int x0, int y0, int x1, int y1)
     long long err = static_cast<long long>(e0 - walked + c * dm);
     long long m = m0 + sm * kFirst;
     long long n = n0 + sn * static_cast<long long>(c);
-    int phase = period != 0 ? static_cast<int>((m_dashPhase + kFirst) % period) : 0;
+    int phase = period != 0 ? static_cast<int>((dashPhase_ + kFirst) % period) : 0;
     for (long long k = kFirst; k <= kLast; ++k)
     {
         if (period == 0 || DashOn(runs, phase))
@@ -376,20 +376,20 @@ void QtDrawDevice::ThinLine(int x0, int y0, int x1, int y1)
         }
     }
     if (period != 0)
-        m_dashPhase = static_cast<int>((m_dashPhase + steps) % period);
+        dashPhase_ = static_cast<int>((dashPhase_ + steps) % period);
 }
 
 QPen QtDrawDevice::QtPen() const
 {
-    if (m_pen.style == gdi::PS_NULL)
+    if (pen_.style == gdi::PS_NULL)
         return QPen(Qt::NoPen);
-    QPen pen(ToQColor(m_pen.color));
-    if (IsThin(m_pen))
+    QPen pen(ToQColor(pen_.color));
+    if (IsThin(pen_))
     {
         pen.setWidth(1);
         pen.setCapStyle(Qt::FlatCap);
         pen.setJoinStyle(Qt::MiterJoin);
-        const std::span<const int> runs = DashRuns(m_pen.style);
+        const std::span<const int> runs = DashRuns(pen_.style);
         if (!runs.empty())
         {
             QList<qreal> pattern;
@@ -400,7 +400,7 @@ QPen QtDrawDevice::QtPen() const
     }
     else
     {
-        pen.setWidth(m_pen.width);
+        pen.setWidth(pen_.width);
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
     }
@@ -414,18 +414,18 @@ void QtDrawDevice::Rectangle(int left, int top, int right, int bottom)
     const QRect box = NormalisedBox(left, top, right, bottom);
     if (box.isEmpty())
         return;
-    if (m_pen.style == gdi::PS_NULL)
+    if (pen_.style == gdi::PS_NULL)
     {
-        if (!m_brush.null)
-            m_painter.fillRect(box.adjusted(0, 0, -1, -1), ToQColor(m_brush.color));
+        if (!brush_.null)
+            painter_.fillRect(box.adjusted(0, 0, -1, -1), ToQColor(brush_.color));
         return;
     }
-    if (!m_brush.null)
-        m_painter.fillRect(box, ToQColor(m_brush.color));
-    if (IsThin(m_pen) && m_pen.style == gdi::PS_SOLID)
+    if (!brush_.null)
+        painter_.fillRect(box, ToQColor(brush_.color));
+    if (IsThin(pen_) && pen_.style == gdi::PS_SOLID)
     {
         // The outline on the box's border pixels, each once.
-        const QRgb rgb = m_penRgb;
+        const QRgb rgb = penRgb_;
         for (int x = box.left(); x <= box.right(); ++x)
         {
             PutPixel(x, box.top(), rgb);
@@ -440,10 +440,10 @@ void QtDrawDevice::Rectangle(int left, int top, int right, int bottom)
         }
         return;
     }
-    m_painter.setPen(QtPen());
-    m_painter.setBrush(Qt::NoBrush);
+    painter_.setPen(QtPen());
+    painter_.setBrush(Qt::NoBrush);
     // A QRect outline with a one-pixel pen covers width + 1 columns.
-    m_painter.drawRect(box.adjusted(0, 0, -1, -1));
+    painter_.drawRect(box.adjusted(0, 0, -1, -1));
 }
 
 void QtDrawDevice::Ellipse(int left, int top, int right, int bottom)
@@ -453,46 +453,46 @@ void QtDrawDevice::Ellipse(int left, int top, int right, int bottom)
     const QRect box = NormalisedBox(left, top, right, bottom);
     if (box.isEmpty())
         return;
-    const QBrush brush = m_brush.null ? QBrush(Qt::NoBrush) : QBrush(ToQColor(m_brush.color));
-    if (m_pen.style == gdi::PS_NULL)
+    const QBrush brush = brush_.null ? QBrush(Qt::NoBrush) : QBrush(ToQColor(brush_.color));
+    if (pen_.style == gdi::PS_NULL)
     {
-        m_painter.setPen(Qt::NoPen);
-        m_painter.setBrush(brush);
-        m_painter.drawEllipse(box.adjusted(0, 0, -1, -1));
+        painter_.setPen(Qt::NoPen);
+        painter_.setBrush(brush);
+        painter_.drawEllipse(box.adjusted(0, 0, -1, -1));
         return;
     }
-    if (m_brush.null && IsThin(m_pen) && m_pen.style == gdi::PS_SOLID &&
+    if (brush_.null && IsThin(pen_) && pen_.style == gdi::PS_SOLID &&
         box.width() <= kCachedEllipse && box.height() <= kCachedEllipse)
     {
         // Markers: many small equal outlines.
         for (const QPoint& p : EllipseOutline(box.width(), box.height()))
-            PutPixel(box.left() + p.x(), box.top() + p.y(), m_penRgb);
+            PutPixel(box.left() + p.x(), box.top() + p.y(), penRgb_);
         return;
     }
-    m_painter.setPen(QtPen());
-    m_painter.setBrush(brush);
+    painter_.setPen(QtPen());
+    painter_.setBrush(brush);
     // With a one-pixel pen the QRect outline spans width + 1 pixels: right - left in all.
-    m_painter.drawEllipse(box.adjusted(0, 0, -1, -1));
+    painter_.drawEllipse(box.adjusted(0, 0, -1, -1));
 }
 
 void QtDrawDevice::FillSolidRect(const gdi::RECT& r, gdi::COLORREF color)
 {
     if (!Active() || r.right <= r.left || r.bottom <= r.top)
         return;
-    m_painter.fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), ToQColor(color));
+    painter_.fillRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), ToQColor(color));
 }
 
 const QFontMetrics& QtDrawDevice::Metrics() const
 {
-    if (!m_fontEntry)
-        const_cast<QtDrawDevice*>(this)->m_fontEntry = FontFor(m_font);
-    return m_fontEntry->metrics;
+    if (!fontEntry_)
+        const_cast<QtDrawDevice*>(this)->fontEntry_ = FontFor(font_);
+    return fontEntry_->metrics;
 }
 
 int QtDrawDevice::TextWidth(std::string_view text) const
 {
     const QFontMetrics& fm = Metrics();
-    auto& widths = m_fontEntry->widths;
+    auto& widths = fontEntry_->widths;
     const std::string key(text);
     if (auto it = widths.find(key); it != widths.end())
         return it->second;
@@ -513,7 +513,7 @@ void QtDrawDevice::TextOut(int x, int y, std::string_view text)
 
     // Reference point to the left end of the baseline, in the text's own frame.
     int bx = 0;
-    switch (m_textAlign & gdi::TA_HORZ_MASK)
+    switch (textAlign_ & gdi::TA_HORZ_MASK)
     {
     case gdi::TA_RIGHT:
         bx = -width;
@@ -525,7 +525,7 @@ void QtDrawDevice::TextOut(int x, int y, std::string_view text)
         break;
     }
     int by = 0;
-    switch (m_textAlign & gdi::TA_VERT_MASK)
+    switch (textAlign_ & gdi::TA_VERT_MASK)
     {
     case gdi::TA_BOTTOM:
         by = -fm.descent();
@@ -537,15 +537,15 @@ void QtDrawDevice::TextOut(int x, int y, std::string_view text)
         break;
     }
 
-    m_painter.save();
-    m_painter.translate(x, y);
-    if (m_font.escapement != 0)
-        m_painter.rotate(-m_font.escapement / 10.0); // counter-clockwise on screen
-    if (m_bkMode == gdi::OPAQUE)
-        m_painter.fillRect(QRect(bx, by - fm.ascent(), width, fm.height()), Qt::white);
-    m_painter.setPen(ToQColor(m_textColor));
-    m_painter.drawText(QPoint(bx, by), s);
-    m_painter.restore();
+    painter_.save();
+    painter_.translate(x, y);
+    if (font_.escapement != 0)
+        painter_.rotate(-font_.escapement / 10.0); // counter-clockwise on screen
+    if (bkMode_ == gdi::OPAQUE)
+        painter_.fillRect(QRect(bx, by - fm.ascent(), width, fm.height()), Qt::white);
+    painter_.setPen(ToQColor(textColor_));
+    painter_.drawText(QPoint(bx, by), s);
+    painter_.restore();
 }
 
 gdi::TEXTMETRIC QtDrawDevice::GetTextMetrics() const
@@ -580,8 +580,8 @@ void QtDrawDevice::BitBlt(int x, int y, int width, int height, const DrawDevice&
     const auto* src = dynamic_cast<const QtDrawDevice*>(&source);
     if (!Active() || src == nullptr || width <= 0 || height <= 0)
         return;
-    m_painter.save();
-    m_painter.setCompositionMode(QPainter::CompositionMode_Source);
-    m_painter.drawImage(QPoint(x, y), src->Image(), QRect(sx, sy, width, height));
-    m_painter.restore();
+    painter_.save();
+    painter_.setCompositionMode(QPainter::CompositionMode_Source);
+    painter_.drawImage(QPoint(x, y), src->Image(), QRect(sx, sy, width, height));
+    painter_.restore();
 }

@@ -28,7 +28,7 @@ public:
     QtDrawDevice(const QtDrawDevice&) = delete;
     QtDrawDevice& operator=(const QtDrawDevice&) = delete;
 
-    const QImage& Image() const { return *m_image; }
+    const QImage& Image() const { return *image_; }
 
     gdi::PEN SelectPen(const gdi::PEN& pen) override;
     gdi::BRUSH SelectBrush(const gdi::BRUSH& brush) override;
@@ -39,7 +39,7 @@ public:
 
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
-    gdi::POINT GetCurrentPosition() const override { return m_pos; }
+    gdi::POINT GetCurrentPosition() const override { return pos_; }
     void Rectangle(int left, int top, int right, int bottom) override;
     void Ellipse(int left, int top, int right, int bottom) override;
     void FillSolidRect(const gdi::RECT& r, gdi::COLORREF color) override;
@@ -59,31 +59,31 @@ public:
 
 private:
     void Begin();
-    bool Active() const { return m_painter.isActive(); }
+    bool Active() const { return painter_.isActive(); }
     void ThinLine(int x0, int y0, int x1, int y1);
     void PutPixel(int x, int y, QRgb rgb);
     QPen QtPen() const;
     const QFontMetrics& Metrics() const;
     int TextWidth(std::string_view text) const;
 
-    QImage m_own;
-    QImage* m_image;
-    QPainter m_painter;
-    uchar* m_bits = nullptr;
-    qsizetype m_bytesPerLine = 0;
-    int m_width = 0;
-    int m_height = 0;
+    QImage own_;
+    QImage* image_;
+    QPainter painter_;
+    uchar* bits_ = nullptr;
+    qsizetype bytesPerLine_ = 0;
+    int width_ = 0;
+    int height_ = 0;
 
-    gdi::PEN m_pen{};
-    QRgb m_penRgb = 0xFF000000u;
-    gdi::BRUSH m_brush{};
-    gdi::LOGFONT m_font{};
+    gdi::PEN pen_{};
+    QRgb penRgb_ = 0xFF000000u;
+    gdi::BRUSH brush_{};
+    gdi::LOGFONT font_{};
     // The selected font, made once per description and shared by all devices of a thread.
-    std::shared_ptr<QtFontEntry> m_fontEntry;
-    gdi::COLORREF m_textColor = gdi::RGB(0, 0, 0);
-    unsigned m_textAlign = gdi::TA_LEFT | gdi::TA_TOP;
-    int m_bkMode = gdi::OPAQUE;
-    gdi::POINT m_pos{};
+    std::shared_ptr<QtFontEntry> fontEntry_;
+    gdi::COLORREF textColor_ = gdi::RGB(0, 0, 0);
+    unsigned textAlign_ = gdi::TA_LEFT | gdi::TA_TOP;
+    int bkMode_ = gdi::OPAQUE;
+    gdi::POINT pos_{};
     // Position in the dash pattern of a styled thin pen; consecutive LineTo calls continue it.
-    int m_dashPhase = 0;
+    int dashPhase_ = 0;
 };

@@ -72,16 +72,16 @@ protected:
         parent.setMouseTracking(true);
         chart = new CAutoCtrl(&parent, kChartId);
         chart->setGeometry(20, 10, 400, 300);
-        chart->m_style = 8;
-        chart->m_zoomButton = CAutoCtrl::kZoomLeftButton;
+        chart->style_ = 8;
+        chart->zoomButton_ = CAutoCtrl::kZoomLeftButton;
         for (int i = 0; i <= 10; ++i)
             values.push_back(i);
-        chart->m_graphs.SetSize(1);
-        CAutoGraph& g = chart->m_graphs[0];
-        g.m_pY = values.data();
-        g.m_count = static_cast<int>(values.size());
-        g.m_xStart = 0;
-        g.m_xStep = 1;
+        chart->graphs_.SetSize(1);
+        CAutoGraph& g = chart->graphs_[0];
+        g.pY_ = values.data();
+        g.count_ = static_cast<int>(values.size());
+        g.xStart_ = 0;
+        g.xStep_ = 1;
         g.UpdateAccessors();
         QObject::connect(chart, &CAutoCtrl::Notify,
                          [this](int id, int code) { notes.emplace_back(id, code); });
@@ -117,15 +117,15 @@ protected:
 
 TEST_F(AutoCtrlTest, FirstPaintFollowsTheData)
 {
-    EXPECT_TRUE(chart->m_autoX);
-    EXPECT_DOUBLE_EQ(chart->m_dataXMin, 0);
-    EXPECT_DOUBLE_EQ(chart->m_dataXMax, 10);
-    EXPECT_LE(chart->m_xMin, 0);
-    EXPECT_GE(chart->m_xMax, 10);
+    EXPECT_TRUE(chart->autoX_);
+    EXPECT_DOUBLE_EQ(chart->dataXMin_, 0);
+    EXPECT_DOUBLE_EQ(chart->dataXMax_, 10);
+    EXPECT_LE(chart->xMin_, 0);
+    EXPECT_GE(chart->xMax_, 10);
     EXPECT_TRUE(chart->HorizontalBar()->isHidden());
     EXPECT_TRUE(chart->VerticalBar()->isHidden());
     // The plot lies inside the window with room for labels on the left and below.
-    const gdi::RECT r = chart->m_rect;
+    const gdi::RECT r = chart->rect_;
     EXPECT_GT(r.left, 10);
     EXPECT_LT(r.bottom, 290);
     EXPECT_EQ(chart->Picture().size(), QSize(400, 300));
@@ -135,28 +135,28 @@ TEST_F(AutoCtrlTest, ZoomBoxZoomsOnlyWhenBigEnough)
 {
     // Too small: two pixels across.
     Drag(At(2, 8), At(2, 8) + QPoint(2, 80));
-    EXPECT_TRUE(chart->m_autoX);
-    EXPECT_TRUE(chart->m_autoY);
+    EXPECT_TRUE(chart->autoX_);
+    EXPECT_TRUE(chart->autoY_);
     EXPECT_TRUE(notes.empty());
-    EXPECT_FALSE(chart->m_dragging);
+    EXPECT_FALSE(chart->dragging_);
 
     // A good box: from (2, 8) to (6, 3) in data units.
     Drag(At(2, 8), At(6, 3));
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0], std::make_pair(kChartId, CAutoCtrl::ACN_ZOOMED));
-    EXPECT_FALSE(chart->m_autoX);
-    EXPECT_FALSE(chart->m_autoY);
-    const double px = (chart->m_xMax - chart->m_xMin) / (chart->m_rect.right - chart->m_rect.left);
-    const double py = (chart->m_yMax - chart->m_yMin) / (chart->m_rect.bottom - chart->m_rect.top);
-    EXPECT_NEAR(chart->m_manualXMin, 2, px);
-    EXPECT_NEAR(chart->m_manualXMax, 6, px);
-    EXPECT_NEAR(chart->m_manualYMin, 3, py);
-    EXPECT_NEAR(chart->m_manualYMax, 8, py);
+    EXPECT_FALSE(chart->autoX_);
+    EXPECT_FALSE(chart->autoY_);
+    const double px = (chart->xMax_ - chart->xMin_) / (chart->rect_.right - chart->rect_.left);
+    const double py = (chart->yMax_ - chart->yMin_) / (chart->rect_.bottom - chart->rect_.top);
+    EXPECT_NEAR(chart->manualXMin_, 2, px);
+    EXPECT_NEAR(chart->manualXMax_, 6, px);
+    EXPECT_NEAR(chart->manualYMin_, 3, py);
+    EXPECT_NEAR(chart->manualYMax_, 8, py);
 
     // The zoomed view is what the next paint shows, with both scroll bars beside it.
     const QImage shot = chart->grab().toImage();
-    EXPECT_DOUBLE_EQ(chart->m_xMin, chart->m_manualXMin);
-    EXPECT_DOUBLE_EQ(chart->m_yMax, chart->m_manualYMax);
+    EXPECT_DOUBLE_EQ(chart->xMin_, chart->manualXMin_);
+    EXPECT_DOUBLE_EQ(chart->yMax_, chart->manualYMax_);
     EXPECT_FALSE(chart->HorizontalBar()->isHidden());
     EXPECT_FALSE(chart->VerticalBar()->isHidden());
     EXPECT_EQ(chart->Picture().size(), chart->ClientRect().size());
@@ -168,48 +168,48 @@ TEST_F(AutoCtrlTest, ZoomBoxZoomsOnlyWhenBigEnough)
 TEST_F(AutoCtrlTest, BoxBesideThePlotGivesThatAxisBackToTheData)
 {
     // Wholly left of the plot, over the y labels: x follows the data again, y zooms.
-    chart->m_autoX = false;
-    chart->m_manualXMin = 2;
-    chart->m_manualXMax = 8;
+    chart->autoX_ = false;
+    chart->manualXMin_ = 2;
+    chart->manualXMax_ = 8;
     chart->PaintPicture();
-    const int left = chart->m_rect.left;
+    const int left = chart->rect_.left;
     Drag(QPoint(2, At(0, 9).y()), QPoint(left - 6, At(0, 4).y()));
     ASSERT_EQ(notes.size(), 1u);
-    EXPECT_TRUE(chart->m_autoX);
-    EXPECT_FALSE(chart->m_autoY);
-    EXPECT_NEAR(chart->m_manualYMin, 4, 0.1);
-    EXPECT_NEAR(chart->m_manualYMax, 9, 0.1);
+    EXPECT_TRUE(chart->autoX_);
+    EXPECT_FALSE(chart->autoY_);
+    EXPECT_NEAR(chart->manualYMin_, 4, 0.1);
+    EXPECT_NEAR(chart->manualYMax_, 9, 0.1);
 }
 
 TEST_F(AutoCtrlTest, ZoomToRefusesTooThinARange)
 {
-    const bool autoX = chart->m_autoX;
+    const bool autoX = chart->autoX_;
     EXPECT_FALSE(chart->ZoomTo(5, 1, 5.00001, 9)); // 1e-5 wide at 5: thinner than 5e-5
     EXPECT_FALSE(chart->ZoomTo(1, 0, 9, 0));       // no height at all
-    EXPECT_EQ(chart->m_autoX, autoX);
+    EXPECT_EQ(chart->autoX_, autoX);
     EXPECT_TRUE(chart->ZoomTo(9, 9, 1, 1)); // corners in any order
-    EXPECT_DOUBLE_EQ(chart->m_manualXMin, 1);
-    EXPECT_DOUBLE_EQ(chart->m_manualYMax, 9);
+    EXPECT_DOUBLE_EQ(chart->manualXMin_, 1);
+    EXPECT_DOUBLE_EQ(chart->manualYMax_, 9);
 }
 
 TEST_F(AutoCtrlTest, MovingWithoutTheButtonCancelsTheDrag)
 {
     QTest::mousePress(chart, Qt::LeftButton, Qt::NoModifier, At(2, 8));
     QTest::mouseMove(chart, At(5, 5));
-    EXPECT_TRUE(chart->m_dragging);
+    EXPECT_TRUE(chart->dragging_);
     // The button went up outside the window; the next move inside finds it up.
     Move(At(6, 6), Qt::NoButton);
-    EXPECT_FALSE(chart->m_dragging);
+    EXPECT_FALSE(chart->dragging_);
     QTest::mouseRelease(chart, Qt::LeftButton, Qt::NoModifier, At(6, 6));
-    EXPECT_TRUE(chart->m_autoX);
+    EXPECT_TRUE(chart->autoX_);
     EXPECT_TRUE(notes.empty());
 }
 
 TEST_F(AutoCtrlTest, ZoomBoxDrawnTwiceLeavesThePictureAsItWas)
 {
     const QImage before = chart->Picture().copy();
-    chart->m_dragStart = {30, 40};
-    chart->m_dragEnd = {130, 90};
+    chart->dragStart_ = {30, 40};
+    chart->dragEnd_ = {130, 90};
     chart->InvertDragRect();
     const QImage boxed = chart->Picture().copy();
     EXPECT_NE(boxed, before);
@@ -222,11 +222,11 @@ TEST_F(AutoCtrlTest, ZoomBoxDrawnTwiceLeavesThePictureAsItWas)
     EXPECT_EQ(chart->Picture(), before);
 
     // A repaint in the middle of a drag draws the box again over the new picture.
-    chart->m_dragging = true;
+    chart->dragging_ = true;
     chart->InvertDragRect();
     chart->PaintPicture();
     EXPECT_EQ(chart->Picture(), boxed);
-    chart->m_dragging = false;
+    chart->dragging_ = false;
     chart->InvertDragRect();
     EXPECT_EQ(chart->Picture(), before);
 }
@@ -235,10 +235,10 @@ TEST_F(AutoCtrlTest, ScrollBarsStepByWholeTicks)
 {
     // Data 0 .. 10, view 3 .. 7, tick step 1: positions 0 .. 6, at 3; the vertical bar counts
     // from the top of the data.
-    chart->m_autoX = chart->m_autoY = false;
-    chart->m_manualXMin = chart->m_manualYMin = 3;
-    chart->m_manualXMax = chart->m_manualYMax = 7;
-    chart->m_xTickStep = chart->m_yTickStep = 1;
+    chart->autoX_ = chart->autoY_ = false;
+    chart->manualXMin_ = chart->manualYMin_ = 3;
+    chart->manualXMax_ = chart->manualYMax_ = 7;
+    chart->xTickStep_ = chart->yTickStep_ = 1;
     chart->PaintPicture();
     EXPECT_FALSE(chart->HorizontalBar()->isHidden());
     EXPECT_EQ(chart->HorizontalBar()->minimum(), 0);
@@ -279,13 +279,13 @@ TEST_F(AutoCtrlTest, ScrollBarsStepByWholeTicks)
         SCOPED_TRACE(testing::Message() << (c.horizontal ? "h" : "v") << " code " << c.code
                                         << " pos " << c.pos << " from " << c.from);
         notes.clear();
-        double& lo = c.horizontal ? chart->m_xMin : chart->m_yMin;
-        double& hi = c.horizontal ? chart->m_xMax : chart->m_yMax;
+        double& lo = c.horizontal ? chart->xMin_ : chart->yMin_;
+        double& hi = c.horizontal ? chart->xMax_ : chart->yMax_;
         lo = c.from;
         hi = c.to;
-        chart->m_dataXMin = chart->m_dataYMin = c.dataMin;
-        chart->m_dataXMax = chart->m_dataYMax = c.dataMax;
-        chart->m_xTickStep = chart->m_yTickStep = 1;
+        chart->dataXMin_ = chart->dataYMin_ = c.dataMin;
+        chart->dataXMax_ = chart->dataYMax_ = c.dataMax;
+        chart->xTickStep_ = chart->yTickStep_ = 1;
         if (c.horizontal)
             chart->OnHScroll(c.code, c.pos);
         else
@@ -298,8 +298,8 @@ TEST_F(AutoCtrlTest, ScrollBarsStepByWholeTicks)
             EXPECT_EQ(notes[0].first, kChartId);
             EXPECT_EQ(notes[0].second,
                       c.horizontal ? CAutoCtrl::ACN_HSCROLLED : CAutoCtrl::ACN_VSCROLLED);
-            EXPECT_FALSE(c.horizontal ? chart->m_autoX : chart->m_autoY);
-            EXPECT_DOUBLE_EQ(c.horizontal ? chart->m_manualXMin : chart->m_manualYMin, c.wantMin);
+            EXPECT_FALSE(c.horizontal ? chart->autoX_ : chart->autoY_);
+            EXPECT_DOUBLE_EQ(c.horizontal ? chart->manualXMin_ : chart->manualYMin_, c.wantMin);
         }
         else
         {
@@ -308,11 +308,11 @@ TEST_F(AutoCtrlTest, ScrollBarsStepByWholeTicks)
     }
 
     // The bar's own arrow reaches the same step.
-    chart->m_xMin = 3;
-    chart->m_xMax = 7;
+    chart->xMin_ = 3;
+    chart->xMax_ = 7;
     notes.clear();
     chart->HorizontalBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_DOUBLE_EQ(chart->m_manualXMin, 4);
+    EXPECT_DOUBLE_EQ(chart->manualXMin_, 4);
     EXPECT_EQ(notes.size(), 1u);
 }
 
@@ -333,20 +333,20 @@ TEST_F(AutoCtrlTest, DoubleClickBringsBackTheWholeData)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "track " << c.track << " view " << c.from);
-        chart->m_trackX = chart->m_trackY = c.track;
-        chart->m_autoX = chart->m_autoY = false;
-        chart->m_manualXMin = chart->m_manualYMin = c.from;
-        chart->m_manualXMax = chart->m_manualYMax = c.to;
-        chart->m_dataXMin = chart->m_dataYMin = 0;
-        chart->m_dataXMax = chart->m_dataYMax = 10;
+        chart->trackX_ = chart->trackY_ = c.track;
+        chart->autoX_ = chart->autoY_ = false;
+        chart->manualXMin_ = chart->manualYMin_ = c.from;
+        chart->manualXMax_ = chart->manualYMax_ = c.to;
+        chart->dataXMin_ = chart->dataYMin_ = 0;
+        chart->dataXMax_ = chart->dataYMax_ = 10;
         chart->PaintPicture();
         notes.clear();
         QTest::mouseDClick(chart, Qt::LeftButton, Qt::NoModifier, At(5, 5));
         QTest::mouseRelease(chart, Qt::LeftButton, Qt::NoModifier, At(5, 5));
-        EXPECT_EQ(chart->m_autoX, c.autoAfter);
-        EXPECT_EQ(chart->m_autoY, c.autoAfter);
-        EXPECT_DOUBLE_EQ(chart->m_manualXMin, c.minAfter);
-        EXPECT_DOUBLE_EQ(chart->m_manualYMax, c.maxAfter);
+        EXPECT_EQ(chart->autoX_, c.autoAfter);
+        EXPECT_EQ(chart->autoY_, c.autoAfter);
+        EXPECT_DOUBLE_EQ(chart->manualXMin_, c.minAfter);
+        EXPECT_DOUBLE_EQ(chart->manualYMax_, c.maxAfter);
         EXPECT_TRUE(notes.empty());
     }
 }
@@ -380,9 +380,9 @@ TEST_F(AutoCtrlTest, UnusedMouseEventsReachTheParentUnchanged)
         SCOPED_TRACE(testing::Message()
                      << "zoom button " << c.zoomButton << " enabled " << c.zoomEnabled << " type "
                      << c.type << " button " << c.button);
-        chart->m_zoomButton = c.zoomButton;
-        chart->m_zoomEnabled = c.zoomEnabled;
-        chart->m_dragging = false;
+        chart->zoomButton_ = c.zoomButton;
+        chart->zoomEnabled_ = c.zoomEnabled;
+        chart->dragging_ = false;
         parent.seen.clear();
         const Qt::MouseButtons held =
             c.type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(c.button);
@@ -403,9 +403,9 @@ TEST_F(AutoCtrlTest, UnusedMouseEventsReachTheParentUnchanged)
     }
 
     // Moves during a drag are passed on as well.
-    chart->m_zoomButton = CAutoCtrl::kZoomLeftButton;
-    chart->m_zoomEnabled = true;
-    chart->m_dragging = false;
+    chart->zoomButton_ = CAutoCtrl::kZoomLeftButton;
+    chart->zoomEnabled_ = true;
+    chart->dragging_ = false;
     parent.seen.clear();
     QTest::mousePress(chart, Qt::LeftButton, Qt::NoModifier, p);
     QTest::mouseMove(chart, p + QPoint(30, 30));
@@ -456,14 +456,14 @@ TEST_F(AutoCtrlTest, ReleaseOutsideTheWindowDoesNotZoom)
     const QPoint outside(chart->width() + 40, -30);
     Move(outside, Qt::LeftButton);
     QTest::mouseRelease(chart, Qt::LeftButton, Qt::NoModifier, outside);
-    EXPECT_TRUE(chart->m_autoX);
-    EXPECT_TRUE(chart->m_autoY);
+    EXPECT_TRUE(chart->autoX_);
+    EXPECT_TRUE(chart->autoY_);
     EXPECT_TRUE(notes.empty());
-    EXPECT_TRUE(chart->m_dragging);
+    EXPECT_TRUE(chart->dragging_);
 
     Move(At(5, 5), Qt::NoButton);
-    EXPECT_FALSE(chart->m_dragging);
-    EXPECT_TRUE(chart->m_autoX);
+    EXPECT_FALSE(chart->dragging_);
+    EXPECT_TRUE(chart->autoX_);
     EXPECT_TRUE(notes.empty());
     EXPECT_EQ(chart->Picture(), before) << "the box is gone";
 }

@@ -16,13 +16,13 @@ struct Chart
     CAutoPanel panel;
     Chart()
     {
-        panel.m_doubleBuffer = false;
-        panel.m_graphs.SetSize(1);
-        CAutoGraph& g = panel.m_graphs[0];
-        g.m_pY = y.data();
-        g.m_count = static_cast<int>(y.size());
-        g.m_xStart = 100;
-        g.m_xStep = 25;
+        panel.doubleBuffer_ = false;
+        panel.graphs_.SetSize(1);
+        CAutoGraph& g = panel.graphs_[0];
+        g.pY_ = y.data();
+        g.count_ = static_cast<int>(y.size());
+        g.xStart_ = 100;
+        g.xStep_ = 25;
         g.UpdateAccessors();
     }
 };
@@ -46,16 +46,16 @@ TEST(ChartLayout, LabelsFitBesideAndBelowThePlot)
         RecordingDevice dc(500, 300);
         chart.panel.Draw(dc, c);
         const CAutoPanel& p = chart.panel;
-        const gdi::RECT r = p.m_rect;
+        const gdi::RECT r = p.rect_;
         ASSERT_FALSE(gdi::IsRectEmpty(r));
-        dc.SelectFont(p.m_labelFont);
+        dc.SelectFont(p.labelFont_);
         const gdi::TEXTMETRIC tm = dc.GetTextMetrics();
 
         // The automatic ranges still cover the data after snapping to ticks.
-        EXPECT_LE(p.m_xMin, 100);
-        EXPECT_GE(p.m_xMax, 175);
-        EXPECT_LE(p.m_yMin, 0.3);
-        EXPECT_GE(p.m_yMax, 9.6);
+        EXPECT_LE(p.xMin_, 100);
+        EXPECT_GE(p.xMax_, 175);
+        EXPECT_LE(p.yMin_, 0.3);
+        EXPECT_GE(p.yMax_, 9.6);
 
         const auto xLabels = TextsAligned(dc, gdi::TA_CENTER | gdi::TA_TOP);
         const auto yLabels = TextsAligned(dc, gdi::TA_RIGHT | gdi::TA_BASELINE);
@@ -71,7 +71,7 @@ TEST(ChartLayout, LabelsFitBesideAndBelowThePlot)
             EXPECT_GE(op.x1 - w / 2, c.left) << op.text;
             EXPECT_LE(op.x1 + w / 2, c.right) << op.text;
             // Flush with the room kept for the (here empty) x title.
-            EXPECT_EQ(op.y1 + tm.tmHeight, c.bottom - p.m_edgeGap - p.m_titleGap);
+            EXPECT_EQ(op.y1 + tm.tmHeight, c.bottom - p.edgeGap_ - p.titleGap_);
             if (i > 0) // neighbours keep three characters apart
             {
                 EXPECT_GE(op.x1 - xLabels[i - 1].x1, widest + 3 * tm.tmAveCharWidth);
@@ -92,16 +92,16 @@ TEST(ChartLayout, TitlesTakeTheirHeight)
 {
     // The gap beside each title is there with or without the title; the title adds its height.
     Chart plain, titled;
-    titled.panel.m_xTitle = "Вес, кг";
-    titled.panel.m_yTitle = "Code";
+    titled.panel.xTitle_ = "Вес, кг";
+    titled.panel.yTitle_ = "Code";
     RecordingDevice a(400, 300), b(400, 300);
     plain.panel.Draw(a, {0, 0, 400, 300});
     titled.panel.Draw(b, {0, 0, 400, 300});
-    b.SelectFont(titled.panel.m_titleFont);
+    b.SelectFont(titled.panel.titleFont_);
     const int h = b.GetTextMetrics().tmHeight;
     const CAutoPanel& t = titled.panel;
-    EXPECT_EQ(plain.panel.m_rect.bottom - t.m_rect.bottom, h);
-    EXPECT_EQ(t.m_rect.left - plain.panel.m_rect.left, h);
+    EXPECT_EQ(plain.panel.rect_.bottom - t.rect_.bottom, h);
+    EXPECT_EQ(t.rect_.left - plain.panel.rect_.left, h);
 
     const auto texts = b.OpsOf(Kind::Text);
     ASSERT_GE(texts.size(), 2u);
@@ -110,14 +110,14 @@ TEST(ChartLayout, TitlesTakeTheirHeight)
     EXPECT_EQ(x.align, gdi::TA_BOTTOM | gdi::TA_RIGHT);
     EXPECT_EQ(x.font.escapement, 0);
     EXPECT_EQ(x.textColor, gdi::RGB(0, 0, 255));
-    EXPECT_EQ(x.x1, 400 - t.m_edgeGap - 1);
-    EXPECT_EQ(x.y1, 300 - t.m_edgeGap);
+    EXPECT_EQ(x.x1, 400 - t.edgeGap_ - 1);
+    EXPECT_EQ(x.y1, 300 - t.edgeGap_);
     const auto& y = texts[1];
     EXPECT_EQ(y.text, "Code");
     EXPECT_EQ(y.align, gdi::TA_RIGHT | gdi::TA_TOP);
     EXPECT_EQ(y.font.escapement, 900);
-    EXPECT_EQ(y.x1, t.m_edgeGap);
-    EXPECT_EQ(y.y1, t.m_edgeGap + 1);
+    EXPECT_EQ(y.x1, t.edgeGap_);
+    EXPECT_EQ(y.y1, t.edgeGap_ + 1);
 }
 
 TEST(ChartLayout, OffScreenPictureIsCopiedEvenWithoutRoomForAPlot)
@@ -126,9 +126,9 @@ TEST(ChartLayout, OffScreenPictureIsCopiedEvenWithoutRoomForAPlot)
     {
         SCOPED_TRACE(c.right - c.left);
         Chart chart;
-        chart.panel.m_doubleBuffer = true;
-        chart.panel.m_backColor = chart.panel.m_presetBack[1];
-        chart.panel.m_xTitle = "t";
+        chart.panel.doubleBuffer_ = true;
+        chart.panel.backColor_ = chart.panel.presetBack_[1];
+        chart.panel.xTitle_ = "t";
         RecordingDevice dc(400, 300);
         chart.panel.Draw(dc, c);
         EXPECT_EQ(dc.compatibleMade, 1);
@@ -138,8 +138,8 @@ TEST(ChartLayout, OffScreenPictureIsCopiedEvenWithoutRoomForAPlot)
         EXPECT_EQ(dc.Pixel(c.right - 1, c.top), gdi::RGB(254, 252, 230));
         EXPECT_EQ(dc.Pixel(c.left - 1, c.top), RecordingDevice::kBlank);
         EXPECT_EQ(dc.Pixel(c.right, c.bottom), RecordingDevice::kBlank);
-        EXPECT_FALSE(chart.panel.m_xRangeDone);
-        EXPECT_FALSE(chart.panel.m_yRangeDone);
+        EXPECT_FALSE(chart.panel.xRangeDone_);
+        EXPECT_FALSE(chart.panel.yRangeDone_);
     }
 }
 
@@ -150,9 +150,9 @@ TEST(ChartLayout, EveryPaintFollowsTheCurrentData)
     chart.panel.Draw(tiny, {0, 0, 12, 60}); // ranges found, but no room for a plot
     chart.y.assign({100, 200, 300, 250});
     chart.panel.Draw(big, {0, 0, 400, 300});
-    EXPECT_GE(chart.panel.m_yMax, 300);
-    EXPECT_LE(chart.panel.m_yMin, 100);
-    EXPECT_GT(chart.panel.m_yMin, 50);
+    EXPECT_GE(chart.panel.yMax_, 300);
+    EXPECT_LE(chart.panel.yMin_, 100);
+    EXPECT_GT(chart.panel.yMin_, 50);
 
     // The same data paint the same picture again.
     RecordingDevice again(400, 300);
@@ -188,31 +188,31 @@ TEST(ChartLayout, PlotMarginsFollowFontsStyleAndTitles)
     {
         SCOPED_TRACE(testing::Message() << "style " << c.style << " titles " << c.titles);
         Chart chart;
-        chart.panel.m_style = c.style;
+        chart.panel.style_ = c.style;
         if (c.wideX)
         {
             chart.y.assign({0, 90, 45, 30});
-            chart.panel.m_graphs[0].m_xStart = 100000;
-            chart.panel.m_graphs[0].m_xStep = 25000;
+            chart.panel.graphs_[0].xStart_ = 100000;
+            chart.panel.graphs_[0].xStep_ = 25000;
         }
         if (c.titles)
         {
-            chart.panel.m_xTitle = "t";
-            chart.panel.m_yTitle = "Code";
+            chart.panel.xTitle_ = "t";
+            chart.panel.yTitle_ = "Code";
         }
         RecordingDevice dc(400, 300);
         chart.panel.Draw(dc, {0, 0, 400, 300});
         const CAutoPanel& p = chart.panel;
-        EXPECT_EQ(p.m_titleGap, 4);
-        EXPECT_EQ(p.m_edgeGap, 2);
-        EXPECT_EQ(p.m_tickOut, 1);
-        EXPECT_EQ(p.m_labelGap, 2);
+        EXPECT_EQ(p.titleGap_, 4);
+        EXPECT_EQ(p.edgeGap_, 2);
+        EXPECT_EQ(p.tickOut_, 1);
+        EXPECT_EQ(p.labelGap_, 2);
 
         const auto xLabels = TextsAligned(dc, gdi::TA_CENTER | gdi::TA_TOP);
         const auto yLabels = TextsAligned(dc, gdi::TA_RIGHT | gdi::TA_BASELINE);
         ASSERT_FALSE(xLabels.empty());
         ASSERT_FALSE(yLabels.empty());
-        dc.SelectFont(p.m_labelFont);
+        dc.SelectFont(p.labelFont_);
         int wx = 0, wy = 0;
         for (const auto& op : xLabels)
             wx = std::max(wx, dc.GetTextExtent(op.text).cx);
@@ -227,7 +227,7 @@ TEST(ChartLayout, PlotMarginsFollowFontsStyleAndTitles)
         // left of the plot.
         const gdi::RECT expected{c.outer.left + std::max(wx / 2 - 1 - 2, wy), c.outer.top,
                                  c.outer.right - (wx / 2 + 1), c.outer.bottom};
-        EXPECT_EQ(p.m_rect, expected);
+        EXPECT_EQ(p.rect_, expected);
         for (const auto& op : xLabels)
             EXPECT_EQ(op.y1, expected.bottom + 1 + 1 + 2) << op.text;
         for (const auto& op : yLabels)

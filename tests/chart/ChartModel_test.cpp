@@ -10,10 +10,10 @@ namespace
 // Adds a series the way the calibration dialog does: grow the list, fill the new last element.
 CAutoGraph& AddSeries(CAutoAxis& axis, const std::vector<double>& y)
 {
-    axis.m_graphs.SetSize(axis.m_graphs.GetSize() + 1);
-    CAutoGraph& g = axis.m_graphs[axis.m_graphs.GetSize() - 1];
-    g.m_pY = y.data();
-    g.m_count = static_cast<int>(y.size());
+    axis.graphs_.SetSize(axis.graphs_.GetSize() + 1);
+    CAutoGraph& g = axis.graphs_[axis.graphs_.GetSize() - 1];
+    g.pY_ = y.data();
+    g.count_ = static_cast<int>(y.size());
     g.UpdateAccessors();
     return g;
 }
@@ -25,7 +25,7 @@ struct Range
 
 Range RangeY(CAutoAxis& axis)
 {
-    axis.m_yRangeDone = false;
+    axis.yRangeDone_ = false;
     Range r{};
     axis.ComputeRangeY(r.min, r.max);
     return r;
@@ -33,7 +33,7 @@ Range RangeY(CAutoAxis& axis)
 
 Range RangeX(CAutoAxis& axis)
 {
-    axis.m_xRangeDone = false;
+    axis.xRangeDone_ = false;
     Range r{};
     axis.ComputeRangeX(r.min, r.max);
     return r;
@@ -62,8 +62,8 @@ TEST(ChartRange, AutomaticRangesFollowTheData)
         const Range r = RangeY(axis);
         EXPECT_NEAR(r.min, c.min, 1e-9);
         EXPECT_NEAR(r.max, c.max, 1e-9);
-        EXPECT_EQ(axis.m_yMin, r.min);
-        EXPECT_EQ(axis.m_yMax, r.max);
+        EXPECT_EQ(axis.yMin_, r.min);
+        EXPECT_EQ(axis.yMax_, r.max);
     }
 }
 
@@ -72,8 +72,8 @@ TEST(ChartRange, GeneratedXAndDigits)
     CAutoAxis axis;
     const std::vector<double> y(15, 1.0);
     CAutoGraph& g = AddSeries(axis, y);
-    g.m_xStart = 1;
-    g.m_xStep = 1;
+    g.xStart_ = 1;
+    g.xStep_ = 1;
     const Range r = RangeX(axis);
     EXPECT_EQ(r.min, 1);
     EXPECT_EQ(r.max, 15);
@@ -81,7 +81,7 @@ TEST(ChartRange, GeneratedXAndDigits)
     // Fewer digits allow only a coarser relative range.
     const std::vector<double> close{1000.0, 1000.2};
     CAutoAxis coarse;
-    coarse.m_yDigits = 2;
+    coarse.yDigits_ = 2;
     AddSeries(coarse, close);
     const Range c = RangeY(coarse);
     EXPECT_NEAR(c.max - c.min, 10.002, 1e-9);
@@ -96,12 +96,12 @@ TEST(ChartRange, SeriesWithoutPointsLeaveTheRangeOfAnEmptyChart)
     auto addEmpty = [&](CAutoAxis& a)
     {
         CAutoGraph& g = AddSeries(a, y);
-        g.m_count = 0;
+        g.count_ = 0;
     };
     auto addBand = [&](CAutoAxis& a)
     {
         CAutoGraph& g = AddSeries(a, band);
-        g.m_markerStyle = CAutoGraph::kMarkerBands;
+        g.markerStyle_ = CAutoGraph::kMarkerBands;
     };
 
     CAutoAxis none, empties, bands;
@@ -140,10 +140,10 @@ TEST(ChartRange, ComputedOncePerPaintAndFlagsShared)
 
     // The axis hands its flags to every series it ranges: log10 of 10 ... 1000 is 1 ... 3.
     const std::vector<double> decades{10, 100, 1000};
-    g.m_pY = decades.data();
-    axis.m_flags = CAutoCoordObject::kLogY;
+    g.pY_ = decades.data();
+    axis.flags_ = CAutoCoordObject::kLogY;
     r = RangeY(axis);
-    EXPECT_EQ(axis.m_graphs[0].m_flags, CAutoCoordObject::kLogY);
+    EXPECT_EQ(axis.graphs_[0].flags_, CAutoCoordObject::kLogY);
     EXPECT_DOUBLE_EQ(r.min, 1);
     EXPECT_DOUBLE_EQ(r.max, 3);
 
@@ -152,8 +152,8 @@ TEST(ChartRange, ComputedOncePerPaintAndFlagsShared)
     const std::vector<double> radii{2, 3, 1};
     CAutoAxis polar;
     CAutoGraph& p = AddSeries(polar, radii);
-    p.m_pX = angles.data();
-    polar.m_flags = CAutoCoordObject::kPolar;
+    p.pX_ = angles.data();
+    polar.flags_ = CAutoCoordObject::kPolar;
     const Range px = RangeX(polar);
     const Range py = RangeY(polar);
     EXPECT_NEAR(px.min, -1, 1e-12);
@@ -165,11 +165,11 @@ TEST(ChartRange, ComputedOncePerPaintAndFlagsShared)
 TEST(ChartMapping, CartesianEndsAndRounding)
 {
     CAutoCoordObject o;
-    o.m_rect = {10, 20, 110, 70}; // 100 columns, 50 rows
-    o.m_xMin = 0;
-    o.m_xMax = 99;
-    o.m_yMin = -1;
-    o.m_yMax = 48;
+    o.rect_ = {10, 20, 110, 70}; // 100 columns, 50 rows
+    o.xMin_ = 0;
+    o.xMax_ = 99;
+    o.yMin_ = -1;
+    o.yMax_ = 48;
     EXPECT_EQ(o.Column(0, 123), 10);
     EXPECT_EQ(o.Column(99, -5), 109);
     EXPECT_EQ(o.Column(49.5, 0), 59); // halves round down
@@ -182,15 +182,15 @@ TEST(ChartMapping, CartesianEndsAndRounding)
     EXPECT_EQ(o.Column(NAN, 0), -CAutoCoordObject::kPixelLimit);
 
     // Polar: angle and radius; the radius along the angle's direction.
-    o.m_flags = CAutoCoordObject::kPolar;
+    o.flags_ = CAutoCoordObject::kPolar;
     o.BindMapping();
     EXPECT_EQ(o.Column(M_PI / 2, 99), 10);
     EXPECT_EQ(o.Row(M_PI / 2, 48), 20);
     EXPECT_EQ(o.Column(0, 99), 109);
     EXPECT_EQ(o.Row(0, 48), 69 - 1); // the radius along x gives y = 0, one unit above -1
 
-    o.m_xMax = o.m_xMin;
-    o.m_yMax = o.m_yMin;
+    o.xMax_ = o.xMin_;
+    o.yMax_ = o.yMin_;
     EXPECT_EQ(o.Column(5, 5), 0);
     EXPECT_EQ(o.Row(5, 5), 0);
 }
@@ -199,26 +199,26 @@ TEST(ChartSeries, ReadersFollowTheOwnersFields)
 {
     std::vector<double> ys{4, 5, 6};
     CAutoGraph g;
-    g.m_count = 3;
-    g.m_xStart = 1;
-    g.m_xStep = 0.5;
-    g.m_pY = ys.data();
+    g.count_ = 3;
+    g.xStart_ = 1;
+    g.xStep_ = 0.5;
+    g.pY_ = ys.data();
     g.UpdateAccessors();
     EXPECT_EQ(g.X(2), 2);
     EXPECT_EQ(g.Y(1), 5);
     // Values, start and step are read at every call.
     ys[1] = 50;
-    g.m_xStart = 10;
+    g.xStart_ = 10;
     EXPECT_EQ(g.Y(1), 50);
     EXPECT_EQ(g.X(2), 11);
 
-    g.m_pY = nullptr;
-    g.m_yStart = 100;
-    g.m_yStep = 10;
-    g.m_flags = CAutoCoordObject::kLogX | CAutoCoordObject::kLogY;
-    g.m_autoX = false;
+    g.pY_ = nullptr;
+    g.yStart_ = 100;
+    g.yStep_ = 10;
+    g.flags_ = CAutoCoordObject::kLogX | CAutoCoordObject::kLogY;
+    g.autoX_ = false;
     g.UpdateAccessors();
-    EXPECT_TRUE(g.m_autoX);
+    EXPECT_TRUE(g.autoX_);
     EXPECT_DOUBLE_EQ(g.X(0), 1);  // log10(10)
     EXPECT_DOUBLE_EQ(g.Y(90), 3); // log10(100 + 900)
 }
@@ -226,23 +226,23 @@ TEST(ChartSeries, ReadersFollowTheOwnersFields)
 TEST(ChartSeries, ListKeepsSeriesByValueWithInitialValues)
 {
     CAutoPanel panel;
-    EXPECT_EQ(panel.m_style, 0u); // open frame until the owner chooses
-    EXPECT_EQ(panel.m_labelFont.height, -11);
-    EXPECT_EQ(panel.m_titleFont.height, -13);
+    EXPECT_EQ(panel.style_, 0u); // open frame until the owner chooses
+    EXPECT_EQ(panel.labelFont_.height, -11);
+    EXPECT_EQ(panel.titleFont_.height, -13);
 
     const std::vector<double> y{1, 2};
     CAutoGraph& first = AddSeries(panel, y);
-    first.m_color = gdi::RGB(255, 0, 0);
-    panel.m_graphs.SetSize(5); // may relocate: use indices, never kept pointers
-    EXPECT_EQ(panel.m_graphs[0].m_color, gdi::RGB(255, 0, 0));
-    EXPECT_EQ(panel.m_graphs[0].m_pY, y.data()); // the owner's array, not a copy
-    const CAutoGraph& added = panel.m_graphs[4];
-    EXPECT_EQ(added.m_count, 0);
-    EXPECT_EQ(added.m_xEnd, 100);
-    EXPECT_EQ(added.m_lineType, CAutoGraph::kLineStraight);
-    EXPECT_EQ(added.m_segments, 20);
-    EXPECT_EQ(added.m_markerSize, 4);
+    first.color_ = gdi::RGB(255, 0, 0);
+    panel.graphs_.SetSize(5); // may relocate: use indices, never kept pointers
+    EXPECT_EQ(panel.graphs_[0].color_, gdi::RGB(255, 0, 0));
+    EXPECT_EQ(panel.graphs_[0].pY_, y.data()); // the owner's array, not a copy
+    const CAutoGraph& added = panel.graphs_[4];
+    EXPECT_EQ(added.count_, 0);
+    EXPECT_EQ(added.xEnd_, 100);
+    EXPECT_EQ(added.lineType_, CAutoGraph::kLineStraight);
+    EXPECT_EQ(added.segments_, 20);
+    EXPECT_EQ(added.markerSize_, 4);
     EXPECT_EQ(added.X(3), 3); // accessors bound on construction
-    panel.m_graphs.SetSize(1);
-    EXPECT_EQ(panel.m_graphs.GetSize(), 1);
+    panel.graphs_.SetSize(1);
+    EXPECT_EQ(panel.graphs_.GetSize(), 1);
 }

@@ -90,25 +90,25 @@ TEST(ChartWidgetTest, DrawsWhatTheChartWindowDrawsWithTheSameSettings)
 
         CAutoCtrl direct;
         direct.resize(kLiveSize);
-        direct.m_style = CAutoAxis::kClosedFrame;
-        direct.m_yTitle = "Код тензодатчика";
-        direct.m_titleFont = gdi::LOGFONT{};
-        direct.m_titleFont.height = -11;
-        direct.m_titleFont.charSet = gdi::RUSSIAN_CHARSET;
-        direct.m_backColor = direct.m_presetBack[stable ? 0 : 2];
-        direct.m_graphs.SetSize(4);
+        direct.style_ = CAutoAxis::kClosedFrame;
+        direct.yTitle_ = "Код тензодатчика";
+        direct.titleFont_ = gdi::LOGFONT{};
+        direct.titleFont_.height = -11;
+        direct.titleFont_.charSet = gdi::RUSSIAN_CHARSET;
+        direct.backColor_ = direct.presetBack_[stable ? 0 : 2];
+        direct.graphs_.SetSize(4);
         for (int s = 0; s < 4; ++s)
         {
             const double xStart = s == 0 ? 1.0 : 5.0;
             const double xStep = s == 0 ? 1.0 : 10.0 / 9;
             widget.setSeries(s, *arrays[s], xStart, xStep);
             widget.setSeriesColor(s, kColours[s]);
-            CAutoGraph& g = direct.m_graphs[s];
-            g.m_pY = arrays[s]->data();
-            g.m_count = static_cast<int>(arrays[s]->size());
-            g.m_xStart = xStart;
-            g.m_xStep = xStep;
-            g.m_color = gdi::RGB(kColours[s].red(), kColours[s].green(), kColours[s].blue());
+            CAutoGraph& g = direct.graphs_[s];
+            g.pY_ = arrays[s]->data();
+            g.count_ = static_cast<int>(arrays[s]->size());
+            g.xStart_ = xStart;
+            g.xStep_ = xStep;
+            g.color_ = gdi::RGB(kColours[s].red(), kColours[s].green(), kColours[s].blue());
             g.UpdateAccessors();
         }
         EXPECT_EQ(widget.background(),
@@ -146,16 +146,16 @@ TEST(ChartPictureTest, DrawsWhatThePanelDrawsWithTheSameSettings)
     picture.setSeriesMarker(1, ChartPicture::Marker::Square, 8, 2);
 
     CAutoPanel panel;
-    panel.m_style = CAutoAxis::kClosedFrame | CAutoAxis::kGridX | CAutoAxis::kGridY;
-    panel.m_doubleBuffer = false;
-    panel.m_xTitle = "Вес, г";
-    panel.m_yTitle = "Расхождение, г";
-    panel.m_titleColor = gdi::RGB(0, 0, 0);
+    panel.style_ = CAutoAxis::kClosedFrame | CAutoAxis::kGridX | CAutoAxis::kGridY;
+    panel.doubleBuffer_ = false;
+    panel.xTitle_ = "Вес, г";
+    panel.yTitle_ = "Расхождение, г";
+    panel.titleColor_ = gdi::RGB(0, 0, 0);
     gdi::LOGFONT font{};
     font.charSet = gdi::RUSSIAN_CHARSET;
     font.height = -pixels;
-    panel.m_labelFont = panel.m_titleFont = font;
-    panel.m_tickLen = pixels / 3;
+    panel.labelFont_ = panel.titleFont_ = font;
+    panel.tickLen_ = pixels / 3;
     const struct
     {
         const std::vector<double>* y;
@@ -166,16 +166,16 @@ TEST(ChartPictureTest, DrawsWhatThePanelDrawsWithTheSameSettings)
     for (const auto& s : series)
     {
         CAutoGraph g;
-        g.m_pX = x.data();
-        g.m_pY = s.y->data();
-        g.m_count = static_cast<int>(x.size());
-        g.m_color = s.color;
-        g.m_markerStyle = s.marker;
-        g.m_markerSize = 8;
-        g.m_penWidth = 2;
-        g.m_lineType = CAutoGraph::kLineNone;
+        g.pX_ = x.data();
+        g.pY_ = s.y->data();
+        g.count_ = static_cast<int>(x.size());
+        g.color_ = s.color;
+        g.markerStyle_ = s.marker;
+        g.markerSize_ = 8;
+        g.penWidth_ = 2;
+        g.lineType_ = CAutoGraph::kLineNone;
         g.UpdateAccessors();
-        panel.m_graphs.Add(g);
+        panel.graphs_.Add(g);
     }
     QtDrawDevice dc(size.width(), size.height());
     panel.Draw(dc, {0, 0, size.width(), size.height()});
@@ -292,7 +292,7 @@ TEST_F(ChartWidgetMouseTest, RepaintingTheWidgetPaintsTheChart)
             for (int i = 0; i < 3; ++i)
                 QCoreApplication::processEvents();
         }
-        EXPECT_DOUBLE_EQ(chart->m_dataYMax, c.top);
+        EXPECT_DOUBLE_EQ(chart->dataYMax_, c.top);
         EXPECT_NE(chart->Picture(), before);
     }
 }

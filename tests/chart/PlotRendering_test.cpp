@@ -24,12 +24,12 @@ struct Walker
     CAutoCoordObject o;
     Walker()
     {
-        o.m_rect = {10, 10, 110, 60};
-        o.m_xMin = 0;
-        o.m_xMax = 99;
-        o.m_yMin = 0;
-        o.m_yMax = 49;
-        o.m_pDC = &dc;
+        o.rect_ = {10, 10, 110, 60};
+        o.xMin_ = 0;
+        o.xMax_ = 99;
+        o.yMin_ = 0;
+        o.yMax_ = 49;
+        o.pDC_ = &dc;
     }
     void Start(int px, int py) { o.MoveToData(px - 10, 59 - py); }
     void To(int px, int py) { o.LineToData(px - 10, 59 - py); }
@@ -51,14 +51,14 @@ CAutoGraph SeriesOnPlot(RecordingDevice& dc, const std::vector<double>& x,
                         const std::vector<double>& y)
 {
     CAutoGraph g;
-    g.m_pX = x.data();
-    g.m_pY = y.data();
-    g.m_count = static_cast<int>(x.size());
+    g.pX_ = x.data();
+    g.pY_ = y.data();
+    g.count_ = static_cast<int>(x.size());
     g.UpdateAccessors();
-    g.m_rect = {0, 0, 401, 401};
-    g.m_xMin = g.m_yMin = 0;
-    g.m_xMax = g.m_yMax = 4;
-    g.m_pDC = &dc;
+    g.rect_ = {0, 0, 401, 401};
+    g.xMin_ = g.yMin_ = 0;
+    g.xMax_ = g.yMax_ = 4;
+    g.pDC_ = &dc;
     return g;
 }
 
@@ -83,14 +83,14 @@ struct FramedPanel
     RecordingDevice dc{300, 200};
     explicit FramedPanel(unsigned style)
     {
-        panel.m_style = style;
-        panel.m_axisColor = kAxisColor;
-        panel.m_doubleBuffer = false;
-        panel.m_graphs.SetSize(1);
-        panel.m_graphs[0].m_pY = y.data();
-        panel.m_graphs[0].m_count = 3;
-        panel.m_graphs[0].m_color = kRed;
-        panel.m_graphs[0].UpdateAccessors();
+        panel.style_ = style;
+        panel.axisColor_ = kAxisColor;
+        panel.doubleBuffer_ = false;
+        panel.graphs_.SetSize(1);
+        panel.graphs_[0].pY_ = y.data();
+        panel.graphs_[0].count_ = 3;
+        panel.graphs_[0].color_ = kRed;
+        panel.graphs_[0].UpdateAccessors();
         panel.Draw(dc, {0, 0, 300, 200});
     }
 };
@@ -202,7 +202,7 @@ TEST(Markers, ShapesAroundInsidePoints)
         SCOPED_TRACE(c.style);
         RecordingDevice dc(401, 401);
         CAutoGraph g = SeriesOnPlot(dc, x, y);
-        g.m_markerStyle = c.style;
+        g.markerStyle_ = c.style;
         g.DrawMarkers();
         ASSERT_EQ(dc.ops.size(), c.ops.size());
         for (std::size_t i = 0; i < c.ops.size(); ++i)
@@ -218,7 +218,7 @@ TEST(Markers, SizeFourIsANineByNineCircle)
     RecordingDevice dc(401, 401);
     const std::vector<double> x{1}, y{2};
     CAutoGraph g = SeriesOnPlot(dc, x, y);
-    g.m_markerStyle = CAutoGraph::kMarkerCircle;
+    g.markerStyle_ = CAutoGraph::kMarkerCircle;
     dc.SelectPen(gdi::SolidPen(kRed));
     dc.SelectBrush(gdi::kNullBrush);
     g.DrawMarkers();
@@ -237,12 +237,12 @@ TEST(Markers, ArrowToThePartner)
     const std::vector<double> x{1, 2, 3}, y{1, 1, 1};
     const std::vector<double> py{3, 1.02, 1.1}; // far above, within the marker, near
     CAutoGraph partner;
-    partner.m_pY = py.data();
-    partner.m_pX = x.data();
-    partner.m_count = 3;
+    partner.pY_ = py.data();
+    partner.pX_ = x.data();
+    partner.count_ = 3;
     CAutoGraph g = SeriesOnPlot(dc, x, y);
-    g.m_markerStyle = CAutoGraph::kMarkerArrow;
-    g.m_pPartner = &partner;
+    g.markerStyle_ = CAutoGraph::kMarkerArrow;
+    g.pPartner_ = &partner;
     g.DrawMarkers();
     const auto lines = dc.OpsOf(Kind::LineTo);
     ASSERT_EQ(lines.size(), 4u);
@@ -255,8 +255,8 @@ TEST(Markers, ArrowToThePartner)
     // The partner is read with this series' readers: one without the y array this series
     // reads gets no arrow (and no read through a null pointer).
     RecordingDevice lone(401, 401);
-    partner.m_pY = nullptr;
-    g.m_pDC = &lone;
+    partner.pY_ = nullptr;
+    g.pDC_ = &lone;
     g.DrawMarkers();
     EXPECT_TRUE(lone.OpsOf(Kind::LineTo).empty());
     EXPECT_EQ(lone.OpsOf(Kind::Ellipse).size(), 3u);
@@ -267,18 +267,18 @@ TEST(Markers, BandsAndTheirOverlaps)
     CAutoAxis axis;
     const std::vector<double> from{1, 2, 7, -3}, to{3, 5, 8, -1};
     const std::vector<int> kinds{0, 1, 9, 0};
-    axis.m_graphs.SetSize(1);
-    CAutoGraph& band = axis.m_graphs[0];
-    band.m_pX = from.data();
-    band.m_pY = to.data();
-    band.m_pKinds = kinds.data();
-    band.m_count = 4;
-    band.m_markerStyle = CAutoGraph::kMarkerBands;
+    axis.graphs_.SetSize(1);
+    CAutoGraph& band = axis.graphs_[0];
+    band.pX_ = from.data();
+    band.pY_ = to.data();
+    band.pKinds_ = kinds.data();
+    band.count_ = 4;
+    band.markerStyle_ = CAutoGraph::kMarkerBands;
     band.UpdateAccessors();
-    axis.m_autoX = axis.m_autoY = false;
-    axis.m_manualXMax = 10;
-    axis.m_manualYMax = 1;
-    axis.m_labelFont.height = -10;
+    axis.autoX_ = axis.autoY_ = false;
+    axis.manualXMax_ = 10;
+    axis.manualYMax_ = 1;
+    axis.labelFont_.height = -10;
 
     RecordingDevice dc(200, 100);
     const gdi::RECT plot{50, 10, 151, 60}; // ten pixels a unit
@@ -303,7 +303,7 @@ TEST(SmoothCurve, ExplicitFormForIncreasingX)
     const std::vector<double> x{0, 1, 3, 4}, y{0, 1, 0, 1};
     CAutoGraph g = SeriesOnPlot(dc, x, y);
     const int n = 4;
-    g.m_segments = n;
+    g.segments_ = n;
     g.DrawSmooth();
     // 3n + 1 walker steps; the first repeats the start and draws nothing.
     const auto lines = dc.OpsOf(Kind::LineTo);
@@ -342,7 +342,7 @@ TEST(SmoothCurve, ParametricFormWhenXTurnsBack)
     const std::vector<double> x{1, 2, 2, 3}, y{0, 1, 2, 3};
     CAutoGraph g = SeriesOnPlot(dc, x, y);
     const int n = 5;
-    g.m_segments = n;
+    g.segments_ = n;
     g.DrawSmooth();
     const auto lines = dc.OpsOf(Kind::LineTo);
     ASSERT_EQ(lines.size(), 3u * n);
@@ -381,18 +381,18 @@ TEST(SmoothCurve, LineTypeAndPointCountChooseTheDrawing)
     {
         SCOPED_TRACE(testing::Message() << c.lineType << " x" << c.count);
         CAutoAxis axis;
-        axis.m_graphs.SetSize(1);
-        CAutoGraph& g = axis.m_graphs[0];
-        g.m_pY = y.data();
-        g.m_count = c.count;
-        g.m_lineType = c.lineType;
-        g.m_markerStyle = CAutoGraph::kMarkerSquare;
-        g.m_color = kRed;
+        axis.graphs_.SetSize(1);
+        CAutoGraph& g = axis.graphs_[0];
+        g.pY_ = y.data();
+        g.count_ = c.count;
+        g.lineType_ = c.lineType;
+        g.markerStyle_ = CAutoGraph::kMarkerSquare;
+        g.color_ = kRed;
         g.UpdateAccessors();
-        axis.m_autoX = axis.m_autoY = false;
-        axis.m_manualXMin = -1;
-        axis.m_manualXMax = 4;
-        axis.m_manualYMax = 5;
+        axis.autoX_ = axis.autoY_ = false;
+        axis.manualXMin_ = -1;
+        axis.manualXMax_ = 4;
+        axis.manualYMax_ = 5;
         RecordingDevice dc(600, 600);
         axis.DrawPlot(dc, {50, 50, 551, 551});
         std::size_t lines = 0, markers = 0;
@@ -424,7 +424,7 @@ TEST(Frame, StyleBitsChooseFrameTicksAndGrid)
         const FramedPanel f(c.style);
         const CAutoPanel& panel = f.panel;
         const RecordingDevice& dc = f.dc;
-        const gdi::RECT r = panel.m_rect;
+        const gdi::RECT r = panel.rect_;
         ASSERT_FALSE(gdi::IsRectEmpty(r));
 
         int frame = 0, top = 0, bottom = 0, left = 0, right = 0, gridV = 0, gridH = 0;
@@ -433,10 +433,10 @@ TEST(Frame, StyleBitsChooseFrameTicksAndGrid)
             frame += op.pen.color == 0;
             if (op.pen.color == kAxisColor)
             {
-                top += op.y1 == r.top - panel.m_tickOut - 1;
-                bottom += op.y2 == r.bottom + 1 + panel.m_tickOut;
-                right += op.x1 == r.right + panel.m_tickOut;
-                left += op.x2 == r.left - panel.m_tickOut - 2;
+                top += op.y1 == r.top - panel.tickOut_ - 1;
+                bottom += op.y2 == r.bottom + 1 + panel.tickOut_;
+                right += op.x1 == r.right + panel.tickOut_;
+                left += op.x2 == r.left - panel.tickOut_ - 2;
             }
             if (op.pen.color == kGridColor)
             {
@@ -468,10 +468,10 @@ TEST(Frame, TickMarksGridAndLabelsSitAtTheirOffsets)
         const FramedPanel f(style);
         const CAutoPanel& panel = f.panel;
         const RecordingDevice& dc = f.dc;
-        const gdi::RECT r = panel.m_rect;
-        ASSERT_EQ(panel.m_tickLen, 3);
-        ASSERT_EQ(panel.m_tickOut, 1);
-        ASSERT_EQ(panel.m_labelGap, 2);
+        const gdi::RECT r = panel.rect_;
+        ASSERT_EQ(panel.tickLen_, 3);
+        ASSERT_EQ(panel.tickOut_, 1);
+        ASSERT_EQ(panel.labelGap_, 2);
 
         const auto lines = dc.OpsOf(Kind::LineTo);
         auto has = [&](gdi::COLORREF color, int x1, int y1, int x2, int y2)
@@ -538,9 +538,9 @@ TEST(SegmentWalker, NonFiniteValuesBreakTheLine)
     EXPECT_EQ(lines, (std::vector<gdi::POINT>{At(g, 2, 3)}));
 
     CAutoAxis axis;
-    axis.m_graphs.SetSize(1);
-    axis.m_graphs[0].m_pY = y.data();
-    axis.m_graphs[0].m_count = static_cast<int>(y.size());
+    axis.graphs_.SetSize(1);
+    axis.graphs_[0].pY_ = y.data();
+    axis.graphs_[0].count_ = static_cast<int>(y.size());
     double lo = 0, hi = 0;
     axis.ComputeRangeY(lo, hi);
     EXPECT_EQ(lo, 1);

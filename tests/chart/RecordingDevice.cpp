@@ -5,16 +5,16 @@
 #include <utility>
 
 RecordingDevice::RecordingDevice(int width, int height)
-    : m_width(std::max(0, width)), m_height(std::max(0, height)),
-      m_pixels(static_cast<std::size_t>(m_width) * m_height, kBlank)
+    : width_(std::max(0, width)), height_(std::max(0, height)),
+      pixels_(static_cast<std::size_t>(width_) * height_, kBlank)
 {
 }
 
 gdi::COLORREF RecordingDevice::Pixel(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return kBlank;
-    return m_pixels[static_cast<std::size_t>(y) * m_width + x];
+    return pixels_[static_cast<std::size_t>(y) * width_ + x];
 }
 
 int RecordingDevice::CountPixels(gdi::COLORREF color, const gdi::RECT& r) const
@@ -28,9 +28,9 @@ int RecordingDevice::CountPixels(gdi::COLORREF color, const gdi::RECT& r) const
 
 gdi::RECT RecordingDevice::BoundsOf(gdi::COLORREF color) const
 {
-    gdi::RECT b{m_width, m_height, 0, 0};
-    for (int y = 0; y < m_height; ++y)
-        for (int x = 0; x < m_width; ++x)
+    gdi::RECT b{width_, height_, 0, 0};
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x)
             if (Pixel(x, y) == color)
             {
                 b.left = std::min(b.left, x);
@@ -52,8 +52,8 @@ std::vector<RecordingDevice::Op> RecordingDevice::OpsOf(Kind kind) const
 
 void RecordingDevice::Set(int x, int y, gdi::COLORREF c)
 {
-    if (x >= 0 && y >= 0 && x < m_width && y < m_height)
-        m_pixels[static_cast<std::size_t>(y) * m_width + x] = c;
+    if (x >= 0 && y >= 0 && x < width_ && y < height_)
+        pixels_[static_cast<std::size_t>(y) * width_ + x] = c;
 }
 
 void RecordingDevice::Fill(int left, int top, int right, int bottom, gdi::COLORREF c)
@@ -67,37 +67,37 @@ RecordingDevice::Op RecordingDevice::Make(Kind kind) const
 {
     Op op{};
     op.kind = kind;
-    op.pen = m_pen;
-    op.brush = m_brush;
-    op.font = m_font;
-    op.align = m_align;
-    op.textColor = m_textColor;
+    op.pen = pen_;
+    op.brush = brush_;
+    op.font = font_;
+    op.align = align_;
+    op.textColor = textColor_;
     return op;
 }
 
 gdi::PEN RecordingDevice::SelectPen(const gdi::PEN& pen)
 {
-    return std::exchange(m_pen, pen);
+    return std::exchange(pen_, pen);
 }
 gdi::BRUSH RecordingDevice::SelectBrush(const gdi::BRUSH& brush)
 {
-    return std::exchange(m_brush, brush);
+    return std::exchange(brush_, brush);
 }
 gdi::LOGFONT RecordingDevice::SelectFont(const gdi::LOGFONT& font)
 {
-    return std::exchange(m_font, font);
+    return std::exchange(font_, font);
 }
 gdi::COLORREF RecordingDevice::SetTextColor(gdi::COLORREF color)
 {
-    return std::exchange(m_textColor, color);
+    return std::exchange(textColor_, color);
 }
 unsigned RecordingDevice::SetTextAlign(unsigned align)
 {
-    return std::exchange(m_align, align);
+    return std::exchange(align_, align);
 }
 int RecordingDevice::SetBkMode(int mode)
 {
-    return std::exchange(m_bkMode, mode);
+    return std::exchange(bkMode_, mode);
 }
 
 void RecordingDevice::MoveTo(int x, int y)
@@ -106,27 +106,27 @@ void RecordingDevice::MoveTo(int x, int y)
     op.x1 = op.x2 = x;
     op.y1 = op.y2 = y;
     ops.push_back(op);
-    m_pos = {x, y};
+    pos_ = {x, y};
 }
 
 void RecordingDevice::LineTo(int x, int y)
 {
     Op op = Make(Kind::LineTo);
-    op.x1 = m_pos.x;
-    op.y1 = m_pos.y;
+    op.x1 = pos_.x;
+    op.y1 = pos_.y;
     op.x2 = x;
     op.y2 = y;
     ops.push_back(op);
-    if (m_pen.style != gdi::PS_NULL)
+    if (pen_.style != gdi::PS_NULL)
     {
         // Bresenham from the current position, end pixel excluded.
-        int x0 = m_pos.x, y0 = m_pos.y;
+        int x0 = pos_.x, y0 = pos_.y;
         const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
         const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
         int err = dx + dy;
         while (x0 != x || y0 != y)
         {
-            Set(x0, y0, m_pen.color);
+            Set(x0, y0, pen_.color);
             const int e2 = 2 * err;
             if (e2 >= dy)
             {
@@ -140,7 +140,7 @@ void RecordingDevice::LineTo(int x, int y)
             }
         }
     }
-    m_pos = {x, y};
+    pos_ = {x, y};
 }
 
 void RecordingDevice::Rectangle(int left, int top, int right, int bottom)
@@ -155,18 +155,18 @@ void RecordingDevice::Rectangle(int left, int top, int right, int bottom)
         std::swap(left, right);
     if (top > bottom)
         std::swap(top, bottom);
-    if (m_pen.style == gdi::PS_NULL)
+    if (pen_.style == gdi::PS_NULL)
     {
-        if (!m_brush.null)
-            Fill(left, top, right - 1, bottom - 1, m_brush.color);
+        if (!brush_.null)
+            Fill(left, top, right - 1, bottom - 1, brush_.color);
         return;
     }
-    if (!m_brush.null)
-        Fill(left + 1, top + 1, right - 1, bottom - 1, m_brush.color);
-    Fill(left, top, right, top + 1, m_pen.color);
-    Fill(left, bottom - 1, right, bottom, m_pen.color);
-    Fill(left, top, left + 1, bottom, m_pen.color);
-    Fill(right - 1, top, right, bottom, m_pen.color);
+    if (!brush_.null)
+        Fill(left + 1, top + 1, right - 1, bottom - 1, brush_.color);
+    Fill(left, top, right, top + 1, pen_.color);
+    Fill(left, bottom - 1, right, bottom, pen_.color);
+    Fill(left, top, left + 1, bottom, pen_.color);
+    Fill(right - 1, top, right, bottom, pen_.color);
 }
 
 void RecordingDevice::Ellipse(int left, int top, int right, int bottom)
@@ -198,10 +198,10 @@ void RecordingDevice::Ellipse(int left, int top, int right, int bottom)
             if (!in(x, y))
                 continue;
             const bool edge = !in(x - 1, y) || !in(x + 1, y) || !in(x, y - 1) || !in(x, y + 1);
-            if (edge && m_pen.style != gdi::PS_NULL)
-                Set(x, y, m_pen.color);
-            else if (!edge && !m_brush.null)
-                Set(x, y, m_brush.color);
+            if (edge && pen_.style != gdi::PS_NULL)
+                Set(x, y, pen_.color);
+            else if (!edge && !brush_.null)
+                Set(x, y, brush_.color);
         }
 }
 
@@ -229,7 +229,7 @@ void RecordingDevice::TextOut(int x, int y, std::string_view text)
 gdi::TEXTMETRIC RecordingDevice::GetTextMetrics() const
 {
     gdi::TEXTMETRIC tm;
-    tm.tmHeight = m_font.height == 0 ? 16 : std::abs(m_font.height);
+    tm.tmHeight = font_.height == 0 ? 16 : std::abs(font_.height);
     tm.tmAscent = tm.tmHeight * 4 / 5;
     tm.tmDescent = tm.tmHeight - tm.tmAscent;
     tm.tmAveCharWidth = std::max(1, tm.tmHeight / 2);

@@ -44,8 +44,8 @@ public:
     mutable int compatibleMade = 0;
 
     gdi::COLORREF Pixel(int x, int y) const;
-    int Width() const { return m_width; }
-    int Height() const { return m_height; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
     // Number of pixels of that colour inside r (right and bottom exclusive).
     int CountPixels(gdi::COLORREF color, const gdi::RECT& r) const;
     // Bounding box of the pixels of that colour; empty when there are none.
@@ -60,7 +60,7 @@ public:
     int SetBkMode(int mode) override;
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
-    gdi::POINT GetCurrentPosition() const override { return m_pos; }
+    gdi::POINT GetCurrentPosition() const override { return pos_; }
     void Rectangle(int left, int top, int right, int bottom) override;
     void Ellipse(int left, int top, int right, int bottom) override;
     void FillSolidRect(const gdi::RECT& r, gdi::COLORREF color) override;
@@ -76,14 +76,14 @@ private:
     void Fill(int left, int top, int right, int bottom, gdi::COLORREF c);
     Op Make(Kind kind) const;
 
-    int m_width;
-    int m_height;
-    std::vector<gdi::COLORREF> m_pixels;
-    gdi::PEN m_pen;
-    gdi::BRUSH m_brush;
-    gdi::LOGFONT m_font;
-    gdi::COLORREF m_textColor = 0;
-    unsigned m_align = 0;
-    int m_bkMode = gdi::OPAQUE;
-    gdi::POINT m_pos;
+    int width_;
+    int height_;
+    std::vector<gdi::COLORREF> pixels_;
+    gdi::PEN pen_;
+    gdi::BRUSH brush_;
+    gdi::LOGFONT font_;
+    gdi::COLORREF textColor_ = 0;
+    unsigned align_ = 0;
+    int bkMode_ = gdi::OPAQUE;
+    gdi::POINT pos_;
 };
