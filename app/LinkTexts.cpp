@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace
@@ -102,6 +104,25 @@ constexpr const char* kLinkMessages[] = {
                       "Остановите её: «sudo systemctl stop ModemManager» (насовсем: «sudo "
                       "systemctl disable --now ModemManager») или запретите ей этот адаптер "
                       "правилом udev с ENV{ID_MM_DEVICE_IGNORE}=\"1\" и переподключите модем."),
+    // The same advice cut short for the main window's strip (link/PortAdvice.cpp).
+    QT_TRANSLATE_NOOP("LinkTexts",
+                      "Порт %s держит служба brltty (PID %d). Если брайлевский дисплей не нужен: "
+                      "«sudo apt remove brltty», затем переподключите модем."),
+    QT_TRANSLATE_NOOP("LinkTexts",
+                      "Порт %s держит служба ModemManager (PID %d). Остановите её: «sudo "
+                      "systemctl stop ModemManager»."),
+    QT_TRANSLATE_NOOP("LinkTexts",
+                      "Порт %s занят; возможно, его держит служба brltty (PID %d): «sudo apt "
+                      "remove brltty», затем переподключите модем."),
+    QT_TRANSLATE_NOOP("LinkTexts",
+                      "Порт %s занят; возможно, его держит служба ModemManager (PID %d): «sudo "
+                      "systemctl stop ModemManager»."),
+    QT_TRANSLATE_NOOP("LinkTexts",
+                      "Порт %s занят другой программой: закройте её. Узнать какой: «sudo fuser -v "
+                      "%s»."),
+    QT_TRANSLATE_NOOP("LinkTexts",
+                      "Устройство %s не найдено; его могла забрать служба brltty (PID %d): «sudo "
+                      "apt remove brltty», затем переподключите модем."),
     // The firmware notice (link/HartLink.cpp) and the event log's folder (app/EventLog.h).
     QT_TRANSLATE_NOOP("LinkTexts",
                       "Версия прошивки %d.%d не поддерживается.\n\nНеобходимо прошить уровнемер "
@@ -169,6 +190,37 @@ QString Translated(const char* format, const QRegularExpressionMatch& match)
     return text;
 }
 
+// The translation of the sentences of own from at on; null when they cannot all be read. A
+// particular may take in blanks, so a match may swallow sentences of its own: at each place
+// the sentence that ends first is tried first, the others when the rest cannot be read after
+// it.
+QString TranslatedFrom(const QString& own, qsizetype at,
+                       const std::vector<MessagePattern>& patterns)
+{
+    std::vector<std::pair<qsizetype, QString>> readings; // where each sentence ends, in English
+    for (const MessagePattern& p : patterns)
+    {
+        const QRegularExpressionMatch match =
+            p.expression.match(own, at, QRegularExpression::NormalMatch,
+                               QRegularExpression::AnchorAtOffsetMatchOption);
+        if (match.hasMatch())
+            readings.emplace_back(match.capturedEnd(), Translated(p.format, match));
+    }
+    std::stable_sort(readings.begin(), readings.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [end, sentence] : readings)
+    {
+        if (sentence.isNull())
+            continue;
+        if (end == own.size())
+            return sentence;
+        // The blank between two sentences.
+        if (const QString rest = TranslatedFrom(own, end + 1, patterns); !rest.isNull())
+            return sentence + QStringLiteral(" ") + rest;
+    }
+    return {};
+}
+
 } // namespace
 
 QString LinkText(const std::string& text)
@@ -186,27 +238,6 @@ QString LinkMessageText(const std::string& text)
     if (const QString fixed = LinkText(text); fixed != own)
         return fixed;
     static const std::vector<MessagePattern> patterns = MessagePatterns();
-    QString english;
-    qsizetype at = 0;
-    while (at < own.size())
-    {
-        if (at > 0)
-            ++at; // the blank between two sentences
-        QString sentence;
-        for (const MessagePattern& p : patterns)
-        {
-            const QRegularExpressionMatch match =
-                p.expression.match(own, at, QRegularExpression::NormalMatch,
-                                   QRegularExpression::AnchorAtOffsetMatchOption);
-            if (!match.hasMatch())
-                continue;
-            sentence = Translated(p.format, match);
-            at = match.capturedEnd();
-            break;
-        }
-        if (sentence.isNull())
-            return own;
-        english += (english.isEmpty() ? QString() : QStringLiteral(" ")) + sentence;
-    }
-    return english;
+    const QString english = TranslatedFrom(own, 0, patterns);
+    return english.isNull() ? own : english;
 }

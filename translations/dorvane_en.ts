@@ -691,6 +691,30 @@ The gauge must be flashed with version %d.%d or newer.</translation>
         <translation>Folder %s could not be created
 The event log&apos;s folder cannot be created</translation>
     </message>
+    <message>
+        <source>Порт %s держит служба brltty (PID %d). Если брайлевский дисплей не нужен: «sudo apt remove brltty», затем переподключите модем.</source>
+        <translation>Port %s is held by the brltty service (PID %d). If no braille display is needed: &quot;sudo apt remove brltty&quot;, then plug the modem in again.</translation>
+    </message>
+    <message>
+        <source>Порт %s держит служба ModemManager (PID %d). Остановите её: «sudo systemctl stop ModemManager».</source>
+        <translation>Port %s is held by the ModemManager service (PID %d). Stop it: &quot;sudo systemctl stop ModemManager&quot;.</translation>
+    </message>
+    <message>
+        <source>Порт %s занят; возможно, его держит служба brltty (PID %d): «sudo apt remove brltty», затем переподключите модем.</source>
+        <translation>Port %s is busy; the brltty service (PID %d) may hold it: &quot;sudo apt remove brltty&quot;, then plug the modem in again.</translation>
+    </message>
+    <message>
+        <source>Порт %s занят; возможно, его держит служба ModemManager (PID %d): «sudo systemctl stop ModemManager».</source>
+        <translation>Port %s is busy; the ModemManager service (PID %d) may hold it: &quot;sudo systemctl stop ModemManager&quot;.</translation>
+    </message>
+    <message>
+        <source>Порт %s занят другой программой: закройте её. Узнать какой: «sudo fuser -v %s».</source>
+        <translation>Port %s is in use by another program: close it. To find out which: &quot;sudo fuser -v %s&quot;.</translation>
+    </message>
+    <message>
+        <source>Устройство %s не найдено; его могла забрать служба brltty (PID %d): «sudo apt remove brltty», затем переподключите модем.</source>
+        <translation>Device %s is not found; the brltty service (PID %d) may have taken it: &quot;sudo apt remove brltty&quot;, then plug the modem in again.</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>

@@ -25,6 +25,7 @@
 #include "app/ChangeRecord.h"
 #include "app/EventLog.h"
 #include "app/Language.h"
+#include "app/LinkTexts.h"
 #include "app/SettingsStore.h"
 #include "app/qt/LinkWatcher.h"
 #include "app/qt/MainWindow.h"
@@ -209,9 +210,7 @@ HartLink::Hooks LinkHooks(WindowNotices& notices, ChangeRecord& changes)
             QCoreApplication::instance(),
             [text, acknowledge]
             {
-                QMessageBox::warning(QApplication::activeWindow(),
-                                     QGuiApplication::applicationDisplayName(),
-                                     QString::fromStdString(text));
+                ShowFirmwareNotice(text);
                 acknowledge();
             },
             Qt::QueuedConnection);
@@ -231,7 +230,7 @@ void StartLog()
                               {
                                   QMessageBox::warning(nullptr,
                                                        QGuiApplication::applicationDisplayName(),
-                                                       QString::fromStdString(text));
+                                                       LinkMessageText(text));
                               });
 }
 

@@ -793,3 +793,9 @@ QString LogNotWrittenText(const LogWriteFailure& failure, const std::string& log
         why += QStringLiteral(" (%1)").arg(QString::fromStdString(logPath));
     return MainWindow::tr(kLogNotWrittenFormat).arg(why);
 }
+
+void ShowFirmwareNotice(const std::string& text)
+{
+    QMessageBox::warning(QApplication::activeWindow(), QGuiApplication::applicationDisplayName(),
+                         LinkMessageText(text));
+}

@@ -231,6 +231,9 @@ private:
 
 // "Журнал событий не записывается: нет места на диске (<path>)"
 QString LogNotWrittenText(const LogWriteFailure& failure, const std::string& logPath);
+// Shows the link's firmware notice (HartLink::Hooks::firmwareNotice) as a warning over the
+// active window, in the program's language; returns once the technician has closed it.
+void ShowFirmwareNotice(const std::string& text);
 
 inline constexpr const char* kLogNotWrittenFormat =
     QT_TRANSLATE_NOOP("MainWindow", "Журнал событий не записывается: %1");

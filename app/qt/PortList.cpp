@@ -1,5 +1,6 @@
 #include "app/qt/PortList.h"
 
+#include "app/LinkTexts.h"
 #include "link/PortAdvice.h"
 #include "link/PortNames.h"
 
@@ -171,10 +172,10 @@ PortErrorTexts PortErrorAdviceTexts(const QString& lastPortError, const QString&
         AdviseOnPortError(e.toStdString(), devicePath.toStdString(), procRoot);
     if (!advice.text.empty())
     {
-        QString strip = QString::fromStdString(advice.summary);
+        QString strip = LinkMessageText(advice.summary);
         if (advice.summary != advice.text)
             strip += PortList::tr(" Подробнее — в подсказке к этой строке.");
-        return {strip, QString::fromStdString(advice.text)};
+        return {strip, LinkMessageText(advice.text)};
     }
     if (Mentions(e, "(errno 13)") || Mentions(e, "(errno 1)"))
     {
@@ -190,7 +191,7 @@ PortErrorTexts PortErrorAdviceTexts(const QString& lastPortError, const QString&
         Mentions(e, "отключено"))
         return same(PortList::tr("Нет такого устройства: модем не подключён или получил другое "
                                  "имя; проверьте кабель и список портов."));
-    return same(PortList::tr("Порт не открывается: %1").arg(lastPortError));
+    return same(PortList::tr("Порт не открывается: %1").arg(LinkMessageText(e.toStdString())));
 }
 
 QString PortErrorAdvice(const QString& lastPortError, const QString& devicePath,

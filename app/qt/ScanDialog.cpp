@@ -1,5 +1,6 @@
 #include "app/qt/ScanDialog.h"
 
+#include "app/LinkTexts.h"
 #include "app/qt/AppIcon.h"
 #include "link/PortAdvice.h"
 
@@ -292,12 +293,11 @@ void ScanDialog::OnFinished(const ScanResult& result)
     progressBar_->setValue(result_.addressesAsked);
     QString outcome;
     if (!result_.portError.empty() && result_.addressesAsked == 0)
-        outcome =
-            ScanDialog::tr("Поиск не начат: %1").arg(QString::fromStdString(result_.portError));
+        outcome = ScanDialog::tr("Поиск не начат: %1").arg(LinkMessageText(result_.portError));
     else if (!result_.portError.empty())
         outcome = ScanDialog::tr("Поиск прерван на адресе %1: %2")
                       .arg(result_.addressesAsked - 1)
-                      .arg(QString::fromStdString(result_.portError));
+                      .arg(LinkMessageText(result_.portError));
     else if (result_.cancelled)
         outcome = ScanDialog::tr("Поиск остановлен: опрошено адресов %1 из %2.")
                       .arg(result_.addressesAsked)
@@ -349,7 +349,7 @@ void ScanDialog::ShowNotes()
     {
         const PortAdvice advice = AdviseOnPortError(result_.portError, devicePath_.toStdString());
         if (!advice.text.empty())
-            notes << QString::fromStdString(advice.text);
+            notes << LinkMessageText(advice.text);
     }
     notes_->setText(notes.join(QLatin1Char('\n')));
     notes_->setHidden(notes.isEmpty());

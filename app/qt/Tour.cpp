@@ -1,16 +1,19 @@
 #include "app/qt/Tour.h"
 
 #include "app/CalibrationSettings.h"
+#include "app/LinkTexts.h"
 #include "app/qt/AboutDialog.h"
 #include "app/qt/ControlIds.h"
 #include "app/qt/DeviceParameters.h"
-#include "app/LinkTexts.h"
 #include "app/qt/MainWindow.h"
 #include "app/qt/ProgressWindow.h"
+#include "app/qt/RecordCompareDialog.h"
+#include "app/qt/ScanDialog.h"
 #include "app/qt/SettingsDialog.h"
 #include "app/qt/SimulatorWindow.h"
 #include "calib/qt/CalibDialog.h"
 #include "calib/qt/CalibDialogIds.h"
+#include "calib/qt/TechnicianDialog.h"
 #include "link/LinkStatus.h"
 #include "sim/SimulatedGauge.h"
 
@@ -19,9 +22,12 @@
 #include <QDialog>
 #include <QDir>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QPushButton>
 #include <QTabWidget>
@@ -36,6 +42,14 @@ constexpr std::chrono::milliseconds kLookPeriod{50};
 // The progress window is grabbed once its bar had time to move.
 constexpr std::chrono::milliseconds kProgressShowing{1200};
 constexpr int kProgressRetries = 3;
+// A file dialog is grabbed once it has listed its folder.
+constexpr int kFileDialogLooks = 10;
+// The backup menu's entries, in order.
+enum BackupEntry
+{
+    kSaveBackupEntry,
+    kCompareBackupEntry,
+};
 
 // The calibration points the tour captures: the weight button and the temperature. Two
 // temperatures, so the temperature terms of the fit have something to go on.
@@ -205,6 +219,8 @@ Tour::Tour(MainWindow& window, SimulatedGauge& gauge, QWidget* simulatorWindow, 
             }
             return false;
         });
+    AddSearchSteps();
+    AddBackupSteps();
     AddCalibrationSteps();
     Add(QStringLiteral("simulator"),
         [this]
@@ -216,6 +232,118 @@ Tour::Tour(MainWindow& window, SimulatedGauge& gauge, QWidget* simulatorWindow, 
             }
             return Save(simulator_, QStringLiteral("simulator"));
         });
+}
+
+void Tour::AddSearchSteps()
+{
+    // "Найти прибор": the search runs over the line to its end, then is closed; the main
+    // window connects again.
+    Add(
+        QStringLiteral("scan"),
+        [this]
+        {
+            if (auto* dialog = ModalOf<ScanDialog>())
+            {
+                if (dialog->Scanning() || !dialog->isVisible())
+                    return false;
+                Save(dialog, QStringLiteral("scan"));
+                ButtonOf(dialog, ScanDialog::kCloseId)->click();
+                return true;
+            }
+            if (!clicked_ && QApplication::activeModalWidget() == &window_ && LinkIdle())
+            {
+                ClickLater(MainWindow::kFindGaugeId);
+                clicked_ = true;
+            }
+            return false;
+        },
+        kConnectLimit);
+    Add(
+        QStringLiteral("scan-reconnect"),
+        [this] {
+            return QApplication::activeModalWidget() == &window_ && window_.PagesFilled() &&
+                   LinkIdle();
+        },
+        kConnectLimit);
+}
+
+void Tour::AddBackupSteps()
+{
+    // A backup saved where the program suggests, then compared with the gauge: the save and
+    // open dialogs and the comparison are pictured on the way.
+    Add(QStringLiteral("file-save-backup"),
+        [this]
+        {
+            if (auto* dialog = ModalOf<QFileDialog>())
+            {
+                if (!SaveFileDialog(dialog, QStringLiteral("file-save-backup")))
+                    return false;
+                backupFile_ = dialog->selectedFiles().value(0);
+                // QFileDialog's accept, which takes the selected file.
+                static_cast<QDialog*>(dialog)->accept();
+                return true;
+            }
+            if (!clicked_ && QApplication::activeModalWidget() == &window_)
+            {
+                TriggerLater(window_.BackupMenu()->actions().value(kSaveBackupEntry));
+                clicked_ = true;
+            }
+            return false;
+        });
+    Add(QStringLiteral("backup-saved"),
+        [this]
+        {
+            if (auto* box = ModalOf<QMessageBox>())
+            {
+                box->accept();
+                return true;
+            }
+            return false;
+        });
+    Add(QStringLiteral("file-open-backup"),
+        [this]
+        {
+            if (auto* dialog = ModalOf<QFileDialog>())
+            {
+                if (!SaveFileDialog(dialog, QStringLiteral("file-open-backup")))
+                    return false;
+                dialog->selectFile(backupFile_);
+                static_cast<QDialog*>(dialog)->accept();
+                return true;
+            }
+            if (!clicked_ && QApplication::activeModalWidget() == &window_)
+            {
+                TriggerLater(window_.BackupMenu()->actions().value(kCompareBackupEntry));
+                clicked_ = true;
+            }
+            return false;
+        });
+    Add(
+        QStringLiteral("record-compare"),
+        [this]
+        {
+            if (ModalOf<QMessageBox>() != nullptr)
+            {
+                Fail(QStringLiteral("резервная копия не прочитана: %1")
+                         .arg(ModalOf<QMessageBox>()->text()));
+                return true;
+            }
+            auto* dialog = ModalOf<RecordCompareDialog>();
+            if (dialog == nullptr)
+                return false;
+            Save(dialog, QStringLiteral("record-compare"));
+            dialog->reject();
+            return true;
+        },
+        kConnectLimit);
+}
+
+bool Tour::SaveFileDialog(QFileDialog* dialog, const QString& name)
+{
+    // Its folder is listed by a thread of its own: given a few looks.
+    if (++looks_ < kFileDialogLooks)
+        return false;
+    return Save(dialog, name);
 }
 
 void Tour::AddCalibrationSteps()
@@ -329,16 +457,85 @@ void Tour::AddCalibrationSteps()
             }
             return Save(dialog, QStringLiteral("calibration"));
         });
-    // Saved into the simulated gauge and closed: the main window waits for the writes.
+    // "Запись в CSV": the file dialog it opens, closed without a file.
+    Add(QStringLiteral("file-save-csv"),
+        [this]
+        {
+            if (auto* dialog = ModalOf<QFileDialog>())
+            {
+                if (!SaveFileDialog(dialog, QStringLiteral("file-save-csv")))
+                    return false;
+                dialog->reject();
+                return true;
+            }
+            if (auto* dialog = ModalOf<CalibDialog>(); dialog != nullptr && !clicked_)
+            {
+                ClickLater(
+                    dialog->findChild<QAbstractButton*>(QString::number(calib_ids::kRecordCsv)));
+                clicked_ = true;
+            }
+            return false;
+        });
+    // Saved into the simulated gauge; once the gauge has confirmed it, a certificate: the
+    // technician's name and place are asked (the tour's settings have none), then the file.
     Add(
         QStringLiteral("calibration-save"),
+        [this]
+        {
+            CalibDialog* dialog = ModalOf<CalibDialog>();
+            if (dialog == nullptr)
+            {
+                Fail(QStringLiteral("окно градуировки закрылось"));
+                return true;
+            }
+            if (!clicked_)
+            {
+                ButtonOf(dialog, calib_ids::kSave)->click();
+                clicked_ = true;
+            }
+            dialog->OnTimer();
+            return ButtonOf(dialog, calib_ids::kCertificate)->isEnabled();
+        },
+        kConnectLimit);
+    Add(QStringLiteral("technician"),
+        [this]
+        {
+            if (auto* dialog = ModalOf<TechnicianDialog>())
+            {
+                Save(dialog, QStringLiteral("technician"));
+                dialog->findChild<QLineEdit*>(QString::number(TechnicianDialog::kTechnicianId))
+                    ->setText(QStringLiteral("Иванов И. И."));
+                dialog->findChild<QLineEdit*>(QString::number(TechnicianDialog::kPlaceId))
+                    ->setText(QStringLiteral("Стенд поверки"));
+                dialog->accept();
+                return true;
+            }
+            if (auto* dialog = ModalOf<CalibDialog>(); dialog != nullptr && !clicked_)
+            {
+                ClickLater(ButtonOf(dialog, calib_ids::kCertificate));
+                clicked_ = true;
+            }
+            return false;
+        });
+    Add(QStringLiteral("file-save-certificate"),
+        [this]
+        {
+            auto* dialog = ModalOf<QFileDialog>();
+            if (dialog == nullptr ||
+                !SaveFileDialog(dialog, QStringLiteral("file-save-certificate")))
+                return false;
+            dialog->reject();
+            return true;
+        });
+    // Closed: the main window waits for the writes.
+    Add(
+        QStringLiteral("calibration-close"),
         [this]
         {
             if (auto* dialog = ModalOf<CalibDialog>())
             {
                 if (!clicked_)
                 {
-                    ButtonOf(dialog, calib_ids::kSave)->click();
                     ButtonOf(dialog, calib_ids::kClose)->click();
                     clicked_ = true;
                 }
@@ -424,6 +621,7 @@ void Tour::Look()
         ++current_;
         clicked_ = false;
         retries_ = 0;
+        looks_ = 0;
         stepClock_.restart();
         if (current_ == steps_.size())
             Finish(true);
@@ -482,15 +680,35 @@ bool Tour::Save(QWidget* widget, const QString& name)
 
 void Tour::ClickLater(int controlId)
 {
-    // Clicked from the event loop, not from inside this look: the button may open a dialog
-    // whose own loop then keeps the tour's looks coming.
     auto* button = window_.findChild<QAbstractButton*>(ControlName(controlId));
     if (button == nullptr)
     {
         Fail(QStringLiteral("нет кнопки %1").arg(controlId));
         return;
     }
+    ClickLater(button);
+}
+
+void Tour::ClickLater(QAbstractButton* button)
+{
+    // Clicked from the event loop, not from inside this look: the button may open a dialog
+    // whose own loop then keeps the tour's looks coming.
+    if (button == nullptr)
+    {
+        Fail(QStringLiteral("нет кнопки"));
+        return;
+    }
     QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+}
+
+void Tour::TriggerLater(QAction* action)
+{
+    if (action == nullptr)
+    {
+        Fail(QStringLiteral("нет пункта меню"));
+        return;
+    }
+    QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
 }
 
 QString Tour::StatusText() const

@@ -3,8 +3,10 @@
 // The guided tour (--tour DIR): on the simulated gauge the program walks through its windows by
 // itself and saves a picture of each in DIR: the main window once connected (each tab), the
 // progress window during a load, the device parameters dialog, the program settings dialog,
-// the about box and the simulator window. Each file's path is printed as it is saved; the tour
-// ends the program, telling which step failed when one did.
+// the about box, the gauge search, the backup's save and open file dialogs and its comparison
+// with the gauge, the calibration dialog with its CSV file dialog, the technician's dialog and
+// the certificate's file dialog, and the simulator window. Each file's path is printed as it is
+// saved; the tour ends the program, telling which step failed when one did.
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -18,6 +20,9 @@
 
 class CalibDialog;
 class MainWindow;
+class QAbstractButton;
+class QAction;
+class QFileDialog;
 class QWidget;
 class SimulatedGauge;
 
@@ -62,7 +67,17 @@ private:
     // Saves a picture of the widget as <NN>-<name>.png; false (the tour fails) when it cannot.
     bool Save(QWidget* widget, const QString& name);
     void ClickLater(int controlId);
-    // The calibration course: open the dialog, capture points, remove one, picture, save.
+    void ClickLater(QAbstractButton* button);
+    void TriggerLater(QAction* action);
+    // Saves a picture of a file dialog once it has had time to list its folder; false until
+    // then.
+    bool SaveFileDialog(QFileDialog* dialog, const QString& name);
+    // The gauge search, and the main window connected again after it.
+    void AddSearchSteps();
+    // A backup saved and compared with the gauge.
+    void AddBackupSteps();
+    // The calibration course: open the dialog, capture points, remove one, picture, the CSV
+    // file dialog, save, the certificate's dialogs, close.
     void AddCalibrationSteps();
     // Puts the weight and temperature on the simulated gauge (through the simulator window's
     // fields when it is there, as the user would).
@@ -88,4 +103,5 @@ private:
     QString shownBefore_;  // its live strain code then
     int looks_ = 0;
     bool armed_ = false; // the weight button of the current point is pressed
+    QString backupFile_; // where the tour saved its backup
 };

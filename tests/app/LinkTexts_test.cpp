@@ -2,9 +2,9 @@
 // kept, when the program speaks English; byte for byte the link's own words in Russian, and
 // for any text the translation does not know in full.
 
+#include "app/EventLog.h"
 #include "app/Language.h"
 #include "app/LinkTexts.h"
-#include "app/EventLog.h"
 #include "link/PortAdvice.h"
 #include "link/SerialTransport.h"
 
@@ -65,9 +65,9 @@ protected:
         fs::create_symlink(holds ? device : "/dev/null", folder / "fd" / "3");
     }
 
-    std::string Advice(const std::string& error)
+    PortAdvice Advice(const std::string& error)
     {
-        return AdviseOnPortError(error, device, root.string()).text;
+        return AdviseOnPortError(error, device, root.string());
     }
 
     const fs::path dir;
@@ -84,6 +84,13 @@ struct Said
 TEST_F(LinkMessages, EnglishKeepsTheParticularsRussianStaysAsItIs)
 {
     std::vector<Said> said;
+    // The whole advice keeps every particular; the strip's short form at least the device.
+    auto advise = [&](const std::string& error, std::vector<std::string> details)
+    {
+        const PortAdvice advice = Advice(error);
+        said.push_back({advice.text, std::move(details)});
+        said.push_back({advice.summary, {device}});
+    };
     SerialTransport port;
     for (const std::string& path : {std::string(), (dir / "no-such-tty").string(), device})
     {
@@ -93,19 +100,19 @@ TEST_F(LinkMessages, EnglishKeepsTheParticularsRussianStaysAsItIs)
     const std::string busy = "Порт " + device + ": занят другой программой";
     said.push_back({busy, {device}});
     // Nobody seen holding it: how to find out; then each service that runs, and each holder.
-    said.push_back({Advice(busy), {device}});
+    advise(busy, {device});
     Process(100, "brltty", false);
-    said.push_back({Advice(busy), {device, "100", "sudo apt remove brltty"}});
-    said.push_back({Advice("Порт " + device + ": устройство отключено"),
-                    {device, "100", "journalctl -k | grep -i brltty"}});
+    advise(busy, {device, "100", "sudo apt remove brltty"});
+    advise("Порт " + device + ": устройство отключено",
+           {device, "100", "journalctl -k | grep -i brltty"});
     Process(200, "ModemManager", false);
-    said.push_back({Advice(busy), {device, "100", "200", "ENV{ID_MM_DEVICE_IGNORE}=\"1\""}});
+    advise(busy, {device, "100", "200", "ENV{ID_MM_DEVICE_IGNORE}=\"1\""});
     Process(300, "minicom", true);
-    said.push_back({Advice(busy), {device, "minicom", "300"}});
+    advise(busy, {device, "minicom", "300"});
     Process(301, "cu", true);
     Process(101, "brltty", true);
     Process(201, "ModemManager", true);
-    said.push_back({Advice(busy), {device, "minicom", "300", "cu", "301", "101", "201"}});
+    advise(busy, {device, "minicom", "300", "cu", "301", "101", "201"});
     // The event log's folder that cannot be made (a file stands in the way).
     {
         std::string folderError;

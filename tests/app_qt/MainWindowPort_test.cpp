@@ -14,6 +14,7 @@
 #include "app/qt/MainWindow.h"
 #include "app/qt/ScanDialog.h"
 #include "link/HartLink.h"
+#include "link/PortAdvice.h"
 #include "link/SerialTransport.h"
 #include "sim/PseudoTerminal.h"
 #include "sim/SimulatedGauge.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -65,9 +67,8 @@ protected:
     }
 
     // The link on this device and the window over it; the watcher ticks only when told.
-    void Make(const std::string& devicePath)
+    void Make(const std::string& devicePath, HartLink::Hooks hooks = {})
     {
-        HartLink::Hooks hooks;
         hooks.statusChanged = [](LinkStatus status) { LinkWatcher::PostStatusChange(status); };
         MakeLink(hooks, devicePath);
         watcher = std::make_unique<LinkWatcher>(*link, 24h);
@@ -383,6 +384,114 @@ TEST_F(MainWindowPort, PortHeldByAServiceNamesItAndItsRemedy)
             add(pid, name, false);
         const PortErrorTexts texts = PortErrorAdviceTexts(c.error, byId, root.string());
         ExpectFitsTheStrip(texts.strip);
+    }
+}
+
+// What the lower layers say of a port that does not open, a busy port and an old firmware, as
+// the strip, the status's tooltip, the search and the notice box show it: in English when the
+// program speaks English (the device's path and the version kept), byte for byte the link's
+// own words in Russian.
+TEST_F(MainWindowPort, LowerLayerTextsInTheWindowsLanguage)
+{
+    ASSERT_TRUE(gauge.Start()) << gauge.LastError();
+    const std::string notTty = folder.filePath("not-a-tty").toStdString();
+    std::ofstream(notTty) << "not a serial port\n";
+    SerialTransport holder;
+    ASSERT_TRUE(holder.OpenPort(gauge.SlavePath())) << holder.LastError();
+    const std::string busy = gauge.SlavePath();
+    static const QRegularExpression kCyrillic(QStringLiteral("[\\x{0400}-\\x{04FF}]"));
+
+    struct Case
+    {
+        const char* what;
+        std::string device;
+    };
+    const Case cases[] = {{"a port that does not open", notTty}, {"a busy port", busy}};
+    for (const Language language : kLanguages)
+    {
+        const LanguageScope scope(language);
+        // The texts shown, each with the old (Russian) text made of the link's own words.
+        std::vector<std::tuple<std::string, QString, QString>> shown;
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.what);
+            window.reset();
+            watcher.reset();
+            Make(c.device);
+            window->show();
+            ASSERT_TRUE(QtWaitUntil([this] { return link->Status() == StatusPortError; }));
+            watcher->Tick();
+            const std::string error = link->LastPortError();
+            const PortAdvice advice = AdviseOnPortError(error, c.device, ProcRoot());
+            const QString strip =
+                advice.text.empty()
+                    ? QStringLiteral("Порт не открывается: ") + QString::fromStdString(error)
+                    : QString::fromStdString(advice.summary) +
+                          QStringLiteral(" Подробнее — в подсказке к этой строке.");
+            const QString details =
+                advice.text.empty() ? strip : QString::fromStdString(advice.text);
+            shown.emplace_back(c.device, Advice()->text(), strip);
+            shown.emplace_back(c.device, Label(MainWindow::kStatusId)->toolTip(), details);
+            SaveShot(window.get(), QStringLiteral("MainWindow_port_%1%2")
+                                       .arg(c.device == busy ? "busy" : "not_open")
+                                       .arg(LanguageSuffix(language)));
+
+            ScanDialog scan(QString::fromStdString(c.device));
+            scan.show();
+            ASSERT_TRUE(QtWaitUntil([&] { return !scan.Scanning(); }));
+            const std::string scanError = scan.LastResult().portError;
+            ASSERT_FALSE(scanError.empty());
+            shown.emplace_back(
+                c.device, FindControl<QLabel>(&scan, ScanDialog::kProgressTextId)->text(),
+                QStringLiteral("Поиск не начат: ") + QString::fromStdString(scanError));
+            const std::string notes = AdviseOnPortError(scanError, c.device).text;
+            if (!notes.empty())
+                shown.emplace_back(c.device,
+                                   FindControl<QLabel>(&scan, ScanDialog::kNotesId)->text(),
+                                   QString::fromStdString(notes));
+        }
+
+        // The gauge's firmware is older than the program takes.
+        window.reset();
+        watcher.reset();
+        holder.ClosePort();
+        gauge.SetFirmwareVersion(13);
+        std::string notice;
+        HartLink::Hooks hooks;
+        hooks.firmwareNotice = [&notice](const std::string& text, std::function<void()> seen)
+        {
+            notice = text;
+            QMetaObject::invokeMethod(
+                qApp,
+                [text, seen]
+                {
+                    ShowFirmwareNotice(text);
+                    seen();
+                },
+                Qt::QueuedConnection);
+        };
+        MessageBoxAnswerer answerer;
+        Make(gauge.SlavePath(), hooks);
+        window->show();
+        ASSERT_TRUE(QtWaitUntil([&] { return !answerer.seen.empty(); }));
+        shown.emplace_back("1.3", answerer.seen.front().text, QString::fromStdString(notice));
+        gauge.SetFirmwareVersion(kSimFirmwareVersion);
+        window.reset();
+        watcher.reset();
+        link.reset(); // lets the port go
+        ASSERT_TRUE(holder.OpenPort(busy)) << holder.LastError();
+
+        for (const auto& [particular, text, russian] : shown)
+        {
+            SCOPED_TRACE(russian.toStdString());
+            if (language == Language::Russian)
+            {
+                EXPECT_EQ(text.toStdString(), russian.toStdString());
+                continue;
+            }
+            EXPECT_FALSE(text.contains(kCyrillic)) << text.toStdString();
+            EXPECT_TRUE(text.contains(QString::fromStdString(particular))) << text.toStdString();
+        }
     }
 }
 

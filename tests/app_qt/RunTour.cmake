@@ -64,7 +64,8 @@ endif()
 
 # Every window of the tour, each printed and saved.
 set(expected main-identification main-setup progress-load device-parameters program-settings
-             about calibration simulator)
+             about scan file-save-backup file-open-backup record-compare calibration
+             file-save-csv technician file-save-certificate simulator)
 foreach(name IN LISTS expected)
   file(GLOB picture "${WORK}/pictures/*-${name}.png")
   list(LENGTH picture found)
@@ -80,6 +81,12 @@ foreach(name IN LISTS expected)
     message(FATAL_ERROR "${picture} was saved but its path not printed")
   endif()
 endforeach()
+
+# The tour's backup is where the save dialog suggested it (the comparison read it back).
+file(GLOB backups "${WORK}/home/Documents/Dorvane/backups/*.json")
+if(NOT backups)
+  message(FATAL_ERROR "the tour's backup is not in ${WORK}/home/Documents/Dorvane/backups")
+endif()
 
 if(FAULTS STREQUAL "log-pipe")
   execute_process(COMMAND test -p "${log}" RESULT_VARIABLE pipe)
