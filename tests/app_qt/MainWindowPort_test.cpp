@@ -419,7 +419,7 @@ TEST_F(MainWindowPort, LowerLayerTextsInTheWindowsLanguage)
             watcher.reset();
             Make(c.device);
             window->show();
-            ASSERT_TRUE(QtWaitUntil([this] { return link->Status() == StatusPortError; }));
+            ASSERT_TRUE(QtWaitUntil([this] { return link->Status() == LinkStatus::PortError; }));
             watcher->Tick();
             const std::string error = link->LastPortError();
             const PortAdvice advice = AdviseOnPortError(error, c.device, ProcRoot());
