@@ -1,10 +1,11 @@
 #include "app/qt/SetupPage.h"
 
-#include "app/qt/ControlIds.h"
-#include "app/qt/DataExchange.h"
 #include "app/qt/IdentPage.h"
 #include "link/Encodings.h"
 #include "link/FrameLimits.h"
+#include "widgets/ControlIds.h"
+#include "widgets/DataExchange.h"
+#include "widgets/PackedAsciiValidator.h"
 
 #include <QDateEdit>
 #include <QEvent>
@@ -50,18 +51,6 @@ constexpr int kDateRect[] = {101, 177, 100, 15};
 const QDate kNoDate(1899, 12, 31);
 
 } // namespace
-
-QValidator::State PackedAsciiValidator::validate(QString& input, int&) const
-{
-    for (QChar& c : input)
-    {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = c.toUpper();
-        if (!PackedAsciiCarries(c.unicode()))
-            return Invalid;
-    }
-    return Acceptable;
-}
 
 SetupPage::SetupPage(QWidget* parent)
     : TemplateDialog(staticMetaObject.className(), "", 409, 293, kTemplate, parent)

@@ -1,10 +1,9 @@
 #include "app/qt/Tour.h"
 
 #include "app/CalibrationSettings.h"
-#include "app/qt/AboutDialog.h"
-#include "app/qt/ControlIds.h"
-#include "app/qt/DeviceParameters.h"
 #include "app/LinkTexts.h"
+#include "app/qt/AboutDialog.h"
+#include "app/qt/DeviceParameters.h"
 #include "app/qt/MainWindow.h"
 #include "app/qt/ProgressWindow.h"
 #include "app/qt/SettingsDialog.h"
@@ -13,6 +12,7 @@
 #include "calib/qt/CalibDialogIds.h"
 #include "link/LinkStatus.h"
 #include "sim/SimulatedGauge.h"
+#include "widgets/ControlIds.h"
 
 #include <QAbstractButton>
 #include <QApplication>
