@@ -52,7 +52,7 @@ private:
     void OnWriteMessage();
     void PlaceDateField();
 
-    std::int32_t m_newAddress = 0;
+    std::int32_t newAddress_ = 0;
     QString m_message;
     QDateEdit* date_ = nullptr;
 };
