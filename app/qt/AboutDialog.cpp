@@ -1,7 +1,7 @@
 #include "app/qt/AboutDialog.h"
 
 #include "app/EventLog.h"
-#include "app/qt/ControlIds.h"
+#include "widgets/ControlIds.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/qt/TemplateDialog.h"
+#include "widgets/TemplateDialog.h"
 
 // The box "О программе": the program's name and its version ("версия 0.5").
 class AboutDialog : public TemplateDialog

@@ -1,7 +1,7 @@
 #include "app/qt/DeviceParameters.h"
 
-#include "app/qt/ControlIds.h"
-#include "app/qt/DataExchange.h"
+#include "widgets/ControlIds.h"
+#include "widgets/DataExchange.h"
 
 namespace
 {

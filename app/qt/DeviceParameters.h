@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/qt/TemplateDialog.h"
 #include "link/DeviceImage.h"
+#include "widgets/TemplateDialog.h"
 
 #include <array>
 #include <optional>

@@ -1,7 +1,7 @@
 #include "app/qt/IdentPage.h"
 
-#include "app/qt/ControlIds.h"
 #include "link/Encodings.h"
+#include "widgets/ControlIds.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

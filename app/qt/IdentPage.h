@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/qt/TemplateDialog.h"
 #include "link/DeviceImage.h"
 #include "link/ImageParts.h"
+#include "widgets/TemplateDialog.h"
 
 #include <QCoreApplication>
 #include <QString>

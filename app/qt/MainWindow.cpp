@@ -3,12 +3,10 @@
 #include "app/CalibrationSettings.h"
 #include "app/EventLog.h"
 #include "app/Language.h"
-#include "app/qt/AboutDialog.h"
-#include "app/qt/ControlIds.h"
-#include "app/qt/DeviceParameters.h"
-#include "app/qt/DialogUnits.h"
-#include "app/qt/IdentPage.h"
 #include "app/LinkTexts.h"
+#include "app/qt/AboutDialog.h"
+#include "app/qt/DeviceParameters.h"
+#include "app/qt/IdentPage.h"
 #include "app/qt/LinkWatcher.h"
 #include "app/qt/ProgressWindow.h"
 #include "app/qt/SettingsDialog.h"
@@ -16,6 +14,9 @@
 #include "calib/qt/CalibDialog.h"
 #include "link/HartLink.h"
 #include "link/PortNames.h"
+#include "widgets/ControlIds.h"
+#include "widgets/DialogUnits.h"
+#include "widgets/Question.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -45,13 +46,31 @@ constexpr int kHeightUnits = 316;
 constexpr int kAdviceY = 312;
 constexpr int kAdviceHeight = 20;
 
-int LinesWidth(const QFontMetrics& metrics, const QString& text)
-{
-    int width = 0;
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        width = std::max(width, metrics.horizontalAdvance(line));
-    return width;
-}
+using Kind = DialogItem::Kind;
+using W = MainWindow;
+
+// The port list, the address list and the tabs are the window's own (Custom); the buttons'
+// column right of the tabs (x 424) moves right when the pages widen the tabs.
+constexpr DialogItem kTemplate[] = {
+    {Kind::Custom, W::kPortListId, "", 7, 7, 84, 14},
+    {Kind::Custom, W::kAddressListId, "", 105, 7, 84, 14},
+    {Kind::Button, W::kConnectId, QT_TRANSLATE_NOOP("MainWindow", "Подключить"), 197, 7, 55, 14},
+    {Kind::Label, W::kStatusId, "...", 266, 10, 194, 8},
+    {Kind::Custom, W::kTabId, "", 7, 28, 406, 281},
+    {Kind::Button, W::kCalibrationId, QT_TRANSLATE_NOOP("MainWindow", "Градуировка"), 424, 42, 58,
+     17},
+    {Kind::Button, W::kParametersId, QT_TRANSLATE_NOOP("MainWindow", "Параметры"), 424, 74, 58, 20},
+    {Kind::Button, W::kBackupId, kBackupButtonText, 424, 106, 58, 20},
+    {Kind::Button, W::kFindGaugeId, QT_TRANSLATE_NOOP("MainWindow", "Найти\nприбор"), 424, 134, 58,
+     20},
+    {Kind::Button, W::kOpenLogId, QT_TRANSLATE_NOOP("MainWindow", "Открыть\nжурнал"), 424, 205, 58,
+     20},
+    {Kind::Button, W::kSettingsId, QT_TRANSLATE_NOOP("MainWindow", "Настройки\nпрограммы"), 424,
+     233, 58, 20},
+    {Kind::Button, W::kAboutId, QT_TRANSLATE_NOOP("MainWindow", "О программе"), 424, 260, 58, 14},
+    {Kind::Button, W::kExitId, QT_TRANSLATE_NOOP("MainWindow", "Выход"), 424, 285, 58, 14},
+    {Kind::Label, W::kPortAdviceId, "", 7, kAdviceY, 475, kAdviceHeight},
+};
 
 // What the technician is told of a job that did not end confirmed.
 QString JobNotDoneText(const JobReport& job)
@@ -135,55 +154,55 @@ QStringList JobLines(const std::vector<JobReport>& jobs)
 MainWindow::MainWindow(HartLink& link, LinkWatcher& watcher, MainWindowOptions options,
                        QWidget* parent)
     : QDialog(parent), link_(link), watcher_(watcher), options_(std::move(options)),
+      layout_(*this, "MainWindow", [this](const TemplateLayout::Placed& p) { return Room(p); }),
       lostPort_(options_.byIdFolder.toStdString())
 {
     setWindowTitle(tr(kMainCaptionFormat).arg(QString::fromStdString(GetProgramVersion())));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
 
-    ports_ = new PortList(options_.listDevices, this);
-    ports_->setObjectName(ControlName(kPortListId));
-    if (!options_.byIdFolder.isEmpty())
-        ports_->SetByIdFolder(options_.byIdFolder);
-    placed_.push_back({ports_, 7, 7, 84, 14});
-
-    addresses_ = new QComboBox(this);
-    addresses_->setObjectName(ControlName(kAddressListId));
-    for (int i = 0; i < kAddressCount; ++i)
-        addresses_->addItem(tr(kAddressEntryFormat).arg(i));
-    placed_.push_back({addresses_, 105, 7, 84, 14});
-
-    AddButton(kConnectId, QT_TR_NOOP("Подключить"), 197, 7, 55, 14);
-
-    status_ = new QLabel(QStringLiteral("..."), this);
-    status_->setObjectName(ControlName(kStatusId));
-    status_->setTextFormat(Qt::PlainText);
-    placed_.push_back({status_, 266, 10, 194, 8});
-
-    tabs_ = new QTabWidget(this);
-    tabs_->setObjectName(ControlName(kTabId));
-    identify_ = new IdentPage;
-    setup_ = new SetupPage;
-    tabs_->addTab(identify_, MainWindow::tr("Основные"));
-    tabs_->addTab(setup_, MainWindow::tr("Настройки"));
-    placed_.push_back({tabs_, 7, 28, 406, 281});
-
-    AddButton(kCalibrationId, QT_TR_NOOP("Градуировка"), 424, 42, 58, 17);
-    AddButton(kParametersId, QT_TR_NOOP("Параметры"), 424, 74, 58, 20);
-    AddButton(kBackupId, kBackupButtonText, 424, 106, 58, 20);
-    AddButton(kFindGaugeId, QT_TR_NOOP("Найти\nприбор"), 424, 134, 58, 20);
-    AddButton(kOpenLogId, QT_TR_NOOP("Открыть\nжурнал"), 424, 205, 58, 20);
-    AddButton(kSettingsId, QT_TR_NOOP("Настройки\nпрограммы"), 424, 233, 58, 20);
-    AddButton(kAboutId, QT_TR_NOOP("О программе"), 424, 260, 58, 14);
-    AddButton(kExitId, QT_TR_NOOP("Выход"), 424, 285, 58, 14);
-
-    portAdvice_ = new QLabel(this);
-    portAdvice_->setObjectName(ControlName(kPortAdviceId));
-    portAdvice_->setTextFormat(Qt::PlainText);
+    // The controls in the template's order, which is also the tab order.
+    for (const DialogItem& item : kTemplate)
+    {
+        if (item.kind != DialogItem::Kind::Custom)
+        {
+            if (auto* button = qobject_cast<QPushButton*>(layout_.Create(item)))
+                // Enter in the port list confirms a typed path; it must not press a button as
+                // well.
+                button->setAutoDefault(false);
+            continue;
+        }
+        QWidget* widget = nullptr;
+        if (item.id == kPortListId)
+        {
+            ports_ = new PortList(options_.listDevices, this);
+            if (!options_.byIdFolder.isEmpty())
+                ports_->SetByIdFolder(options_.byIdFolder);
+            widget = ports_;
+        }
+        else if (item.id == kAddressListId)
+        {
+            addresses_ = new QComboBox(this);
+            for (int i = 0; i < kAddressCount; ++i)
+                addresses_->addItem(tr(kAddressEntryFormat).arg(i));
+            widget = addresses_;
+        }
+        else
+        {
+            tabs_ = new QTabWidget(this);
+            identify_ = new IdentPage;
+            setup_ = new SetupPage;
+            tabs_->addTab(identify_, MainWindow::tr("Основные"));
+            tabs_->addTab(setup_, MainWindow::tr("Настройки"));
+            widget = tabs_;
+        }
+        layout_.Add(item, widget);
+    }
+    status_ = FindControl<QLabel>(this, kStatusId);
+    portAdvice_ = FindControl<QLabel>(this, kPortAdviceId);
     portAdvice_->setWordWrap(true);
     portAdvice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     portAdvice_->hide();
-    placed_.push_back({portAdvice_, 7, kAdviceY, 475, kAdviceHeight});
 
     // Laid out below the advice at the height its lines need.
     notice_ = new QLabel(this);
@@ -238,66 +257,38 @@ MainWindow::~MainWindow()
     watcher_.Stop();
 }
 
-QPushButton* MainWindow::AddButton(int id, const char* text, int x, int y, int width, int height)
+TextRoom MainWindow::Room(const TemplateLayout::Placed& p) const
 {
-    auto* button = new QPushButton(tr(text), this);
-    button->setObjectName(ControlName(id));
-    // Enter in the port list confirms a typed path; it must not press a button as well.
-    button->setAutoDefault(false);
-    placed_.push_back({button, x, y, width, height, text});
-    return button;
+    // The buttons by their kind; the status has room for the longest status text, the lists
+    // for their own rows.
+    if (qobject_cast<const QPushButton*>(p.widget) != nullptr)
+        return layout_.KindRoom(p);
+    const QFontMetrics metrics(font());
+    TextRoom room;
+    if (p.widget == status_)
+    {
+        for (std::int32_t value : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 91, 92, 93, 94, 100})
+            for (const std::string own = LinkStatusText(static_cast<LinkStatus>(value));
+                 const QString& text : {LinkText(own), QString::fromStdString(own)})
+                room.width = std::max(room.width, metrics.horizontalAdvance(text));
+        room.height = metrics.height();
+    }
+    else if (auto* combo = qobject_cast<const QComboBox*>(p.widget))
+    {
+        room.height = combo->sizeHint().height();
+        if (combo == addresses_)
+            room.width = combo->sizeHint().width();
+    }
+    return room;
 }
 
 void MainWindow::LayOut()
 {
     // Dialog units from the window's font, grown where a text would not fit its rectangle.
-    const DialogUnits fromFont = DialogUnits::FromFont(font());
-    double baseX = fromFont.BaseX();
-    double baseY = fromFont.BaseY();
-    const QFontMetrics metrics(font());
-    for (const Placed& p : placed_)
-    {
-        int needWidth = 0;
-        int needHeight = 0;
-        const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, p.widget);
-        if (auto* button = qobject_cast<QPushButton*>(p.widget))
-        {
-            const int margin = style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
-            // The room of the Russian text too: the same places and sizes in every language.
-            const QString source = QString::fromUtf8(p.source);
-            const int lines = static_cast<int>(std::max(button->text().count(QLatin1Char('\n')),
-                                                        source.count(QLatin1Char('\n')))) +
-                              1;
-            needWidth = std::max(LinesWidth(metrics, button->text()), LinesWidth(metrics, source)) +
-                        2 * margin + 2 * frame;
-            needHeight = lines * metrics.lineSpacing() + 2 * frame + 2;
-        }
-        else if (p.widget == status_)
-        {
-            // Room for the longest status text.
-            for (std::int32_t value :
-                 {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 91, 92, 93, 94, 100})
-                for (const std::string own = LinkStatusText(static_cast<LinkStatus>(value));
-                     const QString& text : {LinkText(own), QString::fromStdString(own)})
-                    needWidth = std::max(needWidth, metrics.horizontalAdvance(text));
-            needHeight = metrics.height();
-        }
-        else if (auto* combo = qobject_cast<QComboBox*>(p.widget))
-        {
-            needHeight = combo->sizeHint().height();
-            if (combo == addresses_)
-                needWidth = combo->sizeHint().width();
-        }
-        if (needWidth > 0)
-            baseX = std::max(baseX, needWidth * 4.0 / p.width);
-        if (needHeight > 0)
-            baseY = std::max(baseY, needHeight * 8.0 / p.height);
-    }
-    const DialogUnits units(baseX, baseY);
+    layout_.Place();
+    const DialogUnits& units = layout_.Units();
 
     const bool advice = !portAdvice_->isHidden();
-    for (const Placed& p : placed_)
-        p.widget->setGeometry(units.Rect(p.x, p.y, p.width, p.height));
 
     // The pages are laid out in their own units: the tab control grows to hold the larger.
     QSize pageArea;
@@ -320,9 +311,9 @@ void MainWindow::LayOut()
     // The buttons' column stays right of the tabs, the window around everything.
     const int shiftX = std::max(0, tabRect.right() + units.X(11) - units.X(424));
     const int shiftY = std::max(0, tabRect.bottom() - units.Y(309));
-    for (const Placed& p : placed_)
+    for (const TemplateLayout::Placed& p : layout_.Items())
     {
-        if (p.x >= 424)
+        if (p.item.x >= 424)
             p.widget->move(p.widget->x() + shiftX, p.widget->y());
         if (p.widget == portAdvice_)
             p.widget->move(p.widget->x(), p.widget->y() + shiftY);
@@ -342,7 +333,7 @@ void MainWindow::LayOut()
 void MainWindow::changeEvent(QEvent* event)
 {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::FontChange && !placed_.empty())
+    if (event->type() == QEvent::FontChange && notice_ != nullptr)
         LayOut();
 }
 
@@ -715,14 +706,8 @@ void MainWindow::reject()
     if (WritesQueued())
     {
         // Answered in the program's own language, as the calibration dialog's question is.
-        QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
-                        tr(kLeaveWithWritesText), QMessageBox::NoButton, this);
-        QPushButton* yes = box.addButton(MainWindow::tr("Да"), QMessageBox::YesRole);
-        QPushButton* no = box.addButton(MainWindow::tr("Нет"), QMessageBox::NoRole);
-        box.setDefaultButton(no);
-        box.setEscapeButton(no);
-        box.exec();
-        if (box.clickedButton() != yes)
+        if (!AskYesNo(this, QGuiApplication::applicationDisplayName(), tr(kLeaveWithWritesText),
+                      MainWindow::tr("Да"), MainWindow::tr("Нет")))
             return;
     }
     EndNow();

@@ -7,6 +7,7 @@
 
 #include "link/LinkJob.h"
 #include "link/LinkStatus.h"
+#include "widgets/TemplateLayout.h"
 
 #include <QDialog>
 #include <QString>
@@ -124,14 +125,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    struct Placed
-    {
-        QWidget* widget;
-        int x, y, width, height;      // dialog units
-        const char* source = nullptr; // a button's untranslated text
-    };
-
-    QPushButton* AddButton(int id, const char* text, int x, int y, int width, int height);
+    // The room a control of the template needs for its text.
+    TextRoom Room(const TemplateLayout::Placed& p) const;
     void LayOut();
     void OnTick();
     void UpdateStatusText();
@@ -190,7 +185,7 @@ private:
     QLabel* portAdvice_ = nullptr;
     QLabel* notice_ = nullptr;
     QStringList notices_;
-    std::vector<Placed> placed_;
+    TemplateLayout layout_;
 
     bool initialised_ = false;
     bool pagesFilled_ = false;           // this connection's identification is on the pages

@@ -1,6 +1,6 @@
 #include "app/qt/ProgressWindow.h"
 
-#include "app/qt/ControlIds.h"
+#include "widgets/ControlIds.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #include "app/qt/RecordCompareDialog.h"
 
-#include "app/qt/ControlIds.h"
 #include "app/LinkTexts.h"
+#include "widgets/ControlIds.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>

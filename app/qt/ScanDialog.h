@@ -10,8 +10,8 @@
 //   connect(&dialog, &ScanDialog::frameLogged, ...);   // the frames, for the event log
 //   if (dialog.exec() == QDialog::Accepted) address = *dialog.ChosenAddress();
 
-#include "app/qt/ControlIds.h"
 #include "link/AddressScan.h"
+#include "widgets/ControlIds.h"
 
 #include <QDialog>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "app/CalibrationSettings.h"
 #include "app/SettingsStore.h"
-#include "app/qt/TemplateDialog.h"
+#include "widgets/TemplateDialog.h"
 
 // The dialog "Настройки": the sigma multiplier of the stability test and the twenty reference
 // weights the calibration dialog offers. It edits the program-wide settings in place and

@@ -1,10 +1,11 @@
 #include "app/qt/SetupPage.h"
 
-#include "app/qt/ControlIds.h"
-#include "app/qt/DataExchange.h"
 #include "app/qt/IdentPage.h"
 #include "link/Encodings.h"
 #include "link/FrameLimits.h"
+#include "widgets/ControlIds.h"
+#include "widgets/DataExchange.h"
+#include "widgets/PackedAsciiValidator.h"
 
 #include <QDateEdit>
 #include <QEvent>
@@ -51,18 +52,6 @@ const QDate kNoDate(1899, 12, 31);
 
 } // namespace
 
-QValidator::State PackedAsciiValidator::validate(QString& input, int&) const
-{
-    for (QChar& c : input)
-    {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = c.toUpper();
-        if (!PackedAsciiCarries(c.unicode()))
-            return Invalid;
-    }
-    return Acceptable;
-}
-
 SetupPage::SetupPage(QWidget* parent)
     : TemplateDialog(staticMetaObject.className(), "", 409, 293, kTemplate, parent)
 {
@@ -104,7 +93,7 @@ void SetupPage::DoDataExchange(DataExchange& exchange)
 {
     // Only the two fields the user may change are exchanged: the read-only ones are the
     // gauge's, and an unread one must not stop a change of address.
-    exchange.Integer(kNewAddressId, m_newAddress, 0, static_cast<std::int32_t>(kMaxPollingAddress));
+    exchange.Integer(kNewAddressId, newAddress_, 0, static_cast<std::int32_t>(kMaxPollingAddress));
     exchange.Text(kMessageId, m_message, kMessageChars);
 }
 
@@ -112,7 +101,7 @@ void SetupPage::Fill(const DeviceImage& image, const ImageParts& read, std::uint
 {
     const auto set = [this](int id, bool known, const QString& text)
     { FindControl<QLineEdit>(this, id)->setText(known ? text : QString()); };
-    m_newAddress = static_cast<std::int32_t>(address);
+    newAddress_ = static_cast<std::int32_t>(address);
     set(kNewAddressId, true, QString::number(address));
     set(kDeviceIdId, read.identity, DeviceIdText(image));
     set(kMessageId, read.message, QString::fromStdString(MessageText(image)));
@@ -135,7 +124,7 @@ void SetupPage::OnSetAddress()
 {
     if (!UpdateData(true))
         return;
-    emit addressRequested(m_newAddress);
+    emit addressRequested(newAddress_);
 }
 
 void SetupPage::OnWriteMessage()

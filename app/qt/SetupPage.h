@@ -1,11 +1,10 @@
 #pragma once
 
-#include "app/qt/TemplateDialog.h"
 #include "link/DeviceImage.h"
 #include "link/ImageParts.h"
+#include "widgets/TemplateDialog.h"
 
 #include <QString>
-#include <QValidator>
 
 #include <cstdint>
 
@@ -53,18 +52,9 @@ private:
     void OnWriteMessage();
     void PlaceDateField();
 
-    std::int32_t m_newAddress = 0;
+    std::int32_t newAddress_ = 0;
     QString m_message;
     QDateEdit* date_ = nullptr;
-};
-
-// Lets through only what the gauge's packed-ASCII message can hold: letters are upper-cased as
-// typed, anything else outside the packed set (lower-case-only signs, Cyrillic, ...) is refused.
-class PackedAsciiValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int& position) const override;
 };
 
 // The placeholder of a field whose value was not read from the gauge.

@@ -1,8 +1,8 @@
 #include "app/qt/SimulatorWindow.h"
 
 #include "app/qt/AppIcon.h"
-#include "app/qt/ControlIds.h"
 #include "sim/SimulatedGauge.h"
+#include "widgets/ControlIds.h"
 
 #include <QApplication>
 #include <QCheckBox>

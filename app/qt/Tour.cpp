@@ -3,7 +3,6 @@
 #include "app/CalibrationSettings.h"
 #include "app/LinkTexts.h"
 #include "app/qt/AboutDialog.h"
-#include "app/qt/ControlIds.h"
 #include "app/qt/DeviceParameters.h"
 #include "app/qt/MainWindow.h"
 #include "app/qt/ProgressWindow.h"
@@ -16,6 +15,7 @@
 #include "calib/qt/TechnicianDialog.h"
 #include "link/LinkStatus.h"
 #include "sim/SimulatedGauge.h"
+#include "widgets/ControlIds.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -14,12 +14,15 @@
 #include "chart/qt/ChartWidget.h"
 #include "link/HartLink.h"
 #include "link/TextFormat.h"
+#include "widgets/ControlIds.h"
+#include "widgets/Question.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -34,6 +37,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace ids = calib_ids;
@@ -52,28 +56,77 @@ constexpr int kNoteH = 10;
 constexpr int kWeightColumns[] = {389, 437};
 constexpr int kWeightTop = 161, kWeightPitch = 21, kWeightW = 39, kWeightH = 18;
 
-struct TextItem
-{
-    const char* text;
-    int x, y, w, h;
-    bool button;
-};
+using Kind = DialogItem::Kind;
 
 // Texts that must fit their template rectangles; the unit grows until they do.
-constexpr TextItem kTexts[] = {
-    {QT_TRANSLATE_NOOP("CalibDialog", "Код тензодатчика"), 7, 138, 64, 8, false},
-    {QT_TRANSLATE_NOOP("CalibDialog", "Код температуры"), 161, 138, 62, 8, false},
-    {QT_TRANSLATE_NOOP("CalibDialog", "Темп."), 299, 138, 20, 8, false},
-    {QT_TRANSLATE_NOOP("CalibDialog", "Удалить точку"), 489, 173, 90, 21, true},
-    {QT_TRANSLATE_NOOP("CalibDialog", "Сбросить градуировку"), 489, 198, 90, 21, true},
-    {QT_TRANSLATE_NOOP("CalibDialog", "В буфер обмена"), 489, 248, 90, 21, true},
-    {QT_TRANSLATE_NOOP("CalibDialog", "Сохранить градуировку"), 489, 298, 90, 21, true},
-    {QT_TRANSLATE_NOOP("CalibDialog", "Закрыть"), 517, 347, 60, 21, true},
-    {QT_TRANSLATE_NOOP("CalibDialog", "Сертификат…"), 489, 273, 90, 21, true},
+constexpr const char* kFittedTexts[] = {
+    QT_TRANSLATE_NOOP("CalibDialog", "Код тензодатчика"),
+    QT_TRANSLATE_NOOP("CalibDialog", "Код температуры"),
+    QT_TRANSLATE_NOOP("CalibDialog", "Темп."),
+    QT_TRANSLATE_NOOP("CalibDialog", "Удалить точку"),
+    QT_TRANSLATE_NOOP("CalibDialog", "Сбросить градуировку"),
+    QT_TRANSLATE_NOOP("CalibDialog", "В буфер обмена"),
+    QT_TRANSLATE_NOOP("CalibDialog", "Сохранить градуировку"),
+    QT_TRANSLATE_NOOP("CalibDialog", "Закрыть"),
+    QT_TRANSLATE_NOOP("CalibDialog", "Сертификат…"),
 };
 
 constexpr int kCoefficientX[] = {19, 88, 166, 244, 325};
 constexpr int kCoefficientW[] = {44, 50, 50, 50, 50};
+
+// The dialog's template, in the order of its controls (the tab order). The point list and the
+// CSV switch are the dialog's own (Custom).
+std::vector<DialogItem> Template()
+{
+    static const char* const kNames[] = {
+        QT_TRANSLATE_NOOP("CalibDialog", "К0"), QT_TRANSLATE_NOOP("CalibDialog", "К1"),
+        QT_TRANSLATE_NOOP("CalibDialog", "К2"), QT_TRANSLATE_NOOP("CalibDialog", "К3"),
+        QT_TRANSLATE_NOOP("CalibDialog", "К4")};
+    std::vector<DialogItem> items = {
+        {Kind::Label, ids::kStrainPane, "LeftPane", 7, 7, 285, 93},
+        {Kind::Label, ids::kTempPane, "RightPane", 299, 7, 285, 93},
+    };
+    for (int i = 0; i < CalibFit::kTermCount; ++i)
+    {
+        items.push_back({Kind::Label, kNoControlId, kNames[i], kCoefficientX[i] - 12, 113, 11, 8});
+        items.push_back(
+            {Kind::Edit, ids::kK0 + i, "", kCoefficientX[i], 110, kCoefficientW[i], 14});
+    }
+    const DialogItem rest[] = {
+        {Kind::Label, kNoControlId, kFittedTexts[0], 7, 138, 64, 8},
+        {Kind::Edit, ids::kStrainCode, "", 74, 135, 66, 14},
+        {Kind::Label, kNoControlId, kFittedTexts[1], 161, 138, 62, 8},
+        {Kind::Edit, ids::kTempCode, "", 223, 133, 60, 14},
+        {Kind::Label, kNoControlId, kFittedTexts[2], 299, 138, 20, 8},
+        {Kind::Edit, ids::kTemperature, "", 321, 134, 60, 14},
+        // The four large displays.
+        {Kind::CentredLabel, ids::kWeight, QT_TRANSLATE_NOOP("CalibDialog", "1234 г"), 395, 108, 81,
+         23},
+        {Kind::CentredLabel, ids::kLevelPercent, "100%", 395, 134, 81, 23},
+        {Kind::CentredLabel, ids::kLevelMm, QT_TRANSLATE_NOOP("CalibDialog", "1234 мм"), 484, 108,
+         93, 23},
+        {Kind::CentredLabel, ids::kCurrent, "20 mA", 484, 134, 93, 23},
+        {Kind::Custom, ids::kPointList, "", kListX, kListY, kListW, kListH},
+        {Kind::Label, ids::kPointLimitNote, CalibDialog::kPointLimitText, kListX,
+         kListY + kListH - kNoteH + 2, kListW, kNoteH - 2},
+    };
+    items.insert(items.end(), std::begin(rest), std::end(rest));
+    for (int k = 0; k < ids::kWeightButtonCount; ++k)
+        items.push_back({Kind::Button, ids::kFirstWeightButton + k, "", kWeightColumns[k / 10],
+                         kWeightTop + kWeightPitch * (k % 10), kWeightW, kWeightH});
+    const DialogItem buttons[] = {
+        {Kind::Button, ids::kRemove, kFittedTexts[3], 489, 173, 90, 21},
+        {Kind::Button, ids::kReset, kFittedTexts[4], 489, 198, 90, 21},
+        {Kind::Button, ids::kClipboard, kFittedTexts[5], 489, 248, 90, 21},
+        {Kind::Button, ids::kSave, kFittedTexts[6], 489, 298, 90, 21},
+        {Kind::Button, ids::kCertificate, kFittedTexts[8], 489, 273, 90, 21},
+        {Kind::Custom, ids::kRecordCsv, "", 489, 227, 90, 12},
+        // Enter anywhere but on another button closes the dialog, as "Закрыть" does.
+        {Kind::DefaultButton, ids::kClose, kFittedTexts[7], 517, 347, 60, 21},
+    };
+    items.insert(items.end(), std::begin(buttons), std::end(buttons));
+    return items;
+}
 
 QString Text(const std::string& utf8)
 {
@@ -95,7 +148,8 @@ QString Shown(const char* format, double value)
 
 CalibDialog::CalibDialog(HartLink& link, const CalibrationSettings& settings, LogWriter log,
                          QWidget* parent, int tickMs)
-    : QDialog(parent), link_(link), settings_(settings), log_(std::move(log))
+    : QDialog(parent), link_(link), settings_(settings), log_(std::move(log)),
+      layout_(*this, "CalibDialog", [this](const TemplateLayout::Placed& p) { return Room(p); })
 {
     setWindowTitle(tr(" Градуировка"));
     BuildControls();
@@ -142,86 +196,58 @@ int CalibDialog::TickPeriodMs() const
     return timer_->isActive() ? timer_->interval() : 0;
 }
 
+TextRoom CalibDialog::Room(const TemplateLayout::Placed& p) const
+{
+    // Only the texts that must fit widen the unit, and only across; the room of the Russian
+    // text too: the same places and sizes in every language.
+    const auto fitted = [&p](const char* text) { return std::strcmp(text, p.item.text) == 0; };
+    if (*p.item.text == '\0' ||
+        std::none_of(std::begin(kFittedTexts), std::end(kFittedTexts), fitted))
+        return {};
+    const QFontMetrics metrics(font());
+    const int widest = std::max(metrics.horizontalAdvance(layout_.Translated(p.item.text)),
+                                metrics.horizontalAdvance(QString::fromUtf8(p.item.text)));
+    const bool button = p.item.kind == Kind::Button || p.item.kind == Kind::DefaultButton;
+    return {widest + (button ? 12 : 2), 0};
+}
+
 void CalibDialog::BuildControls()
 {
-    // Dialog units from the dialog's font: a quarter of the average character width, an
-    // eighth of the character height; grown where a Cyrillic text would not fit its place.
-    const QFontMetrics metrics(font());
-    const int alphabet = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    unitX_ = ((alphabet / 26 + 1) / 2) / 4.0;
-    unitY_ = metrics.height() / 8.0;
-    for (const TextItem& t : kTexts)
+    for (const DialogItem& item : Template())
     {
-        // The room of the Russian text too: the same places and sizes in every language.
-        const int widest = std::max(metrics.horizontalAdvance(tr(t.text)),
-                                    metrics.horizontalAdvance(QString::fromUtf8(t.text)));
-        const int need = widest + (t.button ? 12 : 2);
-        unitX_ = std::max(unitX_, need / double(t.w));
+        QWidget* w = nullptr;
+        if (item.kind != Kind::Custom)
+            w = layout_.Create(item);
+        else if (item.id == ids::kPointList)
+            w = layout_.Add(item, list_ = new PointList(this));
+        else
+            w = layout_.Add(item, csvBox_ = new QCheckBox(tr("Запись в CSV"), this));
+        if (item.id != kNoControlId)
+            w->setProperty(ids::kControlIdProperty, item.id);
+        // The labels stand at the top of their rectangles.
+        if (auto* label = qobject_cast<QLabel*>(w))
+            label->setAlignment(
+                (item.kind == Kind::CentredLabel ? Qt::AlignHCenter : Qt::AlignLeft) |
+                Qt::AlignTop);
+        if (auto* field = qobject_cast<QLineEdit*>(w))
+            field->setReadOnly(true);
     }
-    const auto rect = [this](int x, int y, int w, int h) { return Place(x, y, w, h); };
-    setFixedSize(rect(0, 0, kWidthUnits, kHeightUnits).size());
-
-    const auto named = [](QWidget* w, int id)
-    {
-        w->setObjectName(QString::number(id));
-        w->setProperty(ids::kControlIdProperty, id);
-        return w;
-    };
-    const auto label = [&](const char* text, int x, int y, int w, int h, Qt::Alignment align)
-    {
-        auto* l = new QLabel(tr(text), this);
-        l->setAlignment(align);
-        l->setGeometry(rect(x, y, w, h));
-        return l;
-    };
-    const auto field = [&](int id, int x, int y, int w, int h)
-    {
-        auto* e = new QLineEdit(this);
-        e->setReadOnly(true);
-        e->setGeometry(rect(x, y, w, h));
-        named(e, id);
-        return e;
-    };
-    const auto button = [&](int id, const char* text, int x, int y, int w, int h)
-    {
-        auto* b = new QPushButton(tr(text), this);
-        b->setGeometry(rect(x, y, w, h));
-        named(b, id);
-        return b;
-    };
-
-    named(label("LeftPane", 7, 7, 285, 93, Qt::AlignLeft | Qt::AlignTop), ids::kStrainPane);
-    named(label("RightPane", 299, 7, 285, 93, Qt::AlignLeft | Qt::AlignTop), ids::kTempPane);
-
-    static const char* const kNames[] = {QT_TR_NOOP("К0"), QT_TR_NOOP("К1"), QT_TR_NOOP("К2"),
-                                         QT_TR_NOOP("К3"), QT_TR_NOOP("К4")};
     for (int i = 0; i < CalibFit::kTermCount; ++i)
-    {
-        label(kNames[i], kCoefficientX[i] - 12, 113, 11, 8, Qt::AlignLeft | Qt::AlignTop);
         coefficientFields_[static_cast<std::size_t>(i)] =
-            field(ids::kK0 + i, kCoefficientX[i], 110, kCoefficientW[i], 14);
-    }
-
-    label(QT_TR_NOOP("Код тензодатчика"), 7, 138, 64, 8, Qt::AlignLeft | Qt::AlignTop);
-    strainField_ = field(ids::kStrainCode, 74, 135, 66, 14);
-    label(QT_TR_NOOP("Код температуры"), 161, 138, 62, 8, Qt::AlignLeft | Qt::AlignTop);
-    tempCodeField_ = field(ids::kTempCode, 223, 133, 60, 14);
-    label(QT_TR_NOOP("Темп."), 299, 138, 20, 8, Qt::AlignLeft | Qt::AlignTop);
-    temperatureField_ = field(ids::kTemperature, 321, 134, 60, 14);
+            FindControl<QLineEdit>(this, ids::kK0 + i);
+    strainField_ = FindControl<QLineEdit>(this, ids::kStrainCode);
+    tempCodeField_ = FindControl<QLineEdit>(this, ids::kTempCode);
+    temperatureField_ = FindControl<QLineEdit>(this, ids::kTemperature);
+    weightDisplay_ = FindControl<QLabel>(this, ids::kWeight);
+    levelPercentDisplay_ = FindControl<QLabel>(this, ids::kLevelPercent);
+    levelMmDisplay_ = FindControl<QLabel>(this, ids::kLevelMm);
+    currentDisplay_ = FindControl<QLabel>(this, ids::kCurrent);
+    limitNote_ = FindControl<QLabel>(this, ids::kPointLimitNote);
+    limitNote_->hide();
+    LayOutControls();
 
     // The four large displays: a copy of the weight display's font, 30 pixels from the top of
     // the tallest letter to the bottom of the lowest, normal weight.
-    const auto display = [&](int id, const char* text, int x, int y, int w, int h)
-    {
-        QLabel* l = label(text, x, y, w, h, Qt::AlignHCenter | Qt::AlignTop);
-        named(l, id);
-        return l;
-    };
-    weightDisplay_ = display(ids::kWeight, QT_TR_NOOP("1234 г"), 395, 108, 81, 23);
-    levelPercentDisplay_ = display(ids::kLevelPercent, "100%", 395, 134, 81, 23);
-    levelMmDisplay_ = display(ids::kLevelMm, QT_TR_NOOP("1234 мм"), 484, 108, 93, 23);
-    currentDisplay_ = display(ids::kCurrent, "20 mA", 484, 134, 93, 23);
     resultFont_ = weightDisplay_->font();
     resultFont_.setWeight(QFont::Normal);
     for (int px = kResultFontHeight; px > 6; --px)
@@ -233,9 +259,6 @@ void CalibDialog::BuildControls()
     for (QLabel* l : {weightDisplay_, levelPercentDisplay_, levelMmDisplay_, currentDisplay_})
         l->setFont(resultFont_);
 
-    list_ = new PointList(this);
-    named(list_, ids::kPointList);
-    list_->setGeometry(rect(kListX, kListY, kListW, kListH));
     static const char* const kHeaders[] = {QT_TR_NOOP("N"),
                                            QT_TR_NOOP("Вес [грамм]"),
                                            QT_TR_NOOP("Вес (код)"),
@@ -251,48 +274,54 @@ void CalibDialog::BuildControls()
     }
     list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 4);
 
-    limitNote_ = label(kPointLimitText, kListX, kListY + kListH - kNoteH + 2, kListW, kNoteH - 2,
-                       Qt::AlignLeft | Qt::AlignVCenter);
-    named(limitNote_, ids::kPointLimitNote);
+    limitNote_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     limitNote_->setStyleSheet(QStringLiteral("color: rgb(169, 0, 0);"));
-    limitNote_->hide();
 
     for (int k = 0; k < ids::kWeightButtonCount; ++k)
     {
-        QPushButton* b = button(ids::kFirstWeightButton + k, FormatText("Button%d", k).c_str(),
-                                kWeightColumns[k / 10], kWeightTop + kWeightPitch * (k % 10),
-                                kWeightW, kWeightH);
+        QPushButton* b = FindControl<QPushButton>(this, ids::kFirstWeightButton + k);
         connect(b, &QPushButton::clicked, this, [this, k] { OnWeightButton(k); });
         weightButtons_[static_cast<std::size_t>(k)] = b;
     }
-    connect(button(ids::kRemove, QT_TR_NOOP("Удалить точку"), 489, 173, 90, 21),
-            &QPushButton::clicked, this, &CalibDialog::OnRemovePoints);
-    connect(button(ids::kReset, QT_TR_NOOP("Сбросить градуировку"), 489, 198, 90, 21),
-            &QPushButton::clicked, this, &CalibDialog::OnResetCalibration);
-    connect(button(ids::kClipboard, QT_TR_NOOP("В буфер обмена"), 489, 248, 90, 21),
-            &QPushButton::clicked, this, &CalibDialog::OnCopyReport);
-    connect(button(ids::kSave, QT_TR_NOOP("Сохранить градуировку"), 489, 298, 90, 21),
-            &QPushButton::clicked, this, &CalibDialog::OnSaveCalibration);
-    certificateButton_ = button(ids::kCertificate, QT_TR_NOOP("Сертификат…"), 489, 273, 90, 21);
+    connect(FindControl<QPushButton>(this, ids::kRemove), &QPushButton::clicked, this,
+            &CalibDialog::OnRemovePoints);
+    connect(FindControl<QPushButton>(this, ids::kReset), &QPushButton::clicked, this,
+            &CalibDialog::OnResetCalibration);
+    connect(FindControl<QPushButton>(this, ids::kClipboard), &QPushButton::clicked, this,
+            &CalibDialog::OnCopyReport);
+    connect(FindControl<QPushButton>(this, ids::kSave), &QPushButton::clicked, this,
+            &CalibDialog::OnSaveCalibration);
+    certificateButton_ = FindControl<QPushButton>(this, ids::kCertificate);
     certificateButton_->setEnabled(false);
     connect(certificateButton_, &QPushButton::clicked, this, &CalibDialog::OnCertificate);
-    csvBox_ = new QCheckBox(tr("Запись в CSV"), this);
-    csvBox_->setGeometry(rect(489, 227, 90, 12));
-    named(csvBox_, ids::kRecordCsv);
     connect(csvBox_, &QCheckBox::toggled, this, &CalibDialog::OnRecordCsv);
-    QPushButton* close = button(ids::kClose, QT_TR_NOOP("Закрыть"), 517, 347, 60, 21);
-    // Enter anywhere but on another button closes the dialog, as "Закрыть" does.
-    close->setDefault(true);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(FindControl<QPushButton>(this, ids::kClose), &QPushButton::clicked, this,
+            &QDialog::reject);
 }
 
-QRect CalibDialog::Place(int x, int y, int w, int h) const
+void CalibDialog::LayOutControls()
 {
-    // Both edges are converted, so rectangles that touch in dialog units touch in pixels.
-    const int left = int(std::lround(x * unitX_));
-    const int top = int(std::lround(y * unitY_));
-    return QRect(left, top, int(std::lround((x + w) * unitX_)) - left,
-                 int(std::lround((y + h) * unitY_)) - top);
+    layout_.Place();
+    setFixedSize(layout_.Units().X(kWidthUnits), layout_.Units().Y(kHeightUnits));
+    // The charts cover their placeholders; the list gives a note under it its room.
+    if (strainChart_ != nullptr)
+        strainChart_->setGeometry(FindControl<QWidget>(this, ids::kStrainPane)->geometry());
+    if (tempChart_ != nullptr)
+        tempChart_->setGeometry(FindControl<QWidget>(this, ids::kTempPane)->geometry());
+    PlaceList();
+}
+
+void CalibDialog::PlaceList()
+{
+    const int listH = limitNote_->isHidden() ? kListH : kListH - kNoteH;
+    list_->setGeometry(layout_.Units().Rect(kListX, kListY, kListW, listH));
+}
+
+void CalibDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange && list_ != nullptr)
+        LayOutControls();
 }
 
 void CalibDialog::SetUpChart(ChartWidget& chart, QWidget* placeholder, int id, const char* title,
@@ -595,10 +624,9 @@ void CalibDialog::UpdateNote()
     else
         text = storedNote_;
     // While a note shows, the list gives it its room.
-    const int listH = text.empty() ? kListH : kListH - kNoteH;
-    list_->setGeometry(Place(kListX, kListY, kListW, listH));
     limitNote_->setText(Text(text));
     limitNote_->setVisible(!text.empty());
+    PlaceList();
 }
 
 void CalibDialog::OnWeightButton(int k)
@@ -700,14 +728,7 @@ void CalibDialog::done(int result)
 
 bool CalibDialog::ConfirmClose()
 {
-    QMessageBox box(QMessageBox::Question, windowTitle(), tr(kUnsavedQuestion),
-                    QMessageBox::NoButton, this);
-    QPushButton* yes = box.addButton(tr("Да"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(tr("Нет"), QMessageBox::NoRole);
-    box.setDefaultButton(no);
-    box.setEscapeButton(no);
-    box.exec();
-    return box.clickedButton() == yes;
+    return AskYesNo(this, windowTitle(), tr(kUnsavedQuestion), tr("Да"), tr("Нет"));
 }
 
 void CalibDialog::Log(const std::string& message) const

@@ -3,6 +3,7 @@
 #include "calib/CalibFit.h"
 #include "calib/StabilityWindow.h"
 #include "certificate/CertificateData.h"
+#include "widgets/TemplateLayout.h"
 #include <QColor>
 #include <QDialog>
 #include <QFont>
@@ -140,8 +141,13 @@ public slots:
 
 private:
     void BuildControls();
-    // A template rectangle in dialog units, in pixels.
-    QRect Place(int x, int y, int w, int h) const;
+    // The room a control of the template needs for its text.
+    TextRoom Room(const TemplateLayout::Placed& p) const;
+    // Places every control from the template again (the font changed).
+    void LayOutControls();
+    // The list at its height: shorter while the note under it shows.
+    void PlaceList();
+    void changeEvent(QEvent* event) override;
     void SetUpChart(ChartWidget& chart, QWidget* placeholder, int id, const char* title,
                     const StabilityWindow& window);
     void LoadStoredCalibration();
@@ -217,6 +223,5 @@ private:
     QFont resultFont_; // the four large displays' font
     QTimer* timer_ = nullptr;
     ConfirmSound* sound_ = nullptr;
-    double unitX_ = 1.5; // pixels per horizontal dialog unit
-    double unitY_ = 1.625;
+    TemplateLayout layout_;
 };

@@ -7,7 +7,6 @@
 
 #include "app/GaugeRecord.h"
 #include "app/qt/BackupActions.h"
-#include "app/qt/ControlIds.h"
 #include "app/qt/LinkWatcher.h"
 #include "app/qt/MainWindow.h"
 #include "app/qt/RecordCompareDialog.h"
@@ -15,6 +14,7 @@
 #include "link/HartLink.h"
 #include "sim/SimulatedGauge.h"
 #include "support/LinkUnderTest.h"
+#include "widgets/ControlIds.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,13 +3,13 @@
 // when the gauge's values were not read.
 
 #include "QtTestSupport.h"
-#include "app/qt/ControlIds.h"
-#include "app/qt/DataExchange.h"
 #include "app/qt/DeviceParameters.h"
 #include "link/CommandSet.h"
 #include "link/HartLink.h"
 #include "sim/SimulatedGauge.h"
 #include "support/LinkUnderTest.h"
+#include "widgets/ControlIds.h"
+#include "widgets/DataExchange.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -7,7 +7,6 @@
 #include "QtTestSupport.h"
 
 #include "app/EventLog.h"
-#include "app/qt/ControlIds.h"
 #include "app/qt/IdentPage.h"
 #include "app/qt/LinkWatcher.h"
 #include "app/qt/LostPortWatch.h"
@@ -19,6 +18,7 @@
 #include "sim/PseudoTerminal.h"
 #include "sim/SimulatedGauge.h"
 #include "support/LinkUnderTest.h"
+#include "widgets/ControlIds.h"
 
 #include <QApplication>
 #include <QComboBox>

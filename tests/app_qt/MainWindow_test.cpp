@@ -7,7 +7,6 @@
 #include "QtTestSupport.h"
 
 #include "app/EventLog.h"
-#include "app/qt/ControlIds.h"
 #include "app/qt/DeviceParameters.h"
 #include "app/qt/IdentPage.h"
 #include "app/qt/LinkWatcher.h"
@@ -20,6 +19,7 @@
 #include "link/HartLink.h"
 #include "sim/SimulatedGauge.h"
 #include "support/LinkUnderTest.h"
+#include "widgets/ControlIds.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 
 #include "QtTestSupport.h"
 #include "app/SettingsStore.h"
-#include "app/qt/ControlIds.h"
 #include "app/qt/ProgressWindow.h"
+#include "widgets/ControlIds.h"
 
 #include <QApplication>
 #include <QFile>

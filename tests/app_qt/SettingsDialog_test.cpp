@@ -5,8 +5,8 @@
 #include "QtTestSupport.h"
 #include "app/CalibrationSettings.h"
 #include "app/SettingsStore.h"
-#include "app/qt/ControlIds.h"
 #include "app/qt/SettingsDialog.h"
+#include "widgets/ControlIds.h"
 
 #include <QDir>
 #include <QFile>

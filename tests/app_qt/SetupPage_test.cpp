@@ -3,11 +3,11 @@
 
 #include "QtTestSupport.h"
 
-#include "app/qt/ControlIds.h"
 #include "app/qt/IdentPage.h"
 #include "app/qt/SetupPage.h"
 #include "link/Encodings.h"
 #include "sim/GaugeStore.h"
+#include "widgets/ControlIds.h"
 
 #include <QApplication>
 #include <QDateEdit>

@@ -1,6 +1,6 @@
 #include "app/qt/SimulatedGaugeHost.h"
 #include "app/qt/SimulatorWindow.h"
-#include "app/qt/ControlIds.h"
+#include "widgets/ControlIds.h"
 
 #include "QtTestSupport.h"
 

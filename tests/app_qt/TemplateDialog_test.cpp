@@ -1,13 +1,12 @@
-// Dialogs placed from their templates: dialog units from the dialog font, every text shown
-// whole at any font, no control over another, everything inside the dialog, and the about
-// box's version line.
+// Dialogs placed from their templates: every text shown whole at any font, no control over
+// another, everything inside the dialog, and the about box's version line.
 
 #include "QtTestSupport.h"
 #include "app/qt/AboutDialog.h"
-#include "app/qt/ControlIds.h"
 #include "app/qt/DeviceParameters.h"
-#include "app/qt/DialogUnits.h"
 #include "app/qt/SettingsDialog.h"
+#include "widgets/ControlIds.h"
+#include "widgets/DialogUnits.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -23,33 +22,6 @@
 
 namespace
 {
-
-TEST(DialogUnitsTest, QuarterOfTheAverageWidthAndEighthOfTheHeight)
-{
-    const DialogUnits units(7, 16); // base units of an 8-point dialog font at 96 dpi
-    EXPECT_EQ(units.X(4), 7);
-    EXPECT_EQ(units.Y(8), 16);
-    EXPECT_EQ(units.X(193), 338); // 337.75
-    EXPECT_EQ(units.Y(205), 410);
-    // Rectangles that touch in dialog units touch in pixels.
-    const QRect a = units.Rect(7, 7, 50, 14);
-    const QRect b = units.Rect(57, 21, 3, 3);
-    EXPECT_EQ(a.right() + 1, b.left());
-    EXPECT_EQ(a.bottom() + 1, b.top());
-}
-
-TEST(DialogUnitsTest, FromTheFontsLetterWidths)
-{
-    TestApp();
-    QFont font(QStringLiteral("Liberation Sans"));
-    font.setPixelSize(11);
-    const QFontMetrics metrics(font);
-    const DialogUnits units = DialogUnits::FromFont(font);
-    const int letters = metrics.horizontalAdvance(
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    EXPECT_EQ(units.BaseX(), (letters / 26 + 1) / 2);
-    EXPECT_EQ(units.BaseY(), metrics.height());
-}
 
 QString ShownText(const QWidget* w)
 {

@@ -1,8 +1,8 @@
-#include "app/qt/DataExchange.h"
+#include "widgets/DataExchange.h"
 
 #include "app/NumberText.h"
-#include "app/qt/ControlIds.h"
 #include "link/TextFormat.h"
+#include "widgets/ControlIds.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,10 +1,8 @@
-#include "app/qt/TemplateDialog.h"
+#include "widgets/TemplateLayout.h"
 
-#include "app/qt/ControlIds.h"
-#include "app/qt/DataExchange.h"
+#include "widgets/ControlIds.h"
 
 #include <QCoreApplication>
-#include <QEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,13 +15,6 @@
 namespace
 {
 
-// Pixels a control needs so its text shows uncut; 0 where the control has no such need.
-struct Need
-{
-    int width = 0;
-    int height = 0;
-};
-
 QString ShownText(const QWidget* widget)
 {
     if (const auto* label = qobject_cast<const QLabel*>(widget))
@@ -35,28 +26,35 @@ QString ShownText(const QWidget* widget)
     return {};
 }
 
-Need TextNeed(DialogItem::Kind kind, const QWidget* widget, const QString& shown)
+TextRoom RoomOfKind(DialogItem::Kind kind, const QWidget* widget, const QString& shown)
 {
     const QFontMetrics metrics(widget->font());
     const int frame = widget->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, widget);
-    const int text = metrics.horizontalAdvance(shown);
     switch (kind)
     {
     case DialogItem::Kind::Label:
     case DialogItem::Kind::CentredLabel:
-        return {text, metrics.height()};
+        return {metrics.horizontalAdvance(shown), metrics.height()};
     case DialogItem::Kind::GroupBox:
         // The title sits indented on the frame's top edge.
-        return {text + 4 * metrics.averageCharWidth(), 0};
+        return {metrics.horizontalAdvance(shown) + 4 * metrics.averageCharWidth(), 0};
     case DialogItem::Kind::Edit:
     case DialogItem::Kind::RealEdit:
         return {0, metrics.height() + 2 * frame + 2};
     case DialogItem::Kind::Button:
     case DialogItem::Kind::DefaultButton:
     {
+        const QStringList lines = shown.split(QLatin1Char('\n'));
+        int widest = 0;
+        for (const QString& line : lines)
+            widest = std::max(widest, metrics.horizontalAdvance(line));
         const int margin = widget->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, widget);
-        return {text + 2 * margin + 2 * frame, metrics.height() + 2 * frame + 2};
+        const int textHeight =
+            static_cast<int>(lines.size() - 1) * metrics.lineSpacing() + metrics.height();
+        return {widest + 2 * margin + 2 * frame, textHeight + 2 * frame + 2};
     }
+    case DialogItem::Kind::Custom:
+        break;
     }
     return {};
 }
@@ -76,35 +74,26 @@ int WidestRealWidth(const QWidget* edit)
 
 } // namespace
 
-TemplateDialog::TemplateDialog(const char* context, const char* caption, int widthUnits,
-                               int heightUnits, std::span<const DialogItem> items, QWidget* parent)
-    : QDialog(parent), context_(context), widthUnits_(widthUnits), heightUnits_(heightUnits)
+TemplateLayout::TemplateLayout(QWidget& owner, const char* context, RoomRule rule)
+    : owner_(owner), context_(context), rule_(std::move(rule))
 {
-    if (*caption != '\0')
-        setWindowTitle(QCoreApplication::translate(context_, caption));
-    for (const DialogItem& item : items)
-        CreateControl(item);
-    LayOutControls();
 }
 
-QWidget* TemplateDialog::AddItem(const DialogItem& item)
+QString TemplateLayout::Translated(const char* text) const
 {
-    QWidget* widget = CreateControl(item);
-    LayOutControls();
-    return widget;
+    return *text == '\0' ? QString() : QCoreApplication::translate(context_, text);
 }
 
-QWidget* TemplateDialog::CreateControl(const DialogItem& item)
+QWidget* TemplateLayout::Create(const DialogItem& item)
 {
-    const QString text =
-        *item.text == '\0' ? QString() : QCoreApplication::translate(context_, item.text);
+    const QString text = Translated(item.text);
     QWidget* widget = nullptr;
     switch (item.kind)
     {
     case DialogItem::Kind::Label:
     case DialogItem::Kind::CentredLabel:
     {
-        auto* label = new QLabel(text, this);
+        auto* label = new QLabel(text, &owner_);
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(item.kind == DialogItem::Kind::CentredLabel
                                 ? Qt::AlignHCenter | Qt::AlignVCenter
@@ -113,55 +102,61 @@ QWidget* TemplateDialog::CreateControl(const DialogItem& item)
         break;
     }
     case DialogItem::Kind::GroupBox:
-        widget = new QGroupBox(text, this);
+        widget = new QGroupBox(text, &owner_);
         break;
     case DialogItem::Kind::Edit:
     case DialogItem::Kind::RealEdit:
-        widget = new QLineEdit(text, this);
+        widget = new QLineEdit(text, &owner_);
         break;
     case DialogItem::Kind::Button:
     case DialogItem::Kind::DefaultButton:
     {
-        auto* button = new QPushButton(text, this);
-        button->setAutoDefault(false);
+        auto* button = new QPushButton(text, &owner_);
         button->setDefault(item.kind == DialogItem::Kind::DefaultButton);
-        if (item.id == kIdOk)
-            connect(button, &QPushButton::clicked, this, &QDialog::accept);
-        else if (item.id == kIdCancel)
-            connect(button, &QPushButton::clicked, this, &QDialog::reject);
         widget = button;
         break;
     }
+    case DialogItem::Kind::Custom:
+        return nullptr; // made by the window: Add
     }
+    return Add(item, widget);
+}
+
+QWidget* TemplateLayout::Add(const DialogItem& item, QWidget* widget)
+{
     if (item.id != kNoControlId)
         widget->setObjectName(ControlName(item.id));
     placed_.push_back({item, widget});
     return widget;
 }
 
-DialogUnits TemplateDialog::FittedUnits() const
+TextRoom TemplateLayout::KindRoom(const Placed& placed) const
 {
-    const DialogUnits fromFont = DialogUnits::FromFont(font());
+    const QString shown = ShownText(placed.widget);
+    TextRoom room = RoomOfKind(placed.item.kind, placed.widget, shown);
+    if (*placed.item.text != '\0' && shown == Translated(placed.item.text))
+    {
+        const TextRoom own =
+            RoomOfKind(placed.item.kind, placed.widget, QString::fromUtf8(placed.item.text));
+        room = {std::max(room.width, own.width), std::max(room.height, own.height)};
+    }
+    return room;
+}
+
+DialogUnits TemplateLayout::FittedUnits() const
+{
+    const DialogUnits fromFont = DialogUnits::FromFont(owner_.font());
     double baseX = fromFont.BaseX();
     double baseY = fromFont.BaseY();
-    std::vector<Need> needs;
+    std::vector<TextRoom> rooms;
     for (const Placed& placed : placed_)
     {
-        // A translated text is given the room of the template's own as well: the dialog has
-        // the same places and sizes in every language.
-        Need need = TextNeed(placed.item.kind, placed.widget, ShownText(placed.widget));
-        if (*placed.item.text != '\0' &&
-            ShownText(placed.widget) == QCoreApplication::translate(context_, placed.item.text))
-        {
-            const Need own =
-                TextNeed(placed.item.kind, placed.widget, QString::fromUtf8(placed.item.text));
-            need = {std::max(need.width, own.width), std::max(need.height, own.height)};
-        }
-        needs.push_back(need);
+        const TextRoom room = rule_ ? rule_(placed) : KindRoom(placed);
+        rooms.push_back(room);
         if (placed.item.width > 0)
-            baseX = std::max(baseX, need.width * 4.0 / placed.item.width);
+            baseX = std::max(baseX, room.width * 4.0 / placed.item.width);
         if (placed.item.height > 0)
-            baseY = std::max(baseY, need.height * 8.0 / placed.item.height);
+            baseY = std::max(baseY, room.height * 8.0 / placed.item.height);
     }
     // Rounding both edges can still lose a pixel of a rectangle's exact size: step the units
     // up by a sixty-fourth of a pixel until every rounded rectangle holds its text.
@@ -175,8 +170,8 @@ DialogUnits TemplateDialog::FittedUnits() const
         {
             const DialogItem& item = placed_[i].item;
             const QRect rect = units.Rect(item.x, item.y, item.width, item.height);
-            narrow = narrow || rect.width() < needs[i].width;
-            low = low || rect.height() < needs[i].height;
+            narrow = narrow || rect.width() < rooms[i].width;
+            low = low || rect.height() < rooms[i].height;
         }
         if (!narrow && !low)
             break;
@@ -188,7 +183,7 @@ DialogUnits TemplateDialog::FittedUnits() const
     return DialogUnits(baseX, baseY);
 }
 
-void TemplateDialog::LayOutControls()
+void TemplateLayout::Place()
 {
     units_ = FittedUnits();
     std::vector<QRect> rects;
@@ -201,8 +196,7 @@ void TemplateDialog::LayOutControls()
         rects.push_back(rect);
     }
     // A widened number field may reach past the frame it stands in: the frame then grows to the
-    // right, keeping its template margin past the rightmost control inside it, and the dialog
-    // does the same past its rightmost control.
+    // right, keeping its template margin past the rightmost control inside it.
     const auto templateRect = [](const DialogItem& item)
     { return QRect(item.x, item.y, item.width, item.height); };
     for (std::size_t g = 0; g < placed_.size(); ++g)
@@ -224,32 +218,18 @@ void TemplateDialog::LayOutControls()
         if (reached + margin > rects[g].x() + rects[g].width())
             rects[g].setWidth(reached + margin - rects[g].x());
     }
-    int templateRight = 0; // dialog units
-    int reached = 0;       // pixels
+    templateRight_ = 0;
+    reached_ = 0;
     for (std::size_t i = 0; i < placed_.size(); ++i)
     {
-        templateRight = std::max(templateRight, placed_[i].item.x + placed_[i].item.width);
-        reached = std::max(reached, rects[i].x() + rects[i].width());
+        templateRight_ = std::max(templateRight_, placed_[i].item.x + placed_[i].item.width);
+        reached_ = std::max(reached_, rects[i].x() + rects[i].width());
         placed_[i].widget->setGeometry(rects[i]);
     }
-    const int width =
-        std::max(units_.X(widthUnits_), reached + units_.X(widthUnits_) - units_.X(templateRight));
-    setFixedSize(width, units_.Y(heightUnits_));
 }
 
-void TemplateDialog::changeEvent(QEvent* event)
+int TemplateLayout::Width(int widthUnits) const
 {
-    if (event->type() == QEvent::FontChange)
-        LayOutControls();
-    QDialog::changeEvent(event);
+    return std::max(units_.X(widthUnits),
+                    reached_ + units_.X(widthUnits) - units_.X(templateRight_));
 }
-
-bool TemplateDialog::UpdateData(bool saveAndValidate)
-{
-    DataExchange exchange(this, saveAndValidate ? DataExchange::Direction::FromControls
-                                                : DataExchange::Direction::ToControls);
-    DoDataExchange(exchange);
-    return !exchange.Failed();
-}
-
-void TemplateDialog::DoDataExchange(DataExchange&) {}

@@ -3,9 +3,10 @@
 // read back to the same float, refusals with their messages and the focus on the refused
 // field.
 
-#include "QtTestSupport.h"
-#include "app/qt/ControlIds.h"
-#include "app/qt/DataExchange.h"
+#include "support/IsolatedTestApp.h"
+#include "support/MessageBoxAnswerer.h"
+#include "widgets/ControlIds.h"
+#include "widgets/DataExchange.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -169,8 +170,14 @@ TEST(IntegerFieldText, ReadsOneIntegerWithin32Bits)
     }
 }
 
+// The application object, made before the fixture's dialog.
+struct WithApp
+{
+    WithApp() { IsolatedTestApp(); }
+};
+
 // A dialog with three edit boxes, ids 100, 101 and 102.
-class ExchangeDialog : public WidgetTest
+class ExchangeDialog : public ::testing::Test, private WithApp
 {
 protected:
     void SetUp() override

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "widgets/DialogUnits.h"
+#include "widgets/TemplateLayout.h"
+
+#include <QDialog>
+
+#include <span>
+
+class DataExchange;
+
+// A fixed-size dialog built from a template (TemplateLayout): the dialog grows with its units
+// and with a widened number field. Enter presses only a DefaultButton; buttons with the ids
+// kIdOk and kIdCancel accept and reject the dialog.
+class TemplateDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // context: the translation context of the caption and the items' texts (the dialog's class
+    // name, as its tr() has it).
+    TemplateDialog(const char* context, const char* caption, int widthUnits, int heightUnits,
+                   std::span<const DialogItem> items, QWidget* parent);
+
+    const DialogUnits& Units() const { return layout_.Units(); }
+
+    // Exchanges every field between the members and the controls (DoDataExchange); false when
+    // a field was refused.
+    bool UpdateData(bool saveAndValidate);
+
+protected:
+    virtual void DoDataExchange(DataExchange& exchange);
+    // Places one more control that is not part of the documented template.
+    QWidget* AddItem(const DialogItem& item);
+    // Places every control again, after a text was changed or the font.
+    void LayOutControls();
+    void changeEvent(QEvent* event) override;
+
+private:
+    QWidget* CreateControl(const DialogItem& item);
+
+    int widthUnits_;
+    int heightUnits_;
+    TemplateLayout layout_;
+};
