@@ -2,20 +2,25 @@
 
 #include <atomic>
 
+namespace dorvane::app
+{
+
 namespace
 {
-constinit std::atomic<CalibrationSettings*> installedSettings{nullptr};
+constinit std::atomic<calib::CalibrationSettings*> installedSettings{nullptr};
 }
 
-void InstallCalibrationSettings(CalibrationSettings* settings)
+void InstallCalibrationSettings(calib::CalibrationSettings* settings)
 {
     installedSettings.store(settings);
 }
 
-CalibrationSettings& InstalledCalibrationSettings()
+calib::CalibrationSettings& InstalledCalibrationSettings()
 {
-    if (CalibrationSettings* settings = installedSettings.load())
+    if (calib::CalibrationSettings* settings = installedSettings.load())
         return *settings;
-    static CalibrationSettings* const defaults = new CalibrationSettings;
+    static calib::CalibrationSettings* const defaults = new calib::CalibrationSettings;
     return *defaults;
 }
+
+} // namespace dorvane::app

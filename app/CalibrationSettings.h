@@ -2,9 +2,14 @@
 
 #include "calib/CalibrationSettings.h"
 
+namespace dorvane::app
+{
+
 // The program-wide holder of the calibration settings. Start-up owns it, loads it from the
 // settings store (SettingsStore::LoadCalibrationSettings) and installs it right after the
 // log; the settings dialog edits the installed one. Without one installed,
 // InstalledCalibrationSettings() gives a holder with the default values.
-void InstallCalibrationSettings(CalibrationSettings* settings);
-CalibrationSettings& InstalledCalibrationSettings();
+void InstallCalibrationSettings(calib::CalibrationSettings* settings);
+calib::CalibrationSettings& InstalledCalibrationSettings();
+
+} // namespace dorvane::app

@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+namespace dorvane::app
+{
+
 namespace
 {
 QString Text(const std::string& utf8)
@@ -72,7 +75,7 @@ std::string ChangesNotWrittenText(const LogWriteFailure& failure, const std::str
     std::string why = failure.reasonRu;
     if (!path.empty())
         why += " (" + path + ")";
-    return FormatText(kChangesNotWrittenFormat, why.c_str());
+    return link::FormatText(kChangesNotWrittenFormat, why.c_str());
 }
 
 ChangeRecord::ChangeRecord(std::string program) : program_(std::move(program)) {}
@@ -99,7 +102,7 @@ std::string ChangeRecord::Path() const
     return appender_.Path();
 }
 
-void ChangeRecord::Add(const JobReport& report)
+void ChangeRecord::Add(const link::JobReport& report)
 {
     if (!report.Finished())
         return;
@@ -126,15 +129,18 @@ void ChangeRecord::Add(const JobReport& report)
     notice(failure, path);
 }
 
-std::string ChangeRecord::Line(const JobReport& report, const std::string& program,
+std::string ChangeRecord::Line(const link::JobReport& report, const std::string& program,
                                const QDateTime& at)
 {
     // The local time with its offset from UTC, so lines from a trip across zones still sort.
     const QDateTime local = at.toOffsetFromUtc(at.offsetFromUtc());
     Fields fields = {
-        {"time", local.toString(Qt::ISODate)}, {"program", Text(program)},
-        {"deviceId", Text(report.deviceId)},   {"tag", Text(report.tag)},
-        {"write", JobKindName(report.kind)},   {"outcome", JobOutcomeName(report.outcome)},
+        {"time", local.toString(Qt::ISODate)},
+        {"program", Text(program)},
+        {"deviceId", Text(report.deviceId)},
+        {"tag", Text(report.tag)},
+        {"write", link::JobKindName(report.kind)},
+        {"outcome", link::JobOutcomeName(report.outcome)},
     };
     if (!report.reason.empty())
         fields.emplace_back("reason", Text(report.reason));
@@ -148,7 +154,7 @@ std::string ChangeRecord::Line(const JobReport& report, const std::string& progr
     if (!report.refusals.empty())
     {
         QJsonArray refusals;
-        for (const WriteRefusal& r : report.refusals)
+        for (const link::WriteRefusal& r : report.refusals)
         {
             QJsonObject refusal{{"command", r.command}, {"responseCode", r.code}};
             if (r.index >= 0)
@@ -158,7 +164,7 @@ std::string ChangeRecord::Line(const JobReport& report, const std::string& progr
         fields.emplace_back("refusedWrites", refusals);
     }
     std::string changes = "[";
-    for (const FieldChange& c : report.changes)
+    for (const link::FieldChange& c : report.changes)
     {
         if (changes.size() > 1)
             changes += ',';
@@ -170,3 +176,5 @@ std::string ChangeRecord::Line(const JobReport& report, const std::string& progr
     changes += ']';
     return Object(fields, {{"changes", changes}}) + "\n";
 }
+
+} // namespace dorvane::app

@@ -17,6 +17,9 @@
 #include <mutex>
 #include <string>
 
+namespace dorvane::app
+{
+
 class ChangeRecord
 {
 public:
@@ -38,10 +41,10 @@ public:
     std::string Path() const;
 
     // Appends the line of a finished job (a running one is not recorded). Any thread.
-    void Add(const JobReport& report);
+    void Add(const link::JobReport& report);
 
     // One line as it goes into the file, with its line feed.
-    static std::string Line(const JobReport& report, const std::string& program,
+    static std::string Line(const link::JobReport& report, const std::string& program,
                             const QDateTime& at);
 
 private:
@@ -62,3 +65,5 @@ inline constexpr const char* kChangesFileName = "changes.jsonl";
 // What the windowed program says beneath its pages and in the log: "... : нет места на диске
 // (<path>)".
 inline constexpr const char* kChangesNotWrittenFormat = "Файл изменений не записывается: %s";
+
+} // namespace dorvane::app

@@ -24,6 +24,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace dorvane::app
+{
+
 namespace fs = std::filesystem;
 
 namespace
@@ -127,7 +130,7 @@ void EventLog::Start(const std::string& documentsFolder, const FolderErrorReport
         haveFolder = fs::is_directory(folder, error);
     }
     if (!haveFolder && reportFolderError)
-        reportFolderError(FormatText(kLogFolderErrorMessage, folder.string().c_str()));
+        reportFolderError(link::FormatText(kLogFolderErrorMessage, folder.string().c_str()));
 
     if (!documentsFolder.empty())
     {
@@ -142,7 +145,7 @@ void EventLog::Write(const char* format, ...)
 {
     std::va_list arguments;
     va_start(arguments, format);
-    const std::string message = FormatTextV(format, arguments);
+    const std::string message = link::FormatTextV(format, arguments);
     va_end(arguments);
     WriteText(message);
 }
@@ -180,9 +183,9 @@ std::string EventLog::LogPath() const
 
 std::string EventLog::FormatEntry(const std::tm& localTime, std::string_view message)
 {
-    std::string entry =
-        FormatText("\r\n%02d.%02d.%04d %02d:%02d:%02d ", localTime.tm_mday, localTime.tm_mon + 1,
-                   localTime.tm_year + 1900, localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
+    std::string entry = link::FormatText("\r\n%02d.%02d.%04d %02d:%02d:%02d ", localTime.tm_mday,
+                                         localTime.tm_mon + 1, localTime.tm_year + 1900,
+                                         localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
     entry.append(message);
     return entry;
 }
@@ -203,8 +206,9 @@ std::optional<LogWriteFailure> EventLog::Append(const std::string& entry)
     std::string text = entry;
     const bool sayUnlocked = !fileLock.Held() && !lockNoticed_;
     if (sayUnlocked)
-        text += FormatEntry(LocalNow(), FormatText(kLogUnlockedMessage, lockPath.c_str(),
-                                                   fileLock.WhyNotHeld(kNoLogFolderRu).c_str()));
+        text +=
+            FormatEntry(LocalNow(), link::FormatText(kLogUnlockedMessage, lockPath.c_str(),
+                                                     fileLock.WhyNotHeld(kNoLogFolderRu).c_str()));
 
     FileRefusal refusal;
     struct stat opened
@@ -289,3 +293,5 @@ std::string GetProgramVersion()
 {
     return std::to_string(DORVANE_VERSION_MAJOR) + "." + std::to_string(DORVANE_VERSION_MINOR);
 }
+
+} // namespace dorvane::app

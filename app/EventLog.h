@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+namespace dorvane::app
+{
+
 // When an append leaves the log longer than trimAbove bytes, the log is cut down to about its
 // last keepBytes bytes, starting at a line start. Tests shrink both; the program uses the
 // defaults.
@@ -118,3 +121,5 @@ inline constexpr const char* kLogFolderErrorMessage =
 inline constexpr const char* kLogUnlockedMessage =
     "Блокировка журнала %s не получена (%s): записи делаются без неё, а журнал не сокращается, "
     "пока её нет";
+
+} // namespace dorvane::app

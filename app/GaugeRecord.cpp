@@ -18,6 +18,9 @@
 #include <iterator>
 #include <limits>
 
+namespace dorvane::app
+{
+
 namespace
 {
 std::uint32_t Bits(float value)
@@ -41,7 +44,7 @@ bool NumberCarries(float value)
 
 std::string BitsText(float value)
 {
-    return FormatText("0x%08x", static_cast<unsigned>(Bits(value)));
+    return link::FormatText("0x%08x", static_cast<unsigned>(Bits(value)));
 }
 
 // The float's shortest text read back as a double, so 12.3f is written as 12.3 and not as
@@ -78,7 +81,7 @@ std::string HexBytes(const std::uint8_t* bytes, int count)
 {
     std::string text;
     for (int i = 0; i < count; ++i)
-        text += FormatText(i == 0 ? "%02x" : " %02x", bytes[i]);
+        text += link::FormatText(i == 0 ? "%02x" : " %02x", bytes[i]);
     return text;
 }
 
@@ -90,86 +93,88 @@ QString Text(const std::string& ascii)
 struct ParamField
 {
     const char* name;
-    float DeviceParams::*member;
+    float link::DeviceParams::*member;
 };
 
 const ParamField kParamFields[] = {
-    {"displacerDiameter", &DeviceParams::displacerDiameter},
-    {"displacerMass", &DeviceParams::displacerMass},
-    {"displacerLength", &DeviceParams::displacerLength},
-    {"liquidDensity", &DeviceParams::liquidDensity},
-    {"gasDensity", &DeviceParams::gasDensity},
-    {"level0Weight", &DeviceParams::level0Weight},
-    {"level100Weight", &DeviceParams::level100Weight},
+    {"displacerDiameter", &link::DeviceParams::displacerDiameter},
+    {"displacerMass", &link::DeviceParams::displacerMass},
+    {"displacerLength", &link::DeviceParams::displacerLength},
+    {"liquidDensity", &link::DeviceParams::liquidDensity},
+    {"gasDensity", &link::DeviceParams::gasDensity},
+    {"level0Weight", &link::DeviceParams::level0Weight},
+    {"level100Weight", &link::DeviceParams::level100Weight},
 };
 
 struct ByteField
 {
     const char* name;
-    std::uint8_t DeviceIdentity::*member;
+    std::uint8_t link::DeviceIdentity::*member;
 };
 
 const ByteField kIdentityBytes[] = {
-    {"manufacturerId", &DeviceIdentity::manufacturerId},
-    {"deviceType", &DeviceIdentity::deviceType},
-    {"requestPreambles", &DeviceIdentity::requestPreambles},
-    {"universalRev", &DeviceIdentity::universalRev},
-    {"deviceRev", &DeviceIdentity::deviceRev},
-    {"softwareRev", &DeviceIdentity::softwareRev},
-    {"hardwareRev", &DeviceIdentity::hardwareRev},
-    {"deviceFlags", &DeviceIdentity::deviceFlags},
+    {"manufacturerId", &link::DeviceIdentity::manufacturerId},
+    {"deviceType", &link::DeviceIdentity::deviceType},
+    {"requestPreambles", &link::DeviceIdentity::requestPreambles},
+    {"universalRev", &link::DeviceIdentity::universalRev},
+    {"deviceRev", &link::DeviceIdentity::deviceRev},
+    {"softwareRev", &link::DeviceIdentity::softwareRev},
+    {"hardwareRev", &link::DeviceIdentity::hardwareRev},
+    {"deviceFlags", &link::DeviceIdentity::deviceFlags},
 };
 
 struct BlockByte
 {
     const char* name;
-    std::uint8_t CalibrationBlock::*member;
+    std::uint8_t link::CalibrationBlock::*member;
 };
 
 // pointCount is checked on its own (at most 40).
 const BlockByte kBlockBytes[] = {
-    {"header1", &CalibrationBlock::header1},     {"header2", &CalibrationBlock::header2},
-    {"calibDay", &CalibrationBlock::calibDay},   {"calibMonth", &CalibrationBlock::calibMonth},
-    {"calibYear", &CalibrationBlock::calibYear},
+    {"header1", &link::CalibrationBlock::header1},
+    {"header2", &link::CalibrationBlock::header2},
+    {"calibDay", &link::CalibrationBlock::calibDay},
+    {"calibMonth", &link::CalibrationBlock::calibMonth},
+    {"calibYear", &link::CalibrationBlock::calibYear},
 };
 
 struct BlockFloat
 {
     const char* name;
-    float CalibrationBlock::*member;
+    float link::CalibrationBlock::*member;
 };
 
 const BlockFloat kBlockFloats[] = {
-    {"maxDiscrepancy", &CalibrationBlock::maxDiscrepancy},
-    {"blockReserved", &CalibrationBlock::blockReserved},
-    {"K0", &CalibrationBlock::K0},
-    {"K1", &CalibrationBlock::K1},
-    {"K2", &CalibrationBlock::K2},
-    {"K3", &CalibrationBlock::K3},
-    {"K4", &CalibrationBlock::K4},
-    {"auxValue0", &CalibrationBlock::auxValue0},
-    {"auxValue1", &CalibrationBlock::auxValue1},
-    {"auxValue2", &CalibrationBlock::auxValue2},
+    {"maxDiscrepancy", &link::CalibrationBlock::maxDiscrepancy},
+    {"blockReserved", &link::CalibrationBlock::blockReserved},
+    {"K0", &link::CalibrationBlock::K0},
+    {"K1", &link::CalibrationBlock::K1},
+    {"K2", &link::CalibrationBlock::K2},
+    {"K3", &link::CalibrationBlock::K3},
+    {"K4", &link::CalibrationBlock::K4},
+    {"auxValue0", &link::CalibrationBlock::auxValue0},
+    {"auxValue1", &link::CalibrationBlock::auxValue1},
+    {"auxValue2", &link::CalibrationBlock::auxValue2},
 };
 
 struct PointFloat
 {
     const char* name;
-    float DevicePoint::*member;
+    float link::DevicePoint::*member;
 };
 
 const PointFloat kPointFloats[] = {
-    {"strainCode", &DevicePoint::strainCode},
-    {"tempCode", &DevicePoint::tempCode},
-    {"weight", &DevicePoint::weight},
-    {"pointReserved", &DevicePoint::pointReserved},
+    {"strainCode", &link::DevicePoint::strainCode},
+    {"tempCode", &link::DevicePoint::tempCode},
+    {"weight", &link::DevicePoint::weight},
+    {"pointReserved", &link::DevicePoint::pointReserved},
 };
 
 constexpr std::int64_t kMaxFinalAssemblyNumber = 0xFFFFFF;
 
-int PointsHeld(const DeviceImage& image)
+int PointsHeld(const link::DeviceImage& image)
 {
-    return std::min<int>(image.calibration.pointCount, kPointCapacity);
+    return std::min<int>(image.calibration.pointCount, link::kPointCapacity);
 }
 
 // --- reading ---
@@ -222,10 +227,11 @@ public:
         const double number = value.toDouble(std::nan(""));
         if (!value.isDouble() || !(number >= static_cast<double>(low)) ||
             !(number <= static_cast<double>(high)) || number != std::floor(number))
-            return Fail(FormatText("\"%s\" must be a whole number from %lld to %lld", name.c_str(),
-                                   static_cast<long long>(low), static_cast<long long>(high)),
-                        FormatText("\"%s\": нужно целое число от %lld до %lld", name.c_str(),
-                                   static_cast<long long>(low), static_cast<long long>(high)));
+            return Fail(
+                link::FormatText("\"%s\" must be a whole number from %lld to %lld", name.c_str(),
+                                 static_cast<long long>(low), static_cast<long long>(high)),
+                link::FormatText("\"%s\": нужно целое число от %lld до %lld", name.c_str(),
+                                 static_cast<long long>(low), static_cast<long long>(high)));
         out = static_cast<std::int64_t>(number);
         return true;
     }
@@ -243,10 +249,10 @@ public:
     {
         const QJsonArray array = value.toArray();
         if (!value.isArray() || array.size() != count)
-            return Fail(FormatText("\"%s\" must be a list of %d bytes", name.c_str(), count),
-                        FormatText("\"%s\": нужен список из %d байтов", name.c_str(), count));
+            return Fail(link::FormatText("\"%s\" must be a list of %d bytes", name.c_str(), count),
+                        link::FormatText("\"%s\": нужен список из %d байтов", name.c_str(), count));
         for (int i = 0; i < count; ++i)
-            if (!Byte(array[i], FormatText("%s[%d]", name.c_str(), i), out[i]))
+            if (!Byte(array[i], link::FormatText("%s[%d]", name.c_str(), i), out[i]))
                 return false;
         return true;
     }
@@ -284,15 +290,16 @@ public:
         const QString text = value.toString();
         bool fits = value.isString() && text.size() <= maxChars;
         for (const QChar c : text)
-            fits = fits && PackedAsciiCarries(c.unicode());
+            fits = fits && link::PackedAsciiCarries(c.unicode());
         if (!fits)
-            return Fail(FormatText("\"%s\" must be a text of at most %d characters the gauge "
-                                   "holds (capitals, digits, blanks and ASCII signs)",
-                                   name.c_str(), maxChars),
-                        FormatText("\"%s\": нужен текст не длиннее %d символов, которые хранит "
-                                   "прибор (заглавные латинские буквы, цифры, пробелы и знаки "
-                                   "ASCII)",
-                                   name.c_str(), maxChars));
+            return Fail(
+                link::FormatText("\"%s\" must be a text of at most %d characters the gauge "
+                                 "holds (capitals, digits, blanks and ASCII signs)",
+                                 name.c_str(), maxChars),
+                link::FormatText("\"%s\": нужен текст не длиннее %d символов, которые хранит "
+                                 "прибор (заглавные латинские буквы, цифры, пробелы и знаки "
+                                 "ASCII)",
+                                 name.c_str(), maxChars));
         out = text.toStdString();
         out.resize(static_cast<std::size_t>(maxChars), ' ');
         return true;
@@ -307,7 +314,7 @@ public:
     }
 
     // "5.11.2023" as DateText writes it: day and month 0 to 255, year 1900 to 2155.
-    bool Date(const QJsonValue& value, const std::string& name, HartDate& out)
+    bool Date(const QJsonValue& value, const std::string& name, link::HartDate& out)
     {
         const std::string text = value.toString().toStdString();
         unsigned parts[3] = {0, 0, 0};
@@ -330,7 +337,7 @@ public:
     }
 };
 
-bool ReadIdentity(FieldReader& r, const QJsonValue& value, DeviceIdentity& id)
+bool ReadIdentity(FieldReader& r, const QJsonValue& value, link::DeviceIdentity& id)
 {
     QJsonObject json;
     std::vector<std::string> names;
@@ -347,7 +354,7 @@ bool ReadIdentity(FieldReader& r, const QJsonValue& value, DeviceIdentity& id)
            r.Bytes(json.value("identityTail"), "identity.identityTail", id.identityTail, 3);
 }
 
-bool ReadParams(FieldReader& r, const QJsonValue& value, DeviceParams& params)
+bool ReadParams(FieldReader& r, const QJsonValue& value, link::DeviceParams& params)
 {
     QJsonObject json;
     std::vector<std::string> names;
@@ -361,7 +368,7 @@ bool ReadParams(FieldReader& r, const QJsonValue& value, DeviceParams& params)
     return true;
 }
 
-bool ReadCalibration(FieldReader& r, const QJsonValue& value, CalibrationBlock& block)
+bool ReadCalibration(FieldReader& r, const QJsonValue& value, link::CalibrationBlock& block)
 {
     QJsonObject json;
     std::vector<std::string> names = {"pointCount"};
@@ -374,11 +381,12 @@ bool ReadCalibration(FieldReader& r, const QJsonValue& value, CalibrationBlock& 
     std::int64_t count = 0;
     if (!r.Integer(json.value("pointCount"), "calibration.pointCount", 0, 255, count))
         return false;
-    if (count > kPointCapacity)
-        return r.Fail(FormatText("the calibration counts %lld points; a gauge holds at most %d",
-                                 static_cast<long long>(count), kPointCapacity),
-                      FormatText("число точек градуировки %lld больше %d, которые хранит прибор",
-                                 static_cast<long long>(count), kPointCapacity));
+    if (count > link::kPointCapacity)
+        return r.Fail(
+            link::FormatText("the calibration counts %lld points; a gauge holds at most %d",
+                             static_cast<long long>(count), link::kPointCapacity),
+            link::FormatText("число точек градуировки %lld больше %d, которые хранит прибор",
+                             static_cast<long long>(count), link::kPointCapacity));
     block.pointCount = static_cast<std::uint8_t>(count);
     for (const BlockByte& f : kBlockBytes)
         if (!r.Byte(json.value(f.name), std::string("calibration.") + f.name, block.*f.member))
@@ -389,28 +397,29 @@ bool ReadCalibration(FieldReader& r, const QJsonValue& value, CalibrationBlock& 
     return true;
 }
 
-bool ReadPoints(FieldReader& r, const QJsonValue& value, DeviceImage& image)
+bool ReadPoints(FieldReader& r, const QJsonValue& value, link::DeviceImage& image)
 {
     if (!value.isArray())
         return r.Fail("\"points\" must be a list", "\"points\": нужен список");
     const QJsonArray points = value.toArray();
     const long long held = points.size();
-    if (held > kPointCapacity)
-        return r.Fail(FormatText("\"points\" holds %lld points; a gauge holds at most %d", held,
-                                 kPointCapacity),
-                      FormatText("в \"points\" %lld точек, а прибор хранит не более %d", held,
-                                 kPointCapacity));
+    if (held > link::kPointCapacity)
+        return r.Fail(link::FormatText("\"points\" holds %lld points; a gauge holds at most %d",
+                                       held, link::kPointCapacity),
+                      link::FormatText("в \"points\" %lld точек, а прибор хранит не более %d", held,
+                                       link::kPointCapacity));
     if (held != image.calibration.pointCount)
-        return r.Fail(FormatText("\"points\" holds %lld points, but the calibration counts %d",
-                                 held, image.calibration.pointCount),
-                      FormatText("в \"points\" %lld точек, а в градуировке их %d", held,
-                                 image.calibration.pointCount));
+        return r.Fail(
+            link::FormatText("\"points\" holds %lld points, but the calibration counts %d", held,
+                             image.calibration.pointCount),
+            link::FormatText("в \"points\" %lld точек, а в градуировке их %d", held,
+                             image.calibration.pointCount));
     std::vector<std::string> names;
     for (const PointFloat& f : kPointFloats)
         names.emplace_back(f.name);
     for (int i = 0; i < static_cast<int>(held); ++i)
     {
-        const std::string prefix = FormatText("points[%d]", i);
+        const std::string prefix = link::FormatText("points[%d]", i);
         QJsonObject json;
         if (!r.Object(points[i], prefix, json) || !r.Keys(json, prefix + ".", names))
             return false;
@@ -459,9 +468,9 @@ QJsonValue FloatJson(float value)
     return NumberOf(value);
 }
 
-QJsonObject IdentificationJson(const DeviceImage& image)
+QJsonObject IdentificationJson(const link::DeviceImage& image)
 {
-    const DeviceIdentity& id = image.identity;
+    const link::DeviceIdentity& id = image.identity;
     QJsonObject identity;
     for (const ByteField& f : kIdentityBytes)
         identity.insert(QLatin1String(f.name), id.*f.member);
@@ -469,15 +478,15 @@ QJsonObject IdentificationJson(const DeviceImage& image)
     identity.insert("identityTail", ByteArray(id.identityTail, 3));
     return QJsonObject{
         {"identity", identity},
-        {"message", Text(MessageText(image))},
-        {"tag", Text(TagText(image))},
-        {"descriptor", Text(DescriptorText(image))},
-        {"date", Text(DateText(image.date))},
-        {"finalAssemblyNumber", static_cast<qint64>(FinalAssemblyNumberValue(image))},
+        {"message", Text(link::MessageText(image))},
+        {"tag", Text(link::TagText(image))},
+        {"descriptor", Text(link::DescriptorText(image))},
+        {"date", Text(link::DateText(image.date))},
+        {"finalAssemblyNumber", static_cast<qint64>(link::FinalAssemblyNumberValue(image))},
     };
 }
 
-QJsonObject ParamsJson(const DeviceParams& params)
+QJsonObject ParamsJson(const link::DeviceParams& params)
 {
     QJsonObject json;
     for (const ParamField& f : kParamFields)
@@ -485,7 +494,7 @@ QJsonObject ParamsJson(const DeviceParams& params)
     return json;
 }
 
-QJsonObject CalibrationJson(const CalibrationBlock& block)
+QJsonObject CalibrationJson(const link::CalibrationBlock& block)
 {
     QJsonObject json{{"pointCount", block.pointCount}};
     for (const BlockByte& f : kBlockBytes)
@@ -495,7 +504,7 @@ QJsonObject CalibrationJson(const CalibrationBlock& block)
     return json;
 }
 
-QJsonArray PointsJson(const DeviceImage& image)
+QJsonArray PointsJson(const link::DeviceImage& image)
 {
     QJsonArray points;
     for (int i = 0; i < PointsHeld(image); ++i)
@@ -528,7 +537,8 @@ QByteArray RecordText(const GaugeRecord& record)
     return QJsonDocument(RecordJson(record)).toJson(QJsonDocument::Indented);
 }
 
-std::vector<std::string> RecordPartsUnread(const ImageParts& read, const DeviceImage& image)
+std::vector<std::string> RecordPartsUnread(const link::ImageParts& read,
+                                           const link::DeviceImage& image)
 {
     std::vector<std::string> unread;
     const auto check = [&unread](bool wasRead, std::initializer_list<const char*> names)
@@ -542,7 +552,7 @@ std::vector<std::string> RecordPartsUnread(const ImageParts& read, const DeviceI
     check(read.finalAssemblyNumber, {"finalAssemblyNumber"});
     check(read.params, {"params"});
     check(read.calibration, {"calibration"});
-    check(read.calibration && image.calibration.pointCount <= kPointCapacity &&
+    check(read.calibration && image.calibration.pointCount <= link::kPointCapacity &&
               read.PointsRead(image.calibration.pointCount),
           {"points"});
     return unread;
@@ -554,11 +564,11 @@ std::optional<GaugeRecord> RecordFromJson(const QByteArray& text, RecordProblem&
     const QJsonDocument doc = QJsonDocument::fromJson(text, &parseError);
     if (doc.isNull())
     {
-        problem = {FormatText("not JSON: %s at byte %d",
-                              parseError.errorString().toStdString().c_str(),
-                              static_cast<int>(parseError.offset)),
-                   FormatText("это не текст JSON (ошибка у байта %d)",
-                              static_cast<int>(parseError.offset))};
+        problem = {link::FormatText("not JSON: %s at byte %d",
+                                    parseError.errorString().toStdString().c_str(),
+                                    static_cast<int>(parseError.offset)),
+                   link::FormatText("это не текст JSON (ошибка у байта %d)",
+                                    static_cast<int>(parseError.offset))};
         return std::nullopt;
     }
     const QJsonObject json = doc.object();
@@ -573,16 +583,17 @@ std::optional<GaugeRecord> RecordFromJson(const QByteArray& text, RecordProblem&
     const QJsonValue version = json.value("formatVersion");
     if (version.toDouble(-1) != kRecordFormatVersion)
     {
-        const std::string shown = version.isDouble() ? FormatText("%g", version.toDouble())
+        const std::string shown = version.isDouble() ? link::FormatText("%g", version.toDouble())
                                                      : QJsonDocument(QJsonArray{version})
                                                            .toJson(QJsonDocument::Compact)
                                                            .mid(1)
                                                            .chopped(1)
                                                            .toStdString();
-        problem = {FormatText("format version %s is not one this program reads (it reads %d)",
-                              shown.c_str(), kRecordFormatVersion),
-                   FormatText("версия формата %s не поддерживается (программа читает версию %d)",
-                              shown.c_str(), kRecordFormatVersion)};
+        problem = {
+            link::FormatText("format version %s is not one this program reads (it reads %d)",
+                             shown.c_str(), kRecordFormatVersion),
+            link::FormatText("версия формата %s не поддерживается (программа читает версию %d)",
+                             shown.c_str(), kRecordFormatVersion)};
         return std::nullopt;
     }
     if (json.contains("unread"))
@@ -598,7 +609,7 @@ std::optional<GaugeRecord> RecordFromJson(const QByteArray& text, RecordProblem&
 
     FieldReader r;
     GaugeRecord record;
-    DeviceImage& image = record.image;
+    link::DeviceImage& image = record.image;
     RecordOrigin& origin = record.origin;
     std::vector<std::string> names;
     for (const char* key : kRecordKeys)
@@ -610,12 +621,13 @@ std::optional<GaugeRecord> RecordFromJson(const QByteArray& text, RecordProblem&
         r.String(json.value("programVersion"), "programVersion", origin.programVersion) &&
         r.String(json.value("savedAt"), "savedAt", origin.savedAt) &&
         r.String(json.value("port"), "port", origin.port) &&
-        r.Integer(json.value("pollingAddress"), "pollingAddress", 0, kMaxPollingAddress, number) &&
+        r.Integer(json.value("pollingAddress"), "pollingAddress", 0, link::kMaxPollingAddress,
+                  number) &&
         ((origin.pollingAddress = static_cast<std::uint32_t>(number)), true) &&
         ReadIdentity(r, json.value("identity"), image.identity) &&
-        r.PackedText(json.value("message"), "message", kMessageChars, message) &&
-        r.PackedText(json.value("tag"), "tag", kTagChars, tag) &&
-        r.PackedText(json.value("descriptor"), "descriptor", kDescriptorChars, descriptor) &&
+        r.PackedText(json.value("message"), "message", link::kMessageChars, message) &&
+        r.PackedText(json.value("tag"), "tag", link::kTagChars, tag) &&
+        r.PackedText(json.value("descriptor"), "descriptor", link::kDescriptorChars, descriptor) &&
         r.Date(json.value("date"), "date", image.date) &&
         r.Integer(json.value("finalAssemblyNumber"), "finalAssemblyNumber", 0,
                   kMaxFinalAssemblyNumber, number) &&
@@ -631,9 +643,9 @@ std::optional<GaugeRecord> RecordFromJson(const QByteArray& text, RecordProblem&
     image.finalAssemblyNumber[0] = static_cast<std::uint8_t>(assembly);
     image.finalAssemblyNumber[1] = static_cast<std::uint8_t>(assembly >> 8);
     image.finalAssemblyNumber[2] = static_cast<std::uint8_t>(assembly >> 16);
-    PackAscii(message.data(), kMessageBytes, image.message);
-    PackAscii(tag.data(), kTagBytes, image.tag);
-    PackAscii(descriptor.data(), kDescriptorBytes, image.descriptor);
+    link::PackAscii(message.data(), link::kMessageBytes, image.message);
+    link::PackAscii(tag.data(), link::kTagBytes, image.tag);
+    link::PackAscii(descriptor.data(), link::kDescriptorBytes, image.descriptor);
     return record;
 }
 
@@ -663,9 +675,9 @@ RecordFileResult ReadRecordFile(const std::string& path, const std::atomic<bool>
     return RecordFileResult::Read;
 }
 
-bool ParamsFromJson(const QJsonObject& json, DeviceParams& params, std::string& error)
+bool ParamsFromJson(const QJsonObject& json, link::DeviceParams& params, std::string& error)
 {
-    DeviceParams result = params;
+    link::DeviceParams result = params;
     for (auto it = json.begin(); it != json.end(); ++it)
     {
         const ParamField* field = nullptr;
@@ -698,8 +710,9 @@ std::vector<std::string> ParamsMissingFrom(const QJsonObject& json)
     return missing;
 }
 
-std::vector<RecordDifference> CompareImages(const DeviceImage& first, const DeviceImage& second,
-                                            const ImageParts& secondRead)
+std::vector<RecordDifference> CompareImages(const link::DeviceImage& first,
+                                            const link::DeviceImage& second,
+                                            const link::ImageParts& secondRead)
 {
     Comparer c;
     const auto number = [](unsigned value) { return std::to_string(value); };
@@ -709,8 +722,8 @@ std::vector<RecordDifference> CompareImages(const DeviceImage& first, const Devi
     }
     else
     {
-        const DeviceIdentity& a = first.identity;
-        const DeviceIdentity& b = second.identity;
+        const link::DeviceIdentity& a = first.identity;
+        const link::DeviceIdentity& b = second.identity;
         for (const ByteField& f : kIdentityBytes)
             c.Add(RecordPart::Identity, std::string("identity.") + f.name, number(a.*f.member),
                   number(b.*f.member));
@@ -722,23 +735,25 @@ std::vector<RecordDifference> CompareImages(const DeviceImage& first, const Devi
     if (!secondRead.message)
         c.Unread(RecordPart::Message, "message");
     else
-        c.Add(RecordPart::Message, "message", MessageText(first), MessageText(second));
+        c.Add(RecordPart::Message, "message", link::MessageText(first), link::MessageText(second));
     if (!secondRead.tagDescriptorDate)
     {
         c.Unread(RecordPart::TagDescriptorDate, "tagDescriptorDate");
     }
     else
     {
-        c.Add(RecordPart::TagDescriptorDate, "tag", TagText(first), TagText(second));
-        c.Add(RecordPart::TagDescriptorDate, "descriptor", DescriptorText(first),
-              DescriptorText(second));
-        c.Add(RecordPart::TagDescriptorDate, "date", DateText(first.date), DateText(second.date));
+        c.Add(RecordPart::TagDescriptorDate, "tag", link::TagText(first), link::TagText(second));
+        c.Add(RecordPart::TagDescriptorDate, "descriptor", link::DescriptorText(first),
+              link::DescriptorText(second));
+        c.Add(RecordPart::TagDescriptorDate, "date", link::DateText(first.date),
+              link::DateText(second.date));
     }
     if (!secondRead.finalAssemblyNumber)
         c.Unread(RecordPart::FinalAssemblyNumber, "finalAssemblyNumber");
     else
         c.Add(RecordPart::FinalAssemblyNumber, "finalAssemblyNumber",
-              number(FinalAssemblyNumberValue(first)), number(FinalAssemblyNumberValue(second)));
+              number(link::FinalAssemblyNumberValue(first)),
+              number(link::FinalAssemblyNumberValue(second)));
     if (!secondRead.params)
     {
         c.Unread(RecordPart::Params, "params");
@@ -755,8 +770,8 @@ std::vector<RecordDifference> CompareImages(const DeviceImage& first, const Devi
         c.Unread(RecordPart::Points, "points");
         return c.out;
     }
-    const CalibrationBlock& a = first.calibration;
-    const CalibrationBlock& b = second.calibration;
+    const link::CalibrationBlock& a = first.calibration;
+    const link::CalibrationBlock& b = second.calibration;
     c.Add(RecordPart::Calibration, "calibration.pointCount", number(a.pointCount),
           number(b.pointCount));
     for (const BlockByte& f : kBlockBytes)
@@ -765,7 +780,7 @@ std::vector<RecordDifference> CompareImages(const DeviceImage& first, const Devi
     for (const BlockFloat& f : kBlockFloats)
         c.Add(RecordPart::Calibration, std::string("calibration.") + f.name, FloatText(a.*f.member),
               FloatText(b.*f.member));
-    if (b.pointCount > kPointCapacity || !secondRead.PointsRead(b.pointCount))
+    if (b.pointCount > link::kPointCapacity || !secondRead.PointsRead(b.pointCount))
     {
         c.Unread(RecordPart::Points, "points");
         return c.out;
@@ -773,13 +788,14 @@ std::vector<RecordDifference> CompareImages(const DeviceImage& first, const Devi
     const int points = std::max(PointsHeld(first), PointsHeld(second));
     for (int i = 0; i < points; ++i)
         for (const PointFloat& f : kPointFloats)
-            c.Add(RecordPart::Points, FormatText("points[%d].%s", i, f.name),
+            c.Add(RecordPart::Points, link::FormatText("points[%d].%s", i, f.name),
                   i < PointsHeld(first) ? FloatText(first.points[i].*f.member) : "",
                   i < PointsHeld(second) ? FloatText(second.points[i].*f.member) : "");
     return c.out;
 }
 
-std::vector<RecordDifference> CompareImages(const DeviceImage& first, const DeviceImage& second)
+std::vector<RecordDifference> CompareImages(const link::DeviceImage& first,
+                                            const link::DeviceImage& second)
 {
     return CompareImages(first, second, WholeRecordParts(second));
 }
@@ -790,9 +806,9 @@ bool RestoreWritesPart(RecordPart part)
            part == RecordPart::Calibration || part == RecordPart::Points;
 }
 
-ImageParts WholeRecordParts(const DeviceImage& image)
+link::ImageParts WholeRecordParts(const link::DeviceImage& image)
 {
-    ImageParts parts;
+    link::ImageParts parts;
     parts.identity = parts.message = parts.tagDescriptorDate = parts.finalAssemblyNumber = true;
     parts.params = parts.calibration = true;
     for (int i = 0; i < PointsHeld(image); ++i)
@@ -800,7 +816,9 @@ ImageParts WholeRecordParts(const DeviceImage& image)
     return parts;
 }
 
-std::string GaugeIdText(const DeviceIdentity& identity)
+std::string GaugeIdText(const link::DeviceIdentity& identity)
 {
     return HexBytes(identity.deviceId, 3);
 }
+
+} // namespace dorvane::app

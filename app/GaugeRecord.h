@@ -35,6 +35,9 @@
 #include <string>
 #include <vector>
 
+namespace dorvane::app
+{
+
 inline constexpr const char* kRecordFormat = "dorvane-gauge-record";
 inline constexpr int kRecordFormatVersion = 1;
 inline constexpr std::size_t kRecordFileLimit = 1024 * 1024;
@@ -53,7 +56,7 @@ struct RecordOrigin
 struct GaugeRecord
 {
     // The live readings are no part of a record; points from pointCount on stay zero.
-    DeviceImage image;
+    link::DeviceImage image;
     RecordOrigin origin;
 };
 
@@ -64,11 +67,11 @@ RecordOrigin OriginNow(const std::string& port, std::uint32_t pollingAddress);
 
 // A float as a record holds it (see above).
 QJsonValue FloatJson(float value);
-QJsonObject IdentificationJson(const DeviceImage& image); // identity and the texts
-QJsonObject ParamsJson(const DeviceParams& params);
-QJsonObject CalibrationJson(const CalibrationBlock& block);
+QJsonObject IdentificationJson(const link::DeviceImage& image); // identity and the texts
+QJsonObject ParamsJson(const link::DeviceParams& params);
+QJsonObject CalibrationJson(const link::CalibrationBlock& block);
 // The points the calibration block counts (at most the 40 an image holds).
-QJsonArray PointsJson(const DeviceImage& image);
+QJsonArray PointsJson(const link::DeviceImage& image);
 QJsonObject RecordJson(const GaugeRecord& record);
 // RecordJson as indented UTF-8 text.
 QByteArray RecordText(const GaugeRecord& record);
@@ -77,7 +80,8 @@ QByteArray RecordText(const GaugeRecord& record);
 // in the record: "identity", "message", "tag", "descriptor", "date", "finalAssemblyNumber",
 // "params", "calibration", "points". The points are unread with the block, which says how
 // many there are, and when it counts more than the 40 the program reads.
-std::vector<std::string> RecordPartsUnread(const ImageParts& read, const DeviceImage& image);
+std::vector<std::string> RecordPartsUnread(const link::ImageParts& read,
+                                           const link::DeviceImage& image);
 
 // --- reading ---
 
@@ -109,7 +113,7 @@ RecordFileResult ReadRecordFile(const std::string& path, const std::atomic<bool>
 // Copies the fields present in json into params. Every key must be one of the seven
 // parameter names and every value a finite number; else false with the reason in error and
 // params unchanged.
-bool ParamsFromJson(const QJsonObject& json, DeviceParams& params, std::string& error);
+bool ParamsFromJson(const QJsonObject& json, link::DeviceParams& params, std::string& error);
 // The parameter names json does not give, in the order of the output.
 std::vector<std::string> ParamsMissingFrom(const QJsonObject& json);
 
@@ -142,17 +146,21 @@ struct RecordDifference
 
 // Every field of first and second that differs, in the record's order. Floats are compared
 // bit for bit. Parts not marked in secondRead give one difference each, marked unread.
-std::vector<RecordDifference> CompareImages(const DeviceImage& first, const DeviceImage& second,
-                                            const ImageParts& secondRead);
+std::vector<RecordDifference> CompareImages(const link::DeviceImage& first,
+                                            const link::DeviceImage& second,
+                                            const link::ImageParts& secondRead);
 // Both sides whole (two records).
-std::vector<RecordDifference> CompareImages(const DeviceImage& first, const DeviceImage& second);
+std::vector<RecordDifference> CompareImages(const link::DeviceImage& first,
+                                            const link::DeviceImage& second);
 
 // Whether a restore can write the part (parameters, message, calibration block and points);
 // the identity, tag, descriptor, date and final assembly number it cannot.
 bool RestoreWritesPart(RecordPart part);
 
 // Every part of a record marked read (for CompareImages against another record).
-ImageParts WholeRecordParts(const DeviceImage& image);
+link::ImageParts WholeRecordParts(const link::DeviceImage& image);
 
 // "01 92 05"
-std::string GaugeIdText(const DeviceIdentity& identity);
+std::string GaugeIdText(const link::DeviceIdentity& identity);
+
+} // namespace dorvane::app

@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+namespace dorvane::app
+{
+
 namespace
 {
 template <class Struct, std::size_t N>
@@ -19,47 +22,47 @@ FirstNotFinite(const Struct& values, const std::string& prefix,
     return std::nullopt;
 }
 
-const std::pair<const char*, float DeviceParams::*> kParams[] = {
-    {"displacerDiameter", &DeviceParams::displacerDiameter},
-    {"displacerMass", &DeviceParams::displacerMass},
-    {"displacerLength", &DeviceParams::displacerLength},
-    {"liquidDensity", &DeviceParams::liquidDensity},
-    {"gasDensity", &DeviceParams::gasDensity},
-    {"level0Weight", &DeviceParams::level0Weight},
-    {"level100Weight", &DeviceParams::level100Weight},
+const std::pair<const char*, float link::DeviceParams::*> kParams[] = {
+    {"displacerDiameter", &link::DeviceParams::displacerDiameter},
+    {"displacerMass", &link::DeviceParams::displacerMass},
+    {"displacerLength", &link::DeviceParams::displacerLength},
+    {"liquidDensity", &link::DeviceParams::liquidDensity},
+    {"gasDensity", &link::DeviceParams::gasDensity},
+    {"level0Weight", &link::DeviceParams::level0Weight},
+    {"level100Weight", &link::DeviceParams::level100Weight},
 };
 
-const std::pair<const char*, float CalibrationBlock::*> kBlock[] = {
-    {"maxDiscrepancy", &CalibrationBlock::maxDiscrepancy},
-    {"blockReserved", &CalibrationBlock::blockReserved},
-    {"K0", &CalibrationBlock::K0},
-    {"K1", &CalibrationBlock::K1},
-    {"K2", &CalibrationBlock::K2},
-    {"K3", &CalibrationBlock::K3},
-    {"K4", &CalibrationBlock::K4},
-    {"auxValue0", &CalibrationBlock::auxValue0},
-    {"auxValue1", &CalibrationBlock::auxValue1},
-    {"auxValue2", &CalibrationBlock::auxValue2},
+const std::pair<const char*, float link::CalibrationBlock::*> kBlock[] = {
+    {"maxDiscrepancy", &link::CalibrationBlock::maxDiscrepancy},
+    {"blockReserved", &link::CalibrationBlock::blockReserved},
+    {"K0", &link::CalibrationBlock::K0},
+    {"K1", &link::CalibrationBlock::K1},
+    {"K2", &link::CalibrationBlock::K2},
+    {"K3", &link::CalibrationBlock::K3},
+    {"K4", &link::CalibrationBlock::K4},
+    {"auxValue0", &link::CalibrationBlock::auxValue0},
+    {"auxValue1", &link::CalibrationBlock::auxValue1},
+    {"auxValue2", &link::CalibrationBlock::auxValue2},
 };
 
-const std::pair<const char*, float DevicePoint::*> kPoint[] = {
-    {"strainCode", &DevicePoint::strainCode},
-    {"tempCode", &DevicePoint::tempCode},
-    {"weight", &DevicePoint::weight},
-    {"pointReserved", &DevicePoint::pointReserved},
+const std::pair<const char*, float link::DevicePoint::*> kPoint[] = {
+    {"strainCode", &link::DevicePoint::strainCode},
+    {"tempCode", &link::DevicePoint::tempCode},
+    {"weight", &link::DevicePoint::weight},
+    {"pointReserved", &link::DevicePoint::pointReserved},
 };
 } // namespace
 
-bool SameGauge(const DeviceIdentity& a, const DeviceIdentity& b)
+bool SameGauge(const link::DeviceIdentity& a, const link::DeviceIdentity& b)
 {
     return a.manufacturerId == b.manufacturerId && a.deviceType == b.deviceType &&
            a.deviceId[0] == b.deviceId[0] && a.deviceId[1] == b.deviceId[1] &&
            a.deviceId[2] == b.deviceId[2];
 }
 
-std::string GaugeNameText(const DeviceImage& image, bool tagKnown)
+std::string GaugeNameText(const link::DeviceImage& image, bool tagKnown)
 {
-    std::string tag = tagKnown ? TagText(image) : std::string();
+    std::string tag = tagKnown ? link::TagText(image) : std::string();
     tag.erase(tag.find_last_not_of(' ') + 1);
     const std::string id = GaugeIdText(image.identity);
     return tag.empty() ? id : tag + " (" + id + ")";
@@ -67,14 +70,14 @@ std::string GaugeNameText(const DeviceImage& image, bool tagKnown)
 
 std::optional<RecordProblem> RestoreProblem(const GaugeRecord& record, bool calibration)
 {
-    const DeviceImage& image = record.image;
+    const link::DeviceImage& image = record.image;
     if (auto problem = FirstNotFinite(image.params, "params.", kParams))
         return problem;
     if (!calibration)
         return std::nullopt;
     if (auto problem = FirstNotFinite(image.calibration, "calibration.", kBlock))
         return problem;
-    for (int i = 0; i < image.calibration.pointCount && i < kPointCapacity; ++i)
+    for (int i = 0; i < image.calibration.pointCount && i < link::kPointCapacity; ++i)
         if (auto problem =
                 FirstNotFinite(image.points[i], "points[" + std::to_string(i) + "].", kPoint))
             return problem;
@@ -87,43 +90,44 @@ RestoreNote RestorePart::Note() const
         return RestoreNote::NotWritten;
     switch (report.outcome)
     {
-    case JobOutcome::Running:
+    case link::JobOutcome::Running:
         return RestoreNote::Running;
-    case JobOutcome::Confirmed:
+    case link::JobOutcome::Confirmed:
         return RestoreNote::Confirmed;
-    case JobOutcome::NotConfirmed:
+    case link::JobOutcome::NotConfirmed:
         return RestoreNote::NotConfirmed;
-    case JobOutcome::Refused:
+    case link::JobOutcome::Refused:
         return RestoreNote::Refused;
     }
     return RestoreNote::NotWritten;
 }
 
-std::vector<RestorePart> StartRestore(HartLink& link, const GaugeRecord& record, bool calibration)
+std::vector<RestorePart> StartRestore(link::HartLink& link, const GaugeRecord& record,
+                                      bool calibration)
 {
-    const DeviceImage& image = record.image;
+    const link::DeviceImage& image = record.image;
     std::vector<RestorePart> parts(3);
     parts[0].target = RestoreTarget::Params;
     parts[0].job = link.WriteParams(image.params);
     parts[1].target = RestoreTarget::Message;
-    parts[1].job = link.WriteMessage(MessageText(image));
+    parts[1].job = link.WriteMessage(link::MessageText(image));
     parts[2].target = RestoreTarget::Calibration;
     if (calibration)
     {
-        const int count = std::min<int>(image.calibration.pointCount, kPointCapacity);
+        const int count = std::min<int>(image.calibration.pointCount, link::kPointCapacity);
         parts[2].job = link.SaveCalibration(
-            image.calibration, std::vector<DevicePoint>(image.points, image.points + count));
+            image.calibration, std::vector<link::DevicePoint>(image.points, image.points + count));
     }
     for (RestorePart& part : parts)
         part.report.id = part.job;
     return parts;
 }
 
-void CollectRestore(const HartLink& link, std::vector<RestorePart>& parts)
+void CollectRestore(const link::HartLink& link, std::vector<RestorePart>& parts)
 {
     for (RestorePart& part : parts)
         if (part.job != 0)
-            if (std::optional<JobReport> report = link.Report(part.job))
+            if (std::optional<link::JobReport> report = link.Report(part.job))
                 part.report = std::move(*report);
 }
 
@@ -182,3 +186,5 @@ const char* RestoreNoteName(RestoreNote note)
     }
     return "";
 }
+
+} // namespace dorvane::app

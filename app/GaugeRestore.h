@@ -13,13 +13,19 @@
 #include <string>
 #include <vector>
 
+namespace dorvane::link
+{
 class HartLink;
+}
+
+namespace dorvane::app
+{
 
 // The same gauge: the same long address (manufacturer id, device type and device id).
-bool SameGauge(const DeviceIdentity& a, const DeviceIdentity& b);
+bool SameGauge(const link::DeviceIdentity& a, const link::DeviceIdentity& b);
 
 // "LT-101 (01 92 05)"; only the device id when the tag is not known.
-std::string GaugeNameText(const DeviceImage& image, bool tagKnown = true);
+std::string GaugeNameText(const link::DeviceImage& image, bool tagKnown = true);
 
 // What a restore would write that no gauge can take (a value that is not a finite number);
 // nullopt when there is nothing. calibration: the block and the points are written too.
@@ -46,16 +52,17 @@ struct RestorePart
 {
     RestoreTarget target = RestoreTarget::Params;
     std::uint64_t job = 0; // 0: not written (the calibration was not asked for)
-    JobReport report;      // its outcome is Running until the job has ended
+    link::JobReport report; // its outcome is Running until the job has ended
 
     RestoreNote Note() const;
 };
 
 // Queues the jobs: the parameters, the message and, with calibration, the block and its
 // points. Returns one part for each of the three targets, in that order.
-std::vector<RestorePart> StartRestore(HartLink& link, const GaugeRecord& record, bool calibration);
+std::vector<RestorePart> StartRestore(link::HartLink& link, const GaugeRecord& record,
+                                      bool calibration);
 // Takes each job's report from the link.
-void CollectRestore(const HartLink& link, std::vector<RestorePart>& parts);
+void CollectRestore(const link::HartLink& link, std::vector<RestorePart>& parts);
 
 // The note a difference after a restore carries: "not written" for what the command set
 // cannot write and for a part that was not written; else the outcome of its part's job.
@@ -65,3 +72,5 @@ RestoreNote NoteFor(RecordPart part, const std::vector<RestorePart>& parts);
 // "running", "confirmed", "not confirmed", "refused".
 const char* RestoreTargetName(RestoreTarget target);
 const char* RestoreNoteName(RestoreNote note);
+
+} // namespace dorvane::app

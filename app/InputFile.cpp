@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace dorvane::app
+{
+
 namespace
 {
 std::string ErrorText(int error)
@@ -160,3 +163,5 @@ InputFileResult ReadInputFile(const std::string& path, std::size_t limitBytes,
         error = problem.en;
     return result;
 }
+
+} // namespace dorvane::app

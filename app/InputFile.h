@@ -4,6 +4,9 @@
 #include <cstddef>
 #include <string>
 
+namespace dorvane::app
+{
+
 // A small input file (parameters, a backup of a gauge) read whole, with a size limit. Only a
 // regular file is read: a named pipe, a terminal or a device is refused at once rather than
 // waited for.
@@ -28,3 +31,5 @@ InputFileResult ReadInputFile(const std::string& path, std::size_t limitBytes,
 InputFileResult ReadInputFile(const std::string& path, std::size_t limitBytes,
                               const std::atomic<bool>& interrupted, std::string& content,
                               std::string& error);
+
+} // namespace dorvane::app

@@ -9,6 +9,9 @@
 
 #include <atomic>
 
+namespace dorvane::app
+{
+
 Language LocaleLanguage(const QString& messagesLocale, const QStringList& uiLanguages)
 {
     // As gettext does: no locale, or the C or POSIX locale, asks for the program's own texts
@@ -100,3 +103,5 @@ void RemoveTranslators()
     translators.clear();
     installed = Language::Russian;
 }
+
+} // namespace dorvane::app

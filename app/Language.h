@@ -5,6 +5,9 @@
 
 #include <optional>
 
+namespace dorvane::app
+{
+
 // The language the program speaks to the technician: Russian (the texts in the sources) or
 // English (translations/dorvane_en.ts, built into the program).
 enum class Language
@@ -37,3 +40,5 @@ bool InstallTranslators(Language language);
 Language InstalledLanguage();
 // Takes out what InstallTranslators put in: the texts are the sources' again.
 void RemoveTranslators();
+
+} // namespace dorvane::app

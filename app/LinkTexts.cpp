@@ -9,6 +9,9 @@
 #include <utility>
 #include <vector>
 
+namespace dorvane::app
+{
+
 namespace
 {
 
@@ -241,3 +244,5 @@ QString LinkMessageText(const std::string& text)
     const QString english = TranslatedFrom(own, 0, patterns);
     return english.isNull() ? own : english;
 }
+
+} // namespace dorvane::app

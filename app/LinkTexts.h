@@ -4,6 +4,9 @@
 
 #include <string>
 
+namespace dorvane::app
+{
+
 // A text the link made (its status, why a write was not confirmed) as the windows show it: in
 // the program's language when it is one of the link's fixed texts, as it is otherwise. The
 // event log keeps the link's own (Russian) words.
@@ -14,3 +17,5 @@ QString LinkText(const std::string& text);
 // English and every sentence of it is one the translation knows, with the particulars as they
 // are; the text as it stands otherwise (always when the program speaks Russian).
 QString LinkMessageText(const std::string& text);
+
+} // namespace dorvane::app

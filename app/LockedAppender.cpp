@@ -8,6 +8,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace dorvane::app
+{
+
 std::optional<LogWriteFailure> LockedAppender::Append(std::string_view text)
 {
     lastUnlocked_ = false;
@@ -43,3 +46,5 @@ std::optional<LogWriteFailure> LockedAppender::Append(std::string_view text)
     lastUnlocked_ = !lock.Held();
     return std::nullopt;
 }
+
+} // namespace dorvane::app

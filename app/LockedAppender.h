@@ -13,6 +13,9 @@
 #include <string>
 #include <string_view>
 
+namespace dorvane::app
+{
+
 class LockedAppender
 {
 public:
@@ -34,3 +37,5 @@ private:
     bool lockBusy_ = false;
     bool lastUnlocked_ = false;
 };
+
+} // namespace dorvane::app

@@ -10,6 +10,9 @@
 #include <locale.h>
 #include <vector>
 
+namespace dorvane::app
+{
+
 namespace
 {
 
@@ -22,7 +25,7 @@ bool IsCSpace(char c)
 
 std::string FormatFixed6(double value)
 {
-    return FormatText("%f", value);
+    return link::FormatText("%f", value);
 }
 
 std::optional<double> ParseLeadingReal(std::string_view text, std::size_t* end)
@@ -47,7 +50,7 @@ std::optional<double> ParseLeadingReal(std::string_view text, std::size_t* end)
         return rest[0] == '-' ? -0.0 : 0.0;
     }
 
-    ThreadCLocale cLocale;
+    link::ThreadCLocale cLocale;
     const char* begin = rest.c_str();
     char* stop = nullptr;
     const double value = std::strtod(begin, &stop);
@@ -125,3 +128,5 @@ std::optional<std::int32_t> ParseInt32Text(std::string_view text)
         return std::nullopt;
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
 }
+
+} // namespace dorvane::app

@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+namespace dorvane::app
+{
+
 // Numbers in the program's own text formats ("%f" settings, log entries, reports) must read
 // and write the same whatever the user's locale is: Qt adopts the user's locale at start-up,
 // and a Russian one would turn the decimal point into a comma for printf and strtod.
@@ -38,3 +41,5 @@ bool IsBlankText(std::string_view text);
 // A whole-text 32-bit integer: optional surrounding white space, optional sign, decimal
 // digits only. Values up to 4294967295 are taken as the unsigned reading of the same 32 bits.
 std::optional<std::int32_t> ParseInt32Text(std::string_view text);
+
+} // namespace dorvane::app

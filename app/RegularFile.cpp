@@ -8,6 +8,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+namespace dorvane::app
+{
+
 namespace
 {
 
@@ -174,3 +177,5 @@ std::string AppendLock::WhyNotHeld(const char* noFolderRu) const
 {
     return busy_ ? "её держит другой процесс" : DescribeRefusal(refusal_, noFolderRu).reasonRu;
 }
+
+} // namespace dorvane::app

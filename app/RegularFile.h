@@ -14,6 +14,9 @@
 
 #include <sys/stat.h>
 
+namespace dorvane::app
+{
+
 // Why a path could not be used: the errno of the call that failed, or the kind of file that
 // stands there when it is not a regular file (error 0).
 struct FileRefusal
@@ -67,3 +70,5 @@ private:
     bool held_ = false;
     bool busy_ = false;
 };
+
+} // namespace dorvane::app

@@ -16,6 +16,9 @@
 #include <filesystem>
 #include <optional>
 
+namespace dorvane::app
+{
+
 namespace
 {
 
@@ -166,9 +169,10 @@ std::uint32_t SettingsStore::ReadLinkSetting(std::string_view name,
     const QVariant stored = Load(filePath_, Key(name));
     const auto value = static_cast<std::uint32_t>(StoredInt(stored).value_or(0));
     std::string rule;
-    if (name == HartLink::kAddressSetting && value > kMaxPollingAddress)
+    if (name == link::HartLink::kAddressSetting && value > link::kMaxPollingAddress)
         rule = "адрес опроса должен быть от 0 до 63";
-    else if (name == HartLink::kPortSetting && value != 0 && DevicePathForPortNumber(value).empty())
+    else if (name == link::HartLink::kPortSetting && value != 0 &&
+             link::DevicePathForPortNumber(value).empty())
         rule = "нет последовательного порта с таким номером";
     if (rule.empty())
         return value;
@@ -177,7 +181,7 @@ std::uint32_t SettingsStore::ReadLinkSetting(std::string_view name,
 }
 
 std::vector<SettingCorrection>
-SettingsStore::LoadCalibrationSettings(CalibrationSettings& settings) const
+SettingsStore::LoadCalibrationSettings(calib::CalibrationSettings& settings) const
 {
     std::vector<SettingCorrection> corrections;
     // Read as the program keeps it, a single; a value that makes no sense keeps its default.
@@ -191,12 +195,12 @@ SettingsStore::LoadCalibrationSettings(CalibrationSettings& settings) const
             return;
         }
         corrections.push_back({name, StoredTextForMessage(Load(filePath_, Key(name))), rule,
-                               FormatText("%g", double(defaultValue))});
+                               link::FormatText("%g", double(defaultValue))});
     };
     settings.SetDefaults();
     read(kSigmaMultValue, settings.sigma_mult, true,
          "точность должна быть конечным числом больше 0");
-    for (int i = 0; i < kGradLevelCount; ++i)
+    for (int i = 0; i < calib::kGradLevelCount; ++i)
         read(GradLevelValueName(i), settings.grad_level[static_cast<std::size_t>(i)], false,
              "вес в граммах должен быть конечным числом");
     return corrections;
@@ -204,8 +208,9 @@ SettingsStore::LoadCalibrationSettings(CalibrationSettings& settings) const
 
 std::string SettingCorrection::Text(const std::string& filePath) const
 {
-    return FormatText("Файл настроек %s: значение %s=%s не подходит (%s), используется %s",
-                      filePath.c_str(), name.c_str(), stored.c_str(), rule.c_str(), used.c_str());
+    return link::FormatText("Файл настроек %s: значение %s=%s не подходит (%s), используется %s",
+                            filePath.c_str(), name.c_str(), stored.c_str(), rule.c_str(),
+                            used.c_str());
 }
 
 std::string CorrectionsText(const std::vector<SettingCorrection>& corrections,
@@ -213,21 +218,21 @@ std::string CorrectionsText(const std::vector<SettingCorrection>& corrections,
 {
     if (corrections.size() <= 1)
         return corrections.empty() ? std::string() : corrections.front().Text(filePath);
-    std::string text =
-        FormatText("Файл настроек %s: не подходят и не используются значения ", filePath.c_str());
+    std::string text = link::FormatText("Файл настроек %s: не подходят и не используются значения ",
+                                        filePath.c_str());
     for (std::size_t i = 0; i < corrections.size(); ++i)
     {
         const SettingCorrection& c = corrections[i];
-        text += FormatText("%s%s=%s (используется %s)", i == 0 ? "" : ", ", c.name.c_str(),
-                           c.stored.c_str(), c.used.c_str());
+        text += link::FormatText("%s%s=%s (используется %s)", i == 0 ? "" : ", ", c.name.c_str(),
+                                 c.stored.c_str(), c.used.c_str());
     }
     return text;
 }
 
-bool SettingsStore::SaveCalibrationSettings(const CalibrationSettings& settings) const
+bool SettingsStore::SaveCalibrationSettings(const calib::CalibrationSettings& settings) const
 {
     bool saved = WriteSettingReal(kSigmaMultValue, settings.sigma_mult);
-    for (int i = 0; i < kGradLevelCount; ++i)
+    for (int i = 0; i < calib::kGradLevelCount; ++i)
         saved = WriteSettingReal(GradLevelValueName(i),
                                  settings.grad_level[static_cast<std::size_t>(i)]) &&
                 saved;
@@ -236,7 +241,7 @@ bool SettingsStore::SaveCalibrationSettings(const CalibrationSettings& settings)
 
 std::string GradLevelValueName(int index)
 {
-    return FormatText(kGradLevelValueFormat, index);
+    return link::FormatText(kGradLevelValueFormat, index);
 }
 
 int SettingsStore::GetProfileInt(std::string_view section, std::string_view entry,
@@ -250,3 +255,5 @@ bool SettingsStore::WriteProfileInt(std::string_view section, std::string_view e
 {
     return Store(filePath_, ProfileKey(section, entry), QString::number(value));
 }
+
+} // namespace dorvane::app

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+namespace dorvane::app
+{
+
 // A value of the settings file that was not used because it makes no sense (not a finite
 // number, out of its range): what stands in the file and what was used instead.
 struct SettingCorrection
@@ -69,10 +72,11 @@ public:
     // read with its default. A sigma multiplier that is not a finite number above 0, or a
     // weight that is not a finite number (as a single), keeps its default; each such value is
     // returned.
-    std::vector<SettingCorrection> LoadCalibrationSettings(CalibrationSettings& settings) const;
+    std::vector<SettingCorrection>
+    LoadCalibrationSettings(calib::CalibrationSettings& settings) const;
     // "sigma_mult" first, then the weights in index order, every one tried; false when any
     // of them could not be written.
-    bool SaveCalibrationSettings(const CalibrationSettings& settings) const;
+    bool SaveCalibrationSettings(const calib::CalibrationSettings& settings) const;
 
     // Integers in a section (group) of the store, as in the per-application profile.
     int GetProfileInt(std::string_view section, std::string_view entry, int defaultValue) const;
@@ -100,3 +104,5 @@ inline constexpr const char* kCertificatePlaceValue = "CertificatePlace";
 inline constexpr const char* kProgressSection = "Settings";
 inline constexpr const char* kProgressXEntry = "X";
 inline constexpr const char* kProgressYEntry = "Y";
+
+} // namespace dorvane::app

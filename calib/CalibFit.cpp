@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstddef>
 
+namespace dorvane::calib
+{
+
 void CalibFit::Clear()
 {
     points_.clear();
@@ -118,3 +121,5 @@ int CalibFit::WorstIndex() const
             return static_cast<int>(n);
     return -1;
 }
+
+} // namespace dorvane::calib

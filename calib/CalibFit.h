@@ -5,6 +5,9 @@
 #include <array>
 #include <vector>
 
+namespace dorvane::calib
+{
+
 // The calibration working set and the five-term load-cell model
 //   W(s, t) = K0 + K1*s + K2*s*s + K3*s*t + K4*t
 // fitted by least squares. The gauge keeps singles, so the single-precision steps of its
@@ -46,3 +49,5 @@ private:
     Coefficients k_{};
     float largestDiscrepancy_ = 0;
 };
+
+} // namespace dorvane::calib

@@ -1,5 +1,8 @@
 #pragma once
 
+namespace dorvane::calib
+{
+
 // One calibration point: the settled raw readings of the gauge with the reference weight
 // that was hung on the load cell, plus what the current coefficients make of it.
 struct CalibPoint
@@ -14,3 +17,5 @@ struct CalibPoint
     bool worst = false;          // the one point with the largest discrepancy
     double phi[kTermCount] = {}; // regression terms 1, s, s*s, s*t, t; fixed when added
 };
+
+} // namespace dorvane::calib

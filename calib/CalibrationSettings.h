@@ -3,6 +3,9 @@
 #include <array>
 #include <cstddef>
 
+namespace dorvane::calib
+{
+
 inline constexpr int kGradLevelCount = 20;
 
 // The run-time calibration settings: the sigma multiplier of the stability test and the
@@ -29,3 +32,5 @@ struct CalibrationSettings
         grad_level = DefaultGradLevels();
     }
 };
+
+} // namespace dorvane::calib

@@ -1,5 +1,8 @@
 #include "calib/LevelConversions.h"
 
+namespace dorvane::calib
+{
+
 namespace
 {
 // The gauge's own value of pi, kept so that displayed heights match the gauge's.
@@ -31,3 +34,5 @@ double LoopCurrent(double levelPercent)
 {
     return kLoopCurrentPerPercent * levelPercent + kLoopCurrentAtZero;
 }
+
+} // namespace dorvane::calib

@@ -1,5 +1,8 @@
 #pragma once
 
+namespace dorvane::calib
+{
+
 // Conversions of a weight on the load cell into what the gauge reports. The parameters are
 // singles, as the gauge holds them; the weight is a double. A zero span, a zero displacer
 // diameter or equal densities give a non-finite result, which the caller shows as such.
@@ -14,3 +17,5 @@ double LevelMillimetres(double weight, float displacerDiameter, float displacerL
 
 // Loop current in mA: 4 mA at 0 %, 20 mA at 100 %; not clamped outside 0..100 %.
 double LoopCurrent(double levelPercent);
+
+} // namespace dorvane::calib

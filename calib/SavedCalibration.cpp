@@ -4,14 +4,17 @@
 #include <bit>
 #include <cmath>
 
+namespace dorvane::calib
+{
+
 int SavedPointCount(const CalibFit& fit)
 {
-    return std::min(fit.PointCount(), kPointCapacity);
+    return std::min(fit.PointCount(), link::kPointCapacity);
 }
 
-CalibrationBlock CalibrationBlockFromFit(const CalibFit& fit, int day, int month, int year)
+link::CalibrationBlock CalibrationBlockFromFit(const CalibFit& fit, int day, int month, int year)
 {
-    CalibrationBlock b;
+    link::CalibrationBlock b;
     b.pointCount = static_cast<std::uint8_t>(SavedPointCount(fit));
     b.header1 = kCalibrationHeader1;
     b.header2 = kCalibrationHeader2;
@@ -31,34 +34,34 @@ CalibrationBlock CalibrationBlockFromFit(const CalibFit& fit, int day, int month
     return b;
 }
 
-std::vector<DevicePoint> DevicePointsFromFit(const CalibFit& fit)
+std::vector<link::DevicePoint> DevicePointsFromFit(const CalibFit& fit)
 {
-    std::vector<DevicePoint> out;
+    std::vector<link::DevicePoint> out;
     const int count = SavedPointCount(fit);
     for (int i = 0; i < count; ++i)
     {
         const CalibPoint& p = fit.Points()[static_cast<std::size_t>(i)];
-        out.push_back(DevicePoint{p.strainCode, p.tempCode, p.weight, 0.0f});
+        out.push_back(link::DevicePoint{p.strainCode, p.tempCode, p.weight, 0.0f});
     }
     return out;
 }
 
-bool AllFinite(const CalibrationBlock& b, const std::vector<DevicePoint>& points)
+bool AllFinite(const link::CalibrationBlock& b, const std::vector<link::DevicePoint>& points)
 {
     for (float v : {b.maxDiscrepancy, b.K0, b.K1, b.K2, b.K3, b.K4})
         if (!std::isfinite(v))
             return false;
     return std::all_of(points.begin(), points.end(),
-                       [](const DevicePoint& p)
-                       {
+                       [](const link::DevicePoint& p) {
                            return std::isfinite(p.strainCode) && std::isfinite(p.tempCode) &&
                                   std::isfinite(p.weight);
                        });
 }
 
-bool CoefficientsMatchPoints(const CalibrationBlock& block, const DevicePoint* points, int count)
+bool CoefficientsMatchPoints(const link::CalibrationBlock& block, const link::DevicePoint* points,
+                             int count)
 {
-    count = std::min(count, kPointCapacity);
+    count = std::min(count, link::kPointCapacity);
     CalibFit fit;
     for (int i = 0; i < count; ++i)
         fit.AddPoint(points[i].strainCode, points[i].tempCode, points[i].weight);
@@ -77,3 +80,5 @@ bool CoefficientsMatchPoints(const CalibrationBlock& block, const DevicePoint* p
     }
     return true;
 }
+
+} // namespace dorvane::calib

@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace dorvane::calib
+{
+
 // Fixed contents of a calibration block as the program writes it.
 constexpr std::uint8_t kCalibrationHeader1 = 1;
 constexpr std::uint8_t kCalibrationHeader2 = 60;
@@ -22,16 +25,19 @@ int SavedPointCount(const CalibFit& fit);
 
 // The block for the fit's coefficients and largest discrepancy, dated day.month.year (the
 // full year, e.g. 2026).
-CalibrationBlock CalibrationBlockFromFit(const CalibFit& fit, int day, int month, int year);
+link::CalibrationBlock CalibrationBlockFromFit(const CalibFit& fit, int day, int month, int year);
 
 // The fit's first SavedPointCount points as the gauge keeps them.
-std::vector<DevicePoint> DevicePointsFromFit(const CalibFit& fit);
+std::vector<link::DevicePoint> DevicePointsFromFit(const CalibFit& fit);
 
 // Whether every weight, code, coefficient and the largest discrepancy is a finite number:
 // nothing else may be written into a gauge.
-bool AllFinite(const CalibrationBlock& block, const std::vector<DevicePoint>& points);
+bool AllFinite(const link::CalibrationBlock& block, const std::vector<link::DevicePoint>& points);
 
 // Whether the block's coefficients are those a fit of its points gives (beyond the rounding of
 // singles): a save cut short leaves a new block with some old points, which they are not.
 // Only the first count points (at most 40) are looked at.
-bool CoefficientsMatchPoints(const CalibrationBlock& block, const DevicePoint* points, int count);
+bool CoefficientsMatchPoints(const link::CalibrationBlock& block, const link::DevicePoint* points,
+                             int count);
+
+} // namespace dorvane::calib

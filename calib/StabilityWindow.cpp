@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace dorvane::calib
+{
+
 void StabilityWindow::AddSample(double x)
 {
     if (count_ < kCapacity)
@@ -51,3 +54,5 @@ bool StabilityWindow::TestStability(float sigmaMult)
     lowerSeries_.fill(lower);
     return stable_ != wasStable;
 }
+
+} // namespace dorvane::calib

@@ -2,6 +2,9 @@
 
 #include <array>
 
+namespace dorvane::calib
+{
+
 // The latest live readings of one raw code and whether they have settled enough to be
 // captured as a calibration point. The arrays have fixed addresses: the live charts draw
 // straight from them.
@@ -38,3 +41,5 @@ private:
     bool stable_ = true;
     int holdOff_ = 0;
 };
+
+} // namespace dorvane::calib

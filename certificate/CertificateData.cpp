@@ -5,28 +5,32 @@
 
 #include <algorithm>
 
-CertificateIdentity IdentityFromImage(const DeviceImage& image, const ImageParts& read)
+namespace dorvane::certificate
+{
+
+CertificateIdentity IdentityFromImage(const link::DeviceImage& image, const link::ImageParts& read)
 {
     CertificateIdentity id;
-    const DeviceIdentity& d = image.identity;
+    const link::DeviceIdentity& d = image.identity;
     id.manufacturerId = d.manufacturerId;
     id.deviceType = d.deviceType;
     std::copy(std::begin(d.deviceId), std::end(d.deviceId), id.deviceId.begin());
     id.softwareRev = d.softwareRev;
     if (read.tagDescriptorDate)
     {
-        id.tag = TagText(image);
-        id.descriptor = DescriptorText(image);
+        id.tag = link::TagText(image);
+        id.descriptor = link::DescriptorText(image);
     }
     if (read.finalAssemblyNumber)
-        id.finalAssemblyNumber = FinalAssemblyNumberValue(image);
+        id.finalAssemblyNumber = link::FinalAssemblyNumberValue(image);
     return id;
 }
 
-CertificateCalibration CalibrationFromImage(const DeviceImage& image, const ImageParts& read)
+CertificateCalibration CalibrationFromImage(const link::DeviceImage& image,
+                                            const link::ImageParts& read)
 {
     CertificateCalibration c;
-    const int count = std::min<int>(image.calibration.pointCount, kPointCapacity);
+    const int count = std::min<int>(image.calibration.pointCount, link::kPointCapacity);
     if (!read.calibration || !read.PointsRead(count))
         return c;
     c.known = true;
@@ -38,10 +42,10 @@ CertificateCalibration CalibrationFromImage(const DeviceImage& image, const Imag
 EvaluatedCalibration Evaluate(const CertificateCalibration& calibration)
 {
     EvaluatedCalibration out;
-    const CalibrationBlock& b = calibration.block;
+    const link::CalibrationBlock& b = calibration.block;
     out.k = {b.K0, b.K1, b.K2, b.K3, b.K4};
-    CalibFit fit;
-    for (const DevicePoint& p : calibration.points)
+    calib::CalibFit fit;
+    for (const link::DevicePoint& p : calibration.points)
         fit.AddPoint(p.strainCode, p.tempCode, p.weight);
     fit.SetCoefficients(b.K0, b.K1, b.K2, b.K3, b.K4);
     fit.Evaluate();
@@ -54,24 +58,27 @@ EvaluatedCalibration Evaluate(const CertificateCalibration& calibration)
 std::string CertificateNumber(const CertificateIdentity& identity, const QDateTime& madeAt)
 {
     const auto& id = identity.deviceId;
-    return FormatText("%02X%02X%02X%02X%02X-", identity.manufacturerId, identity.deviceType, id[0],
-                      id[1], id[2]) +
+    return link::FormatText("%02X%02X%02X%02X%02X-", identity.manufacturerId, identity.deviceType,
+                            id[0], id[1], id[2]) +
            madeAt.toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
 }
 
 std::vector<float> ReferenceWeights(const CertificateCalibration& calibration)
 {
     std::vector<float> weights;
-    for (const DevicePoint& p : calibration.points)
+    for (const link::DevicePoint& p : calibration.points)
         weights.push_back(p.weight);
     std::sort(weights.begin(), weights.end());
     weights.erase(std::unique(weights.begin(), weights.end()), weights.end());
     return weights;
 }
 
-std::string CalibrationDateText(const CalibrationBlock& block)
+std::string CalibrationDateText(const link::CalibrationBlock& block)
 {
     if (block.calibDay == 0 && block.calibMonth == 0 && block.calibYear == 0)
         return "—";
-    return FormatText("%02d.%02d.%04d", block.calibDay, block.calibMonth, block.calibYear + 1900);
+    return link::FormatText("%02d.%02d.%04d", block.calibDay, block.calibMonth,
+                            block.calibYear + 1900);
 }
+
+} // namespace dorvane::certificate

@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+namespace dorvane::certificate
+{
+
 // The gauge as the certificate names it. A text that was not read is empty (nullopt).
 struct CertificateIdentity
 {
@@ -30,19 +33,20 @@ struct CertificateIdentity
 };
 
 // The identity of an image, with only the parts read in this connection.
-CertificateIdentity IdentityFromImage(const DeviceImage& image, const ImageParts& read);
+CertificateIdentity IdentityFromImage(const link::DeviceImage& image, const link::ImageParts& read);
 
 // One calibration: its block and the points the block counts. known is false when it was not
 // read (as found: the gauge's calibration was not read in this connection).
 struct CertificateCalibration
 {
     bool known = false;
-    CalibrationBlock block;
-    std::vector<DevicePoint> points;
+    link::CalibrationBlock block;
+    std::vector<link::DevicePoint> points;
 };
 
 // The calibration the image holds, when it and every point it counts were read.
-CertificateCalibration CalibrationFromImage(const DeviceImage& image, const ImageParts& read);
+CertificateCalibration CalibrationFromImage(const link::DeviceImage& image,
+                                            const link::ImageParts& read);
 
 struct CertificateInput
 {
@@ -66,7 +70,7 @@ inline constexpr const char* kReadFromFileFormat =
 // A calibration with every point's weight by its coefficients and discrepancy.
 struct EvaluatedCalibration
 {
-    std::vector<CalibPoint> points;
+    std::vector<calib::CalibPoint> points;
     std::array<float, 5> k{}; // the coefficients as the gauge keeps them
     float largest = 0;        // the largest discrepancy of the points
     int worst = -1;           // the point with it, -1 for none
@@ -81,4 +85,6 @@ std::string CertificateNumber(const CertificateIdentity& identity, const QDateTi
 std::vector<float> ReferenceWeights(const CertificateCalibration& calibration);
 
 // "16.12.2026" for the block's date; "—" when it holds no date.
-std::string CalibrationDateText(const CalibrationBlock& block);
+std::string CalibrationDateText(const link::CalibrationBlock& block);
+
+} // namespace dorvane::certificate

@@ -21,6 +21,9 @@
 #include <charconv>
 #include <iterator>
 
+namespace dorvane::certificate
+{
+
 namespace
 {
 constexpr int kResolution = 300;    // dots per inch of the page
@@ -37,7 +40,7 @@ QString Html(const std::string& utf8)
 
 QString Number(const char* format, double value)
 {
-    return QString::fromStdString(FormatText(format, value));
+    return QString::fromStdString(link::FormatText(format, value));
 }
 
 // The shortest text that reads back as the same single: 1e-07, not 1.00000001e-07.
@@ -55,7 +58,7 @@ QString Row(const QString& label, const QString& value)
 
 QString Code(std::uint8_t code)
 {
-    return QString::fromStdString(FormatText("%02X (%u)", code, unsigned(code)));
+    return QString::fromStdString(link::FormatText("%02X (%u)", code, unsigned(code)));
 }
 
 QString IdentityHtml(const CertificateIdentity& id)
@@ -72,15 +75,15 @@ QString IdentityHtml(const CertificateIdentity& id)
     html += Row(QStringLiteral("Код изготовителя"), Code(id.manufacturerId));
     html += Row(QStringLiteral("Код типа прибора"), Code(id.deviceType));
     html += Row(QStringLiteral("Идентификатор прибора"),
-                QString::fromStdString(
-                    FormatText("%02x %02x %02x", id.deviceId[0], id.deviceId[1], id.deviceId[2])));
+                QString::fromStdString(link::FormatText("%02x %02x %02x", id.deviceId[0],
+                                                        id.deviceId[1], id.deviceId[2])));
     html += Row(QStringLiteral("Метка (тег)"), text(id.tag));
     html += Row(QStringLiteral("Дескриптор"), text(id.descriptor));
     html += Row(QStringLiteral("Номер сборки"),
                 id.finalAssemblyNumber ? QString::number(*id.finalAssemblyNumber) : notRead);
-    html +=
-        Row(QStringLiteral("Версия встроенного ПО"),
-            QString::fromStdString(FormatText("%d.%d", id.softwareRev / 10, id.softwareRev % 10)));
+    html += Row(QStringLiteral("Версия встроенного ПО"),
+                QString::fromStdString(
+                    link::FormatText("%d.%d", id.softwareRev / 10, id.softwareRev % 10)));
     return html + QStringLiteral("</table>");
 }
 
@@ -106,7 +109,7 @@ QString PointsHtml(const EvaluatedCalibration& e)
         "<th>Вес по градуировке, г</th><th>Расхождение, г</th></tr></thead>");
     for (std::size_t i = 0; i < e.points.size(); ++i)
     {
-        const CalibPoint& p = e.points[i];
+        const calib::CalibPoint& p = e.points[i];
         const bool worst = static_cast<int>(i) == e.worst;
         const QString open = worst ? QStringLiteral("<b>") : QString();
         const QString close = worst ? QStringLiteral("</b>") : QString();
@@ -283,10 +286,11 @@ bool WriteCertificatePdf(const CertificateInput& input, const QString& path, QSt
         const QString plotName = QStringLiteral("plot.png");
         document.addResource(
             QTextDocument::ImageResource, QUrl(plotName),
-            DiscrepancyPlot(
-                input.asFound.known ? Evaluate(input.asFound).points : std::vector<CalibPoint>{},
-                Evaluate(input.asLeft).points,
-                QSize(kPlotWidthPx * kPlotScale, kPlotHeightPx * kPlotScale), kPlotLabelPx));
+            DiscrepancyPlot(input.asFound.known ? Evaluate(input.asFound).points
+                                                : std::vector<calib::CalibPoint>{},
+                            Evaluate(input.asLeft).points,
+                            QSize(kPlotWidthPx * kPlotScale, kPlotHeightPx * kPlotScale),
+                            kPlotLabelPx));
 
         QPainter painter;
         if (!painter.begin(&writer))
@@ -351,3 +355,5 @@ bool WriteCertificatePdf(const CertificateInput& input, const QString& path, QSt
     error = file.errorString();
     return false;
 }
+
+} // namespace dorvane::certificate

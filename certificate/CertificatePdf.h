@@ -10,6 +10,9 @@
 
 #include <set>
 
+namespace dorvane::certificate
+{
+
 // The document's body as HTML; plotName is the image resource the plot is placed from. The
 // sections (numbered from 1) in breakBefore start on a new page.
 QString CertificateHtml(const CertificateInput& input, const QString& plotName,
@@ -20,3 +23,5 @@ QString CertificateHtml(const CertificateInput& input, const QString& plotName,
 bool WriteCertificatePdf(const CertificateInput& input, const QString& path, QString& error);
 
 inline constexpr const char* kCertificateTitle = "Сертификат калибровки уровнемера";
+
+} // namespace dorvane::certificate

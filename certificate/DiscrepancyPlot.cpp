@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+namespace dorvane::certificate
+{
+
 namespace
 {
 struct Series
@@ -12,10 +15,10 @@ struct Series
     std::vector<double> y;
 };
 
-Series SeriesOf(const std::vector<CalibPoint>& points)
+Series SeriesOf(const std::vector<calib::CalibPoint>& points)
 {
     Series s;
-    for (const CalibPoint& p : points)
+    for (const calib::CalibPoint& p : points)
     {
         s.x.push_back(p.weight);
         s.y.push_back(p.discrepancy);
@@ -24,8 +27,8 @@ Series SeriesOf(const std::vector<CalibPoint>& points)
 }
 } // namespace
 
-QImage DiscrepancyPlot(const std::vector<CalibPoint>& asFound,
-                       const std::vector<CalibPoint>& asLeft, QSize size, int labelPixels)
+QImage DiscrepancyPlot(const std::vector<calib::CalibPoint>& asFound,
+                       const std::vector<calib::CalibPoint>& asLeft, QSize size, int labelPixels)
 {
     const Series found = SeriesOf(asFound);
     const Series left = SeriesOf(asLeft);
@@ -35,7 +38,7 @@ QImage DiscrepancyPlot(const std::vector<CalibPoint>& asFound,
         if (zero.x.empty() && !s->x.empty())
             zero = Series{{s->x.front()}, {0.0}};
 
-    ChartPicture chart;
+    chart::ui::ChartPicture chart;
     chart.setAxisTitle(Qt::Horizontal, QStringLiteral("Вес, г"));
     chart.setAxisTitle(Qt::Vertical, QStringLiteral("Расхождение, г"));
     chart.setFontPixelSize(labelPixels);
@@ -45,11 +48,11 @@ QImage DiscrepancyPlot(const std::vector<CalibPoint>& asFound,
     {
         const Series* series;
         QColor color;
-        ChartPicture::Marker style;
+        chart::ui::ChartPicture::Marker style;
     } kinds[] = {
-        {&zero, QColor(255, 255, 255), ChartPicture::Marker::None},
-        {&found, kAsFoundColor, ChartPicture::Marker::Circle},
-        {&left, kAsLeftColor, ChartPicture::Marker::Square},
+        {&zero, QColor(255, 255, 255), chart::ui::ChartPicture::Marker::None},
+        {&found, kAsFoundColor, chart::ui::ChartPicture::Marker::Circle},
+        {&left, kAsLeftColor, chart::ui::ChartPicture::Marker::Square},
     };
     int index = 0;
     for (const auto& k : kinds)
@@ -63,3 +66,5 @@ QImage DiscrepancyPlot(const std::vector<CalibPoint>& asFound,
     }
     return chart.toImage(size);
 }
+
+} // namespace dorvane::certificate

@@ -10,10 +10,15 @@
 
 #include <vector>
 
+namespace dorvane::certificate
+{
+
 inline constexpr QColor kAsFoundColor(0, 70, 200);
 inline constexpr QColor kAsLeftColor(200, 0, 0);
 
 // A picture of size pixels; labelPixels is the height of the axis labels' characters. An
 // empty list draws no series of its own. The discrepancy axis always starts at 0.
-QImage DiscrepancyPlot(const std::vector<CalibPoint>& asFound,
-                       const std::vector<CalibPoint>& asLeft, QSize size, int labelPixels);
+QImage DiscrepancyPlot(const std::vector<calib::CalibPoint>& asFound,
+                       const std::vector<calib::CalibPoint>& asLeft, QSize size, int labelPixels);
+
+} // namespace dorvane::certificate

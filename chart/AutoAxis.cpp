@@ -6,6 +6,9 @@
 
 #include "chart/Ticks.h"
 
+namespace dorvane::chart
+{
+
 namespace
 {
 // The automatic range of one axis over all contributing series, widened by the minimum range
@@ -305,3 +308,5 @@ void CAutoAxis::DrawAxes()
 
     dc.SelectPen(oldPen);
 }
+
+} // namespace dorvane::chart

@@ -5,6 +5,9 @@
 #include "chart/AutoCoordObject.h"
 #include "chart/AutoGraphArray.h"
 
+namespace dorvane::chart
+{
+
 // The axis: the series, colours and style, tick state and label font. Draws the plot.
 class CAutoAxis : public CAutoCoordObject
 {
@@ -58,3 +61,5 @@ protected:
     // Effective ranges: the automatic ones when following the data, else the manual ones.
     void TakeEffectiveRanges();
 };
+
+} // namespace dorvane::chart

@@ -4,6 +4,9 @@
 
 #include "chart/MulDiv.h"
 
+namespace dorvane::chart
+{
+
 namespace
 {
 // Keeps a mapped coordinate (possibly far off, infinite or NaN) in a range where the clipping
@@ -145,3 +148,5 @@ bool CAutoCoordObject::ClipSegment(gdi::POINT& p)
     ToEdge(R.x, R.y, S.x, S.y, rect_.right - 1);
     return inside;
 }
+
+} // namespace dorvane::chart

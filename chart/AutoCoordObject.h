@@ -4,6 +4,9 @@
 
 #include "chart/DrawDevice.h"
 
+namespace dorvane::chart
+{
+
 // The coordinate base shared by the axis and every series: plot rectangle, device, automatic and
 // manual ranges, the data-to-pixel mapping and the clipping segment walker.
 class CAutoCoordObject
@@ -58,3 +61,5 @@ public:
     // the unclipped p was inside.
     bool ClipSegment(gdi::POINT& p);
 };
+
+} // namespace dorvane::chart

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <vector>
 
+namespace dorvane::chart
+{
+
 double CAutoGraph::ReadX(const CAutoGraph& g, int i)
 {
     return g.pX_[i];
@@ -337,3 +340,5 @@ void CAutoGraph::DrawSmoothExplicit(int n)
         }
     }
 }
+
+} // namespace dorvane::chart

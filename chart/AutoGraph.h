@@ -2,6 +2,9 @@
 
 #include "chart/AutoCoordObject.h"
 
+namespace dorvane::chart
+{
+
 // One series. It points at the owner's arrays (never copies, writes or frees them) and reads
 // them when it paints. Series live by value in CAutoGraphArray and may be relocated, so nothing
 // keeps a pointer to a series across a change of the array's size.
@@ -80,3 +83,5 @@ private:
     void DrawSmoothParametric(int n);
     void DrawSmoothExplicit(int n);
 };
+
+} // namespace dorvane::chart

@@ -5,6 +5,9 @@
 
 #include "chart/AutoGraph.h"
 
+namespace dorvane::chart
+{
+
 // The series list, with the operations of the MFC array the owner code is written against.
 // Growing it may relocate every series.
 class CAutoGraphArray
@@ -40,3 +43,5 @@ public:
 private:
     std::vector<CAutoGraph> items_;
 };
+
+} // namespace dorvane::chart

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+namespace dorvane::chart
+{
+
 CAutoPanel::TitleSizes CAutoPanel::DrawTitles(DrawDevice& dc, const gdi::RECT& r)
 {
     TitleSizes sizes;
@@ -105,3 +108,5 @@ void CAutoPanel::Draw(DrawDevice& dc, const gdi::RECT& c)
     for (CAutoGraph& g : graphs_)
         g.pDC_ = nullptr;
 }
+
+} // namespace dorvane::chart

@@ -4,6 +4,9 @@
 
 #include "chart/AutoAxis.h"
 
+namespace dorvane::chart
+{
+
 // The whole control: background, titles and the layout that sizes the plot to its labels.
 class CAutoPanel : public CAutoAxis
 {
@@ -29,3 +32,5 @@ public:
     // Draws the whole control into client rectangle c of dc.
     void Draw(DrawDevice& dc, const gdi::RECT& c);
 };
+
+} // namespace dorvane::chart

@@ -5,6 +5,9 @@
 
 #include "chart/MulDiv.h"
 
+namespace dorvane::chart
+{
+
 namespace gdi
 {
 RECT IntersectRect(const RECT& a, const RECT& b) noexcept
@@ -25,3 +28,5 @@ LOGFONT PointFont(const char* face, int tenthsOfPoint, int dpi)
     return lf;
 }
 } // namespace gdi
+
+} // namespace dorvane::chart

@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+namespace dorvane::chart
+{
+
 // Value types and constants of the drawing model, named as in GDI so that the chart code reads
 // like the platform code it mirrors.
 namespace gdi
@@ -200,3 +203,5 @@ public:
     virtual void BitBlt(int x, int y, int width, int height, const DrawDevice& source, int sx,
                         int sy) = 0;
 };
+
+} // namespace dorvane::chart

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+namespace dorvane::chart
+{
+
 // Integer scaling with the Windows rules, which the clipping arithmetic relies on:
 // the product is taken in 64 bits, the quotient is rounded half away from zero, and a zero
 // divisor or a result outside the 32-bit range gives -1 instead of a fault.
@@ -23,3 +26,5 @@ constexpr int MulDiv(int number, int numerator, int denominator) noexcept
         return -1;
     return static_cast<int>(q);
 }
+
+} // namespace dorvane::chart

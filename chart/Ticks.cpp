@@ -6,6 +6,9 @@
 
 #include "chart/DrawDevice.h"
 
+namespace dorvane::chart
+{
+
 namespace
 {
 // No axis is long enough for more; the limit only stops a degenerate run.
@@ -103,3 +106,5 @@ int MeasureTickLabels(const std::vector<double>& ticks, const DrawDevice& dc)
         widest = std::max(widest, dc.GetTextExtent(FormatTickLabel(v)).cx);
     return widest;
 }
+
+} // namespace dorvane::chart

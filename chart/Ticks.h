@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+namespace dorvane::chart
+{
+
 class DrawDevice;
 
 // Round tick steps for an axis. spacing: the minimum distance between ticks in pixels; length:
@@ -23,3 +26,5 @@ std::string FormatTickLabel(double v);
 
 // Widest label of the run in the font selected in dc, 0 for an empty run.
 int MeasureTickLabels(const std::vector<double>& ticks, const DrawDevice& dc);
+
+} // namespace dorvane::chart

@@ -17,6 +17,9 @@
 #include <cstring>
 #include <string>
 
+namespace dorvane::cli
+{
+
 namespace
 {
 constexpr std::size_t kDumpFileLimit = 1024 * 1024;
@@ -27,14 +30,14 @@ bool ReadDump(const std::string& path, const std::atomic<bool>& interrupted, Dum
 {
     std::string content;
     std::string error;
-    switch (ReadInputFile(path, kDumpFileLimit, interrupted, content, error))
+    switch (app::ReadInputFile(path, kDumpFileLimit, interrupted, content, error))
     {
-    case InputFileResult::Read:
+    case app::InputFileResult::Read:
         break;
-    case InputFileResult::Interrupted:
+    case app::InputFileResult::Interrupted:
         status = CliExit::Interrupted;
         return false;
-    case InputFileResult::Failed:
+    case app::InputFileResult::Failed:
         std::fprintf(stderr, "dorvane-cli: %s\n", error.c_str());
         status = CliExit::Usage;
         return false;
@@ -87,15 +90,15 @@ bool AskLine(const char* question, const std::atomic<bool>& interrupted, std::st
 int TechnicianAndPlace(const std::atomic<bool>& interrupted, std::string& technician,
                        std::string& place)
 {
-    const SettingsStore settings = SettingsStore::ProgramSettings();
+    const app::SettingsStore settings = app::SettingsStore::ProgramSettings();
     const struct
     {
         const char* name;
         const char* question;
         std::string* value;
     } asked[] = {
-        {kCertificateTechnicianValue, "Technician's name for the certificate: ", &technician},
-        {kCertificatePlaceValue, "Place of the work (site, tank): ", &place},
+        {app::kCertificateTechnicianValue, "Technician's name for the certificate: ", &technician},
+        {app::kCertificatePlaceValue, "Place of the work (site, tank): ", &place},
     };
     for (const auto& a : asked)
     {
@@ -144,7 +147,7 @@ int RunCertificate(const CliOptions& options, int& argc, char** argv,
         return CliExit::Usage;
     }
 
-    CertificateInput input;
+    certificate::CertificateInput input;
     status = TechnicianAndPlace(interrupted, input.technician, input.place);
     if (status != CliExit::Success)
         return status;
@@ -152,21 +155,21 @@ int RunCertificate(const CliOptions& options, int& argc, char** argv,
     input.madeAt = QDateTime::currentDateTime();
     input.asFound = found.calibration;
     input.asLeft = left.calibration;
-    input.asLeftCheck = FormatText(
-        kReadFromFileFormat,
+    input.asLeftCheck = link::FormatText(
+        certificate::kReadFromFileFormat,
         QFileInfo(QString::fromStdString(options.asLeftPath)).fileName().toStdString().c_str());
 
     QString error;
     const QString path = QString::fromStdString(options.argument);
-    if (!WriteCertificatePdf(input, path, error))
+    if (!certificate::WriteCertificatePdf(input, path, error))
     {
         std::fprintf(stderr, "dorvane-cli: the certificate %s was not written: %s\n",
                      options.argument.c_str(), error.toStdString().c_str());
         return CliExit::Usage;
     }
-    const QJsonObject out{
-        {"certificate", QFileInfo(path).absoluteFilePath()},
-        {"number", QString::fromStdString(CertificateNumber(input.identity, input.madeAt))}};
+    const QJsonObject out{{"certificate", QFileInfo(path).absoluteFilePath()},
+                          {"number", QString::fromStdString(certificate::CertificateNumber(
+                                         input.identity, input.madeAt))}};
     const QByteArray text = QJsonDocument(out).toJson(QJsonDocument::Indented);
     errno = 0;
     if (std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stdout) !=
@@ -179,3 +182,5 @@ int RunCertificate(const CliOptions& options, int& argc, char** argv,
     }
     return CliExit::Success;
 }
+
+} // namespace dorvane::cli

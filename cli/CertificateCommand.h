@@ -4,6 +4,9 @@
 
 #include <atomic>
 
+namespace dorvane::cli
+{
+
 // dorvane-cli certificate --as-found A.json --as-left B.json OUT.pdf: the calibration
 // certificate from two files `dump` printed before and after the work (needs no gauge). The
 // technician and the place are read from the program's settings; when missing they are asked
@@ -11,3 +14,5 @@
 // status; makes its own application object (Qt Gui, off screen).
 int RunCertificate(const CliOptions& options, int& argc, char** argv,
                    const std::atomic<bool>& interrupted);
+
+} // namespace dorvane::cli

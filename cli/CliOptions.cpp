@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+namespace dorvane::cli
+{
+
 const char* const kCliUsage =
     "Usage: dorvane-cli [--port PATH | --port-number N] [--address A] [--wait SECONDS]\n"
     "                   [--lang ru|en] COMMAND\n"
@@ -99,13 +102,13 @@ bool ParseUnsigned(std::string_view text, std::uint32_t& value)
 bool CheckMessageLength(const std::string& utf8, std::string& error)
 {
     std::size_t characters = 0;
-    for (const char c : TrimmedText(utf8))
+    for (const char c : link::TrimmedText(utf8))
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) // not a UTF-8 continuation byte
             ++characters;
-    if (characters <= static_cast<std::size_t>(kMessageChars))
+    if (characters <= static_cast<std::size_t>(link::kMessageChars))
         return true;
     error = "write-message: the text has " + std::to_string(characters) +
-            " characters; the gauge holds " + std::to_string(kMessageChars) + " at most";
+            " characters; the gauge holds " + std::to_string(link::kMessageChars) + " at most";
     return false;
 }
 
@@ -182,7 +185,7 @@ bool ApplyOption(const QString& name, const QString* value, CliOptions& options,
         }
         else if (name == "address")
         {
-            if (!ParseUnsigned(text, number) || number > kMaxPollingAddress)
+            if (!ParseUnsigned(text, number) || number > link::kMaxPollingAddress)
             {
                 error = "--address needs a polling address from 0 to 63";
                 return false;
@@ -348,7 +351,7 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
         }
         if (k.action == CliOptions::Action::SetAddress &&
             (!ParseUnsigned(options.argument, options.newAddress) ||
-             options.newAddress > kMaxPollingAddress))
+             options.newAddress > link::kMaxPollingAddress))
         {
             error = "set-address needs a polling address from 0 to 63";
             return std::nullopt;
@@ -385,5 +388,7 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
 
 bool MessageIsPlainAscii(const std::string& utf8)
 {
-    return MessageIsPackable(std::string(TrimmedText(utf8)));
+    return link::MessageIsPackable(std::string(link::TrimmedText(utf8)));
 }
+
+} // namespace dorvane::cli

@@ -4,6 +4,9 @@
 #include <optional>
 #include <string>
 
+namespace dorvane::cli
+{
+
 // What the command line asks for.
 struct CliOptions
 {
@@ -66,3 +69,5 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
 bool MessageIsPlainAscii(const std::string& utf8);
 
 extern const char* const kCliUsage;
+
+} // namespace dorvane::cli

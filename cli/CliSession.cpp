@@ -8,12 +8,15 @@
 #include <cstdio>
 #include <thread>
 
+namespace dorvane::cli
+{
+
 namespace
 {
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
 }
 
-CliSession::CliSession(HartLink& link, StatusLines& statusLines, int waitSeconds,
+CliSession::CliSession(link::HartLink& link, StatusLines& statusLines, int waitSeconds,
                        const std::atomic<bool>& interrupted)
     : link_(link), statusLines_(statusLines), waitSeconds_(waitSeconds), interrupted_(interrupted)
 {
@@ -25,16 +28,16 @@ int CliSession::ConnectAndRead()
     return Drain();
 }
 
-int CliSession::FinishJob(std::uint64_t job, JobReport& report)
+int CliSession::FinishJob(std::uint64_t job, link::JobReport& report)
 {
     const int code = WaitUntil(
         [this, job]
         {
-            const std::optional<JobReport> r = link_.Report(job);
-            return r && r->Finished() && link_.Status() == LinkStatus::Idle &&
+            const std::optional<link::JobReport> r = link_.Report(job);
+            return r && r->Finished() && link_.Status() == link::LinkStatus::Idle &&
                    link_.PendingCount() == 0;
         });
-    if (const std::optional<JobReport> r = link_.Report(job))
+    if (const std::optional<link::JobReport> r = link_.Report(job))
         report = *r;
     return code;
 }
@@ -45,50 +48,50 @@ int CliSession::ConnectAndIdentify()
     return WaitUntil(
         [this]
         {
-            const LinkStatus s = link_.Status();
-            return link_.Identified() && s != LinkStatus::Connecting &&
-                   s != LinkStatus::Identifying;
+            const link::LinkStatus s = link_.Status();
+            return link_.Identified() && s != link::LinkStatus::Connecting &&
+                   s != link::LinkStatus::Identifying;
         });
 }
 
 int CliSession::Drain()
 {
-    return WaitUntil([this]
-                     { return link_.Status() == LinkStatus::Idle && link_.PendingCount() == 0; });
+    return WaitUntil(
+        [this] { return link_.Status() == link::LinkStatus::Idle && link_.PendingCount() == 0; });
 }
 
 int CliSession::WaitUntil(const std::function<bool()>& done)
 {
     using Clock = std::chrono::steady_clock;
-    LinkStatus lastStatus = link_.Status();
+    link::LinkStatus lastStatus = link_.Status();
     std::size_t lastPending = link_.PendingCount();
     Clock::time_point progressAt = Clock::now();
     for (;;)
     {
         statusLines_.Update();
-        const LinkStatus status = link_.Status();
+        const link::LinkStatus status = link_.Status();
         switch (status)
         {
-        case LinkStatus::PortError:
+        case link::LinkStatus::PortError:
             std::fprintf(stderr, "dorvane-cli: %s\n",
-                         LinkMessageText(link_.LastPortError()).toStdString().c_str());
+                         app::LinkMessageText(link_.LastPortError()).toStdString().c_str());
             // Who holds the port (brltty, ModemManager, another program) and what to do.
-            if (const PortAdvice advice =
-                    AdviseOnPortError(link_.LastPortError(), link_.DevicePath());
+            if (const link::PortAdvice advice =
+                    link::AdviseOnPortError(link_.LastPortError(), link_.DevicePath());
                 !advice.text.empty())
                 std::fprintf(stderr, "dorvane-cli: %s\n",
-                             LinkMessageText(advice.text).toStdString().c_str());
+                             app::LinkMessageText(advice.text).toStdString().c_str());
             if (link_.DevicePath().empty())
                 std::fprintf(stderr,
                              "dorvane-cli: no serial device for port number %u; give "
                              "--port PATH or --port-number N (see --help)\n",
                              static_cast<unsigned>(link_.PortNumber()));
             return CliExit::PortError;
-        case LinkStatus::ThreadError:
+        case link::LinkStatus::ThreadError:
             return CliExit::Usage;
-        case LinkStatus::NoResponse:
+        case link::LinkStatus::NoResponse:
             return CliExit::GaugeSilent;
-        case LinkStatus::OldFirmware:
+        case link::LinkStatus::OldFirmware:
             return CliExit::OldFirmware;
         default:
             break;
@@ -116,3 +119,5 @@ int CliSession::WaitUntil(const std::function<bool()>& done)
         std::this_thread::sleep_for(kPollInterval);
     }
 }
+
+} // namespace dorvane::cli

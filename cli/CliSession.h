@@ -6,12 +6,15 @@
 #include <atomic>
 #include <functional>
 
+namespace dorvane::cli
+{
+
 // Drives the link from the command line the way the main window does from its timer:
 // requests a status and watches the link until a goal is reached or the link fails.
 class CliSession
 {
 public:
-    CliSession(HartLink& link, StatusLines& statusLines, int waitSeconds,
+    CliSession(link::HartLink& link, StatusLines& statusLines, int waitSeconds,
                const std::atomic<bool>& interrupted);
 
     // Connects (status 1) and waits for the idle status with an empty queue.
@@ -21,7 +24,7 @@ public:
     // Waits until the link is idle again with nothing queued.
     int Drain();
     // Waits until the job has ended and the link is idle again; report gets its outcome.
-    int FinishJob(std::uint64_t job, JobReport& report);
+    int FinishJob(std::uint64_t job, link::JobReport& report);
 
 private:
     // Polls every 50 ms, reporting status changes on stderr, until done() holds (0) or the
@@ -32,8 +35,10 @@ private:
     // spoilt frames cannot keep the program waiting for ever.
     int WaitUntil(const std::function<bool()>& done);
 
-    HartLink& link_;
+    link::HartLink& link_;
     StatusLines& statusLines_;
     int waitSeconds_;
     const std::atomic<bool>& interrupted_;
 };
+
+} // namespace dorvane::cli

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <initializer_list>
 
+namespace dorvane::cli
+{
+
 namespace
 {
 // A whole number from lo to hi under key, or false with the reason.
@@ -17,7 +20,7 @@ bool Whole(const QJsonObject& json, const char* key, double lo, double hi, doubl
     value = v.toDouble(std::nan(""));
     if (v.isDouble() && value >= lo && value <= hi && value == std::floor(value))
         return true;
-    error = FormatText("\"%s\" needs a whole number from %g to %g", key, lo, hi);
+    error = link::FormatText("\"%s\" needs a whole number from %g to %g", key, lo, hi);
     return false;
 }
 
@@ -40,7 +43,7 @@ bool Single(const QJsonObject& json, const char* key, float& value, std::string&
         value = static_cast<float>(d);
         return true;
     }
-    error = FormatText("\"%s\" needs a finite number", key);
+    error = link::FormatText("\"%s\" needs a finite number", key);
     return false;
 }
 
@@ -49,8 +52,8 @@ bool Named(const QJsonArray& names, const char* name)
     return names.contains(QJsonValue(QLatin1String(name)));
 }
 
-bool ReadIdentity(const QJsonObject& json, const QJsonArray& unread, CertificateIdentity& id,
-                  std::string& error)
+bool ReadIdentity(const QJsonObject& json, const QJsonArray& unread,
+                  certificate::CertificateIdentity& id, std::string& error)
 {
     const QJsonObject identity = json.value("identity").toObject();
     const QJsonArray deviceId = identity.value("deviceId").toArray();
@@ -84,7 +87,7 @@ bool ReadIdentity(const QJsonObject& json, const QJsonArray& unread, Certificate
             continue;
         if (!json.value(QLatin1String(key)).isString())
         {
-            error = FormatText("\"%s\" needs a text", key);
+            error = link::FormatText("\"%s\" needs a text", key);
             return false;
         }
         *text = json.value(QLatin1String(key)).toString().toStdString();
@@ -99,7 +102,8 @@ bool ReadIdentity(const QJsonObject& json, const QJsonArray& unread, Certificate
     return true;
 }
 
-bool ReadCalibration(const QJsonObject& json, CertificateCalibration& c, std::string& error)
+bool ReadCalibration(const QJsonObject& json, certificate::CertificateCalibration& c,
+                     std::string& error)
 {
     if (!json.value("calibration").isObject() || !json.value("points").isArray())
     {
@@ -107,7 +111,7 @@ bool ReadCalibration(const QJsonObject& json, CertificateCalibration& c, std::st
         return false;
     }
     const QJsonObject block = json.value("calibration").toObject();
-    CalibrationBlock& b = c.block;
+    link::CalibrationBlock& b = c.block;
     if (!Byte(block, "pointCount", b.pointCount, error) ||
         !Byte(block, "calibDay", b.calibDay, error) ||
         !Byte(block, "calibMonth", b.calibMonth, error) ||
@@ -124,21 +128,21 @@ bool ReadCalibration(const QJsonObject& json, CertificateCalibration& c, std::st
     const QJsonArray points = json.value("points").toArray();
     // The dump lists points up to the first one with both codes 0: a calibration holding such
     // a point before its last cannot be told whole from it.
-    if (b.pointCount > kPointCapacity || points.size() < b.pointCount)
+    if (b.pointCount > link::kPointCapacity || points.size() < b.pointCount)
     {
-        error = FormatText("the calibration counts %d points, the file lists %d", b.pointCount,
-                           static_cast<int>(points.size()));
+        error = link::FormatText("the calibration counts %d points, the file lists %d",
+                                 b.pointCount, static_cast<int>(points.size()));
         return false;
     }
     for (int i = 0; i < b.pointCount; ++i)
     {
         const QJsonObject p = points[i].toObject();
-        DevicePoint point;
+        link::DevicePoint point;
         if (!Single(p, "strainCode", point.strainCode, error) ||
             !Single(p, "tempCode", point.tempCode, error) ||
             !Single(p, "weight", point.weight, error))
         {
-            error = FormatText("point %d: ", i + 1) + error;
+            error = link::FormatText("point %d: ", i + 1) + error;
             return false;
         }
         c.points.push_back(point);
@@ -154,9 +158,9 @@ bool DumpedGaugeFromJson(const QJsonObject& json, DumpedGauge& gauge, std::strin
     for (const char* part : {"identity", "calibration", "points"})
         if (Named(unread, part))
         {
-            error = FormatText("the gauge's %s was not read when the file was made (see "
-                               "\"unread\")",
-                               part);
+            error = link::FormatText("the gauge's %s was not read when the file was made (see "
+                                     "\"unread\")",
+                                     part);
             return false;
         }
     DumpedGauge out;
@@ -167,8 +171,10 @@ bool DumpedGaugeFromJson(const QJsonObject& json, DumpedGauge& gauge, std::strin
     return true;
 }
 
-bool SameGauge(const CertificateIdentity& a, const CertificateIdentity& b)
+bool SameGauge(const certificate::CertificateIdentity& a, const certificate::CertificateIdentity& b)
 {
     return a.manufacturerId == b.manufacturerId && a.deviceType == b.deviceType &&
            a.deviceId == b.deviceId;
 }
+
+} // namespace dorvane::cli

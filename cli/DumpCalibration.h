@@ -11,10 +11,13 @@
 
 #include <string>
 
+namespace dorvane::cli
+{
+
 struct DumpedGauge
 {
-    CertificateIdentity identity;
-    CertificateCalibration calibration;
+    certificate::CertificateIdentity identity;
+    certificate::CertificateCalibration calibration;
 };
 
 // From the dump's JSON. False with the reason (English, for the client) when a field it needs
@@ -23,4 +26,7 @@ struct DumpedGauge
 bool DumpedGaugeFromJson(const QJsonObject& json, DumpedGauge& gauge, std::string& error);
 
 // Whether two dumps are of the same gauge (manufacturer, device type and device id).
-bool SameGauge(const CertificateIdentity& a, const CertificateIdentity& b);
+bool SameGauge(const certificate::CertificateIdentity& a,
+               const certificate::CertificateIdentity& b);
+
+} // namespace dorvane::cli

@@ -4,7 +4,10 @@
 
 #include <initializer_list>
 
-std::vector<std::string> UnreadParts(const ImageParts& read, const DeviceImage& image,
+namespace dorvane::cli
+{
+
+std::vector<std::string> UnreadParts(const link::ImageParts& read, const link::DeviceImage& image,
                                      const PrintedParts& printed)
 {
     std::vector<std::string> unread;
@@ -34,10 +37,10 @@ std::vector<std::string> UnreadParts(const ImageParts& read, const DeviceImage& 
     return unread;
 }
 
-QJsonArray RefusalsJson(const std::vector<WriteRefusal>& refusals)
+QJsonArray RefusalsJson(const std::vector<link::WriteRefusal>& refusals)
 {
     QJsonArray array;
-    for (const WriteRefusal& r : refusals)
+    for (const link::WriteRefusal& r : refusals)
     {
         QJsonObject refusal{{"command", r.command}, {"responseCode", r.code}};
         if (r.index >= 0)
@@ -46,3 +49,5 @@ QJsonArray RefusalsJson(const std::vector<WriteRefusal>& refusals)
     }
     return array;
 }
+
+} // namespace dorvane::cli

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace dorvane::cli
+{
+
 // The image's JSON (identity, parameters, calibration, points, the whole record) is the
 // gauge record's: app/GaugeRecord.h.
 
@@ -26,8 +29,10 @@ struct PrintedParts
 // The printed parts that were not read from the gauge in this connection, by their names in
 // the output ("message", "tag", "params", "calibration", "points", ...). The points count as
 // unread with the calibration block, which says how many there are.
-std::vector<std::string> UnreadParts(const ImageParts& read, const DeviceImage& image,
+std::vector<std::string> UnreadParts(const link::ImageParts& read, const link::DeviceImage& image,
                                      const PrintedParts& printed);
 
 // The refused writes as [{"command": 158, "responseCode": 7}, ...].
-QJsonArray RefusalsJson(const std::vector<WriteRefusal>& refusals);
+QJsonArray RefusalsJson(const std::vector<link::WriteRefusal>& refusals);
+
+} // namespace dorvane::cli

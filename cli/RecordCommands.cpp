@@ -16,6 +16,9 @@
 
 #include <sys/stat.h>
 
+namespace dorvane::cli
+{
+
 namespace
 {
 std::string Joined(const std::vector<std::string>& names)
@@ -40,16 +43,17 @@ QString Text(const std::string& text)
 }
 
 // Reads and checks a backup file; the reason goes to stderr when it cannot be used.
-int ReadBackup(const std::string& path, const std::atomic<bool>& interrupted, GaugeRecord& record)
+int ReadBackup(const std::string& path, const std::atomic<bool>& interrupted,
+               app::GaugeRecord& record)
 {
-    RecordProblem problem;
-    switch (ReadRecordFile(path, interrupted, record, problem))
+    app::RecordProblem problem;
+    switch (app::ReadRecordFile(path, interrupted, record, problem))
     {
-    case RecordFileResult::Read:
+    case app::RecordFileResult::Read:
         return CliExit::Success;
-    case RecordFileResult::Interrupted:
+    case app::RecordFileResult::Interrupted:
         return CliExit::Interrupted;
-    case RecordFileResult::Failed:
+    case app::RecordFileResult::Failed:
         break;
     }
     std::fprintf(stderr, "dorvane-cli: %s\n", problem.en.c_str());
@@ -57,10 +61,10 @@ int ReadBackup(const std::string& path, const std::atomic<bool>& interrupted, Ga
 }
 
 // A backup as one side of a comparison.
-QJsonObject FileSide(const std::string& path, const GaugeRecord& record)
+QJsonObject FileSide(const std::string& path, const app::GaugeRecord& record)
 {
     return QJsonObject{{"file", Text(path)},
-                       {"gauge", Text(GaugeNameText(record.image))},
+                       {"gauge", Text(app::GaugeNameText(record.image))},
                        {"savedAt", Text(record.origin.savedAt)},
                        {"port", Text(record.origin.port)},
                        {"pollingAddress", static_cast<qint64>(record.origin.pollingAddress)}};
@@ -72,7 +76,8 @@ void SayUnread(const std::vector<std::string>& unread, const char* consequence)
                  Joined(unread).c_str(), consequence);
 }
 
-CommandEnd Backup(const CliOptions& options, HartLink& link, CliSession& session, QJsonObject& out)
+CommandEnd Backup(const CliOptions& options, link::HartLink& link, CliSession& session,
+                  QJsonObject& out)
 {
     const std::string& path = options.argument;
     // A folder, a device or a pipe at the path is never replaced by a backup.
@@ -89,8 +94,9 @@ CommandEnd Backup(const CliOptions& options, HartLink& link, CliSession& session
     if (code != CliExit::Success)
         return {code, false};
     // The parts are asked after the copy: a part marked read was read into what was copied.
-    const GaugeRecord record{link.ImageCopy(), OriginNow(link.DevicePath(), link.PollingAddress())};
-    const std::vector<std::string> unread = RecordPartsUnread(link.PartsRead(), record.image);
+    const app::GaugeRecord record{link.ImageCopy(),
+                                  app::OriginNow(link.DevicePath(), link.PollingAddress())};
+    const std::vector<std::string> unread = app::RecordPartsUnread(link.PartsRead(), record.image);
     if (!unread.empty())
     {
         out.insert("unread", Strings(unread));
@@ -98,7 +104,7 @@ CommandEnd Backup(const CliOptions& options, HartLink& link, CliSession& session
         return {CliExit::Unread, true};
     }
     QSaveFile file(QString::fromLocal8Bit(path.c_str()));
-    const QByteArray text = RecordText(record);
+    const QByteArray text = app::RecordText(record);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
     {
         std::fprintf(stderr, "dorvane-cli: the backup could not be written to %s: %s\n",
@@ -106,30 +112,30 @@ CommandEnd Backup(const CliOptions& options, HartLink& link, CliSession& session
         return {CliExit::Usage, false};
     }
     out.insert("backup", Text(path));
-    out.insert("gauge", Text(GaugeNameText(record.image)));
+    out.insert("gauge", Text(app::GaugeNameText(record.image)));
     out.insert("savedAt", Text(record.origin.savedAt));
     out.insert("pointCount", record.image.calibration.pointCount);
     return {CliExit::Success, true};
 }
 
-CommandEnd Compare(const CliOptions& options, HartLink& link, CliSession& session,
+CommandEnd Compare(const CliOptions& options, link::HartLink& link, CliSession& session,
                    const std::atomic<bool>& interrupted, QJsonObject& out)
 {
-    GaugeRecord first;
+    app::GaugeRecord first;
     int code = ReadBackup(options.argument, interrupted, first);
     if (code != CliExit::Success)
         return {code, false};
-    DeviceImage second;
-    ImageParts read;
+    link::DeviceImage second;
+    link::ImageParts read;
     QJsonObject secondSide;
     if (!options.argument2.empty())
     {
-        GaugeRecord other;
+        app::GaugeRecord other;
         code = ReadBackup(options.argument2, interrupted, other);
         if (code != CliExit::Success)
             return {code, false};
         second = other.image;
-        read = WholeRecordParts(second);
+        read = app::WholeRecordParts(second);
         secondSide = FileSide(options.argument2, other);
         out = QJsonObject(); // no port was opened
     }
@@ -141,15 +147,15 @@ CommandEnd Compare(const CliOptions& options, HartLink& link, CliSession& sessio
         second = link.ImageCopy();
         read = link.PartsRead();
         secondSide = out;
-        secondSide.insert("gauge", Text(GaugeNameText(second, read.tagDescriptorDate)));
+        secondSide.insert("gauge", Text(app::GaugeNameText(second, read.tagDescriptorDate)));
         out = QJsonObject(); // the port and address are the second side's
     }
     QJsonArray differences;
-    for (const RecordDifference& d : CompareImages(first.image, second, read))
+    for (const app::RecordDifference& d : app::CompareImages(first.image, second, read))
         if (!d.secondUnread)
             differences.append(QJsonObject{
                 {"field", Text(d.field)}, {"first", Text(d.first)}, {"second", Text(d.second)}});
-    const std::vector<std::string> unread = RecordPartsUnread(read, second);
+    const std::vector<std::string> unread = app::RecordPartsUnread(read, second);
     out.insert("first", FileSide(options.argument, first));
     out.insert("second", secondSide);
     out.insert("equal", differences.isEmpty() && unread.empty());
@@ -168,15 +174,15 @@ CommandEnd Compare(const CliOptions& options, HartLink& link, CliSession& sessio
     return {unread.empty() ? CliExit::Success : CliExit::Unread, true};
 }
 
-const char* TargetWords(RestoreTarget target)
+const char* TargetWords(app::RestoreTarget target)
 {
     switch (target)
     {
-    case RestoreTarget::Params:
+    case app::RestoreTarget::Params:
         return "the parameters";
-    case RestoreTarget::Message:
+    case app::RestoreTarget::Message:
         return "the message";
-    case RestoreTarget::Calibration:
+    case app::RestoreTarget::Calibration:
         return "the calibration";
     }
     return "";
@@ -184,41 +190,41 @@ const char* TargetWords(RestoreTarget target)
 
 // A part of a restore under "parts", said on stderr when it was not confirmed; returns its
 // exit status.
-int ReportPart(const RestorePart& part, bool calibrationDiffers, QJsonObject& parts)
+int ReportPart(const app::RestorePart& part, bool calibrationDiffers, QJsonObject& parts)
 {
-    const JobReport& r = part.report;
-    const RestoreNote note = part.Note();
-    QJsonObject json{{"outcome", RestoreNoteName(note)}};
+    const link::JobReport& r = part.report;
+    const app::RestoreNote note = part.Note();
+    QJsonObject json{{"outcome", app::RestoreNoteName(note)}};
     if (!r.reason.empty())
         json.insert("reason", Text(r.reason));
     if (!r.differing.empty())
         json.insert("differing", Strings(r.differing));
     if (!r.refusals.empty())
         json.insert("refusedWrites", RefusalsJson(r.refusals));
-    parts.insert(RestoreTargetName(part.target), json);
+    parts.insert(app::RestoreTargetName(part.target), json);
     switch (note)
     {
-    case RestoreNote::Confirmed:
+    case app::RestoreNote::Confirmed:
         return CliExit::Success;
-    case RestoreNote::NotWritten:
+    case app::RestoreNote::NotWritten:
         if (calibrationDiffers)
             std::fprintf(stderr, "dorvane-cli: the calibration of the file differs from the "
                                  "gauge's and was not written (give --calibration to write it)\n");
         return CliExit::Success;
-    case RestoreNote::Refused:
-        for (const WriteRefusal& w : r.refusals)
+    case app::RestoreNote::Refused:
+        for (const link::WriteRefusal& w : r.refusals)
             std::fprintf(stderr,
                          "dorvane-cli: the gauge refused command %u with response code %u; %s "
                          "were not written\n",
                          static_cast<unsigned>(w.command), static_cast<unsigned>(w.code),
                          TargetWords(part.target));
         return CliExit::WriteRefused;
-    case RestoreNote::Running:
-    case RestoreNote::NotConfirmed:
+    case app::RestoreNote::Running:
+    case app::RestoreNote::NotConfirmed:
         break;
     }
     std::fprintf(stderr, "dorvane-cli: %s were not confirmed (%s)%s%s\n", TargetWords(part.target),
-                 LinkMessageText(r.reason).toStdString().c_str(),
+                 app::LinkMessageText(r.reason).toStdString().c_str(),
                  r.differing.empty() ? "" : "; still different: ", Joined(r.differing).c_str());
     return CliExit::NotConfirmed;
 }
@@ -231,15 +237,15 @@ int Worse(int a, int b)
     return a != CliExit::Success ? a : b;
 }
 
-CommandEnd Restore(const CliOptions& options, HartLink& link, CliSession& session,
+CommandEnd Restore(const CliOptions& options, link::HartLink& link, CliSession& session,
                    const std::atomic<bool>& interrupted, QJsonObject& out)
 {
     const std::string& path = options.argument;
-    GaugeRecord record;
+    app::GaugeRecord record;
     int code = ReadBackup(path, interrupted, record);
     if (code != CliExit::Success)
         return {code, false};
-    if (const auto problem = RestoreProblem(record, options.calibration))
+    if (const auto problem = app::RestoreProblem(record, options.calibration))
     {
         std::fprintf(stderr, "dorvane-cli: %s: %s; nothing was written\n", path.c_str(),
                      problem->en.c_str());
@@ -248,8 +254,8 @@ CommandEnd Restore(const CliOptions& options, HartLink& link, CliSession& sessio
     code = session.ConnectAndRead();
     if (code != CliExit::Success)
         return {code, false};
-    const DeviceImage before = link.ImageCopy();
-    const ImageParts readBefore = link.PartsRead();
+    const link::DeviceImage before = link.ImageCopy();
+    const link::ImageParts readBefore = link.PartsRead();
     if (!readBefore.identity)
     {
         out.insert("unread", Strings({"identity"}));
@@ -259,9 +265,9 @@ CommandEnd Restore(const CliOptions& options, HartLink& link, CliSession& sessio
                      path.c_str());
         return {CliExit::Unread, true};
     }
-    const bool same = SameGauge(record.image.identity, before.identity);
-    const std::string fileGauge = GaugeNameText(record.image);
-    const std::string gauge = GaugeNameText(before, readBefore.tagDescriptorDate);
+    const bool same = app::SameGauge(record.image.identity, before.identity);
+    const std::string fileGauge = app::GaugeNameText(record.image);
+    const std::string gauge = app::GaugeNameText(before, readBefore.tagDescriptorDate);
     if (!same && !options.clone)
     {
         std::fprintf(stderr,
@@ -272,41 +278,42 @@ CommandEnd Restore(const CliOptions& options, HartLink& link, CliSession& sessio
         return {CliExit::Usage, false};
     }
 
-    std::vector<RestorePart> parts = StartRestore(link, record, options.calibration);
-    for (const RestorePart& part : parts)
+    std::vector<app::RestorePart> parts = app::StartRestore(link, record, options.calibration);
+    for (const app::RestorePart& part : parts)
     {
-        JobReport report;
+        link::JobReport report;
         if (part.job == 0)
             continue;
         code = session.FinishJob(part.job, report);
         if (code != CliExit::Success)
             return {code, false};
     }
-    CollectRestore(link, parts);
+    app::CollectRestore(link, parts);
 
-    const DeviceImage after = link.ImageCopy();
-    const ImageParts readAfter = link.PartsRead();
-    const std::vector<RecordDifference> differences = CompareImages(record.image, after, readAfter);
+    const link::DeviceImage after = link.ImageCopy();
+    const link::ImageParts readAfter = link.PartsRead();
+    const std::vector<app::RecordDifference> differences =
+        app::CompareImages(record.image, after, readAfter);
     bool calibrationDiffers = false;
     QJsonArray differencesJson;
     std::vector<std::string> notWritable;
-    for (const RecordDifference& d : differences)
+    for (const app::RecordDifference& d : differences)
     {
         if (d.secondUnread)
             continue;
-        const RestoreNote note = NoteFor(d.part, parts);
+        const app::RestoreNote note = app::NoteFor(d.part, parts);
         differencesJson.append(QJsonObject{{"field", Text(d.field)},
                                            {"file", Text(d.first)},
                                            {"gauge", Text(d.second)},
-                                           {"restore", RestoreNoteName(note)}});
-        if (!RestoreWritesPart(d.part))
+                                           {"restore", app::RestoreNoteName(note)}});
+        if (!app::RestoreWritesPart(d.part))
             notWritable.push_back(d.field);
-        else if (note == RestoreNote::NotWritten)
+        else if (note == app::RestoreNote::NotWritten)
             calibrationDiffers = true;
     }
     int outcome = CliExit::Success;
     QJsonObject partsJson;
-    for (const RestorePart& part : parts)
+    for (const app::RestorePart& part : parts)
         outcome = Worse(outcome, ReportPart(part, calibrationDiffers, partsJson));
     if (!notWritable.empty())
         std::fprintf(stderr,
@@ -318,7 +325,7 @@ CommandEnd Restore(const CliOptions& options, HartLink& link, CliSession& sessio
     out.insert("clone", !same);
     out.insert("parts", partsJson);
     out.insert("differences", differencesJson);
-    const std::vector<std::string> unread = RecordPartsUnread(readAfter, after);
+    const std::vector<std::string> unread = app::RecordPartsUnread(readAfter, after);
     if (!unread.empty())
     {
         out.insert("unread", Strings(unread));
@@ -329,13 +336,14 @@ CommandEnd Restore(const CliOptions& options, HartLink& link, CliSession& sessio
 }
 } // namespace
 
-int PrintRecord(const HartLink& link, QJsonObject& out)
+int PrintRecord(const link::HartLink& link, QJsonObject& out)
 {
-    const GaugeRecord record{link.ImageCopy(), OriginNow(link.DevicePath(), link.PollingAddress())};
-    const QJsonObject json = RecordJson(record);
+    const app::GaugeRecord record{link.ImageCopy(),
+                                  app::OriginNow(link.DevicePath(), link.PollingAddress())};
+    const QJsonObject json = app::RecordJson(record);
     for (auto it = json.begin(); it != json.end(); ++it)
         out.insert(it.key(), it.value());
-    const std::vector<std::string> unread = RecordPartsUnread(link.PartsRead(), record.image);
+    const std::vector<std::string> unread = app::RecordPartsUnread(link.PartsRead(), record.image);
     if (unread.empty())
         return CliExit::Success;
     out.insert("unread", Strings(unread));
@@ -343,7 +351,7 @@ int PrintRecord(const HartLink& link, QJsonObject& out)
     return CliExit::Unread;
 }
 
-CommandEnd RunRecordCommand(const CliOptions& options, HartLink& link, CliSession& session,
+CommandEnd RunRecordCommand(const CliOptions& options, link::HartLink& link, CliSession& session,
                             const std::atomic<bool>& interrupted, QJsonObject& out)
 {
     switch (options.action)
@@ -358,3 +366,5 @@ CommandEnd RunRecordCommand(const CliOptions& options, HartLink& link, CliSessio
         return {CliExit::Usage, false};
     }
 }
+
+} // namespace dorvane::cli

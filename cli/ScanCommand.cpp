@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <thread>
 
+namespace dorvane::cli
+{
+
 namespace
 {
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
@@ -29,15 +32,15 @@ QJsonValue OptionalText(const std::optional<std::string>& text)
 }
 } // namespace
 
-QJsonObject ScanJson(const ScanResult& result)
+QJsonObject ScanJson(const link::ScanResult& result)
 {
     QJsonArray gauges;
-    for (const FoundGauge& gauge : result.gauges)
+    for (const link::FoundGauge& gauge : result.gauges)
     {
-        const DeviceIdentity& id = gauge.identity;
+        const link::DeviceIdentity& id = gauge.identity;
         gauges.append(QJsonObject{
             {"address", gauge.pollingAddress},
-            {"longAddress", QString::fromStdString(LongAddressText(gauge.longAddress))},
+            {"longAddress", QString::fromStdString(link::LongAddressText(gauge.longAddress))},
             {"manufacturerId", id.manufacturerId},
             {"deviceType", id.deviceType},
             {"deviceId", QJsonArray{id.deviceId[0], id.deviceId[1], id.deviceId[2]}},
@@ -58,22 +61,23 @@ QJsonObject ScanJson(const ScanResult& result)
 int RunScan(const std::string& devicePath, bool allAddresses, const std::atomic<bool>& interrupted,
             QJsonObject& out)
 {
-    const int last = allAddresses ? AddressScan::kWideLastAddress : AddressScan::kNarrowLastAddress;
+    const int last =
+        allAddresses ? link::AddressScan::kWideLastAddress : link::AddressScan::kNarrowLastAddress;
     std::fprintf(stderr, "dorvane-cli: asking polling addresses 0 to %d on %s\n", last,
                  devicePath.c_str());
-    AddressScan::Hooks hooks;
-    hooks.log = [](const std::string& line) { InstalledEventLog().WriteText(line); };
-    hooks.found = [](const FoundGauge& gauge)
+    link::AddressScan::Hooks hooks;
+    hooks.log = [](const std::string& line) { app::InstalledEventLog().WriteText(line); };
+    hooks.found = [](const link::FoundGauge& gauge)
     {
         std::fprintf(stderr, "dorvane-cli: a gauge answers at polling address %u: %s %s\n",
                      static_cast<unsigned>(gauge.pollingAddress),
-                     LongAddressText(gauge.longAddress).c_str(),
+                     link::LongAddressText(gauge.longAddress).c_str(),
                      gauge.tag ? gauge.tag->c_str() : "(tag not read)");
     };
 
     // The scan runs on its own thread; this one watches for Ctrl+C and the like.
-    AddressScan scan;
-    ScanResult result;
+    link::AddressScan scan;
+    link::ScanResult result;
     std::atomic<bool> done{false};
     {
         std::jthread worker(
@@ -93,11 +97,11 @@ int RunScan(const std::string& devicePath, bool allAddresses, const std::atomic<
     if (!result.portError.empty())
     {
         std::fprintf(stderr, "dorvane-cli: %s\n",
-                     LinkMessageText(result.portError).toStdString().c_str());
-        const PortAdvice advice = AdviseOnPortError(result.portError, devicePath);
+                     app::LinkMessageText(result.portError).toStdString().c_str());
+        const link::PortAdvice advice = link::AdviseOnPortError(result.portError, devicePath);
         if (!advice.text.empty())
             std::fprintf(stderr, "dorvane-cli: %s\n",
-                         LinkMessageText(advice.text).toStdString().c_str());
+                         app::LinkMessageText(advice.text).toStdString().c_str());
         return CliExit::PortError;
     }
     if (result.cancelled)
@@ -117,3 +121,5 @@ int RunScan(const std::string& devicePath, bool allAddresses, const std::atomic<
     }
     return CliExit::Success;
 }
+
+} // namespace dorvane::cli

@@ -10,9 +10,12 @@
 #include <atomic>
 #include <string>
 
+namespace dorvane::cli
+{
+
 // What the scan found: the range asked, each gauge that answered (its texts null when they
 // could not be read) and the addresses whose replies stayed garbled or were refused.
-QJsonObject ScanJson(const ScanResult& result);
+QJsonObject ScanJson(const link::ScanResult& result);
 
 // Scans the device, writing every frame to the event log and each gauge found to stderr, and
 // puts the result into out. Returns the exit status: Success when a gauge answered,
@@ -21,3 +24,5 @@ QJsonObject ScanJson(const ScanResult& result);
 // when interrupted became true meanwhile.
 int RunScan(const std::string& devicePath, bool allAddresses, const std::atomic<bool>& interrupted,
             QJsonObject& out);
+
+} // namespace dorvane::cli

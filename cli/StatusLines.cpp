@@ -4,7 +4,10 @@
 
 #include <cstdio>
 
-void StatusLines::Attach(const HartLink* link)
+namespace dorvane::cli
+{
+
+void StatusLines::Attach(const link::HartLink* link)
 {
     std::lock_guard guard(lock_);
     link_ = link;
@@ -15,10 +18,13 @@ void StatusLines::Update()
     std::lock_guard guard(lock_);
     if (!link_)
         return;
-    const LinkStatus status = link_->Status();
+    const link::LinkStatus status = link_->Status();
     if (status == shown_)
         return;
     shown_ = status;
-    std::fprintf(stderr, "%s\n", LinkMessageText(LinkStatusText(status)).toStdString().c_str());
+    std::fprintf(stderr, "%s\n",
+                 app::LinkMessageText(link::LinkStatusText(status)).toStdString().c_str());
     std::fflush(stderr);
 }
+
+} // namespace dorvane::cli

@@ -38,6 +38,11 @@
 
 #include <signal.h>
 
+using namespace dorvane::app;
+using namespace dorvane::calib;
+using namespace dorvane::cli;
+using namespace dorvane::link;
+
 namespace
 {
 std::atomic<bool> gInterrupted{false};

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <utility>
 
+namespace dorvane::link
+{
+
 namespace
 {
 constexpr const char* kOtherAddressFormat = "Чужой ответ (%2d) <-- %s [не тот адрес]";
@@ -331,3 +334,5 @@ AddressScan::Outcome AddressScan::AskOnce(std::uint8_t command, std::uint8_t pol
         FrameCodec::HexDump(received.data() + (firstByte - received.begin()), shown).c_str()));
     return Outcome::Garbled;
 }
+
+} // namespace dorvane::link

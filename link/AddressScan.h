@@ -27,6 +27,9 @@
 #include <string>
 #include <vector>
 
+namespace dorvane::link
+{
+
 // A gauge that answered command 0 at its polling address.
 struct FoundGauge
 {
@@ -135,3 +138,5 @@ private:
     std::vector<std::uint8_t> reply_;
     int replyHeaderLength_ = 2;
 };
+
+} // namespace dorvane::link

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+namespace dorvane::link
+{
+
 void CommandQueue::Enqueue(const QueuedCommand& entry)
 {
     entries_.push_back(entry);
@@ -57,3 +60,5 @@ std::vector<QueuedCommand> CommandQueue::TakeAll()
     entries_.clear();
     return all;
 }
+
+} // namespace dorvane::link

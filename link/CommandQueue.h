@@ -14,6 +14,9 @@
 #include <optional>
 #include <vector>
 
+namespace dorvane::link
+{
+
 // Why an entry is in the queue; a job's entries are never dropped with the reads.
 enum class EntryRole : std::uint8_t
 {
@@ -69,3 +72,5 @@ public:
 private:
     std::deque<QueuedCommand> entries_;
 };
+
+} // namespace dorvane::link

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
+namespace dorvane::link
+{
+
 namespace
 {
 constexpr int kPointRequestBytes = 28; // 17 defined, the rest zero filler
@@ -261,3 +264,5 @@ bool MessageIsPackable(const std::string& utf8Text)
             return false;
     return true;
 }
+
+} // namespace dorvane::link

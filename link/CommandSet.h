@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <string>
 
+namespace dorvane::link
+{
+
 // Command numbers: HART universal commands and the gauge's own.
 namespace HartCommand
 {
@@ -89,3 +92,5 @@ bool MessageIsPackable(const std::string& utf8Text);
 
 // Shortest reply data the decoder accepts for a command (0 when it reads nothing).
 int MinimumReplyLength(std::uint8_t command);
+
+} // namespace dorvane::link

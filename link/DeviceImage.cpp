@@ -1,5 +1,8 @@
 #include "link/DeviceImage.h"
 
+namespace dorvane::link
+{
+
 void ApplyOpenDefaults(DeviceImage& image)
 {
     DeviceIdentity& id = image.identity;
@@ -33,3 +36,5 @@ std::uint32_t FinalAssemblyNumberValue(const DeviceImage& image)
     const std::uint8_t* n = image.finalAssemblyNumber;
     return std::uint32_t{n[2]} << 16 | std::uint32_t{n[1]} << 8 | n[0];
 }
+
+} // namespace dorvane::link

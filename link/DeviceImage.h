@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <string>
 
+namespace dorvane::link
+{
+
 // The gauge's texts, in characters and in the bytes they take packed (four characters in three
 // bytes).
 constexpr int kMessageChars = 32;
@@ -135,3 +138,5 @@ std::string TagText(const DeviceImage& image);
 
 // finalAssemblyNumber as the 24-bit number the identification page shows.
 std::uint32_t FinalAssemblyNumberValue(const DeviceImage& image);
+
+} // namespace dorvane::link

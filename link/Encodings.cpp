@@ -4,6 +4,9 @@
 #include <bit>
 #include <cstdio>
 
+namespace dorvane::link
+{
+
 namespace
 {
 constexpr std::uint8_t kUnpackableSubstitute = '?';
@@ -148,3 +151,5 @@ std::string DateText(const HartDate& date)
     std::snprintf(text, sizeof text, "%d.%02d.%d", date.day, date.month, date.year + 1900);
     return text;
 }
+
+} // namespace dorvane::link

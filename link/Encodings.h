@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <string>
 
+namespace dorvane::link
+{
+
 // Packed ASCII carries the 64 codes from the space (0x20) to '_' (0x5F) as themselves: capitals,
 // digits, the blank and ASCII signs.
 constexpr bool PackedAsciiCarries(char32_t code)
@@ -63,3 +66,5 @@ std::string DateText(const HartDate& date);
 // only in a leap year). A gauge can hold any byte in each part, so "32.13.2155" can be read.
 bool IsCalendarDate(int day, int month, int fullYear);
 bool IsCalendarDate(const HartDate& date);
+
+} // namespace dorvane::link

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+namespace dorvane::link
+{
+
 namespace
 {
 constexpr std::uint8_t kPreamble = 0xFF;
@@ -96,3 +99,5 @@ void FrameAssembler::Feed(const std::uint8_t* bytes, int count, int requiredPrea
         }
     }
 }
+
+} // namespace dorvane::link

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <functional>
 
+namespace dorvane::link
+{
+
 // Collects the gauge's reply frames out of the received byte stream: counts the
 // preambles, accepts only reply delimiters (0x06 short, 0x86 long; burst and master
 // frames are ignored) and hands on each frame once its check byte has arrived.
@@ -54,3 +57,5 @@ private:
     std::int32_t frameEnd = -1;
     std::int32_t headerLength = 2;
 };
+
+} // namespace dorvane::link

@@ -5,6 +5,9 @@
 
 #include <cstring>
 
+namespace dorvane::link
+{
+
 namespace
 {
 constexpr const char* kSentFormat = "Отправка (%2d) --> %s";
@@ -81,3 +84,5 @@ std::string CheckByteFailureLine(std::uint8_t command, const std::string& dump)
     return FormatText(kCheckByteFailureFormat, command, dump.c_str());
 }
 } // namespace FrameCodec
+
+} // namespace dorvane::link

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <string>
 
+namespace dorvane::link
+{
+
 // The envelope of one request and the event-log lines of the frames on the line.
 namespace FrameCodec
 {
@@ -31,3 +34,5 @@ std::string ReceivedLine(std::uint8_t command, bool accepted, const std::string&
 // "Сбой КС  (%2d) <-- %s [сбой КС]": the check byte did not match.
 std::string CheckByteFailureLine(std::uint8_t command, const std::string& dump);
 } // namespace FrameCodec
+
+} // namespace dorvane::link

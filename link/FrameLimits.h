@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+namespace dorvane::link
+{
+
 // The highest polling address: a short frame carries it in six bits.
 inline constexpr std::uint32_t kMaxPollingAddress = 63;
 
@@ -15,3 +18,5 @@ constexpr int kMaxRequestPreambles = 40;
 
 // Largest request data: the calibration block with its CRC.
 constexpr int kMaxRequestDataBytes = 50;
+
+} // namespace dorvane::link

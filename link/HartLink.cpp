@@ -13,6 +13,9 @@
 #include <system_error>
 #include <utility>
 
+namespace dorvane::link
+{
+
 namespace
 {
 constexpr const char* kFirmwareMessageFormat =
@@ -1353,3 +1356,5 @@ void HartLink::OnPortLost(std::stop_token stop)
     SetStatusFromWorker(LinkStatus::PortError, stop);
     workerRunning_ = false;
 }
+
+} // namespace dorvane::link

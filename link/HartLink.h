@@ -32,6 +32,9 @@
 #include <thread>
 #include <vector>
 
+namespace dorvane::link
+{
+
 // What became of the last calibration save.
 enum class CalibrationSaveState
 {
@@ -297,3 +300,5 @@ private:
     std::atomic<int> replyWaitMs_{kReplyWaitMs};
     std::atomic<std::uint32_t> timeoutLimit_{kTimeoutLimit};
 };
+
+} // namespace dorvane::link

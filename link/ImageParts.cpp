@@ -2,6 +2,9 @@
 
 #include "link/CommandSet.h"
 
+namespace dorvane::link
+{
+
 namespace
 {
 constexpr int kFinalAssemblyBytes = 3;
@@ -57,3 +60,5 @@ bool ImageParts::PointsRead(int count) const
             return false;
     return true;
 }
+
+} // namespace dorvane::link

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace dorvane::link
+{
+
 struct ImageParts
 {
     bool identity = false;          // command 0
@@ -30,3 +33,5 @@ struct ImageParts
     // Whether points 0 .. count - 1 were all read.
     bool PointsRead(int count) const;
 };
+
+} // namespace dorvane::link

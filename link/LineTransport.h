@@ -9,6 +9,9 @@
 #include <functional>
 #include <string>
 
+namespace dorvane::link
+{
+
 enum class WaitOutcome
 {
     Character,   // at least one received byte is waiting
@@ -52,3 +55,5 @@ public:
     virtual void Wake() = 0;
     virtual void ClearWake() = 0;
 };
+
+} // namespace dorvane::link

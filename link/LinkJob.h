@@ -10,6 +10,9 @@
 
 #include "link/ReplyReceiver.h"
 
+namespace dorvane::link
+{
+
 enum class JobKind
 {
     WriteParams,
@@ -61,3 +64,5 @@ struct JobReport
 // Short English names, for the client's JSON and tests.
 const char* JobKindName(JobKind kind);
 const char* JobOutcomeName(JobOutcome outcome);
+
+} // namespace dorvane::link

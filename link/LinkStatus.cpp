@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <ostream>
 
+namespace dorvane::link
+{
+
 namespace
 {
 constexpr const char* kUnknownStatusFormat = "Неизвестный статус %d";
@@ -66,3 +69,5 @@ std::ostream& operator<<(std::ostream& out, LinkStatus status)
 {
     return out << LinkStatusCode(status);
 }
+
+} // namespace dorvane::link

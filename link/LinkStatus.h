@@ -4,6 +4,9 @@
 #include <iosfwd>
 #include <string>
 
+namespace dorvane::link
+{
+
 // The link's status codes, as the main window shows them.
 enum class LinkStatus : std::int32_t
 {
@@ -39,3 +42,5 @@ std::string LinkStatusText(LinkStatus status);
 
 // Writes the number (for test messages and diagnostics).
 std::ostream& operator<<(std::ostream& out, LinkStatus status);
+
+} // namespace dorvane::link

@@ -7,6 +7,9 @@
 
 #include <mutex>
 
+namespace dorvane::link
+{
+
 class CAPABILITY("mutex") Mutex
 {
 public:
@@ -81,3 +84,5 @@ private:
     Mutex& mutex_;
     bool owned_ = true;
 };
+
+} // namespace dorvane::link

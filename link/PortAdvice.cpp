@@ -9,6 +9,9 @@
 #include <fstream>
 #include <system_error>
 
+namespace dorvane::link
+{
+
 namespace
 {
 namespace fs = std::filesystem;
@@ -260,3 +263,5 @@ PortAdvice AdviseOnPortError(const std::string& openError, const std::string& de
     }
     return advice;
 }
+
+} // namespace dorvane::link

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+namespace dorvane::link
+{
+
 struct PortHolder
 {
     int pid = 0;
@@ -43,3 +46,5 @@ struct PortAdvice
 // taken it. Any other error: no advice here (text "").
 PortAdvice AdviseOnPortError(const std::string& openError, const std::string& devicePath,
                              const std::string& procRoot = "/proc");
+
+} // namespace dorvane::link

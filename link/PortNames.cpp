@@ -7,6 +7,9 @@
 #include <string_view>
 #include <system_error>
 
+namespace dorvane::link
+{
+
 namespace
 {
 
@@ -124,3 +127,5 @@ std::optional<std::uint32_t> PortNumberForDevicePath(const std::string& path)
     }
     return std::nullopt;
 }
+
+} // namespace dorvane::link

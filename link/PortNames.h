@@ -17,6 +17,9 @@
 #include <optional>
 #include <string>
 
+namespace dorvane::link
+{
+
 // "/dev/ttyUSB0" for 1001; "" for 0 and for numbers outside every block.
 std::string DevicePathForPortNumber(std::uint32_t portNumber);
 
@@ -36,3 +39,5 @@ std::string ResolveDeviceLinks(const std::string& path);
 // "/dev/ttyUSB0" -> "usb-FTDI_FT232R_USB_UART_A1B2C3-if00-port0". A device with several names
 // gets the first in name order. Empty when the folder is missing (no USB adapter plugged in).
 std::map<std::string, std::string> SerialByIdNames(const std::string& folder = kSerialByIdFolder);
+
+} // namespace dorvane::link

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 
+namespace dorvane::link
+{
+
 namespace
 {
 constexpr const char* kStrayFormat = "Лишний ответ (%2d) <-- %s [не ожидался]";
@@ -290,3 +293,5 @@ void ReplyReceiver::CountRefusal(const QueuedCommand& head, std::vector<std::str
     refusedEntry_.reset();
     refusalCount_ = 0;
 }
+
+} // namespace dorvane::link

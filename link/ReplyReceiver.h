@@ -35,6 +35,9 @@
 #include <utility>
 #include <vector>
 
+namespace dorvane::link
+{
+
 // A write the gauge answered with a refusal code.
 struct WriteRefusal
 {
@@ -132,3 +135,5 @@ private:
     std::uint8_t pollingAddress_ = 0;
     std::array<std::uint8_t, 5> longAddress_{};
 };
+
+} // namespace dorvane::link

@@ -15,6 +15,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace dorvane::link
+{
+
 namespace
 {
 
@@ -499,3 +502,5 @@ void SerialTransport::ClearWake()
     std::uint64_t value = 0;
     [[maybe_unused]] const ssize_t n = read(wakeFd_, &value, sizeof value);
 }
+
+} // namespace dorvane::link

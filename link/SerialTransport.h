@@ -15,7 +15,10 @@
 #include <memory>
 #include <string>
 
-struct serial_rs485;
+struct serial_rs485; // the driver's (linux/serial.h)
+
+namespace dorvane::link
+{
 
 // Line error kinds as bits; the first kind set (in this order) picks the text reported.
 namespace LineError
@@ -88,8 +91,10 @@ private:
     bool modemLines_ = false;      // the device lets us set DTR/RTS (ptys do not)
     bool haveCounters_ = false;    // the driver keeps line error counters (ptys do not)
     LineCounters counters_;
-    std::unique_ptr<serial_rs485> savedRs485_; // driver's RS-485 settings before we changed them
+    std::unique_ptr<::serial_rs485> savedRs485_; // driver's RS-485 settings before we changed them
     ErrorSink errorSink_;
     mutable Mutex errorLock_;
     std::string lastError_ GUARDED_BY(errorLock_);
 };
+
+} // namespace dorvane::link

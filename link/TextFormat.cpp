@@ -4,6 +4,9 @@
 #include <locale.h>
 #include <vector>
 
+namespace dorvane::link
+{
+
 namespace
 {
 locale_t CLocaleHandle()
@@ -61,3 +64,5 @@ std::string FormatText(const char* format, ...)
     va_end(arguments);
     return text;
 }
+
+} // namespace dorvane::link

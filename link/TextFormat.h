@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+namespace dorvane::link
+{
+
 // printf into a std::string of whatever length the text needs, always with the "C" number
 // conventions (a point, never a comma) for this call and this thread only. The windowed
 // program adopts the user's locale at start-up, and log lines, settings texts, displays and
@@ -30,3 +33,5 @@ public:
 private:
     locale_t previous_ = nullptr;
 };
+
+} // namespace dorvane::link

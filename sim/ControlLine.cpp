@@ -11,6 +11,9 @@
 #include <optional>
 #include <vector>
 
+namespace dorvane::sim
+{
+
 namespace
 {
 std::vector<std::string_view> Words(std::string_view line)
@@ -363,14 +366,14 @@ std::optional<std::array<std::uint8_t, 3>> DeviceId(std::string_view text)
     return id;
 }
 
-std::string LongAddressText(const DeviceIdentity& id)
+std::string LongAddressText(const link::DeviceIdentity& id)
 {
     const std::uint8_t bytes[5] = {id.manufacturerId, id.deviceType, id.deviceId[0], id.deviceId[1],
                                    id.deviceId[2]};
     return Hex(bytes, 5);
 }
 
-bool SameLongAddress(const DeviceIdentity& a, const DeviceIdentity& b)
+bool SameLongAddress(const link::DeviceIdentity& a, const link::DeviceIdentity& b)
 {
     return (a.manufacturerId & 0x3F) == (b.manufacturerId & 0x3F) && a.deviceType == b.deviceType &&
            std::equal(a.deviceId, a.deviceId + 3, b.deviceId);
@@ -387,8 +390,9 @@ std::string GaugeLineText(std::size_t index, const GaugeStore& store)
 {
     return "gauge " + std::to_string(index + 1) + ": address " +
            std::to_string(store.pollingAddress) + ", long address " +
-           LongAddressText(store.image.identity) + ", tag \"" + Trimmed(TagText(store.image)) +
-           "\", message \"" + Trimmed(MessageText(store.image)) + "\"";
+           LongAddressText(store.image.identity) + ", tag \"" +
+           Trimmed(link::TagText(store.image)) + "\", message \"" +
+           Trimmed(link::MessageText(store.image)) + "\"";
 }
 
 // Which earlier gauge answers in this gauge's place, said after its line.
@@ -431,7 +435,7 @@ ControlOutcome Gauge(SimulatedGauge& gauge, std::string_view line,
     }
     if (words.size() < 3 || words[1] != "add")
         return Refuse(reply, use);
-    const auto address = Integer(words[2], 0, kMaxPollingAddress);
+    const auto address = Integer(words[2], 0, link::kMaxPollingAddress);
     if (!address)
         return Refuse(reply, "address is 0..63");
     const auto deviceId = words.size() > 3 ? DeviceId(words[3]) : std::nullopt;
@@ -447,9 +451,10 @@ ControlOutcome Gauge(SimulatedGauge& gauge, std::string_view line,
         message = std::string(line.substr(static_cast<std::size_t>(words[5].data() - line.data())));
         message = message.substr(0, message.find_last_not_of(" \t\r") + 1);
     }
-    if (tag.size() > static_cast<std::size_t>(kTagChars) || !MessageIsPackable(tag))
+    if (tag.size() > static_cast<std::size_t>(link::kTagChars) || !link::MessageIsPackable(tag))
         return Refuse(reply, "the tag is at most 8 characters of packed ASCII");
-    if (message.size() > static_cast<std::size_t>(kMessageChars) || !MessageIsPackable(message))
+    if (message.size() > static_cast<std::size_t>(link::kMessageChars) ||
+        !link::MessageIsPackable(message))
         return Refuse(reply, "the message is at most 32 characters of packed ASCII");
     const std::size_t index = gauge.AddGauge(
         OtherGaugeStore(static_cast<std::uint8_t>(*address), *deviceId, tag, message));
@@ -557,10 +562,10 @@ ControlOutcome ApplyControlLine(SimulatedGauge& gauge, std::string_view line, st
 std::string GaugeStatusText(const SimulatedGauge& gauge)
 {
     const GaugeStore store = gauge.Store();
-    const DeviceImage& image = store.image;
-    const DeviceIdentity& id = image.identity;
-    const CalibrationBlock& block = image.calibration;
-    const DeviceParams& p = image.params;
+    const link::DeviceImage& image = store.image;
+    const link::DeviceIdentity& id = image.identity;
+    const link::CalibrationBlock& block = image.calibration;
+    const link::DeviceParams& p = image.params;
     const GaugeCounters counters = gauge.Counters();
     const std::uint8_t longAddress[5] = {id.manufacturerId, id.deviceType, id.deviceId[0],
                                          id.deviceId[1], id.deviceId[2]};
@@ -586,17 +591,17 @@ std::string GaugeStatusText(const SimulatedGauge& gauge)
             ", long address " + Hex(longAddress, 5) + ", firmware " +
             std::to_string(id.softwareRev / 10) + "." + std::to_string(id.softwareRev % 10) +
             ", request preambles " + std::to_string(id.requestPreambles) + "\n";
-    text += "message: \"" + MessageText(image) + "\"\n";
+    text += "message: \"" + link::MessageText(image) + "\"\n";
     const std::vector<GaugeStore> gauges = gauge.Gauges();
     for (std::size_t i = 1; i < gauges.size(); ++i)
         text += "also on the line: " + GaugeLineText(i, gauges[i]) + SharedAddressText(gauges, i) +
                 "\n";
-    text += "tag: \"" + TagText(image) + "\", descriptor: \"" + DescriptorText(image) +
-            "\", date " + DateText(image.date) + ", final assembly number " +
-            std::to_string(FinalAssemblyNumberValue(image)) + "\n";
+    text += "tag: \"" + link::TagText(image) + "\", descriptor: \"" + link::DescriptorText(image) +
+            "\", date " + link::DateText(image.date) + ", final assembly number " +
+            std::to_string(link::FinalAssemblyNumberValue(image)) + "\n";
     text += "world: weight " + General(gauge.Weight()) + " g, temperature " +
             General(gauge.Temperature()) + " C, noise " + General(gauge.Noise()) + " g\n";
-    const LiveReadings live = gauge.ReadingsNow();
+    const link::LiveReadings live = gauge.ReadingsNow();
     text += "readings now (without noise): strain code " + Fixed(live.strainCode, 4) +
             ", temperature code " + Fixed(live.tempCode, 4) + ", weight " +
             Fixed(live.liveValue3, 2) + " g, level " + Fixed(live.liveValue4, 2) + " %, loop " +
@@ -606,13 +611,13 @@ std::string GaugeStatusText(const SimulatedGauge& gauge)
             General(p.liquidDensity) + " kg/m3, gas " + General(p.gasDensity) + " kg/m3, 0% " +
             General(p.level0Weight) + " g, 100% " + General(p.level100Weight) + " g\n";
     text += "calibration: " + std::to_string(block.pointCount) + " points, date " +
-            DateText(HartDate{block.calibDay, block.calibMonth, block.calibYear}) + ", K0 " +
-            General(block.K0) + ", K1 " + General(block.K1) + ", K2 " + General(block.K2) +
-            ", K3 " + General(block.K3) + ", K4 " + General(block.K4) + ", max discrepancy " +
-            General(block.maxDiscrepancy) + " g\n";
-    for (int i = 0; i < kPointCapacity; ++i)
+            link::DateText(link::HartDate{block.calibDay, block.calibMonth, block.calibYear}) +
+            ", K0 " + General(block.K0) + ", K1 " + General(block.K1) + ", K2 " +
+            General(block.K2) + ", K3 " + General(block.K3) + ", K4 " + General(block.K4) +
+            ", max discrepancy " + General(block.maxDiscrepancy) + " g\n";
+    for (int i = 0; i < link::kPointCapacity; ++i)
     {
-        const DevicePoint& point = image.points[i];
+        const link::DevicePoint& point = image.points[i];
         if (point.strainCode == 0 && point.tempCode == 0)
             break;
         text += "  point " + std::to_string(i) + ": strain code " + Fixed(point.strainCode, 4) +
@@ -658,3 +663,5 @@ std::string ControlHelpText()
            "help                    this list\n"
            "quit                    stop the gauge and exit";
 }
+
+} // namespace dorvane::sim

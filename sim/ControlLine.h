@@ -7,6 +7,9 @@
 #include <string>
 #include <string_view>
 
+namespace dorvane::sim
+{
+
 class SimulatedGauge;
 
 enum class ControlOutcome
@@ -23,3 +26,5 @@ ControlOutcome ApplyControlLine(SimulatedGauge& gauge, std::string_view line, st
 std::string GaugeStatusText(const SimulatedGauge& gauge);
 
 std::string ControlHelpText();
+
+} // namespace dorvane::sim

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+namespace dorvane::sim
+{
+
 namespace
 {
 constexpr std::uint8_t kCommand0Expansion = 254; // first byte of the identity reply
@@ -20,7 +23,7 @@ void PutByte(std::vector<std::uint8_t>& out, std::uint8_t value)
 void PutFloat(std::vector<std::uint8_t>& out, float value)
 {
     std::uint8_t bytes[4];
-    FloatToBytes(value, bytes);
+    link::FloatToBytes(value, bytes);
     out.insert(out.end(), bytes, bytes + 4);
 }
 
@@ -36,7 +39,7 @@ GaugeReply Refused(std::uint8_t code)
     return reply;
 }
 
-void PutPoint(std::vector<std::uint8_t>& out, const DevicePoint& point)
+void PutPoint(std::vector<std::uint8_t>& out, const link::DevicePoint& point)
 {
     PutFloat(out, point.strainCode);
     PutFloat(out, point.tempCode);
@@ -44,17 +47,17 @@ void PutPoint(std::vector<std::uint8_t>& out, const DevicePoint& point)
     PutFloat(out, point.pointReserved);
 }
 
-DevicePoint PointFromBytes(const std::uint8_t* bytes)
+link::DevicePoint PointFromBytes(const std::uint8_t* bytes)
 {
-    DevicePoint point;
-    point.strainCode = FloatFromBytes(bytes);
-    point.tempCode = FloatFromBytes(bytes + 4);
-    point.weight = FloatFromBytes(bytes + 8);
-    point.pointReserved = FloatFromBytes(bytes + 12);
+    link::DevicePoint point;
+    point.strainCode = link::FloatFromBytes(bytes);
+    point.tempCode = link::FloatFromBytes(bytes + 4);
+    point.weight = link::FloatFromBytes(bytes + 8);
+    point.pointReserved = link::FloatFromBytes(bytes + 12);
     return point;
 }
 
-float* ParamFields(DeviceParams& params, int i)
+float* ParamFields(link::DeviceParams& params, int i)
 {
     float* fields[] = {&params.displacerDiameter, &params.displacerMass, &params.displacerLength,
                        &params.liquidDensity,     &params.gasDensity,    &params.level0Weight,
@@ -64,7 +67,7 @@ float* ParamFields(DeviceParams& params, int i)
 
 GaugeReply ReadIdentity(const GaugeStore& store)
 {
-    const DeviceIdentity& id = store.image.identity;
+    const link::DeviceIdentity& id = store.image.identity;
     GaugeReply reply;
     auto& out = reply.data;
     PutByte(out, kCommand0Expansion);
@@ -80,7 +83,7 @@ GaugeReply WritePollingAddress(GaugeStore& store, const std::uint8_t* data, int 
 {
     if (length < 1)
         return Refused(kResponseTooFewDataBytes);
-    if (data[0] > kMaxPollingAddress)
+    if (data[0] > link::kMaxPollingAddress)
         return Refused(kResponseInvalidSelection);
     store.pollingAddress = data[0];
     GaugeReply reply;
@@ -90,10 +93,10 @@ GaugeReply WritePollingAddress(GaugeStore& store, const std::uint8_t* data, int 
 
 GaugeReply ReadTagDescriptorDate(const GaugeStore& store)
 {
-    const DeviceImage& image = store.image;
+    const link::DeviceImage& image = store.image;
     GaugeReply reply;
-    PutBytes(reply.data, image.tag, kTagBytes);
-    PutBytes(reply.data, image.descriptor, kDescriptorBytes);
+    PutBytes(reply.data, image.tag, link::kTagBytes);
+    PutBytes(reply.data, image.descriptor, link::kDescriptorBytes);
     for (std::uint8_t b : {image.date.day, image.date.month, image.date.year})
         PutByte(reply.data, b);
     return reply;
@@ -138,17 +141,17 @@ GaugeReply ReadFinalAssemblyNumber(const GaugeStore& store)
 
 GaugeReply WriteMessage(GaugeStore& store, const std::uint8_t* data, int length)
 {
-    if (length < kMessageBytes)
+    if (length < link::kMessageBytes)
         return Refused(kResponseTooFewDataBytes);
-    std::copy_n(data, kMessageBytes, store.image.message);
+    std::copy_n(data, link::kMessageBytes, store.image.message);
     GaugeReply reply;
-    PutBytes(reply.data, store.image.message, kMessageBytes);
+    PutBytes(reply.data, store.image.message, link::kMessageBytes);
     return reply;
 }
 
 GaugeReply ReadLiveReadings(const GaugeStore& store)
 {
-    const LiveReadings& live = store.image.live;
+    const link::LiveReadings& live = store.image.live;
     GaugeReply reply;
     for (float v : {live.strainCode, live.tempCode, live.liveValue3, live.liveValue4,
                     live.temperature, live.liveValue6})
@@ -158,10 +161,11 @@ GaugeReply ReadLiveReadings(const GaugeStore& store)
 
 GaugeReply WriteCalibrationBlock(GaugeStore& store, const std::uint8_t* data, int length)
 {
-    if (length < kCalibrationBlockWireBytes)
+    if (length < link::kCalibrationBlockWireBytes)
         return Refused(kResponseTooFewDataBytes);
-    const std::uint32_t received = UInt32FromBytesLsbFirst(data + kCalibrationBlockBytes);
-    if (BlockCrc(data, kCalibrationBlockBytes) != received)
+    const std::uint32_t received =
+        link::UInt32FromBytesLsbFirst(data + link::kCalibrationBlockBytes);
+    if (link::BlockCrc(data, link::kCalibrationBlockBytes) != received)
         return Refused(kResponseCommandError);
     store.image.calibration = CalibrationBlockFromBytes(data);
     return {};
@@ -170,10 +174,10 @@ GaugeReply WriteCalibrationBlock(GaugeStore& store, const std::uint8_t* data, in
 GaugeReply ReadCalibrationBlock(const GaugeStore& store)
 {
     GaugeReply reply;
-    reply.data.resize(kCalibrationBlockWireBytes);
+    reply.data.resize(link::kCalibrationBlockWireBytes);
     CalibrationBlockToBytes(store.image.calibration, reply.data.data());
-    UInt32ToBytesLsbFirst(BlockCrc(reply.data.data(), kCalibrationBlockBytes),
-                          reply.data.data() + kCalibrationBlockBytes);
+    link::UInt32ToBytesLsbFirst(link::BlockCrc(reply.data.data(), link::kCalibrationBlockBytes),
+                                reply.data.data() + link::kCalibrationBlockBytes);
     return reply;
 }
 
@@ -181,7 +185,7 @@ GaugeReply WriteCalibrationPoint(GaugeStore& store, const std::uint8_t* data, in
 {
     if (length < kPointRequestBytes)
         return Refused(kResponseTooFewDataBytes);
-    if (data[0] >= kPointCapacity)
+    if (data[0] >= link::kPointCapacity)
         return Refused(kResponseInvalidSelection);
     store.image.points[data[0]] = PointFromBytes(data + 1);
     return {};
@@ -191,7 +195,7 @@ GaugeReply ReadCalibrationPoint(const GaugeStore& store, const std::uint8_t* dat
 {
     if (length < 1)
         return Refused(kResponseTooFewDataBytes);
-    if (data[0] >= kPointCapacity)
+    if (data[0] >= link::kPointCapacity)
         return Refused(kResponseInvalidSelection);
     GaugeReply reply;
     PutByte(reply.data, data[0]);
@@ -204,13 +208,13 @@ GaugeReply WriteDeviceParams(GaugeStore& store, const std::uint8_t* data, int le
     if (length < kParamsBytes)
         return Refused(kResponseTooFewDataBytes);
     for (int i = 0; i < 7; ++i)
-        *ParamFields(store.image.params, i) = FloatFromBytes(data + 4 * i);
+        *ParamFields(store.image.params, i) = link::FloatFromBytes(data + 4 * i);
     return {};
 }
 
 GaugeReply ReadDeviceParams(const GaugeStore& store)
 {
-    DeviceParams params = store.image.params;
+    link::DeviceParams params = store.image.params;
     GaugeReply reply;
     for (int i = 0; i < 7; ++i)
         PutFloat(reply.data, *ParamFields(params, i));
@@ -218,7 +222,7 @@ GaugeReply ReadDeviceParams(const GaugeStore& store)
 }
 } // namespace
 
-void CalibrationBlockToBytes(const CalibrationBlock& block, std::uint8_t* bytes)
+void CalibrationBlockToBytes(const link::CalibrationBlock& block, std::uint8_t* bytes)
 {
     bytes[0] = block.pointCount;
     bytes[1] = block.header1;
@@ -237,12 +241,12 @@ void CalibrationBlockToBytes(const CalibrationBlock& block, std::uint8_t* bytes)
                             block.auxValue1,
                             block.auxValue2};
     for (int i = 0; i < 10; ++i)
-        FloatToBytes(floats[i], bytes + 6 + 4 * i);
+        link::FloatToBytes(floats[i], bytes + 6 + 4 * i);
 }
 
-CalibrationBlock CalibrationBlockFromBytes(const std::uint8_t* bytes)
+link::CalibrationBlock CalibrationBlockFromBytes(const std::uint8_t* bytes)
 {
-    CalibrationBlock block;
+    link::CalibrationBlock block;
     block.pointCount = bytes[0];
     block.header1 = bytes[1];
     block.header2 = bytes[2];
@@ -260,13 +264,13 @@ CalibrationBlock CalibrationBlockFromBytes(const std::uint8_t* bytes)
                        &block.auxValue1,
                        &block.auxValue2};
     for (int i = 0; i < 10; ++i)
-        *floats[i] = FloatFromBytes(bytes + 6 + 4 * i);
+        *floats[i] = link::FloatFromBytes(bytes + 6 + 4 * i);
     return block;
 }
 
 bool ResponseCarriesOut(std::uint8_t code)
 {
-    return code == kResponseOk || IsWarningResponseCode(code);
+    return code == kResponseOk || link::IsWarningResponseCode(code);
 }
 
 GaugeReply AnswerCommand(GaugeStore& store, std::uint8_t command, const std::uint8_t* data,
@@ -274,43 +278,45 @@ GaugeReply AnswerCommand(GaugeStore& store, std::uint8_t command, const std::uin
 {
     switch (command)
     {
-    case HartCommand::ReadUniqueIdentifier:
+    case link::HartCommand::ReadUniqueIdentifier:
         return ReadIdentity(store);
-    case HartCommand::WritePollingAddress:
+    case link::HartCommand::WritePollingAddress:
         return WritePollingAddress(store, data, dataLength);
-    case HartCommand::ReadMessage:
+    case link::HartCommand::ReadMessage:
     {
         GaugeReply reply;
-        PutBytes(reply.data, store.image.message, kMessageBytes);
+        PutBytes(reply.data, store.image.message, link::kMessageBytes);
         return reply;
     }
-    case HartCommand::ReadTagDescriptorDate:
+    case link::HartCommand::ReadTagDescriptorDate:
         return ReadTagDescriptorDate(store);
-    case HartCommand::ReadTransducerInfo:
+    case link::HartCommand::ReadTransducerInfo:
         return ReadTransducerInfo(store);
-    case HartCommand::ReadDeviceInfo:
+    case link::HartCommand::ReadDeviceInfo:
         return ReadDeviceInfo(store);
-    case HartCommand::ReadFinalAssemblyNumber:
+    case link::HartCommand::ReadFinalAssemblyNumber:
         return ReadFinalAssemblyNumber(store);
-    case HartCommand::WriteMessage:
+    case link::HartCommand::WriteMessage:
         return WriteMessage(store, data, dataLength);
-    case HartCommand::ReadLiveReadings:
+    case link::HartCommand::ReadLiveReadings:
         return ReadLiveReadings(store);
-    case HartCommand::WriteCalibrationBlock:
+    case link::HartCommand::WriteCalibrationBlock:
         return WriteCalibrationBlock(store, data, dataLength);
-    case HartCommand::ReadCalibrationBlock:
+    case link::HartCommand::ReadCalibrationBlock:
         return ReadCalibrationBlock(store);
-    case HartCommand::WriteCalibrationPoint:
+    case link::HartCommand::WriteCalibrationPoint:
         return WriteCalibrationPoint(store, data, dataLength);
-    case HartCommand::ReadCalibrationPoint:
+    case link::HartCommand::ReadCalibrationPoint:
         return ReadCalibrationPoint(store, data, dataLength);
-    case HartCommand::WriteDeviceParams:
+    case link::HartCommand::WriteDeviceParams:
         return WriteDeviceParams(store, data, dataLength);
-    case HartCommand::ReadDeviceParams:
+    case link::HartCommand::ReadDeviceParams:
         return ReadDeviceParams(store);
-    case HartCommand::BeginPointWrites:
+    case link::HartCommand::BeginPointWrites:
         return {}; // the gauge just acknowledges the start of a run of point writes
     default:
         return Refused(kResponseNotImplemented);
     }
 }
+
+} // namespace dorvane::sim

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace dorvane::sim
+{
+
 // Response codes (first status byte of a reply).
 constexpr std::uint8_t kResponseOk = 0;
 constexpr std::uint8_t kResponseInvalidSelection = 2; // e.g. a point index of 40 or more
@@ -36,5 +39,7 @@ GaugeReply AnswerCommand(GaugeStore& store, std::uint8_t command, const std::uin
                          int dataLength);
 
 // The calibration block in its 46-byte wire form and back.
-void CalibrationBlockToBytes(const CalibrationBlock& block, std::uint8_t* bytes);
-CalibrationBlock CalibrationBlockFromBytes(const std::uint8_t* bytes);
+void CalibrationBlockToBytes(const link::CalibrationBlock& block, std::uint8_t* bytes);
+link::CalibrationBlock CalibrationBlockFromBytes(const std::uint8_t* bytes);
+
+} // namespace dorvane::sim

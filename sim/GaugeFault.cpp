@@ -2,6 +2,9 @@
 
 #include <array>
 
+namespace dorvane::sim
+{
+
 namespace
 {
 struct FaultName
@@ -51,3 +54,5 @@ std::vector<GaugeFault> AllGaugeFaults()
         faults.push_back(entry.fault);
     return faults;
 }
+
+} // namespace dorvane::sim

@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+namespace dorvane::sim
+{
+
 enum class GaugeFault
 {
     WrongCheckByte, // the reply's check byte is wrong
@@ -32,3 +35,5 @@ constexpr int kGaugeFaultCount = 14;
 std::string_view GaugeFaultName(GaugeFault fault);
 std::optional<GaugeFault> GaugeFaultFromName(std::string_view name);
 std::vector<GaugeFault> AllGaugeFaults();
+
+} // namespace dorvane::sim

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace dorvane::sim
+{
+
 double GaugePhysics::TemperatureCode(double celsius)
 {
     return kTempCodeAtZero + kTempCodePerDegree * celsius;
@@ -26,15 +29,15 @@ double GaugePhysics::WeightAt(double strainCode, double tempCode)
     return kK0 + kK1 * s + kK2 * s * s + kK3 * s * t + kK4 * t;
 }
 
-double GaugeWeight(const CalibrationBlock& block, double strainCode, double tempCode)
+double GaugeWeight(const link::CalibrationBlock& block, double strainCode, double tempCode)
 {
     const double s = strainCode;
     const double t = tempCode;
     return block.K0 + block.K1 * s + block.K2 * s * s + block.K3 * s * t + block.K4 * t;
 }
 
-LiveReadings ComputeLiveReadings(const DeviceImage& image, double grams, double celsius,
-                                 double noiseGrams, std::mt19937& random)
+link::LiveReadings ComputeLiveReadings(const link::DeviceImage& image, double grams, double celsius,
+                                       double noiseGrams, std::mt19937& random)
 {
     if (noiseGrams > 0.0)
     {
@@ -45,7 +48,7 @@ LiveReadings ComputeLiveReadings(const DeviceImage& image, double grams, double 
     const double tempCode = GaugePhysics::TemperatureCode(celsius);
     const double strainCode = GaugePhysics::StrainCode(grams, tempCode);
 
-    LiveReadings live;
+    link::LiveReadings live;
     live.strainCode = static_cast<float>(strainCode);
     live.tempCode = static_cast<float>(tempCode);
     const double weight = GaugeWeight(image.calibration, live.strainCode, live.tempCode);
@@ -60,3 +63,5 @@ LiveReadings ComputeLiveReadings(const DeviceImage& image, double grams, double 
     live.liveValue6 = static_cast<float>(std::clamp(4.0 + 0.16 * level, 3.8, 20.5));
     return live;
 }
+
+} // namespace dorvane::sim

@@ -10,6 +10,9 @@
 
 #include <random>
 
+namespace dorvane::sim
+{
+
 struct GaugePhysics
 {
     // The true response of the load cell: about 2 codes per gram around 8000 codes at no
@@ -39,8 +42,10 @@ struct GaugePhysics
 // is disturbed by a hundredth of it in degrees). The gauge's own values follow from its
 // store: the weight by its calibration coefficients, the level in percent by its
 // parameters and the loop current (4..20 mA) from the level.
-LiveReadings ComputeLiveReadings(const DeviceImage& image, double grams, double celsius,
-                                 double noiseGrams, std::mt19937& random);
+link::LiveReadings ComputeLiveReadings(const link::DeviceImage& image, double grams, double celsius,
+                                       double noiseGrams, std::mt19937& random);
 
 // The weight the gauge computes from a pair of codes with its stored coefficients.
-double GaugeWeight(const CalibrationBlock& block, double strainCode, double tempCode);
+double GaugeWeight(const link::CalibrationBlock& block, double strainCode, double tempCode);
+
+} // namespace dorvane::sim

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <string>
 
+namespace dorvane::sim
+{
+
 namespace
 {
 // The header and auxiliary values a calibrated gauge holds in its block.
@@ -31,10 +34,10 @@ constexpr FactoryWeighing kFactoryPoints[] = {
     {0, 20}, {1000, 20}, {2000, 20}, {3000, 20}, {4000, 20}, {0, 40}, {2000, 40}, {4000, 40},
 };
 
-DevicePoint MakePoint(const FactoryWeighing& weighing)
+link::DevicePoint MakePoint(const FactoryWeighing& weighing)
 {
     const double t = GaugePhysics::TemperatureCode(weighing.celsius);
-    DevicePoint point;
+    link::DevicePoint point;
     point.tempCode = static_cast<float>(t);
     point.strainCode = static_cast<float>(GaugePhysics::StrainCode(weighing.grams, t));
     point.weight = static_cast<float>(weighing.grams);
@@ -47,38 +50,38 @@ void SetPackedText(std::uint8_t* bytes, int byteCount, const char* text)
 {
     std::string padded(text);
     padded.resize(static_cast<std::size_t>(byteCount / 3 * 4), ' ');
-    PackAscii(padded.c_str(), byteCount, bytes);
+    link::PackAscii(padded.c_str(), byteCount, bytes);
 }
 
 GaugeStore InitialGaugeStore()
 {
     GaugeStore store;
-    DeviceImage& image = store.image;
+    link::DeviceImage& image = store.image;
 
-    DeviceIdentity& id = image.identity;
-    id.manufacturerId = kDefaultManufacturerId;
-    id.deviceType = kDefaultDeviceType;
-    id.requestPreambles = kDefaultRequestPreambles;
+    link::DeviceIdentity& id = image.identity;
+    id.manufacturerId = link::kDefaultManufacturerId;
+    id.deviceType = link::kDefaultDeviceType;
+    id.requestPreambles = link::kDefaultRequestPreambles;
     id.universalRev = 5;
     id.deviceRev = 1;
     id.softwareRev = kSimFirmwareVersion;
     id.hardwareRev = 0x08; // hardware 1, signalling code 0
     id.deviceFlags = 0;
-    std::copy(std::begin(kDefaultDeviceId), std::end(kDefaultDeviceId), id.deviceId);
+    std::copy(std::begin(link::kDefaultDeviceId), std::end(link::kDefaultDeviceId), id.deviceId);
     id.identityTail[0] = 5; // preambles the gauge puts in front of its replies
     id.identityTail[1] = 0;
     id.identityTail[2] = 0;
 
-    SetPackedText(image.message, kMessageBytes, "SIMULATED GAUGE");
-    SetPackedText(image.tag, kTagBytes, "LT-101");
-    SetPackedText(image.descriptor, kDescriptorBytes, "DISPLACER LEVEL");
-    image.date = MakeHartDate(5, 11, 2023);
+    SetPackedText(image.message, link::kMessageBytes, "SIMULATED GAUGE");
+    SetPackedText(image.tag, link::kTagBytes, "LT-101");
+    SetPackedText(image.descriptor, link::kDescriptorBytes, "DISPLACER LEVEL");
+    image.date = link::MakeHartDate(5, 11, 2023);
     image.finalAssemblyNumber[0] = kSimFinalAssemblyNumber & 0xFF;
     image.finalAssemblyNumber[1] = (kSimFinalAssemblyNumber >> 8) & 0xFF;
     image.finalAssemblyNumber[2] = (kSimFinalAssemblyNumber >> 16) & 0xFF;
 
     // A 60 mm x 1000 mm displacer of 4000 g in water under air.
-    DeviceParams& params = image.params;
+    link::DeviceParams& params = image.params;
     params.displacerDiameter = 60.0f;
     params.displacerMass = 4000.0f;
     params.displacerLength = 1000.0f;
@@ -92,7 +95,7 @@ GaugeStore InitialGaugeStore()
     for (const FactoryWeighing& weighing : kFactoryPoints)
         image.points[count++] = MakePoint(weighing);
 
-    CalibrationBlock& block = image.calibration;
+    link::CalibrationBlock& block = image.calibration;
     block.pointCount = static_cast<std::uint8_t>(count);
     block.header1 = kCalibrationHeader1;
     block.header2 = kCalibrationHeader2;
@@ -111,7 +114,7 @@ GaugeStore InitialGaugeStore()
     double largest = 0;
     for (int i = 0; i < count; ++i)
     {
-        const DevicePoint& p = image.points[i];
+        const link::DevicePoint& p = image.points[i];
         largest =
             std::max(largest, std::fabs(p.weight - GaugeWeight(block, p.strainCode, p.tempCode)));
     }
@@ -128,7 +131,9 @@ GaugeStore OtherGaugeStore(std::uint8_t pollingAddress, const std::array<std::ui
     GaugeStore store = InitialGaugeStore();
     store.pollingAddress = pollingAddress;
     std::copy(deviceId.begin(), deviceId.end(), store.image.identity.deviceId);
-    SetPackedText(store.image.tag, kTagBytes, tag.c_str());
-    SetPackedText(store.image.message, kMessageBytes, message.c_str());
+    SetPackedText(store.image.tag, link::kTagBytes, tag.c_str());
+    SetPackedText(store.image.message, link::kMessageBytes, message.c_str());
     return store;
 }
+
+} // namespace dorvane::sim

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <string>
 
+namespace dorvane::sim
+{
+
 constexpr std::uint8_t kSimFirmwareVersion = 15; // 1.5
 constexpr std::uint32_t kSimFinalAssemblyNumber = 123456;
 constexpr double kSimInitialGrams = 2500.0; // weight on the load cell at start
@@ -16,7 +19,7 @@ constexpr double kSimInitialCelsius = 20.0;
 
 struct GaugeStore
 {
-    DeviceImage image;
+    link::DeviceImage image;
     std::uint8_t pollingAddress = 0;
 };
 
@@ -32,3 +35,5 @@ GaugeStore OtherGaugeStore(std::uint8_t pollingAddress, const std::array<std::ui
 
 // The gauge's texts are blank-padded to their packed length and packed.
 void SetPackedText(std::uint8_t* bytes, int byteCount, const char* text);
+
+} // namespace dorvane::sim

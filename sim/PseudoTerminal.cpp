@@ -7,6 +7,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace dorvane::sim
+{
+
 PseudoTerminal::~PseudoTerminal()
 {
     Close();
@@ -53,3 +56,5 @@ void PseudoTerminal::Close()
     master_ = -1;
     slavePath_.clear();
 }
+
+} // namespace dorvane::sim

@@ -5,6 +5,9 @@
 
 #include <string>
 
+namespace dorvane::sim
+{
+
 class PseudoTerminal
 {
 public:
@@ -29,3 +32,5 @@ private:
     std::string slavePath_;
     std::string lastError_;
 };
+
+} // namespace dorvane::sim

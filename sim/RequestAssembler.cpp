@@ -4,6 +4,9 @@
 
 #include <algorithm>
 
+namespace dorvane::sim
+{
+
 RequestAssembler::RequestAssembler(int minimumPreambles)
     : minimumPreambles_(std::max(1, minimumPreambles))
 {
@@ -61,8 +64,10 @@ bool RequestAssembler::Feed(std::uint8_t byte)
     frame_.dataLength = bytes_[static_cast<std::size_t>(headerLength_ + 1)];
     std::copy_n(bytes_.begin() + headerLength_ + 2, frame_.dataLength, frame_.data.begin());
     frame_.checkByteOk =
-        CheckByte(bytes_.data(), frameEnd_) == bytes_[static_cast<std::size_t>(frameEnd_)];
+        link::CheckByte(bytes_.data(), frameEnd_) == bytes_[static_cast<std::size_t>(frameEnd_)];
     frame_.preambles = preambleRun_;
     Reset();
     return true;
 }
+
+} // namespace dorvane::sim

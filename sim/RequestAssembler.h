@@ -7,6 +7,9 @@
 #include <array>
 #include <cstdint>
 
+namespace dorvane::sim
+{
+
 constexpr std::uint8_t kShortRequestDelimiter = 0x02;
 constexpr std::uint8_t kLongRequestDelimiter = 0x82;
 constexpr int kShortAddressBytes = 1;
@@ -52,3 +55,5 @@ private:
     std::array<std::uint8_t, 1 + kLongAddressBytes + 2 + 255 + 1> bytes_{};
     RequestFrame frame_;
 };
+
+} // namespace dorvane::sim

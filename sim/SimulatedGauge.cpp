@@ -12,6 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace dorvane::sim
+{
+
 namespace
 {
 constexpr std::uint8_t kShortReplyDelimiter = 0x06;
@@ -37,14 +40,14 @@ std::vector<std::uint8_t> Frame(std::uint8_t delimiter, const std::uint8_t* addr
     frame.push_back(command);
     frame.push_back(static_cast<std::uint8_t>(bodyLength));
     frame.insert(frame.end(), body, body + bodyLength);
-    frame.push_back(CheckByte(frame.data() + start, static_cast<int>(frame.size() - start)));
+    frame.push_back(link::CheckByte(frame.data() + start, static_cast<int>(frame.size() - start)));
     return frame;
 }
 
 std::int32_t PointIndexOf(const RequestFrame& frame)
 {
-    if ((frame.command == HartCommand::WriteCalibrationPoint ||
-         frame.command == HartCommand::ReadCalibrationPoint) &&
+    if ((frame.command == link::HartCommand::WriteCalibrationPoint ||
+         frame.command == link::HartCommand::ReadCalibrationPoint) &&
         frame.dataLength >= 1)
         return frame.data[0];
     return -1;
@@ -72,7 +75,7 @@ bool SimulatedGauge::Start(const std::string& linkPath)
         if (wakeFd_ >= 0)
             ::close(wakeFd_);
         wakeFd_ = -1;
-        MutexLock lock(mutex_);
+        link::MutexLock lock(mutex_);
         lastError_ = reason;
         return false;
     };
@@ -97,7 +100,7 @@ bool SimulatedGauge::Start(const std::string& linkPath)
             return fail("symlink " + linkPath + ": " + std::strerror(errno));
     }
     {
-        MutexLock lock(mutex_);
+        link::MutexLock lock(mutex_);
         slavePath_ = pty_.SlavePath();
         linkPath_ = linkPath;
         lastError_.clear();
@@ -125,7 +128,7 @@ void SimulatedGauge::Stop()
     wakeFd_ = -1;
     std::string link;
     {
-        MutexLock lock(mutex_);
+        link::MutexLock lock(mutex_);
         link = linkPath_;
         if (!link.empty())
         {
@@ -150,110 +153,110 @@ bool SimulatedGauge::IsRunning() const
 
 std::string SimulatedGauge::SlavePath() const
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     return slavePath_;
 }
 
 std::string SimulatedGauge::LinkPath() const
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     return linkPath_;
 }
 
 std::string SimulatedGauge::LastError() const
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     return lastError_;
 }
 
 void SimulatedGauge::SetWeight(double grams)
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     grams_ = grams;
 }
 
 void SimulatedGauge::SetTemperature(double celsius)
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     celsius_ = celsius;
 }
 
 void SimulatedGauge::SetNoise(double gramsStandardDeviation)
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     noise_ = std::max(0.0, gramsStandardDeviation);
 }
 
 double SimulatedGauge::Weight() const
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     return grams_;
 }
 
 double SimulatedGauge::Temperature() const
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     return celsius_;
 }
 
 double SimulatedGauge::Noise() const
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     return noise_;
 }
 
-void SimulatedGauge::SetLiveEdit(std::function<void(LiveReadings&)> edit)
+void SimulatedGauge::SetLiveEdit(std::function<void(link::LiveReadings&)> edit)
 {
-    MutexLock guard(mutex_);
+    link::MutexLock guard(mutex_);
     liveEdit_ = std::move(edit);
 }
 
-LiveReadings SimulatedGauge::ReadingsNow() const
+link::LiveReadings SimulatedGauge::ReadingsNow() const
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     std::mt19937 unused;
     return ComputeLiveReadings(store_.image, grams_, celsius_, 0.0, unused);
 }
 
 void SimulatedGauge::SetFirmwareVersion(std::uint8_t tenths)
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     store_.image.identity.softwareRev = tenths;
 }
 
 void SimulatedGauge::SetPollingAddress(std::uint8_t address)
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     store_.pollingAddress = address;
 }
 
 void SimulatedGauge::SetFault(GaugeFault fault, bool on, FaultScope scope)
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     faults_[static_cast<std::size_t>(fault)] = {{on ? kUntilOff : 0, scope}, 0};
 }
 
 void SimulatedGauge::ArmFault(GaugeFault fault, int replies, FaultScope scope)
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     faults_[static_cast<std::size_t>(fault)] = {{std::max(0, replies), scope}, 0};
 }
 
 bool SimulatedGauge::FaultActive(GaugeFault fault) const
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     return faults_[static_cast<std::size_t>(fault)].setting.replies != 0;
 }
 
 FaultSetting SimulatedGauge::Fault(GaugeFault fault) const
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     return faults_[static_cast<std::size_t>(fault)].setting;
 }
 
 void SimulatedGauge::ClearFaults()
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     faults_.fill({});
     responseCode_ = 0;
     responseCodeSwitch_ = {};
@@ -262,19 +265,19 @@ void SimulatedGauge::ClearFaults()
 
 void SimulatedGauge::SetLateReplyDelay(std::chrono::milliseconds delay)
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     lateReplyDelay_ = std::max(std::chrono::milliseconds(0), delay);
 }
 
 std::chrono::milliseconds SimulatedGauge::LateReplyDelay() const
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     return lateReplyDelay_;
 }
 
 void SimulatedGauge::SetLateReply(std::chrono::milliseconds delay, FaultScope scope)
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     FaultSwitch& late = faults_[static_cast<std::size_t>(GaugeFault::LateReply)];
     if (delay.count() <= 0)
     {
@@ -287,14 +290,14 @@ void SimulatedGauge::SetLateReply(std::chrono::milliseconds delay, FaultScope sc
 
 void SimulatedGauge::SetResponseCode(std::uint8_t code, int replies, FaultScope scope)
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     responseCode_ = code;
     responseCodeSwitch_ = {{code == 0 ? 0 : (replies < 0 ? kUntilOff : replies), scope}, 0};
 }
 
 ResponseCodeSetting SimulatedGauge::ResponseCode() const
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     if (responseCodeSwitch_.setting.replies == 0)
         return {};
     return {responseCode_, responseCodeSwitch_.setting.replies, responseCodeSwitch_.setting.scope};
@@ -304,64 +307,64 @@ bool SimulatedGauge::SetLineNoise(double percent)
 {
     if (!(percent >= 0.0 && percent <= 100.0)) // NaN fails both
         return false;
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     lineNoisePercent_ = percent;
     return true;
 }
 
 double SimulatedGauge::LineNoise() const
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     return lineNoisePercent_;
 }
 
 void SimulatedGauge::SetLineNoiseSeed(std::uint32_t seed)
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     lineRandom_.seed(seed);
 }
 
 void SimulatedGauge::SetPacing(bool on, int turnaroundMs)
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     paced_ = on;
     turnaroundMs_ = std::max(0, turnaroundMs);
 }
 
 bool SimulatedGauge::Paced() const
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     return paced_;
 }
 
 int SimulatedGauge::TurnaroundMs() const
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     return turnaroundMs_;
 }
 
 GaugeStore SimulatedGauge::Store() const
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     return store_;
 }
 
 void SimulatedGauge::SetStore(const GaugeStore& store)
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     store_ = store;
 }
 
 std::size_t SimulatedGauge::AddGauge(const GaugeStore& store)
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     added_.push_back(store);
     return added_.size();
 }
 
 bool SimulatedGauge::RemoveGauge(std::size_t index)
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     if (index == 0 || index > added_.size())
         return false;
     added_.erase(added_.begin() + static_cast<std::ptrdiff_t>(index - 1));
@@ -370,13 +373,13 @@ bool SimulatedGauge::RemoveGauge(std::size_t index)
 
 void SimulatedGauge::RemoveAddedGauges()
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     added_.clear();
 }
 
 std::vector<GaugeStore> SimulatedGauge::Gauges() const
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     std::vector<GaugeStore> all{store_};
     all.insert(all.end(), added_.begin(), added_.end());
     return all;
@@ -384,26 +387,26 @@ std::vector<GaugeStore> SimulatedGauge::Gauges() const
 
 std::vector<ReceivedRequest> SimulatedGauge::Requests() const
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     return requests_;
 }
 
 GaugeCounters SimulatedGauge::Counters() const
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     return counters_;
 }
 
 void SimulatedGauge::ClearRequests()
 {
-    MutexLock lock(mutex_);
+    link::MutexLock lock(mutex_);
     requests_.clear();
     counters_ = {};
 }
 
 bool SimulatedGauge::WaitForRequests(std::size_t count, int timeoutMs) const
 {
-    UniqueMutexLock lock(mutex_);
+    link::UniqueMutexLock lock(mutex_);
     requestArrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                              [&]() REQUIRES(mutex_)
                              { return counters_.requests >= count || !running_; });
@@ -458,7 +461,7 @@ void SimulatedGauge::SendDueReplies()
         const HeldReply reply = std::move(held_.front());
         held_.erase(held_.begin());
         Send(reply.bytes, reply.paced);
-        MutexLock lock(mutex_);
+        link::MutexLock lock(mutex_);
         ++counters_.lateReplies;
     }
 }
@@ -522,7 +525,7 @@ void SimulatedGauge::TakeBytes(const std::uint8_t* bytes, int count)
     {
         // The preamble counts the gauges expect may have changed with their stores; each
         // gauge checks its own count once a frame is complete.
-        MutexLock lock(mutex_);
+        link::MutexLock lock(mutex_);
         int fewest = store_.image.identity.requestPreambles;
         for (const GaugeStore& other : added_)
             fewest = std::min<int>(fewest, other.image.identity.requestPreambles);
@@ -547,7 +550,7 @@ void SimulatedGauge::HandleFrame()
     bool late = false;
     std::chrono::milliseconds lateBy{0};
     {
-        MutexLock lock(mutex_);
+        link::MutexLock lock(mutex_);
         if (!request.checkByteOk)
         {
             ++counters_.badCheckBytes;
@@ -575,7 +578,7 @@ void SimulatedGauge::HandleFrame()
             reply.responseCode = responseCode_; // refused or garbled: nothing done, no data
         else
         {
-            if (command == HartCommand::ReadLiveReadings)
+            if (command == link::HartCommand::ReadLiveReadings)
             {
                 store.image.live =
                     ComputeLiveReadings(store.image, grams_, celsius_, noise_, random_);
@@ -584,10 +587,10 @@ void SimulatedGauge::HandleFrame()
             }
             const GaugeStore before = store;
             reply = AnswerCommand(store, command, request.data.data(), request.dataLength);
-            const bool write = command == HartCommand::WritePollingAddress ||
-                               command == HartCommand::WriteMessage ||
-                               (command >= HartCommand::WriteCalibrationBlock &&
-                                command <= HartCommand::BeginPointWrites && command % 2 == 0);
+            const bool write = command == link::HartCommand::WritePollingAddress ||
+                               command == link::HartCommand::WriteMessage ||
+                               (command >= link::HartCommand::WriteCalibrationBlock &&
+                                command <= link::HartCommand::BeginPointWrites && command % 2 == 0);
             if (write && TakeFault(GaugeFault::KeepsOldValues, command))
                 store = before;
             // A warning is added to a success; the gauge's own refusals stand.
@@ -597,13 +600,13 @@ void SimulatedGauge::HandleFrame()
         if (TakeFault(GaugeFault::DroppedReply, command))
             return;
 
-        if (command == HartCommand::ReadCalibrationBlock &&
-            reply.data.size() >= kCalibrationBlockWireBytes &&
+        if (command == link::HartCommand::ReadCalibrationBlock &&
+            reply.data.size() >= link::kCalibrationBlockWireBytes &&
             TakeFault(GaugeFault::WrongBlockCrc, command))
-            reply.data[kCalibrationBlockBytes] ^= 0x01;
-        if (command == HartCommand::ReadCalibrationPoint && !reply.data.empty() &&
+            reply.data[link::kCalibrationBlockBytes] ^= 0x01;
+        if (command == link::HartCommand::ReadCalibrationPoint && !reply.data.empty() &&
             TakeFault(GaugeFault::PointIndex40, command))
-            reply.data[0] = kPointCapacity;
+            reply.data[0] = link::kPointCapacity;
 
         int preambles = kSimReplyPreambles;
         if (TakeFault(GaugeFault::FewPreambles, command))
@@ -614,7 +617,7 @@ void SimulatedGauge::HandleFrame()
         if (TakeFault(GaugeFault::BurstFrames, command))
         {
             std::uint8_t body[2 + 1 + 4] = {kResponseOk, 0, kUnitGram};
-            FloatToBytes(store.image.live.liveValue3, body + 3);
+            link::FloatToBytes(store.image.live.liveValue3, body + 3);
             // A short burst frame: one address byte with the burst-mode bit.
             const std::uint8_t address = static_cast<std::uint8_t>(0x40 | store.pollingAddress);
             out = Frame(kBurstDelimiter, &address, kShortAddressBytes, kBurstCommand, body,
@@ -638,8 +641,8 @@ void SimulatedGauge::HandleFrame()
                 request.longFrame
                     ? static_cast<std::uint8_t>(frame[last] + 1)
                     : static_cast<std::uint8_t>((frame[last] & 0xC0) | ((frame[last] + 1) & 0x3F));
-            frame.back() =
-                CheckByte(frame.data() + preambles, static_cast<int>(frame.size()) - preambles - 1);
+            frame.back() = link::CheckByte(frame.data() + preambles,
+                                           static_cast<int>(frame.size()) - preambles - 1);
         }
         if (TakeFault(GaugeFault::WrongCheckByte, command))
             frame.back() ^= 0x5A;
@@ -688,14 +691,14 @@ GaugeStore* SimulatedGauge::Addressee(const RequestFrame& request, std::size_t& 
     for (index = 0; index < count; ++index)
     {
         GaugeStore& store = index == 0 ? store_ : added_[index - 1];
-        const DeviceIdentity& id = store.image.identity;
+        const link::DeviceIdentity& id = store.image.identity;
         bool mine;
         if (request.longFrame)
             mine = (request.address[0] & 0x3F) == (id.manufacturerId & 0x3F) &&
                    request.address[1] == id.deviceType && request.address[2] == id.deviceId[0] &&
                    request.address[3] == id.deviceId[1] && request.address[4] == id.deviceId[2];
         else // a short frame is only for identifying the gauge by its polling address
-            mine = request.command == HartCommand::ReadUniqueIdentifier &&
+            mine = request.command == link::HartCommand::ReadUniqueIdentifier &&
                    (request.address[0] & 0x3F) == store.pollingAddress;
         if (mine && request.preambles >= id.requestPreambles)
             return &store;
@@ -753,3 +756,5 @@ bool SimulatedGauge::WriteAll(const std::uint8_t* bytes, std::size_t count)
     }
     return done == count;
 }
+
+} // namespace dorvane::sim

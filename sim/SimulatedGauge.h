@@ -25,6 +25,9 @@
 #include <thread>
 #include <vector>
 
+namespace dorvane::sim
+{
+
 constexpr int kSimReplyPreambles = 5;
 constexpr int kSimFewPreambles = 2;
 constexpr int kSimManyPreambles = 24;
@@ -102,10 +105,10 @@ public:
     double Noise() const EXCLUDES(mutex_);
 
     // The live readings for the present weight and temperature, without noise.
-    LiveReadings ReadingsNow() const EXCLUDES(mutex_);
+    link::LiveReadings ReadingsNow() const EXCLUDES(mutex_);
     // Changes every live reading the gauge sends from now on (a broken sensor's zero or
     // not-a-number); an empty function goes back to the physical model.
-    void SetLiveEdit(std::function<void(LiveReadings&)> edit) EXCLUDES(mutex_);
+    void SetLiveEdit(std::function<void(link::LiveReadings&)> edit) EXCLUDES(mutex_);
 
     void SetFirmwareVersion(std::uint8_t tenths) EXCLUDES(mutex_);
     void SetPollingAddress(std::uint8_t address) EXCLUDES(mutex_);
@@ -207,7 +210,7 @@ private:
     bool WriteAll(const std::uint8_t* bytes, std::size_t count) EXCLUDES(mutex_);
     void Nap(std::chrono::microseconds duration) EXCLUDES(mutex_); // cut short by Stop
 
-    mutable Mutex mutex_;
+    mutable link::Mutex mutex_;
     // Notified under mutex_ when a request is taken, after it when the gauge stops.
     mutable std::condition_variable_any requestArrived_;
     GaugeStore store_ GUARDED_BY(mutex_);
@@ -216,7 +219,7 @@ private:
     double grams_ GUARDED_BY(mutex_);
     double celsius_ GUARDED_BY(mutex_);
     double noise_ GUARDED_BY(mutex_) = 0;
-    std::function<void(LiveReadings&)> liveEdit_ GUARDED_BY(mutex_);
+    std::function<void(link::LiveReadings&)> liveEdit_ GUARDED_BY(mutex_);
     std::array<FaultSwitch, kGaugeFaultCount> faults_ GUARDED_BY(mutex_){};
     std::chrono::milliseconds lateReplyDelay_ GUARDED_BY(mutex_) = kDefaultLateReplyDelay;
     std::uint8_t responseCode_ GUARDED_BY(mutex_) = 0;
@@ -242,3 +245,5 @@ private:
     std::atomic<bool> running_{false};
     std::atomic<bool> stopping_{false};
 };
+
+} // namespace dorvane::sim

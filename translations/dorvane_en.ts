@@ -2,343 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
-    <name>AboutDialog</name>
-    <message>
-        <source>Программа настройки уровнемера</source>
-        <translation>Level gauge service tool</translation>
-    </message>
-    <message>
-        <source>ОК</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>О программе</source>
-        <translation>About</translation>
-    </message>
-    <message>
-        <source>версия %1</source>
-        <translation>version %1</translation>
-    </message>
-</context>
-<context>
-    <name>BackupActions</name>
-    <message>
-        <source>Резервные копии (*.json);;Все файлы (*)</source>
-        <translation>Backups (*.json);;All files (*)</translation>
-    </message>
-    <message>
-        <source>Папка:</source>
-        <translation>Look in:</translation>
-    </message>
-    <message>
-        <source>Имя файла:</source>
-        <translation>File name:</translation>
-    </message>
-    <message>
-        <source>Тип файлов:</source>
-        <translation>Files of type:</translation>
-    </message>
-    <message>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Да</source>
-        <translation>Yes</translation>
-    </message>
-    <message>
-        <source>Нет</source>
-        <translation>No</translation>
-    </message>
-    <message>
-        <source>Сохранить резервную копию</source>
-        <translation>Save backup</translation>
-    </message>
-    <message>
-        <source>Сохранить</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>Файл %1 уже есть. Заменить его?</source>
-        <translation>File %1 already exists. Replace it?</translation>
-    </message>
-    <message>
-        <source>Открыть резервную копию</source>
-        <translation>Open backup</translation>
-    </message>
-    <message>
-        <source>Открыть</source>
-        <translation>Open</translation>
-    </message>
-    <message>
-        <source>порт %1, адрес %2</source>
-        <translation>port %1, address %2</translation>
-    </message>
-    <message>
-        <source>Резервная копия не сохранена: прибор не опознан. Подключите прибор.</source>
-        <translation>Backup not saved: gauge not identified. Connect the gauge.</translation>
-    </message>
-    <message>
-        <source>Резервная копия не сохранена: в этом подключении из прибора не прочитаны: %1. Копия без них не была бы копией всего прибора.</source>
-        <translation>Backup not saved: not read from the gauge in this connection: %1. Without them the backup would not hold the whole gauge.</translation>
-    </message>
-    <message>
-        <source>Резервная копия не сохранена: файл %1 не записан (%2).</source>
-        <translation>Backup not saved: file %1 not written (%2).</translation>
-    </message>
-    <message>
-        <source>Резервная копия прибора %1 сохранена:
-%2</source>
-        <translation>Backup of gauge %1 saved:
-%2</translation>
-    </message>
-    <message>
-        <source>Файл: %1
-Копия прибора %2, %3, сохранена %4.
-Прибор: %5, %6.</source>
-        <translation>File: %1
-Backup of gauge %2, %3, saved %4.
-Gauge: %5, %6.</translation>
-    </message>
-    <message>
-        <source>Сравнение невозможно: %1.</source>
-        <translation>Cannot compare: %1.</translation>
-    </message>
-    <message>
-        <source>Сравнение невозможно: прибор не опознан. Подключите прибор.</source>
-        <translation>Cannot compare: gauge not identified. Connect the gauge.</translation>
-    </message>
-    <message>
-        <source>Восстановление невозможно: %1. В прибор ничего не записано.</source>
-        <translation>Cannot restore: %1. Nothing was written to the gauge.</translation>
-    </message>
-    <message>
-        <source>файл %1: %2</source>
-        <translation>file %1: %2</translation>
-    </message>
-    <message>
-        <source>прибор не опознан, подключите прибор</source>
-        <translation>gauge not identified, connect the gauge</translation>
-    </message>
-    <message>
-        <source>Записать в прибор %1 параметры и сообщение из резервной копии, сохранённой %2?
-
-Файл: %3</source>
-        <translation>Write the parameters and message from the backup saved %2 to gauge %1?
-
-File: %3</translation>
-    </message>
-    <message>
-        <source>Резервная копия снята с другого прибора.
-
-В файле: %1
-Подключён: %2
-
-Записать параметры и сообщение из копии прибора %1 в подключённый прибор %2?
-
-Файл: %3</source>
-        <translation>The backup was taken from another gauge.
-
-In the file: %1
-Connected: %2
-
-Write the parameters and message from the backup of gauge %1 to the connected gauge %2?
-
-File: %3</translation>
-    </message>
-    <message>
-        <source>Записать в прибор %1 также градуировку из файла (блок и точки: %2)? Градуировка, которую прибор хранит сейчас, будет заменена.</source>
-        <translation>Also write the calibration from the file (block and points: %2) to gauge %1? The calibration the gauge holds now will be replaced.</translation>
-    </message>
-    <message>
-        <source>Запись из файла ещё идёт. О записях, которые прибор не подтвердит, будет сообщено.</source>
-        <translation>Writing from the file is still going on. Writes the gauge does not confirm will be reported.</translation>
-    </message>
-    <message>
-        <source>Сравнение с файлом</source>
-        <translation>Compare with file</translation>
-    </message>
-    <message>
-        <source>Восстановление из файла</source>
-        <translation>Restore from file</translation>
-    </message>
-</context>
-<context>
-    <name>CalibDialog</name>
-    <message>
-        <source>Код тензодатчика</source>
-        <translation>Strain code</translation>
-    </message>
-    <message>
-        <source>Код температуры</source>
-        <translation>Temp. code</translation>
-    </message>
-    <message>
-        <source>Темп.</source>
-        <translation>Temp</translation>
-    </message>
-    <message>
-        <source>Удалить точку</source>
-        <translation>Remove point</translation>
-    </message>
-    <message>
-        <source>Сбросить градуировку</source>
-        <translation>Reset calibration</translation>
-    </message>
-    <message>
-        <source>В буфер обмена</source>
-        <translation>Copy to clipboard</translation>
-    </message>
-    <message>
-        <source>Сохранить градуировку</source>
-        <translation>Save calibration</translation>
-    </message>
-    <message>
-        <source>Закрыть</source>
-        <translation>Close</translation>
-    </message>
-    <message>
-        <source>Сертификат…</source>
-        <translation>Certificate…</translation>
-    </message>
-    <message>
-        <source> Градуировка</source>
-        <translation> Calibration</translation>
-    </message>
-    <message>
-        <source>К0</source>
-        <translation>K0</translation>
-    </message>
-    <message>
-        <source>К1</source>
-        <translation>K1</translation>
-    </message>
-    <message>
-        <source>К2</source>
-        <translation>K2</translation>
-    </message>
-    <message>
-        <source>К3</source>
-        <translation>K3</translation>
-    </message>
-    <message>
-        <source>К4</source>
-        <translation>K4</translation>
-    </message>
-    <message>
-        <source>1234 г</source>
-        <translation>1234 g</translation>
-    </message>
-    <message>
-        <source>1234 мм</source>
-        <translation>1234 mm</translation>
-    </message>
-    <message>
-        <source>N</source>
-        <translation>N</translation>
-    </message>
-    <message>
-        <source>Вес [грамм]</source>
-        <translation>Weight [g]</translation>
-    </message>
-    <message>
-        <source>Вес (код)</source>
-        <translation>Weight (code)</translation>
-    </message>
-    <message>
-        <source>Темпер. (код)</source>
-        <translation>Temp. (code)</translation>
-    </message>
-    <message>
-        <source>Вес (по град.)</source>
-        <translation>Weight (by cal.)</translation>
-    </message>
-    <message>
-        <source>Расхождение</source>
-        <translation>Discrepancy</translation>
-    </message>
-    <message>
-        <source>Запись в CSV</source>
-        <translation>Record to CSV</translation>
-    </message>
-    <message>
-        <source>В блоке градуировки указано точек: %1; в приборе их не больше %2, показаны %2</source>
-        <translation>The calibration block counts %1 points; the gauge holds at most %2, %2 shown</translation>
-    </message>
-    <message>
-        <source>Вес «%1» не является конечным числом: точка не добавлена. Исправьте вес в настройках программы.</source>
-        <translation>Weight &quot;%1&quot; is not a finite number: point not added. Correct the weight in the program settings.</translation>
-    </message>
-    <message>
-        <source>Да</source>
-        <translation>Yes</translation>
-    </message>
-    <message>
-        <source>Нет</source>
-        <translation>No</translation>
-    </message>
-    <message>
-        <source>Сохранить сертификат</source>
-        <translation>Save certificate</translation>
-    </message>
-    <message>
-        <source>Запись показаний в CSV</source>
-        <translation>Record readings to CSV</translation>
-    </message>
-    <message>
-        <source>Градуировка не сохранена в прибор. Закрыть?</source>
-        <translation>The calibration is not saved to the gauge. Close?</translation>
-    </message>
-    <message>
-        <source>В приборе помещается не более 40 точек. Чтобы добавить точку, удалите одну из списка.</source>
-        <translation>The gauge holds at most 40 points. To add a point, remove one from the list.</translation>
-    </message>
-    <message>
-        <source>Ожидание стабильных показаний для %s г: повесьте груз (повторное нажатие отменяет)</source>
-        <translation>Waiting for steady readings for %s g: hang the weight (press again to cancel)</translation>
-    </message>
-    <message>
-        <source>Градуировка прибора не прочитана при этом подключении: список пуст</source>
-        <translation>The gauge calibration was not read in this connection: the list is empty</translation>
-    </message>
-    <message>
-        <source>Коэффициенты в приборе не соответствуют точкам (сохранение прервано?): сохраните снова</source>
-        <translation>The coefficients in the gauge do not match its points (save interrupted?): save again</translation>
-    </message>
-    <message>
-        <source>Прибор не отвечает: показания не обновляются</source>
-        <translation>The gauge does not answer: readings are not updated</translation>
-    </message>
-    <message>
-        <source>Сертификат сохранён: %1</source>
-        <translation>Certificate saved: %1</translation>
-    </message>
-    <message>
-        <source>Сертификат не сохранён (%1): %2</source>
-        <translation>Certificate not saved (%1): %2</translation>
-    </message>
-    <message>
-        <source>Запись показаний в CSV не начата (%1): %2</source>
-        <translation>Recording readings to CSV not started (%1): %2</translation>
-    </message>
-    <message>
-        <source>Запись показаний в CSV остановлена: файл %1 не записывается (%2). Записанные строки сохранены.</source>
-        <translation>Recording readings to CSV stopped: file %1 cannot be written (%2). The lines written are kept.</translation>
-    </message>
-    <message>
-        <source>Градуировка не сохранена: среди весов или коэффициентов есть значение, не являющееся конечным числом. В прибор ничего не записано.</source>
-        <translation>Calibration not saved: a weight or coefficient is not a finite number. Nothing was written to the gauge.</translation>
-    </message>
-    <message>
-        <source>%.2f г</source>
-        <translation>%.2f g</translation>
-    </message>
-    <message>
-        <source>%.2f мм</source>
-        <translation>%.2f mm</translation>
-    </message>
-</context>
-<context>
     <name>DataExchange</name>
     <message>
         <source>Введите число.</source>
@@ -355,96 +18,6 @@ File: %3</translation>
     <message>
         <source>Введите не более %1 знаков.</source>
         <translation>Enter no more than %1 characters.</translation>
-    </message>
-</context>
-<context>
-    <name>DeviceParameters</name>
-    <message>
-        <source>Основные параметры</source>
-        <translation>Main parameters</translation>
-    </message>
-    <message>
-        <source>Диаметр буйка [мм]</source>
-        <translation>Displacer diameter [mm]</translation>
-    </message>
-    <message>
-        <source>Масса буйка   [грамм]</source>
-        <translation>Displacer mass [g]</translation>
-    </message>
-    <message>
-        <source>Длина буйка  [мм]</source>
-        <translation>Displacer length [mm]</translation>
-    </message>
-    <message>
-        <source>Плотность жидкости [кг/м3]</source>
-        <translation>Liquid density [kg/m3]</translation>
-    </message>
-    <message>
-        <source>Плотность газа [кг/м3]</source>
-        <translation>Gas density [kg/m3]</translation>
-    </message>
-    <message>
-        <source>Уровень 0%   [грамм]</source>
-        <translation>Level 0%   [g]</translation>
-    </message>
-    <message>
-        <source>Уровень 100%   [грамм]</source>
-        <translation>Level 100%   [g]</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Параметры</source>
-        <translation>Parameters</translation>
-    </message>
-    <message>
-        <source>Параметры из прибора не прочитаны.</source>
-        <translation>Parameters not read from the gauge.</translation>
-    </message>
-</context>
-<context>
-    <name>IdentPage</name>
-    <message>
-        <source>Основная информация</source>
-        <translation>General information</translation>
-    </message>
-    <message>
-        <source>Адрес</source>
-        <translation>Address</translation>
-    </message>
-    <message>
-        <source>Идентификатор</source>
-        <translation>Device ID</translation>
-    </message>
-    <message>
-        <source>Сообщение</source>
-        <translation>Message</translation>
-    </message>
-    <message>
-        <source>Описание</source>
-        <translation>Descriptor</translation>
-    </message>
-    <message>
-        <source>Метка</source>
-        <translation>Tag</translation>
-    </message>
-    <message>
-        <source>Дата выпуска</source>
-        <translation>Date</translation>
-    </message>
-    <message>
-        <source>Номер сборки</source>
-        <translation>Assembly no.</translation>
-    </message>
-    <message>
-        <source>Такой даты нет в календаре: прибор хранит её как есть</source>
-        <translation>No such day in the calendar: shown as the gauge holds it</translation>
     </message>
 </context>
 <context>
@@ -717,7 +290,276 @@ The event log&apos;s folder cannot be created</translation>
     </message>
 </context>
 <context>
-    <name>MainWindow</name>
+    <name>QueueProgressWait</name>
+    <message>
+        <source>Загрузка параметров из прибора</source>
+        <translation>Loading parameters from the gauge</translation>
+    </message>
+    <message>
+        <source>Запись параметров в прибор</source>
+        <translation>Writing parameters to the gauge</translation>
+    </message>
+    <message>
+        <source><byte value="xd"/>
+      Нажмите Esc или Cancel для выхода.</source>
+        <translation><byte value="xd"/>
+      Press Esc or Cancel to leave.</translation>
+    </message>
+</context>
+<context>
+    <name>dorvane::app::ui::AboutDialog</name>
+    <message>
+        <source>Программа настройки уровнемера</source>
+        <translation>Level gauge service tool</translation>
+    </message>
+    <message>
+        <source>ОК</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>О программе</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>версия %1</source>
+        <translation>version %1</translation>
+    </message>
+</context>
+<context>
+    <name>dorvane::app::ui::BackupActions</name>
+    <message>
+        <source>Резервные копии (*.json);;Все файлы (*)</source>
+        <translation>Backups (*.json);;All files (*)</translation>
+    </message>
+    <message>
+        <source>Папка:</source>
+        <translation>Look in:</translation>
+    </message>
+    <message>
+        <source>Имя файла:</source>
+        <translation>File name:</translation>
+    </message>
+    <message>
+        <source>Тип файлов:</source>
+        <translation>Files of type:</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Сохранить резервную копию</source>
+        <translation>Save backup</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Файл %1 уже есть. Заменить его?</source>
+        <translation>File %1 already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>Открыть резервную копию</source>
+        <translation>Open backup</translation>
+    </message>
+    <message>
+        <source>Открыть</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>порт %1, адрес %2</source>
+        <translation>port %1, address %2</translation>
+    </message>
+    <message>
+        <source>Резервная копия не сохранена: прибор не опознан. Подключите прибор.</source>
+        <translation>Backup not saved: gauge not identified. Connect the gauge.</translation>
+    </message>
+    <message>
+        <source>Резервная копия не сохранена: в этом подключении из прибора не прочитаны: %1. Копия без них не была бы копией всего прибора.</source>
+        <translation>Backup not saved: not read from the gauge in this connection: %1. Without them the backup would not hold the whole gauge.</translation>
+    </message>
+    <message>
+        <source>Резервная копия не сохранена: файл %1 не записан (%2).</source>
+        <translation>Backup not saved: file %1 not written (%2).</translation>
+    </message>
+    <message>
+        <source>Резервная копия прибора %1 сохранена:
+%2</source>
+        <translation>Backup of gauge %1 saved:
+%2</translation>
+    </message>
+    <message>
+        <source>Файл: %1
+Копия прибора %2, %3, сохранена %4.
+Прибор: %5, %6.</source>
+        <translation>File: %1
+Backup of gauge %2, %3, saved %4.
+Gauge: %5, %6.</translation>
+    </message>
+    <message>
+        <source>Сравнение невозможно: %1.</source>
+        <translation>Cannot compare: %1.</translation>
+    </message>
+    <message>
+        <source>Сравнение невозможно: прибор не опознан. Подключите прибор.</source>
+        <translation>Cannot compare: gauge not identified. Connect the gauge.</translation>
+    </message>
+    <message>
+        <source>Восстановление невозможно: %1. В прибор ничего не записано.</source>
+        <translation>Cannot restore: %1. Nothing was written to the gauge.</translation>
+    </message>
+    <message>
+        <source>файл %1: %2</source>
+        <translation>file %1: %2</translation>
+    </message>
+    <message>
+        <source>прибор не опознан, подключите прибор</source>
+        <translation>gauge not identified, connect the gauge</translation>
+    </message>
+    <message>
+        <source>Записать в прибор %1 параметры и сообщение из резервной копии, сохранённой %2?
+
+Файл: %3</source>
+        <translation>Write the parameters and message from the backup saved %2 to gauge %1?
+
+File: %3</translation>
+    </message>
+    <message>
+        <source>Резервная копия снята с другого прибора.
+
+В файле: %1
+Подключён: %2
+
+Записать параметры и сообщение из копии прибора %1 в подключённый прибор %2?
+
+Файл: %3</source>
+        <translation>The backup was taken from another gauge.
+
+In the file: %1
+Connected: %2
+
+Write the parameters and message from the backup of gauge %1 to the connected gauge %2?
+
+File: %3</translation>
+    </message>
+    <message>
+        <source>Записать в прибор %1 также градуировку из файла (блок и точки: %2)? Градуировка, которую прибор хранит сейчас, будет заменена.</source>
+        <translation>Also write the calibration from the file (block and points: %2) to gauge %1? The calibration the gauge holds now will be replaced.</translation>
+    </message>
+    <message>
+        <source>Запись из файла ещё идёт. О записях, которые прибор не подтвердит, будет сообщено.</source>
+        <translation>Writing from the file is still going on. Writes the gauge does not confirm will be reported.</translation>
+    </message>
+    <message>
+        <source>Сравнение с файлом</source>
+        <translation>Compare with file</translation>
+    </message>
+    <message>
+        <source>Восстановление из файла</source>
+        <translation>Restore from file</translation>
+    </message>
+</context>
+<context>
+    <name>dorvane::app::ui::DeviceParameters</name>
+    <message>
+        <source>Основные параметры</source>
+        <translation>Main parameters</translation>
+    </message>
+    <message>
+        <source>Диаметр буйка [мм]</source>
+        <translation>Displacer diameter [mm]</translation>
+    </message>
+    <message>
+        <source>Масса буйка   [грамм]</source>
+        <translation>Displacer mass [g]</translation>
+    </message>
+    <message>
+        <source>Длина буйка  [мм]</source>
+        <translation>Displacer length [mm]</translation>
+    </message>
+    <message>
+        <source>Плотность жидкости [кг/м3]</source>
+        <translation>Liquid density [kg/m3]</translation>
+    </message>
+    <message>
+        <source>Плотность газа [кг/м3]</source>
+        <translation>Gas density [kg/m3]</translation>
+    </message>
+    <message>
+        <source>Уровень 0%   [грамм]</source>
+        <translation>Level 0%   [g]</translation>
+    </message>
+    <message>
+        <source>Уровень 100%   [грамм]</source>
+        <translation>Level 100%   [g]</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Параметры</source>
+        <translation>Parameters</translation>
+    </message>
+    <message>
+        <source>Параметры из прибора не прочитаны.</source>
+        <translation>Parameters not read from the gauge.</translation>
+    </message>
+</context>
+<context>
+    <name>dorvane::app::ui::IdentPage</name>
+    <message>
+        <source>Основная информация</source>
+        <translation>General information</translation>
+    </message>
+    <message>
+        <source>Адрес</source>
+        <translation>Address</translation>
+    </message>
+    <message>
+        <source>Идентификатор</source>
+        <translation>Device ID</translation>
+    </message>
+    <message>
+        <source>Сообщение</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>Описание</source>
+        <translation>Descriptor</translation>
+    </message>
+    <message>
+        <source>Метка</source>
+        <translation>Tag</translation>
+    </message>
+    <message>
+        <source>Дата выпуска</source>
+        <translation>Date</translation>
+    </message>
+    <message>
+        <source>Номер сборки</source>
+        <translation>Assembly no.</translation>
+    </message>
+    <message>
+        <source>Такой даты нет в календаре: прибор хранит её как есть</source>
+        <translation>No such day in the calendar: shown as the gauge holds it</translation>
+    </message>
+</context>
+<context>
+    <name>dorvane::app::ui::MainWindow</name>
     <message>
         <source>Резервная
 копия…</source>
@@ -907,7 +749,7 @@ Requests are being repeated.</translation>
     </message>
 </context>
 <context>
-    <name>PortList</name>
+    <name>dorvane::app::ui::PortList</name>
     <message>
         <source>Порт не выбран: выберите порт модема в списке.</source>
         <translation>No port chosen: choose the modem port in the list.</translation>
@@ -930,24 +772,7 @@ Requests are being repeated.</translation>
     </message>
 </context>
 <context>
-    <name>QueueProgressWait</name>
-    <message>
-        <source>Загрузка параметров из прибора</source>
-        <translation>Loading parameters from the gauge</translation>
-    </message>
-    <message>
-        <source>Запись параметров в прибор</source>
-        <translation>Writing parameters to the gauge</translation>
-    </message>
-    <message>
-        <source><byte value="xd"/>
-      Нажмите Esc или Cancel для выхода.</source>
-        <translation><byte value="xd"/>
-      Press Esc or Cancel to leave.</translation>
-    </message>
-</context>
-<context>
-    <name>RecordCompareDialog</name>
+    <name>dorvane::app::ui::RecordCompareDialog</name>
     <message>
         <source>Код изготовителя</source>
         <translation>Manufacturer code</translation>
@@ -1294,7 +1119,7 @@ Requests are being repeated.</translation>
     </message>
 </context>
 <context>
-    <name>ScanDialog</name>
+    <name>dorvane::app::ui::ScanDialog</name>
     <message>
         <source> и </source>
         <translation> and </translation>
@@ -1393,7 +1218,7 @@ Requests are being repeated.</translation>
     </message>
 </context>
 <context>
-    <name>SettingsDialog</name>
+    <name>dorvane::app::ui::SettingsDialog</name>
     <message>
         <source>Градуировка</source>
         <translation>Calibration</translation>
@@ -1500,7 +1325,7 @@ Requests are being repeated.</translation>
     </message>
 </context>
 <context>
-    <name>SetupPage</name>
+    <name>dorvane::app::ui::SetupPage</name>
     <message>
         <source>Изменение адреса</source>
         <translation>Change address</translation>
@@ -1547,7 +1372,7 @@ Requests are being repeated.</translation>
     </message>
 </context>
 <context>
-    <name>SimulatedGaugeMode</name>
+    <name>dorvane::app::ui::SimulatedGaugeMode</name>
     <message>
         <source>Работать с имитатором прибора внутри программы (без модема); открывается окно &quot;Имитатор прибора&quot;. Порт не сохраняется.</source>
         <translation>Work with the gauge simulator inside the program (no modem); the &quot;Gauge simulator&quot; window opens. The port is not saved.</translation>
@@ -1562,7 +1387,7 @@ Requests are being repeated.</translation>
     </message>
 </context>
 <context>
-    <name>SimulatorWindow</name>
+    <name>dorvane::app::ui::SimulatorWindow</name>
     <message>
         <source>Имитатор прибора</source>
         <translation>Gauge simulator</translation>
@@ -1669,7 +1494,182 @@ Requests are being repeated.</translation>
     </message>
 </context>
 <context>
-    <name>TechnicianDialog</name>
+    <name>dorvane::calib::ui::CalibDialog</name>
+    <message>
+        <source>Код тензодатчика</source>
+        <translation>Strain code</translation>
+    </message>
+    <message>
+        <source>Код температуры</source>
+        <translation>Temp. code</translation>
+    </message>
+    <message>
+        <source>Темп.</source>
+        <translation>Temp</translation>
+    </message>
+    <message>
+        <source>Удалить точку</source>
+        <translation>Remove point</translation>
+    </message>
+    <message>
+        <source>Сбросить градуировку</source>
+        <translation>Reset calibration</translation>
+    </message>
+    <message>
+        <source>В буфер обмена</source>
+        <translation>Copy to clipboard</translation>
+    </message>
+    <message>
+        <source>Сохранить градуировку</source>
+        <translation>Save calibration</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Сертификат…</source>
+        <translation>Certificate…</translation>
+    </message>
+    <message>
+        <source> Градуировка</source>
+        <translation> Calibration</translation>
+    </message>
+    <message>
+        <source>К0</source>
+        <translation>K0</translation>
+    </message>
+    <message>
+        <source>К1</source>
+        <translation>K1</translation>
+    </message>
+    <message>
+        <source>К2</source>
+        <translation>K2</translation>
+    </message>
+    <message>
+        <source>К3</source>
+        <translation>K3</translation>
+    </message>
+    <message>
+        <source>К4</source>
+        <translation>K4</translation>
+    </message>
+    <message>
+        <source>1234 г</source>
+        <translation>1234 g</translation>
+    </message>
+    <message>
+        <source>1234 мм</source>
+        <translation>1234 mm</translation>
+    </message>
+    <message>
+        <source>N</source>
+        <translation>N</translation>
+    </message>
+    <message>
+        <source>Вес [грамм]</source>
+        <translation>Weight [g]</translation>
+    </message>
+    <message>
+        <source>Вес (код)</source>
+        <translation>Weight (code)</translation>
+    </message>
+    <message>
+        <source>Темпер. (код)</source>
+        <translation>Temp. (code)</translation>
+    </message>
+    <message>
+        <source>Вес (по град.)</source>
+        <translation>Weight (by cal.)</translation>
+    </message>
+    <message>
+        <source>Расхождение</source>
+        <translation>Discrepancy</translation>
+    </message>
+    <message>
+        <source>Запись в CSV</source>
+        <translation>Record to CSV</translation>
+    </message>
+    <message>
+        <source>В блоке градуировки указано точек: %1; в приборе их не больше %2, показаны %2</source>
+        <translation>The calibration block counts %1 points; the gauge holds at most %2, %2 shown</translation>
+    </message>
+    <message>
+        <source>Вес «%1» не является конечным числом: точка не добавлена. Исправьте вес в настройках программы.</source>
+        <translation>Weight &quot;%1&quot; is not a finite number: point not added. Correct the weight in the program settings.</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Сохранить сертификат</source>
+        <translation>Save certificate</translation>
+    </message>
+    <message>
+        <source>Запись показаний в CSV</source>
+        <translation>Record readings to CSV</translation>
+    </message>
+    <message>
+        <source>Градуировка не сохранена в прибор. Закрыть?</source>
+        <translation>The calibration is not saved to the gauge. Close?</translation>
+    </message>
+    <message>
+        <source>В приборе помещается не более 40 точек. Чтобы добавить точку, удалите одну из списка.</source>
+        <translation>The gauge holds at most 40 points. To add a point, remove one from the list.</translation>
+    </message>
+    <message>
+        <source>Ожидание стабильных показаний для %s г: повесьте груз (повторное нажатие отменяет)</source>
+        <translation>Waiting for steady readings for %s g: hang the weight (press again to cancel)</translation>
+    </message>
+    <message>
+        <source>Градуировка прибора не прочитана при этом подключении: список пуст</source>
+        <translation>The gauge calibration was not read in this connection: the list is empty</translation>
+    </message>
+    <message>
+        <source>Коэффициенты в приборе не соответствуют точкам (сохранение прервано?): сохраните снова</source>
+        <translation>The coefficients in the gauge do not match its points (save interrupted?): save again</translation>
+    </message>
+    <message>
+        <source>Прибор не отвечает: показания не обновляются</source>
+        <translation>The gauge does not answer: readings are not updated</translation>
+    </message>
+    <message>
+        <source>Сертификат сохранён: %1</source>
+        <translation>Certificate saved: %1</translation>
+    </message>
+    <message>
+        <source>Сертификат не сохранён (%1): %2</source>
+        <translation>Certificate not saved (%1): %2</translation>
+    </message>
+    <message>
+        <source>Запись показаний в CSV не начата (%1): %2</source>
+        <translation>Recording readings to CSV not started (%1): %2</translation>
+    </message>
+    <message>
+        <source>Запись показаний в CSV остановлена: файл %1 не записывается (%2). Записанные строки сохранены.</source>
+        <translation>Recording readings to CSV stopped: file %1 cannot be written (%2). The lines written are kept.</translation>
+    </message>
+    <message>
+        <source>Градуировка не сохранена: среди весов или коэффициентов есть значение, не являющееся конечным числом. В прибор ничего не записано.</source>
+        <translation>Calibration not saved: a weight or coefficient is not a finite number. Nothing was written to the gauge.</translation>
+    </message>
+    <message>
+        <source>%.2f г</source>
+        <translation>%.2f g</translation>
+    </message>
+    <message>
+        <source>%.2f мм</source>
+        <translation>%.2f mm</translation>
+    </message>
+</context>
+<context>
+    <name>dorvane::calib::ui::TechnicianDialog</name>
     <message>
         <source>Сертификат калибровки</source>
         <translation>Calibration certificate</translation>

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QWidget>
 
+namespace dorvane::widgets
+{
+
 // Every control of our dialogs carries its numeric id as its object name, so owners and tests
 // find a control by the id beside its dialog rather than by its position or text.
 
@@ -19,3 +22,5 @@ template <class Widget> Widget* FindControl(const QWidget* dialog, int id)
 {
     return dialog->findChild<Widget*>(ControlName(id), Qt::FindDirectChildrenOnly);
 }
+
+} // namespace dorvane::widgets

@@ -8,6 +8,9 @@
 class QLineEdit;
 class QWidget;
 
+namespace dorvane::widgets
+{
+
 // Refusal texts of the dialog data exchange; %1 and %2 are filled with QString::arg.
 inline constexpr const char* kEnterNumberMessage =
     QT_TRANSLATE_NOOP("DataExchange", "Введите число.");
@@ -76,3 +79,5 @@ private:
     Direction direction_;
     bool failed_ = false;
 };
+
+} // namespace dorvane::widgets

@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+namespace dorvane::widgets
+{
+
 DialogUnits DialogUnits::FromFont(const QFont& font)
 {
     const QFontMetrics metrics(font);
@@ -30,3 +33,5 @@ QRect DialogUnits::Rect(int x, int y, int width, int height) const
     const int top = Y(y);
     return QRect(left, top, X(x + width) - left, Y(y + height) - top);
 }
+
+} // namespace dorvane::widgets

@@ -3,6 +3,9 @@
 #include <QFont>
 #include <QRect>
 
+namespace dorvane::widgets
+{
+
 // Dialog units as the window system defines them: a horizontal unit is a quarter of the dialog
 // font's average character width, a vertical unit an eighth of its character height. Layouts
 // given in these units grow and shrink with the font the desktop gives the dialog.
@@ -26,3 +29,5 @@ private:
     double baseX_;
     double baseY_;
 };
+
+} // namespace dorvane::widgets

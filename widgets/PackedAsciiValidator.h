@@ -2,6 +2,9 @@
 
 #include <QValidator>
 
+namespace dorvane::widgets
+{
+
 // Lets through only what the gauge's packed-ASCII message can hold: letters are upper-cased as
 // typed, anything else outside the packed set (lower-case-only signs, Cyrillic, ...) is refused.
 class PackedAsciiValidator : public QValidator
@@ -10,3 +13,5 @@ public:
     using QValidator::QValidator;
     State validate(QString& input, int& position) const override;
 };
+
+} // namespace dorvane::widgets

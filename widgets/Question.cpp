@@ -3,6 +3,9 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+namespace dorvane::widgets
+{
+
 bool AskYesNo(QWidget* parent, const QString& title, const QString& text, const QString& yes,
               const QString& no)
 {
@@ -14,3 +17,5 @@ bool AskYesNo(QWidget* parent, const QString& title, const QString& text, const 
     box.exec();
     return box.clickedButton() == yesButton;
 }
+
+} // namespace dorvane::widgets

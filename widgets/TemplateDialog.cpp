@@ -6,6 +6,9 @@
 #include <QEvent>
 #include <QPushButton>
 
+namespace dorvane::widgets
+{
+
 TemplateDialog::TemplateDialog(const char* context, const char* caption, int widthUnits,
                                int heightUnits, std::span<const DialogItem> items, QWidget* parent)
     : QDialog(parent), widthUnits_(widthUnits), heightUnits_(heightUnits), layout_(*this, context)
@@ -60,3 +63,5 @@ bool TemplateDialog::UpdateData(bool saveAndValidate)
 }
 
 void TemplateDialog::DoDataExchange(DataExchange&) {}
+
+} // namespace dorvane::widgets

@@ -7,6 +7,9 @@
 
 #include <span>
 
+namespace dorvane::widgets
+{
+
 class DataExchange;
 
 // A fixed-size dialog built from a template (TemplateLayout): the dialog grows with its units
@@ -43,3 +46,5 @@ private:
     int heightUnits_;
     TemplateLayout layout_;
 };
+
+} // namespace dorvane::widgets

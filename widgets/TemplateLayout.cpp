@@ -12,6 +12,9 @@
 
 #include <algorithm>
 
+namespace dorvane::widgets
+{
+
 namespace
 {
 
@@ -233,3 +236,5 @@ int TemplateLayout::Width(int widthUnits) const
     return std::max(units_.X(widthUnits),
                     reached_ + units_.X(widthUnits) - units_.X(templateRight_));
 }
+
+} // namespace dorvane::widgets

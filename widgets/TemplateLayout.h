@@ -10,6 +10,9 @@
 
 class QWidget;
 
+namespace dorvane::widgets
+{
+
 // One control of a window's template, placed in dialog units.
 struct DialogItem
 {
@@ -94,3 +97,5 @@ private:
     int templateRight_ = 0; // dialog units
     int reached_ = 0;       // pixels
 };
+
+} // namespace dorvane::widgets

@@ -4,6 +4,9 @@
 
 #include <QCommandLineParser>
 
+using namespace dorvane::app::ui;
+using namespace dorvane::sim;
+
 void AddExtraOptions(QCommandLineParser& parser)
 {
     AddSimulatedModeOptions(parser);

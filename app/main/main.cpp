@@ -43,6 +43,13 @@
 #include <cstdio>
 #include <vector>
 
+using namespace dorvane::app;
+using namespace dorvane::app::ui;
+using namespace dorvane::calib;
+using namespace dorvane::link;
+using namespace dorvane::sim;
+using namespace dorvane::widgets;
+
 namespace
 {
 

@@ -2,8 +2,11 @@
 
 #include "widgets/TemplateDialog.h"
 
+namespace dorvane::app::ui
+{
+
 // The box "О программе": the program's name and its version ("версия 0.5").
-class AboutDialog : public TemplateDialog
+class AboutDialog : public widgets::TemplateDialog
 {
     Q_OBJECT
 
@@ -13,4 +16,7 @@ public:
     explicit AboutDialog(QWidget* parent = nullptr);
 };
 
-inline constexpr const char* kAboutVersionFormat = QT_TRANSLATE_NOOP("AboutDialog", "версия %1");
+inline constexpr const char* kAboutVersionFormat =
+    QT_TRANSLATE_NOOP("dorvane::app::ui::AboutDialog", "версия %1");
+
+} // namespace dorvane::app::ui

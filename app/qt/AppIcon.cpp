@@ -7,6 +7,9 @@ static void InitIconResources()
     Q_INIT_RESOURCE(dorvane);
 }
 
+namespace dorvane::app::ui
+{
+
 QIcon AppIcon()
 {
     // Registered once; the icon itself is made on each call, so no pixmap outlives the
@@ -18,3 +21,5 @@ QIcon AppIcon()
         icon.addFile(QStringLiteral(":/icons/dorvane-%1.png").arg(size), QSize(size, size));
     return icon;
 }
+
+} // namespace dorvane::app::ui

@@ -20,10 +20,13 @@
 
 #include <atomic>
 
+namespace dorvane::app::ui
+{
+
 namespace
 {
 constexpr const char* kFileFilter =
-    QT_TRANSLATE_NOOP("BackupActions", "Резервные копии (*.json);;Все файлы (*)");
+    QT_TRANSLATE_NOOP("dorvane::app::ui::BackupActions", "Резервные копии (*.json);;Все файлы (*)");
 
 // Qt's own file dialog in the program's language (a desktop's native one speaks its own):
 // in Russian, Qt's Russian texts while it lives, when they are installed
@@ -33,7 +36,7 @@ class RussianQtTexts
 public:
     RussianQtTexts()
     {
-        if (InstalledLanguage() == Language::Russian &&
+        if (app::InstalledLanguage() == app::Language::Russian &&
             translator_.load(QStringLiteral("qtbase_ru"),
                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
             QCoreApplication::installTranslator(&translator_);
@@ -76,7 +79,7 @@ QString DefaultSaveFile(QWidget* parent, const QString& suggested)
     dialog.setDefaultSuffix(QStringLiteral("json"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.selectFile(suggested);
-    SetRussianLabels(dialog, QT_TRANSLATE_NOOP("BackupActions", "Сохранить"));
+    SetRussianLabels(dialog, QT_TRANSLATE_NOOP("dorvane::app::ui::BackupActions", "Сохранить"));
     for (;;)
     {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -95,7 +98,7 @@ QString DefaultOpenFile(QWidget* parent, const QString& folder)
                        BackupActions::tr(kFileFilter));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    SetRussianLabels(dialog, QT_TRANSLATE_NOOP("BackupActions", "Открыть"));
+    SetRussianLabels(dialog, QT_TRANSLATE_NOOP("dorvane::app::ui::BackupActions", "Открыть"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -115,9 +118,9 @@ QString SavedAtText(const std::string& savedAt)
 }
 
 // Why a file is no backup, in the program's language.
-QString ProblemText(const RecordProblem& problem)
+QString ProblemText(const app::RecordProblem& problem)
 {
-    return Text(InstalledLanguage() == Language::English ? problem.en : problem.ru);
+    return Text(app::InstalledLanguage() == app::Language::English ? problem.en : problem.ru);
 }
 
 // Where the gauge is: "порт /dev/ttyUSB0, адрес 0".
@@ -127,7 +130,7 @@ QString PlaceText(const std::string& port, std::uint32_t address)
 }
 } // namespace
 
-BackupActions::BackupActions(HartLink& link, QWidget* window, BackupFileChoice files,
+BackupActions::BackupActions(link::HartLink& link, QWidget* window, BackupFileChoice files,
                              std::function<bool(bool writing)> waitForQueue,
                              std::function<void(bool)> restoring)
     : QObject(window), link_(link), window_(window), files_(std::move(files)),
@@ -145,13 +148,13 @@ QString BackupActions::Folder()
     return QDir(documents).filePath(QStringLiteral("Dorvane/backups"));
 }
 
-QString BackupActions::SuggestedName(const DeviceImage& image, const QDate& date)
+QString BackupActions::SuggestedName(const link::DeviceImage& image, const QDate& date)
 {
-    QString tag = Text(TagText(image)).trimmed();
+    QString tag = Text(link::TagText(image)).trimmed();
     for (QChar& c : tag)
         if (!(c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('.')))
             c = QLatin1Char('_');
-    const QString id = Text(GaugeIdText(image.identity)).remove(QLatin1Char(' '));
+    const QString id = Text(app::GaugeIdText(image.identity)).remove(QLatin1Char(' '));
     return QStringLiteral("%1_%2_%3.json")
         .arg(tag.isEmpty() ? QStringLiteral("gauge") : tag, id,
              date.toString(QStringLiteral("yyyy-MM-dd")));
@@ -175,15 +178,15 @@ void BackupActions::Save()
     if (waitForQueue_(false))
         return;
     // The parts are asked after the copy: a part marked read was read into what was copied.
-    const DeviceImage image = link_.ImageCopy();
-    const ImageParts read = link_.PartsRead();
+    const link::DeviceImage image = link_.ImageCopy();
+    const link::ImageParts read = link_.PartsRead();
     if (!read.identity)
     {
         Tell(true, BackupActions::tr("Резервная копия не сохранена: прибор не опознан. "
                                      "Подключите прибор."));
         return;
     }
-    const std::vector<std::string> unread = RecordPartsUnread(read, image);
+    const std::vector<std::string> unread = app::RecordPartsUnread(read, image);
     if (!unread.empty())
     {
         Tell(true, BackupActions::tr("Резервная копия не сохранена: в этом подключении из прибора "
@@ -192,37 +195,39 @@ void BackupActions::Save()
                        .arg(RecordPartsText(unread)));
         return;
     }
-    const GaugeRecord record{image, OriginNow(link_.DevicePath(), link_.PollingAddress())};
+    const app::GaugeRecord record{image,
+                                  app::OriginNow(link_.DevicePath(), link_.PollingAddress())};
     QDir().mkpath(Folder());
     const QString path = files_.saveFile(
         window_, QDir(Folder()).filePath(SuggestedName(image, QDate::currentDate())));
     if (path.isEmpty())
         return;
     QSaveFile file(path);
-    const QByteArray text = RecordText(record);
+    const QByteArray text = app::RecordText(record);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
     {
         Tell(true, BackupActions::tr("Резервная копия не сохранена: файл %1 не записан (%2).")
                        .arg(path, file.errorString()));
         return;
     }
-    InstalledEventLog().WriteText(QStringLiteral("Резервная копия прибора %1 сохранена: %2")
-                                      .arg(Text(GaugeNameText(image)), path)
-                                      .toStdString());
+    app::InstalledEventLog().WriteText(QStringLiteral("Резервная копия прибора %1 сохранена: %2")
+                                           .arg(Text(app::GaugeNameText(image)), path)
+                                           .toStdString());
     Tell(false, BackupActions::tr("Резервная копия прибора %1 сохранена:\n%2")
-                    .arg(Text(GaugeNameText(image)), path));
+                    .arg(Text(app::GaugeNameText(image)), path));
 }
 
-std::optional<GaugeRecord> BackupActions::ChooseRecord(const QString& refusal, QString& path)
+std::optional<app::GaugeRecord> BackupActions::ChooseRecord(const QString& refusal, QString& path)
 {
     QDir().mkpath(Folder());
     path = files_.openFile(window_, Folder());
     if (path.isEmpty())
         return std::nullopt;
     const std::atomic<bool> never{false};
-    GaugeRecord record;
-    RecordProblem problem;
-    if (ReadRecordFile(path.toStdString(), never, record, problem) != RecordFileResult::Read)
+    app::GaugeRecord record;
+    app::RecordProblem problem;
+    if (app::ReadRecordFile(path.toStdString(), never, record, problem) !=
+        app::RecordFileResult::Read)
     {
         Tell(true, refusal.arg(ProblemText(problem)));
         return std::nullopt;
@@ -230,26 +235,27 @@ std::optional<GaugeRecord> BackupActions::ChooseRecord(const QString& refusal, Q
     return record;
 }
 
-QString BackupActions::SourcesText(const QString& path, const GaugeRecord& record) const
+QString BackupActions::SourcesText(const QString& path, const app::GaugeRecord& record) const
 {
-    const DeviceImage gauge = link_.ImageCopy();
-    const ImageParts read = link_.PartsRead();
+    const link::DeviceImage gauge = link_.ImageCopy();
+    const link::ImageParts read = link_.PartsRead();
     return BackupActions::tr("Файл: %1\nКопия прибора %2, %3, сохранена %4.\nПрибор: %5, %6.")
-        .arg(path, Text(GaugeNameText(record.image)),
+        .arg(path, Text(app::GaugeNameText(record.image)),
              PlaceText(record.origin.port, record.origin.pollingAddress),
-             SavedAtText(record.origin.savedAt), Text(GaugeNameText(gauge, read.tagDescriptorDate)),
+             SavedAtText(record.origin.savedAt),
+             Text(app::GaugeNameText(gauge, read.tagDescriptorDate)),
              PlaceText(link_.DevicePath(), link_.PollingAddress()));
 }
 
 void BackupActions::Compare()
 {
     QString path;
-    const std::optional<GaugeRecord> record =
+    const std::optional<app::GaugeRecord> record =
         ChooseRecord(BackupActions::tr("Сравнение невозможно: %1."), path);
     if (!record || waitForQueue_(false))
         return;
-    const DeviceImage gauge = link_.ImageCopy();
-    const ImageParts read = link_.PartsRead();
+    const link::DeviceImage gauge = link_.ImageCopy();
+    const link::ImageParts read = link_.PartsRead();
     if (!read.identity)
     {
         Tell(true,
@@ -257,7 +263,7 @@ void BackupActions::Compare()
         return;
     }
     RecordCompareDialog dialog(tr(kCompareTitle), SourcesText(path, *record),
-                               CompareImages(record->image, gauge, read), nullptr, window_);
+                               app::CompareImages(record->image, gauge, read), nullptr, window_);
     dialog.exec();
 }
 
@@ -266,26 +272,26 @@ void BackupActions::Restore()
     const QString refusal = BackupActions::tr("Восстановление невозможно: %1. В прибор ничего не "
                                               "записано.");
     QString path;
-    const std::optional<GaugeRecord> record = ChooseRecord(refusal, path);
+    const std::optional<app::GaugeRecord> record = ChooseRecord(refusal, path);
     if (!record)
         return;
-    if (const auto problem = RestoreProblem(*record, false))
+    if (const auto problem = app::RestoreProblem(*record, false))
     {
         Tell(true, refusal.arg(BackupActions::tr("файл %1: %2").arg(path, ProblemText(*problem))));
         return;
     }
     if (waitForQueue_(false))
         return;
-    const DeviceImage gauge = link_.ImageCopy();
-    const ImageParts read = link_.PartsRead();
+    const link::DeviceImage gauge = link_.ImageCopy();
+    const link::ImageParts read = link_.PartsRead();
     if (!read.identity)
     {
         Tell(true, refusal.arg(BackupActions::tr("прибор не опознан, подключите прибор")));
         return;
     }
-    const QString fileGauge = Text(GaugeNameText(record->image));
-    const QString thisGauge = Text(GaugeNameText(gauge, read.tagDescriptorDate));
-    const bool same = SameGauge(record->image.identity, gauge.identity);
+    const QString fileGauge = Text(app::GaugeNameText(record->image));
+    const QString thisGauge = Text(app::GaugeNameText(gauge, read.tagDescriptorDate));
+    const bool same = app::SameGauge(record->image.identity, gauge.identity);
     const QString question =
         same ? BackupActions::tr("Записать в прибор %1 параметры и сообщение из резервной копии, "
                                  "сохранённой %2?\n\nФайл: %3")
@@ -302,22 +308,22 @@ void BackupActions::Restore()
                               "Градуировка, которую прибор хранит сейчас, будет заменена.")
                 .arg(thisGauge)
                 .arg(points));
-    if (const auto problem = RestoreProblem(*record, calibration))
+    if (const auto problem = app::RestoreProblem(*record, calibration))
     {
         Tell(true, refusal.arg(BackupActions::tr("файл %1: %2").arg(path, ProblemText(*problem))));
         return;
     }
 
-    InstalledEventLog().WriteText(
+    app::InstalledEventLog().WriteText(
         QStringLiteral("Восстановление из файла %1 (копия прибора %2) в прибор %3: параметры, "
                        "сообщение%4")
             .arg(path, fileGauge, thisGauge,
                  calibration ? QStringLiteral(", градуировка") : QString())
             .toStdString());
     restoring_(true);
-    std::vector<RestorePart> parts = StartRestore(link_, *record, calibration);
+    std::vector<app::RestorePart> parts = app::StartRestore(link_, *record, calibration);
     const bool cancelled = waitForQueue_(true);
-    CollectRestore(link_, parts);
+    app::CollectRestore(link_, parts);
     restoring_(false);
     if (cancelled)
     {
@@ -325,9 +331,12 @@ void BackupActions::Restore()
                                       "подтвердит, будет сообщено."));
         return;
     }
-    const DeviceImage after = link_.ImageCopy();
-    const ImageParts readAfter = link_.PartsRead();
+    const link::DeviceImage after = link_.ImageCopy();
+    const link::ImageParts readAfter = link_.PartsRead();
     RecordCompareDialog dialog(tr(kRestoreTitle), SourcesText(path, *record),
-                               CompareImages(record->image, after, readAfter), &parts, window_);
+                               app::CompareImages(record->image, after, readAfter), &parts,
+                               window_);
     dialog.exec();
 }
+
+} // namespace dorvane::app::ui

@@ -9,8 +9,14 @@
 #include <functional>
 #include <optional>
 
-class HartLink;
 class QWidget;
+namespace dorvane::link
+{
+class HartLink;
+}
+
+namespace dorvane::app::ui
+{
 
 // The file dialogs of the backups; tests replace them. Each returns "" when cancelled.
 struct BackupFileChoice
@@ -34,7 +40,7 @@ public:
     // waitForQueue(writing): waits, with the progress window, until the link's queue is
     // empty; true when the user cancelled. restoring(true) before the restore's jobs are
     // queued, restoring(false) once they are reported (or left running by a cancelled wait).
-    BackupActions(HartLink& link, QWidget* window, BackupFileChoice files,
+    BackupActions(link::HartLink& link, QWidget* window, BackupFileChoice files,
                   std::function<bool(bool writing)> waitForQueue,
                   std::function<void(bool)> restoring);
 
@@ -46,16 +52,16 @@ public:
     static QString Folder();
     // "LT-101_01-92-05_2026-12-17.json": the tag (characters a file name cannot carry as
     // '_'), the device id and the date.
-    static QString SuggestedName(const DeviceImage& image, const QDate& date);
+    static QString SuggestedName(const link::DeviceImage& image, const QDate& date);
 
 private:
     bool Ask(const QString& question);
     void Tell(bool warning, const QString& text);
     // A backup chosen and read; nullopt (the reason told) when none could be.
-    std::optional<GaugeRecord> ChooseRecord(const QString& refusal, QString& path);
-    QString SourcesText(const QString& path, const GaugeRecord& record) const;
+    std::optional<app::GaugeRecord> ChooseRecord(const QString& refusal, QString& path);
+    QString SourcesText(const QString& path, const app::GaugeRecord& record) const;
 
-    HartLink& link_;
+    link::HartLink& link_;
     QWidget* window_;
     BackupFileChoice files_;
     std::function<bool(bool)> waitForQueue_;
@@ -63,9 +69,12 @@ private:
 };
 
 inline constexpr const char* kBackupButtonText =
-    QT_TRANSLATE_NOOP("MainWindow", "Резервная\nкопия…");
-inline constexpr const char* kSaveBackupText = QT_TRANSLATE_NOOP("MainWindow", "Сохранить копию…");
+    QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "Резервная\nкопия…");
+inline constexpr const char* kSaveBackupText =
+    QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "Сохранить копию…");
 inline constexpr const char* kCompareBackupText =
-    QT_TRANSLATE_NOOP("MainWindow", "Сравнить с файлом…");
+    QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "Сравнить с файлом…");
 inline constexpr const char* kRestoreBackupText =
-    QT_TRANSLATE_NOOP("MainWindow", "Восстановить из файла…");
+    QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "Восстановить из файла…");
+
+} // namespace dorvane::app::ui

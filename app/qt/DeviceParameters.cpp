@@ -3,58 +3,70 @@
 #include "widgets/ControlIds.h"
 #include "widgets/DataExchange.h"
 
+namespace dorvane::app::ui
+{
+
 namespace
 {
 
-using Kind = DialogItem::Kind;
+using Kind = widgets::DialogItem::Kind;
 
 // Template 134, in dialog units. Labels stand left of their edit box, on its middle line.
-constexpr DialogItem kTemplate[] = {
-    {Kind::GroupBox, kNoControlId, QT_TRANSLATE_NOOP("DeviceParameters", "Основные параметры"), 7,
-     7, 178, 154},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("DeviceParameters", "Диаметр буйка [мм]"), 14, 31,
-     113, 8},
+constexpr widgets::DialogItem kTemplate[] = {
+    {Kind::GroupBox, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::DeviceParameters", "Основные параметры"), 7, 7, 178, 154},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::DeviceParameters", "Диаметр буйка [мм]"), 14, 31, 113, 8},
     {Kind::RealEdit, DeviceParameters::kDiameterId, "", 131, 28, 40, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("DeviceParameters", "Масса буйка   [грамм]"), 14,
-     49, 113, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::DeviceParameters", "Масса буйка   [грамм]"), 14, 49, 113,
+     8},
     {Kind::RealEdit, DeviceParameters::kMassId, "", 131, 46, 40, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("DeviceParameters", "Длина буйка  [мм]"), 14, 67,
-     113, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::DeviceParameters", "Длина буйка  [мм]"), 14, 67, 113, 8},
     {Kind::RealEdit, DeviceParameters::kLengthId, "", 131, 64, 40, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("DeviceParameters", "Плотность жидкости [кг/м3]"),
-     14, 85, 113, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::DeviceParameters", "Плотность жидкости [кг/м3]"), 14, 85,
+     113, 8},
     {Kind::RealEdit, DeviceParameters::kLiquidDensityId, "", 131, 82, 40, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("DeviceParameters", "Плотность газа [кг/м3]"), 14,
-     103, 113, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::DeviceParameters", "Плотность газа [кг/м3]"), 14, 103,
+     113, 8},
     {Kind::RealEdit, DeviceParameters::kGasDensityId, "", 131, 100, 40, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("DeviceParameters", "Уровень 0%   [грамм]"), 14,
-     121, 113, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::DeviceParameters", "Уровень 0%   [грамм]"), 14, 121, 113,
+     8},
     {Kind::RealEdit, DeviceParameters::kLevel0WeightId, "", 131, 118, 40, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("DeviceParameters", "Уровень 100%   [грамм]"), 14,
-     139, 113, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::DeviceParameters", "Уровень 100%   [грамм]"), 14, 139,
+     113, 8},
     {Kind::RealEdit, DeviceParameters::kLevel100WeightId, "", 131, 136, 40, 14},
-    {Kind::DefaultButton, kIdOk, QT_TRANSLATE_NOOP("DeviceParameters", "OK"), 32, 184, 50, 14},
-    {Kind::Button, kIdCancel, QT_TRANSLATE_NOOP("DeviceParameters", "Cancel"), 110, 184, 50, 14},
+    {Kind::DefaultButton, widgets::kIdOk,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::DeviceParameters", "OK"), 32, 184, 50, 14},
+    {Kind::Button, widgets::kIdCancel,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::DeviceParameters", "Cancel"), 110, 184, 50, 14},
 };
 
-constexpr DialogItem kNotReadNote = {
+constexpr widgets::DialogItem kNotReadNote = {
     Kind::Label, DeviceParameters::kNotReadNoteId, kParamsNotReadNote, 7, 167, 179, 8};
 
 // The members in the order of the fields.
-constexpr float DeviceParams::*kParamMembers[] = {
-    &DeviceParams::displacerDiameter, &DeviceParams::displacerMass, &DeviceParams::displacerLength,
-    &DeviceParams::liquidDensity,     &DeviceParams::gasDensity,    &DeviceParams::level0Weight,
-    &DeviceParams::level100Weight,
+constexpr float link::DeviceParams::*kParamMembers[] = {
+    &link::DeviceParams::displacerDiameter, &link::DeviceParams::displacerMass,
+    &link::DeviceParams::displacerLength,   &link::DeviceParams::liquidDensity,
+    &link::DeviceParams::gasDensity,        &link::DeviceParams::level0Weight,
+    &link::DeviceParams::level100Weight,
 };
 static_assert(std::size(kParamMembers) == DeviceParameters::kFieldIds.size());
 
 } // namespace
 
-DeviceParameters::DeviceParameters(const std::optional<DeviceParams>& current, QWidget* parent)
-    : TemplateDialog(staticMetaObject.className(),
-                     QT_TRANSLATE_NOOP("DeviceParameters", "Параметры"), 193, 205, kTemplate,
-                     parent),
-      params_(current.value_or(DeviceParams{}))
+DeviceParameters::DeviceParameters(const std::optional<link::DeviceParams>& current,
+                                   QWidget* parent)
+    : widgets::TemplateDialog(staticMetaObject.className(),
+                              QT_TRANSLATE_NOOP("dorvane::app::ui::DeviceParameters", "Параметры"),
+                              193, 205, kTemplate, parent),
+      params_(current.value_or(link::DeviceParams{}))
 {
     if (!current)
     {
@@ -66,7 +78,7 @@ DeviceParameters::DeviceParameters(const std::optional<DeviceParams>& current, Q
     UpdateData(false);
 }
 
-void DeviceParameters::DoDataExchange(DataExchange& exchange)
+void DeviceParameters::DoDataExchange(widgets::DataExchange& exchange)
 {
     for (std::size_t i = 0; i < kFieldIds.size(); ++i)
         exchange.Real(kFieldIds[i], m_values[i]);
@@ -78,5 +90,7 @@ void DeviceParameters::accept()
         return;
     for (std::size_t i = 0; i < m_values.size(); ++i)
         params_.*kParamMembers[i] = m_values[i];
-    TemplateDialog::accept();
+    widgets::TemplateDialog::accept();
 }
+
+} // namespace dorvane::app::ui

@@ -6,6 +6,9 @@
 #include <array>
 #include <optional>
 
+namespace dorvane::app::ui
+{
+
 // The dialog "Параметры": the gauge's seven measurement parameters. It only copies values:
 // the owner hands in what the link read from the gauge and, after OK, hands Params() to the
 // link as a write job; Cancel changes nothing.
@@ -13,7 +16,7 @@
 //     DeviceParameters dialog(read.params ? std::optional(image.params) : std::nullopt, this);
 //     if (dialog.exec() == QDialog::Accepted)
 //         link.WriteParams(dialog.Params());
-class DeviceParameters : public TemplateDialog
+class DeviceParameters : public widgets::TemplateDialog
 {
     Q_OBJECT
 
@@ -36,22 +39,24 @@ public:
     // current: the parameters read from the gauge in this connection (PartsRead().params).
     // Without them the fields start empty and a note says why, so that nothing unread can go
     // back to the gauge as zeros: OK then takes only seven typed values.
-    explicit DeviceParameters(const std::optional<DeviceParams>& current,
+    explicit DeviceParameters(const std::optional<link::DeviceParams>& current,
                               QWidget* parent = nullptr);
 
     // The seven values taken by OK; before that, the ones handed in (zeros when none were).
-    const DeviceParams& Params() const { return params_; }
+    const link::DeviceParams& Params() const { return params_; }
 
 public slots:
     void accept() override; // OnOK: every field checked before anything is taken
 
 protected:
-    void DoDataExchange(DataExchange& exchange) override;
+    void DoDataExchange(widgets::DataExchange& exchange) override;
 
 private:
-    DeviceParams params_;
+    link::DeviceParams params_;
     std::array<float, 7> m_values{};
 };
 
 inline constexpr const char* kParamsNotReadNote =
-    QT_TRANSLATE_NOOP("DeviceParameters", "Параметры из прибора не прочитаны.");
+    QT_TRANSLATE_NOOP("dorvane::app::ui::DeviceParameters", "Параметры из прибора не прочитаны.");
+
+} // namespace dorvane::app::ui

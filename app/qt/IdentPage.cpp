@@ -6,66 +6,77 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+namespace dorvane::app::ui
+{
+
 namespace
 {
 
-using Kind = DialogItem::Kind;
+using Kind = widgets::DialogItem::Kind;
 using P = IdentPage;
 
 // Template 105, in dialog units; each label stands left of its field.
-constexpr DialogItem kTemplate[] = {
-    {Kind::GroupBox, kNoControlId, QT_TRANSLATE_NOOP("IdentPage", "Основная информация"), 12, 10,
-     383, 176},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("IdentPage", "Адрес"), 22, 33, 70, 8},
+constexpr widgets::DialogItem kTemplate[] = {
+    {Kind::GroupBox, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::IdentPage", "Основная информация"), 12, 10, 383, 176},
+    {Kind::Label, widgets::kNoControlId, QT_TRANSLATE_NOOP("dorvane::app::ui::IdentPage", "Адрес"),
+     22, 33, 70, 8},
     {Kind::Edit, P::kAddressId, "", 97, 30, 87, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("IdentPage", "Идентификатор"), 200, 33, 80, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::IdentPage", "Идентификатор"), 200, 33, 80, 8},
     {Kind::Edit, P::kDeviceIdId, "", 285, 30, 87, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("IdentPage", "Сообщение"), 22, 55, 70, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::IdentPage", "Сообщение"), 22, 55, 70, 8},
     {Kind::Edit, P::kMessageId, "", 97, 52, 276, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("IdentPage", "Описание"), 22, 77, 70, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::IdentPage", "Описание"), 22, 77, 70, 8},
     {Kind::Edit, P::kDescriptorId, "", 97, 74, 276, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("IdentPage", "Метка"), 22, 101, 70, 8},
+    {Kind::Label, widgets::kNoControlId, QT_TRANSLATE_NOOP("dorvane::app::ui::IdentPage", "Метка"),
+     22, 101, 70, 8},
     {Kind::Edit, P::kTagId, "", 97, 98, 87, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("IdentPage", "Дата выпуска"), 22, 126, 70, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::IdentPage", "Дата выпуска"), 22, 126, 70, 8},
     {Kind::Edit, P::kDateId, "", 98, 123, 87, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("IdentPage", "Номер сборки"), 22, 154, 70, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::IdentPage", "Номер сборки"), 22, 154, 70, 8},
     {Kind::Edit, P::kAssemblyNumberId, "", 97, 151, 87, 14},
 };
 
 } // namespace
 
-QString DeviceIdText(const DeviceImage& image)
+QString DeviceIdText(const link::DeviceImage& image)
 {
     const std::uint8_t* id = image.identity.deviceId;
     return QString::asprintf("%02x %02x %02x", id[0], id[1], id[2]);
 }
 
 IdentPage::IdentPage(QWidget* parent)
-    : TemplateDialog(staticMetaObject.className(), "", 407, 267, kTemplate, parent)
+    : widgets::TemplateDialog(staticMetaObject.className(), "", 407, 267, kTemplate, parent)
 {
     setWindowFlags(Qt::Widget);
     for (int id : kFieldIds)
-        FindControl<QLineEdit>(this, id)->setReadOnly(true);
+        widgets::FindControl<QLineEdit>(this, id)->setReadOnly(true);
 }
 
-void IdentPage::Fill(const DeviceImage& image, const ImageParts& read, std::uint32_t address)
+void IdentPage::Fill(const link::DeviceImage& image, const link::ImageParts& read,
+                     std::uint32_t address)
 {
     const auto set = [this](int id, bool known, const QString& text)
-    { FindControl<QLineEdit>(this, id)->setText(known ? text : QString()); };
+    { widgets::FindControl<QLineEdit>(this, id)->setText(known ? text : QString()); };
     set(kAddressId, true, QString::number(address));
     set(kDeviceIdId, read.identity, DeviceIdText(image));
-    set(kMessageId, read.message, QString::fromStdString(MessageText(image)));
-    set(kDescriptorId, read.tagDescriptorDate, QString::fromStdString(DescriptorText(image)));
-    set(kTagId, read.tagDescriptorDate, QString::fromStdString(TagText(image)));
-    set(kDateId, read.tagDescriptorDate, QString::fromStdString(DateText(image.date)));
+    set(kMessageId, read.message, QString::fromStdString(link::MessageText(image)));
+    set(kDescriptorId, read.tagDescriptorDate, QString::fromStdString(link::DescriptorText(image)));
+    set(kTagId, read.tagDescriptorDate, QString::fromStdString(link::TagText(image)));
+    set(kDateId, read.tagDescriptorDate, QString::fromStdString(link::DateText(image.date)));
     set(kAssemblyNumberId, read.finalAssemblyNumber,
-        QString::number(FinalAssemblyNumberValue(image)));
-    ShowDateFlag(read.tagDescriptorDate && !IsCalendarDate(image.date));
+        QString::number(link::FinalAssemblyNumberValue(image)));
+    ShowDateFlag(read.tagDescriptorDate && !link::IsCalendarDate(image.date));
 }
 
 void IdentPage::ShowDateFlag(bool notInCalendar)
 {
-    auto* field = FindControl<QLineEdit>(this, kDateId);
+    auto* field = widgets::FindControl<QLineEdit>(this, kDateId);
     field->setToolTip(notInCalendar ? tr(kDateNotInCalendarText) : QString());
     field->setStyleSheet(notInCalendar ? QStringLiteral("color: #c00000;") : QString());
 }
@@ -73,13 +84,13 @@ void IdentPage::ShowDateFlag(bool notInCalendar)
 void IdentPage::Clear()
 {
     for (int id : kFieldIds)
-        FindControl<QLineEdit>(this, id)->clear();
+        widgets::FindControl<QLineEdit>(this, id)->clear();
     ShowDateFlag(false);
 }
 
 QString IdentPage::FieldText(int id) const
 {
-    return FindControl<QLineEdit>(this, id)->text();
+    return widgets::FindControl<QLineEdit>(this, id)->text();
 }
 
 void IdentPage::keyPressEvent(QKeyEvent* event)
@@ -87,3 +98,5 @@ void IdentPage::keyPressEvent(QKeyEvent* event)
     // A page is no dialog of its own: Esc and Enter belong to the main window.
     QWidget::keyPressEvent(event);
 }
+
+} // namespace dorvane::app::ui

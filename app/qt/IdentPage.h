@@ -10,10 +10,13 @@
 #include <array>
 #include <cstdint>
 
+namespace dorvane::app::ui
+{
+
 // The first tab "Основные": who the connected gauge is, read-only. The main window fills it
 // once per connection and empties it when the user connects again. A field whose part of the
 // image was not read in this connection stays empty.
-class IdentPage : public TemplateDialog
+class IdentPage : public widgets::TemplateDialog
 {
     Q_OBJECT
 
@@ -30,13 +33,13 @@ public:
 
     // The date field's tool tip when the gauge holds a day that is not in the calendar (day 32,
     // month 13, 29 February of a common year): the text is shown as read, in red.
-    static constexpr const char* kDateNotInCalendarText =
-        QT_TRANSLATE_NOOP("IdentPage", "Такой даты нет в календаре: прибор хранит её как есть");
+    static constexpr const char* kDateNotInCalendarText = QT_TRANSLATE_NOOP(
+        "dorvane::app::ui::IdentPage", "Такой даты нет в календаре: прибор хранит её как есть");
 
     explicit IdentPage(QWidget* parent = nullptr);
 
     // address: the link's polling address at the moment of filling.
-    void Fill(const DeviceImage& image, const ImageParts& read, std::uint32_t address);
+    void Fill(const link::DeviceImage& image, const link::ImageParts& read, std::uint32_t address);
     void Clear();
     QString FieldText(int id) const;
 
@@ -48,4 +51,6 @@ private:
 };
 
 // "%02x %02x %02x" of the device identifier, as both pages show it.
-QString DeviceIdText(const DeviceImage& image);
+QString DeviceIdText(const link::DeviceImage& image);
+
+} // namespace dorvane::app::ui

@@ -5,13 +5,16 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+namespace dorvane::app::ui
+{
+
 namespace
 {
 // The watcher of the running window, if any; touched on the interface thread only.
 LinkWatcher* current = nullptr;
 } // namespace
 
-LinkWatcher::LinkWatcher(HartLink& link, std::chrono::milliseconds period, QObject* parent)
+LinkWatcher::LinkWatcher(link::HartLink& link, std::chrono::milliseconds period, QObject* parent)
     : QObject(parent), link_(link), timer_(this)
 {
     timer_.setInterval(period);
@@ -48,7 +51,7 @@ void LinkWatcher::Tick()
     emit ticked();
 }
 
-void LinkWatcher::PostStatusChange(LinkStatus newStatus)
+void LinkWatcher::PostStatusChange(link::LinkStatus newStatus)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr)
@@ -62,3 +65,5 @@ void LinkWatcher::PostStatusChange(LinkStatus newStatus)
         },
         Qt::QueuedConnection);
 }
+
+} // namespace dorvane::app::ui

@@ -8,7 +8,13 @@
 
 #include <chrono>
 
+namespace dorvane::link
+{
 class HartLink;
+}
+
+namespace dorvane::app::ui
+{
 
 // The windows' one look at the link: a single timer (500 ms in the program) reads the status,
 // the identified flag and which parts were read, and tells the windows with ticked(). The
@@ -22,35 +28,37 @@ class LinkWatcher : public QObject
 public:
     static constexpr std::chrono::milliseconds kPeriod{500};
 
-    LinkWatcher(HartLink& link, std::chrono::milliseconds period = kPeriod,
+    LinkWatcher(link::HartLink& link, std::chrono::milliseconds period = kPeriod,
                 QObject* parent = nullptr);
     ~LinkWatcher() override;
 
-    HartLink& Link() const { return link_; }
+    link::HartLink& Link() const { return link_; }
 
     void Start();
     void Stop();
     // One look now, as a timer tick would (tests call it instead of waiting on the clock).
     void Tick();
 
-    LinkStatus Status() const { return status_; }
+    link::LinkStatus Status() const { return status_; }
     bool Identified() const { return identified_; }
-    const ImageParts& PartsRead() const { return parts_; }
+    const link::ImageParts& PartsRead() const { return parts_; }
     std::chrono::milliseconds Period() const;
 
     // Safe from any thread, also while no watcher exists: the change is posted to the
     // application object (which outlives the link) and handled on the interface thread.
-    static void PostStatusChange(LinkStatus newStatus);
+    static void PostStatusChange(link::LinkStatus newStatus);
 
 signals:
     void ticked();
     // A status change the link reported (on the interface thread, after the fact).
-    void statusChanged(LinkStatus newStatus);
+    void statusChanged(link::LinkStatus newStatus);
 
 private:
-    HartLink& link_;
+    link::HartLink& link_;
     QTimer timer_;
-    LinkStatus status_ = LinkStatus::Init;
+    link::LinkStatus status_ = link::LinkStatus::Init;
     bool identified_ = false;
-    ImageParts parts_;
+    link::ImageParts parts_;
 };
+
+} // namespace dorvane::app::ui

@@ -5,8 +5,11 @@
 #include <filesystem>
 #include <system_error>
 
+namespace dorvane::app::ui
+{
+
 LostPortWatch::LostPortWatch(std::string byIdFolder)
-    : byIdFolder_(byIdFolder.empty() ? std::string(kSerialByIdFolder) : std::move(byIdFolder))
+    : byIdFolder_(byIdFolder.empty() ? std::string(link::kSerialByIdFolder) : std::move(byIdFolder))
 {
 }
 
@@ -16,8 +19,8 @@ void LostPortWatch::Opened(const std::string& devicePath)
     byIdName_.clear();
     if (!devicePath.empty())
     {
-        const auto names = SerialByIdNames(byIdFolder_);
-        const auto name = names.find(ResolveDeviceLinks(devicePath));
+        const auto names = link::SerialByIdNames(byIdFolder_);
+        const auto name = names.find(link::ResolveDeviceLinks(devicePath));
         if (name != names.end())
             byIdName_ = name->second;
     }
@@ -62,6 +65,8 @@ std::optional<std::string> LostPortWatch::Look()
         return std::nullopt;
     Stop();
     // The path used before, when it leads to the same device again; else the device itself.
-    const std::string device = ResolveDeviceLinks(named);
-    return ResolveDeviceLinks(path_) == device ? path_ : device;
+    const std::string device = link::ResolveDeviceLinks(named);
+    return link::ResolveDeviceLinks(path_) == device ? path_ : device;
 }
+
+} // namespace dorvane::app::ui

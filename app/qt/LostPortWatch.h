@@ -10,6 +10,9 @@
 #include <optional>
 #include <string>
 
+namespace dorvane::app::ui
+{
+
 class LostPortWatch
 {
 public:
@@ -43,3 +46,5 @@ private:
     bool gone_ = false;
     bool seenGone_ = false;
 };
+
+} // namespace dorvane::app::ui

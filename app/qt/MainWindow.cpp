@@ -36,6 +36,9 @@
 
 #include <algorithm>
 
+namespace dorvane::app::ui
+{
+
 namespace
 {
 
@@ -46,71 +49,79 @@ constexpr int kHeightUnits = 316;
 constexpr int kAdviceY = 312;
 constexpr int kAdviceHeight = 20;
 
-using Kind = DialogItem::Kind;
+using Kind = widgets::DialogItem::Kind;
 using W = MainWindow;
 
 // The port list, the address list and the tabs are the window's own (Custom); the buttons'
 // column right of the tabs (x 424) moves right when the pages widen the tabs.
-constexpr DialogItem kTemplate[] = {
+constexpr widgets::DialogItem kTemplate[] = {
     {Kind::Custom, W::kPortListId, "", 7, 7, 84, 14},
     {Kind::Custom, W::kAddressListId, "", 105, 7, 84, 14},
-    {Kind::Button, W::kConnectId, QT_TRANSLATE_NOOP("MainWindow", "Подключить"), 197, 7, 55, 14},
+    {Kind::Button, W::kConnectId, QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "Подключить"),
+     197, 7, 55, 14},
     {Kind::Label, W::kStatusId, "...", 266, 10, 194, 8},
     {Kind::Custom, W::kTabId, "", 7, 28, 406, 281},
-    {Kind::Button, W::kCalibrationId, QT_TRANSLATE_NOOP("MainWindow", "Градуировка"), 424, 42, 58,
-     17},
-    {Kind::Button, W::kParametersId, QT_TRANSLATE_NOOP("MainWindow", "Параметры"), 424, 74, 58, 20},
+    {Kind::Button, W::kCalibrationId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "Градуировка"), 424, 42, 58, 17},
+    {Kind::Button, W::kParametersId, QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "Параметры"),
+     424, 74, 58, 20},
     {Kind::Button, W::kBackupId, kBackupButtonText, 424, 106, 58, 20},
-    {Kind::Button, W::kFindGaugeId, QT_TRANSLATE_NOOP("MainWindow", "Найти\nприбор"), 424, 134, 58,
-     20},
-    {Kind::Button, W::kOpenLogId, QT_TRANSLATE_NOOP("MainWindow", "Открыть\nжурнал"), 424, 205, 58,
-     20},
-    {Kind::Button, W::kSettingsId, QT_TRANSLATE_NOOP("MainWindow", "Настройки\nпрограммы"), 424,
-     233, 58, 20},
-    {Kind::Button, W::kAboutId, QT_TRANSLATE_NOOP("MainWindow", "О программе"), 424, 260, 58, 14},
-    {Kind::Button, W::kExitId, QT_TRANSLATE_NOOP("MainWindow", "Выход"), 424, 285, 58, 14},
+    {Kind::Button, W::kFindGaugeId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "Найти\nприбор"), 424, 134, 58, 20},
+    {Kind::Button, W::kOpenLogId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "Открыть\nжурнал"), 424, 205, 58, 20},
+    {Kind::Button, W::kSettingsId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "Настройки\nпрограммы"), 424, 233, 58, 20},
+    {Kind::Button, W::kAboutId, QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "О программе"),
+     424, 260, 58, 14},
+    {Kind::Button, W::kExitId, QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "Выход"), 424, 285,
+     58, 14},
     {Kind::Label, W::kPortAdviceId, "", 7, kAdviceY, 475, kAdviceHeight},
 };
 
 // What the technician is told of a job that did not end confirmed.
-QString JobNotDoneText(const JobReport& job)
+QString JobNotDoneText(const link::JobReport& job)
 {
     QString what;
     switch (job.kind)
     {
-    case JobKind::WriteParams:
+    case link::JobKind::WriteParams:
         what = MainWindow::tr("Параметры прибора");
         break;
-    case JobKind::WriteMessage:
+    case link::JobKind::WriteMessage:
         what = MainWindow::tr("Сообщение");
         break;
-    case JobKind::ChangeAddress:
+    case link::JobKind::ChangeAddress:
         what = MainWindow::tr("Новый адрес опроса");
         break;
-    case JobKind::SaveCalibration:
+    case link::JobKind::SaveCalibration:
         what = MainWindow::tr("Градуировка");
         break;
     }
-    QString text =
-        job.outcome == JobOutcome::Refused
-            ? MainWindow::tr("%1: прибор отклонил запись.").arg(what)
-            : MainWindow::tr("%1 не подтверждены прибором: %2.").arg(what, LinkText(job.reason));
-    if (job.kind == JobKind::WriteMessage && job.outcome != JobOutcome::Refused)
-        text = MainWindow::tr("%1 не подтверждено прибором: %2.").arg(what, LinkText(job.reason));
-    if (job.kind == JobKind::ChangeAddress && job.outcome != JobOutcome::Refused)
-        text = MainWindow::tr("%1 не подтвержден прибором: %2.").arg(what, LinkText(job.reason));
-    if (!job.differing.empty() && job.kind != JobKind::SaveCalibration)
+    QString text = job.outcome == link::JobOutcome::Refused
+                       ? MainWindow::tr("%1: прибор отклонил запись.").arg(what)
+                       : MainWindow::tr("%1 не подтверждены прибором: %2.")
+                             .arg(what, app::LinkText(job.reason));
+    if (job.kind == link::JobKind::WriteMessage && job.outcome != link::JobOutcome::Refused)
+        text =
+            MainWindow::tr("%1 не подтверждено прибором: %2.").arg(what, app::LinkText(job.reason));
+    if (job.kind == link::JobKind::ChangeAddress && job.outcome != link::JobOutcome::Refused)
+        text =
+            MainWindow::tr("%1 не подтвержден прибором: %2.").arg(what, app::LinkText(job.reason));
+    if (!job.differing.empty() && job.kind != link::JobKind::SaveCalibration)
     {
         QStringList fields;
         static const std::pair<const char*, const char*> kNames[] = {
-            {"displacerDiameter", QT_TRANSLATE_NOOP("MainWindow", "диаметр буйка")},
-            {"displacerMass", QT_TRANSLATE_NOOP("MainWindow", "масса буйка")},
-            {"displacerLength", QT_TRANSLATE_NOOP("MainWindow", "длина буйка")},
-            {"liquidDensity", QT_TRANSLATE_NOOP("MainWindow", "плотность жидкости")},
-            {"gasDensity", QT_TRANSLATE_NOOP("MainWindow", "плотность газа")},
-            {"level0Weight", QT_TRANSLATE_NOOP("MainWindow", "вес при 0 %")},
-            {"level100Weight", QT_TRANSLATE_NOOP("MainWindow", "вес при 100 %")},
-            {"message", QT_TRANSLATE_NOOP("MainWindow", "сообщение")}};
+            {"displacerDiameter",
+             QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "диаметр буйка")},
+            {"displacerMass", QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "масса буйка")},
+            {"displacerLength", QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "длина буйка")},
+            {"liquidDensity",
+             QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "плотность жидкости")},
+            {"gasDensity", QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "плотность газа")},
+            {"level0Weight", QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "вес при 0 %")},
+            {"level100Weight", QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "вес при 100 %")},
+            {"message", QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "сообщение")}};
         for (const std::string& f : job.differing)
         {
             QString name = QString::fromStdString(f);
@@ -124,7 +135,7 @@ QString JobNotDoneText(const JobReport& job)
     return text + MainWindow::tr(" Страницы показывают то, что прибор хранит сейчас.");
 }
 
-QString RefusalText(const WriteRefusal& refusal)
+QString RefusalText(const link::WriteRefusal& refusal)
 {
     QString what = QString::number(refusal.command);
     if (refusal.index >= 0)
@@ -136,14 +147,15 @@ QString RefusalText(const WriteRefusal& refusal)
 
 // What is said of the jobs that ended: each write the gauge refused, and each job (but a
 // calibration save, whose outcome has a message of its own) that was not confirmed otherwise.
-QStringList JobLines(const std::vector<JobReport>& jobs)
+QStringList JobLines(const std::vector<link::JobReport>& jobs)
 {
     QStringList lines;
-    for (const JobReport& job : jobs)
+    for (const link::JobReport& job : jobs)
     {
-        for (const WriteRefusal& r : job.refusals)
+        for (const link::WriteRefusal& r : job.refusals)
             lines << RefusalText(r);
-        if (job.outcome == JobOutcome::NotConfirmed && job.kind != JobKind::SaveCalibration)
+        if (job.outcome == link::JobOutcome::NotConfirmed &&
+            job.kind != link::JobKind::SaveCalibration)
             lines << JobNotDoneText(job);
     }
     return lines;
@@ -151,20 +163,21 @@ QStringList JobLines(const std::vector<JobReport>& jobs)
 
 } // namespace
 
-MainWindow::MainWindow(HartLink& link, LinkWatcher& watcher, MainWindowOptions options,
+MainWindow::MainWindow(link::HartLink& link, LinkWatcher& watcher, MainWindowOptions options,
                        QWidget* parent)
     : QDialog(parent), link_(link), watcher_(watcher), options_(std::move(options)),
-      layout_(*this, "MainWindow", [this](const TemplateLayout::Placed& p) { return Room(p); }),
+      layout_(*this, "MainWindow",
+              [this](const widgets::TemplateLayout::Placed& p) { return Room(p); }),
       lostPort_(options_.byIdFolder.toStdString())
 {
-    setWindowTitle(tr(kMainCaptionFormat).arg(QString::fromStdString(GetProgramVersion())));
+    setWindowTitle(tr(kMainCaptionFormat).arg(QString::fromStdString(app::GetProgramVersion())));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
 
     // The controls in the template's order, which is also the tab order.
-    for (const DialogItem& item : kTemplate)
+    for (const widgets::DialogItem& item : kTemplate)
     {
-        if (item.kind != DialogItem::Kind::Custom)
+        if (item.kind != widgets::DialogItem::Kind::Custom)
         {
             if (auto* button = qobject_cast<QPushButton*>(layout_.Create(item)))
                 // Enter in the port list confirms a typed path; it must not press a button as
@@ -198,15 +211,15 @@ MainWindow::MainWindow(HartLink& link, LinkWatcher& watcher, MainWindowOptions o
         }
         layout_.Add(item, widget);
     }
-    status_ = FindControl<QLabel>(this, kStatusId);
-    portAdvice_ = FindControl<QLabel>(this, kPortAdviceId);
+    status_ = widgets::FindControl<QLabel>(this, kStatusId);
+    portAdvice_ = widgets::FindControl<QLabel>(this, kPortAdviceId);
     portAdvice_->setWordWrap(true);
     portAdvice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     portAdvice_->hide();
 
     // Laid out below the advice at the height its lines need.
     notice_ = new QLabel(this);
-    notice_->setObjectName(ControlName(kNoticeId));
+    notice_->setObjectName(widgets::ControlName(kNoticeId));
     notice_->setTextFormat(Qt::PlainText);
     notice_->setWordWrap(true);
     notice_->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -215,21 +228,21 @@ MainWindow::MainWindow(HartLink& link, LinkWatcher& watcher, MainWindowOptions o
     connect(ports_, &PortList::portChosen, this, &MainWindow::OnPortChosen);
     connect(ports_, &PortList::pathTyped, this, &MainWindow::OnPathTyped);
     connect(addresses_, &QComboBox::activated, this, &MainWindow::OnAddressChosen);
-    connect(FindControl<QPushButton>(this, kConnectId), &QPushButton::clicked, this,
+    connect(widgets::FindControl<QPushButton>(this, kConnectId), &QPushButton::clicked, this,
             &MainWindow::OnConnect);
-    connect(FindControl<QPushButton>(this, kCalibrationId), &QPushButton::clicked, this,
+    connect(widgets::FindControl<QPushButton>(this, kCalibrationId), &QPushButton::clicked, this,
             &MainWindow::OnCalibration);
-    connect(FindControl<QPushButton>(this, kParametersId), &QPushButton::clicked, this,
+    connect(widgets::FindControl<QPushButton>(this, kParametersId), &QPushButton::clicked, this,
             &MainWindow::OnParameters);
-    connect(FindControl<QPushButton>(this, kOpenLogId), &QPushButton::clicked, this,
+    connect(widgets::FindControl<QPushButton>(this, kOpenLogId), &QPushButton::clicked, this,
             &MainWindow::OnOpenLog);
-    connect(FindControl<QPushButton>(this, kSettingsId), &QPushButton::clicked, this,
+    connect(widgets::FindControl<QPushButton>(this, kSettingsId), &QPushButton::clicked, this,
             &MainWindow::OnProgramSettings);
-    connect(FindControl<QPushButton>(this, kAboutId), &QPushButton::clicked, this,
+    connect(widgets::FindControl<QPushButton>(this, kAboutId), &QPushButton::clicked, this,
             &MainWindow::OnAbout);
-    connect(FindControl<QPushButton>(this, kFindGaugeId), &QPushButton::clicked, this,
+    connect(widgets::FindControl<QPushButton>(this, kFindGaugeId), &QPushButton::clicked, this,
             &MainWindow::OnFindGauge);
-    connect(FindControl<QPushButton>(this, kExitId), &QPushButton::clicked, this,
+    connect(widgets::FindControl<QPushButton>(this, kExitId), &QPushButton::clicked, this,
             &MainWindow::reject);
     backup_ = new BackupActions(
         link_, this, options_.backupFiles,
@@ -242,7 +255,7 @@ MainWindow::MainWindow(HartLink& link, LinkWatcher& watcher, MainWindowOptions o
             &BackupActions::Compare);
     connect(backupMenu_->addAction(tr(kRestoreBackupText)), &QAction::triggered, backup_,
             &BackupActions::Restore);
-    connect(FindControl<QPushButton>(this, kBackupId), &QPushButton::clicked, this,
+    connect(widgets::FindControl<QPushButton>(this, kBackupId), &QPushButton::clicked, this,
             &MainWindow::OnBackup);
     connect(setup_, &SetupPage::addressRequested, this, &MainWindow::SetNewAddress);
     connect(setup_, &SetupPage::messageRequested, this, &MainWindow::WriteMessage);
@@ -257,19 +270,19 @@ MainWindow::~MainWindow()
     watcher_.Stop();
 }
 
-TextRoom MainWindow::Room(const TemplateLayout::Placed& p) const
+widgets::TextRoom MainWindow::Room(const widgets::TemplateLayout::Placed& p) const
 {
     // The buttons by their kind; the status has room for the longest status text, the lists
     // for their own rows.
     if (qobject_cast<const QPushButton*>(p.widget) != nullptr)
         return layout_.KindRoom(p);
     const QFontMetrics metrics(font());
-    TextRoom room;
+    widgets::TextRoom room;
     if (p.widget == status_)
     {
         for (std::int32_t value : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 91, 92, 93, 94, 100})
-            for (const std::string own = LinkStatusText(static_cast<LinkStatus>(value));
-                 const QString& text : {LinkText(own), QString::fromStdString(own)})
+            for (const std::string own = link::LinkStatusText(static_cast<link::LinkStatus>(value));
+                 const QString& text : {app::LinkText(own), QString::fromStdString(own)})
                 room.width = std::max(room.width, metrics.horizontalAdvance(text));
         room.height = metrics.height();
     }
@@ -286,7 +299,7 @@ void MainWindow::LayOut()
 {
     // Dialog units from the window's font, grown where a text would not fit its rectangle.
     layout_.Place();
-    const DialogUnits& units = layout_.Units();
+    const widgets::DialogUnits& units = layout_.Units();
 
     const bool advice = !portAdvice_->isHidden();
 
@@ -311,7 +324,7 @@ void MainWindow::LayOut()
     // The buttons' column stays right of the tabs, the window around everything.
     const int shiftX = std::max(0, tabRect.right() + units.X(11) - units.X(424));
     const int shiftY = std::max(0, tabRect.bottom() - units.Y(309));
-    for (const TemplateLayout::Placed& p : layout_.Items())
+    for (const widgets::TemplateLayout::Placed& p : layout_.Items())
     {
         if (p.item.x >= 424)
             p.widget->move(p.widget->x() + shiftX, p.widget->y());
@@ -385,7 +398,7 @@ void MainWindow::UseDevicePath(const QString& path, bool remember)
 {
     explicitPath_ = path;
     link_.SetDevicePath(path.toStdString());
-    const std::optional<std::uint32_t> number = PortNumberForDevicePath(path.toStdString());
+    const std::optional<std::uint32_t> number = link::PortNumberForDevicePath(path.toStdString());
     if (remember && number && *number != 0)
         link_.SetPortNumber(*number);
     ports_->SelectNumber(0, path);
@@ -438,7 +451,7 @@ void MainWindow::WriteMessage(const QString& message)
 void MainWindow::ClearPages()
 {
     identify_->Clear();
-    setup_->Fill(DeviceImage{}, ImageParts{}, link_.PollingAddress());
+    setup_->Fill(link::DeviceImage{}, link::ImageParts{}, link_.PollingAddress());
     pagesFilled_ = false;
 }
 
@@ -465,22 +478,23 @@ void MainWindow::OnTick()
     {
         ReportFinishedJobs();
         ReportRefusedWrites();
-        const CalibrationSaveState save = link_.LastCalibrationSave();
-        if (save == CalibrationSaveState::InProgress)
+        const link::CalibrationSaveState save = link_.LastCalibrationSave();
+        if (save == link::CalibrationSaveState::InProgress)
             saveWarned_ = false;
-        else if (save == CalibrationSaveState::NotConfirmed && !saveWarned_)
+        else if (save == link::CalibrationSaveState::NotConfirmed && !saveWarned_)
             QTimer::singleShot(0, this, &MainWindow::ShowCalibrationNotSaved);
     }
 }
 
 void MainWindow::UpdateStatusText()
 {
-    const LinkStatus code = link_.Status();
-    status_->setText(lostPort_.Watching() && lostPort_.Gone() ? tr(kModemGoneText)
-                                                              : LinkText(LinkStatusText(code)));
+    const link::LinkStatus code = link_.Status();
+    status_->setText(lostPort_.Watching() && lostPort_.Gone()
+                         ? tr(kModemGoneText)
+                         : app::LinkText(link::LinkStatusText(code)));
     // The strip says it short; the whole advice is the tooltip of the status and the strip.
     PortErrorTexts advice = CurrentPortAdvice(code);
-    if (advice.strip.isEmpty() && code < LinkStatus::NoResponse && link_.LineGarbles())
+    if (advice.strip.isEmpty() && code < link::LinkStatus::NoResponse && link_.LineGarbles())
         advice.strip = tr(kLineGarblesText);
     status_->setToolTip(advice.details);
     portAdvice_->setToolTip(advice.details);
@@ -494,10 +508,10 @@ void MainWindow::UpdateStatusText()
 
 void MainWindow::FillPages()
 {
-    const DeviceImage image = link_.ImageCopy();
+    const link::DeviceImage image = link_.ImageCopy();
     // Asked after the copy: a part marked read now was read into what was copied or earlier
     // in this connection (only this thread resets the link).
-    const ImageParts read = link_.PartsRead();
+    const link::ImageParts read = link_.PartsRead();
     const std::uint32_t address = link_.PollingAddress();
     identify_->Fill(image, read, address);
     setup_->Fill(image, read, address);
@@ -505,7 +519,7 @@ void MainWindow::FillPages()
 
 void MainWindow::ReportRefusedWrites()
 {
-    std::vector<WriteRefusal> refused = link_.TakeWriteRefusals();
+    std::vector<link::WriteRefusal> refused = link_.TakeWriteRefusals();
     if (refused.empty())
         return;
     // Shown from the event loop, not from inside the watcher's tick.
@@ -515,7 +529,7 @@ void MainWindow::ReportRefusedWrites()
 
 void MainWindow::ReportFinishedJobs()
 {
-    std::vector<JobReport> jobs = link_.TakeFinishedJobs();
+    std::vector<link::JobReport> jobs = link_.TakeFinishedJobs();
     if (jobs.empty())
         return;
     NoteSaveReason(jobs);
@@ -528,15 +542,15 @@ void MainWindow::ReportFinishedJobs()
     QTimer::singleShot(0, this, [this, lines] { ShowJobsNotDone(lines); });
 }
 
-void MainWindow::NoteSaveReason(const std::vector<JobReport>& jobs)
+void MainWindow::NoteSaveReason(const std::vector<link::JobReport>& jobs)
 {
-    for (const JobReport& job : jobs)
-        if (job.kind == JobKind::SaveCalibration)
-            saveReason_ =
-                job.outcome == JobOutcome::Confirmed
-                    ? QString()
-                    : LinkText(job.outcome == JobOutcome::Refused ? "прибор отклонил запись"
-                                                                  : job.reason);
+    for (const link::JobReport& job : jobs)
+        if (job.kind == link::JobKind::SaveCalibration)
+            saveReason_ = job.outcome == link::JobOutcome::Confirmed
+                              ? QString()
+                              : app::LinkText(job.outcome == link::JobOutcome::Refused
+                                                  ? "прибор отклонил запись"
+                                                  : job.reason);
 }
 
 void MainWindow::ShowJobsNotDone(const QStringList& lines)
@@ -547,12 +561,12 @@ void MainWindow::ShowJobsNotDone(const QStringList& lines)
                          lines.join(QLatin1Char('\n')));
 }
 
-void MainWindow::ShowRefusedWrites(const std::vector<WriteRefusal>& refused)
+void MainWindow::ShowRefusedWrites(const std::vector<link::WriteRefusal>& refused)
 {
     if (refused.empty() || ending_)
         return;
     QStringList lines;
-    for (const WriteRefusal& r : refused)
+    for (const link::WriteRefusal& r : refused)
         lines << RefusalText(r);
     QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),
                          lines.join(QLatin1Char('\n')));
@@ -578,7 +592,8 @@ bool MainWindow::RunQueueWithProgress(bool writing)
         [this]
         {
             // Nothing is sent in an error status: the wait would never end.
-            return link_.Status() >= LinkStatus::NoResponse ? std::size_t{0} : link_.PendingCount();
+            return link_.Status() >= link::LinkStatus::NoResponse ? std::size_t{0}
+                                                                  : link_.PendingCount();
         },
         options_.queueWait);
 }
@@ -609,9 +624,9 @@ void MainWindow::OnCalibration()
     // here or by a later tick that sees it first.
     if (cancelled)
         saveWarned_ = false;
-    const std::vector<JobReport> jobs = link_.TakeFinishedJobs();
+    const std::vector<link::JobReport> jobs = link_.TakeFinishedJobs();
     NoteSaveReason(jobs);
-    if (cancelled || link_.LastCalibrationSave() == CalibrationSaveState::NotConfirmed)
+    if (cancelled || link_.LastCalibrationSave() == link::CalibrationSaveState::NotConfirmed)
         ShowCalibrationNotSaved();
     ShowRefusedWrites(link_.TakeWriteRefusals());
     // The jobs that ended meanwhile (a save's outcome was said above).
@@ -624,9 +639,9 @@ void MainWindow::OnCalibration()
 
 bool MainWindow::RunCalibrationDialog()
 {
-    CalibDialog dialog(
-        link_, InstalledCalibrationSettings(),
-        [](const std::string& message) { InstalledEventLog().WriteText(message); }, this);
+    calib::ui::CalibDialog dialog(
+        link_, app::InstalledCalibrationSettings(),
+        [](const std::string& message) { app::InstalledEventLog().WriteText(message); }, this);
     calibration_ = &dialog;
     dialog.exec();
     calibration_ = nullptr;
@@ -637,10 +652,10 @@ void MainWindow::OnParameters()
 {
     if (RunQueueWithProgress(false))
         return;
-    const DeviceImage image = link_.ImageCopy();
-    const ImageParts read = link_.PartsRead();
-    DeviceParameters dialog(read.params ? std::optional<DeviceParams>(image.params) : std::nullopt,
-                            this);
+    const link::DeviceImage image = link_.ImageCopy();
+    const link::ImageParts read = link_.PartsRead();
+    DeviceParameters dialog(
+        read.params ? std::optional<link::DeviceParams>(image.params) : std::nullopt, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
     link_.WriteParams(dialog.Params());
@@ -654,8 +669,9 @@ void MainWindow::OnProgramSettings()
 
 void MainWindow::OnOpenLog()
 {
-    const QString path = options_.logPath ? options_.logPath()
-                                          : QString::fromStdString(InstalledEventLog().LogPath());
+    const QString path = options_.logPath
+                             ? options_.logPath()
+                             : QString::fromStdString(app::InstalledEventLog().LogPath());
     const QUrl url = QUrl::fromLocalFile(path);
     const bool opened = !path.isEmpty() &&
                         (options_.openUrl ? options_.openUrl(url) : QDesktopServices::openUrl(url));
@@ -680,7 +696,7 @@ void MainWindow::OnAbout()
 
 void MainWindow::OnBackup()
 {
-    const QPushButton* button = FindControl<QPushButton>(this, kBackupId);
+    const QPushButton* button = widgets::FindControl<QPushButton>(this, kBackupId);
     backupMenu_->popup(button->mapToGlobal(QPoint(0, button->height())));
 }
 
@@ -706,8 +722,9 @@ void MainWindow::reject()
     if (WritesQueued())
     {
         // Answered in the program's own language, as the calibration dialog's question is.
-        if (!AskYesNo(this, QGuiApplication::applicationDisplayName(), tr(kLeaveWithWritesText),
-                      MainWindow::tr("Да"), MainWindow::tr("Нет")))
+        if (!widgets::AskYesNo(this, QGuiApplication::applicationDisplayName(),
+                               tr(kLeaveWithWritesText), MainWindow::tr("Да"),
+                               MainWindow::tr("Нет")))
             return;
     }
     EndNow();
@@ -770,10 +787,10 @@ void WindowNotices::Attach(MainWindow* window)
         window->ShowNotice(text);
 }
 
-QString LogNotWrittenText(const LogWriteFailure& failure, const std::string& logPath)
+QString LogNotWrittenText(const app::LogWriteFailure& failure, const std::string& logPath)
 {
     QString why = QString::fromStdString(
-        InstalledLanguage() == Language::English ? failure.reason : failure.reasonRu);
+        app::InstalledLanguage() == app::Language::English ? failure.reason : failure.reasonRu);
     if (!logPath.empty())
         why += QStringLiteral(" (%1)").arg(QString::fromStdString(logPath));
     return MainWindow::tr(kLogNotWrittenFormat).arg(why);
@@ -782,5 +799,7 @@ QString LogNotWrittenText(const LogWriteFailure& failure, const std::string& log
 void ShowFirmwareNotice(const std::string& text)
 {
     QMessageBox::warning(QApplication::activeWindow(), QGuiApplication::applicationDisplayName(),
-                         LinkMessageText(text));
+                         app::LinkMessageText(text));
 }
+
+} // namespace dorvane::app::ui

@@ -21,19 +21,32 @@
 #include <string>
 #include <vector>
 
-class BackupActions;
-class CalibDialog;
-class HartLink;
-struct WriteRefusal;
-class LinkWatcher;
-class IdentPage;
-class SetupPage;
 class QComboBox;
 class QLabel;
 class QMenu;
 class QPushButton;
 class QTabWidget;
+namespace dorvane::app
+{
 struct LogWriteFailure;
+}
+namespace dorvane::calib::ui
+{
+class CalibDialog;
+}
+namespace dorvane::link
+{
+class HartLink;
+struct WriteRefusal;
+} // namespace dorvane::link
+
+namespace dorvane::app::ui
+{
+
+class BackupActions;
+class LinkWatcher;
+class IdentPage;
+class SetupPage;
 
 // What the main window takes from its surroundings; tests replace the system's parts.
 struct MainWindowOptions
@@ -83,7 +96,7 @@ public:
 
     static constexpr int kAddressCount = 7; // "Адрес 0" ... "Адрес 6"
 
-    MainWindow(HartLink& link, LinkWatcher& watcher, MainWindowOptions options = {},
+    MainWindow(link::HartLink& link, LinkWatcher& watcher, MainWindowOptions options = {},
                QWidget* parent = nullptr);
     ~MainWindow() override;
 
@@ -126,7 +139,7 @@ protected:
 
 private:
     // The room a control of the template needs for its text.
-    TextRoom Room(const TemplateLayout::Placed& p) const;
+    widgets::TextRoom Room(const widgets::TemplateLayout::Placed& p) const;
     void LayOut();
     void OnTick();
     void UpdateStatusText();
@@ -156,10 +169,10 @@ private:
     void ReportFinishedJobs();
     void ShowJobsNotDone(const QStringList& lines);
     // Keeps why the last calibration save was not confirmed, for its message.
-    void NoteSaveReason(const std::vector<JobReport>& jobs);
+    void NoteSaveReason(const std::vector<link::JobReport>& jobs);
     // Empties both pages: nothing of an earlier gauge stays on screen.
     void ClearPages();
-    void ShowRefusedWrites(const std::vector<WriteRefusal>& refused);
+    void ShowRefusedWrites(const std::vector<link::WriteRefusal>& refused);
     void ShowCalibrationNotSaved();
 
     // --- the port and the gauge search (MainWindowPort.cpp) ---
@@ -170,9 +183,9 @@ private:
     // connected again.
     void WatchLostPort();
     // The advice strip's text and the status tooltip's for the link's status now.
-    PortErrorTexts CurrentPortAdvice(LinkStatus status);
+    PortErrorTexts CurrentPortAdvice(link::LinkStatus status);
 
-    HartLink& link_;
+    link::HartLink& link_;
     LinkWatcher& watcher_;
     MainWindowOptions options_;
 
@@ -185,7 +198,7 @@ private:
     QLabel* portAdvice_ = nullptr;
     QLabel* notice_ = nullptr;
     QStringList notices_;
-    TemplateLayout layout_;
+    widgets::TemplateLayout layout_;
 
     bool initialised_ = false;
     bool pagesFilled_ = false;           // this connection's identification is on the pages
@@ -194,7 +207,7 @@ private:
     QString saveReason_;                 // why the last save was not confirmed
     bool ending_ = false;                // EndNow has run: nothing more is started or asked
     bool inRestore_ = false;             // a restore's jobs run: their outcomes are its to say
-    CalibDialog* calibration_ = nullptr; // while it runs
+    calib::ui::CalibDialog* calibration_ = nullptr; // while it runs
     QString explicitPath_;               // a device opened by its path, not by the saved number
     BackupActions* backup_ = nullptr;
     QMenu* backupMenu_ = nullptr;
@@ -225,27 +238,32 @@ private:
 };
 
 // "Журнал событий не записывается: нет места на диске (<path>)"
-QString LogNotWrittenText(const LogWriteFailure& failure, const std::string& logPath);
+QString LogNotWrittenText(const app::LogWriteFailure& failure, const std::string& logPath);
 // Shows the link's firmware notice (HartLink::Hooks::firmwareNotice) as a warning over the
 // active window, in the program's language; returns once the technician has closed it.
 void ShowFirmwareNotice(const std::string& text);
 
 inline constexpr const char* kLogNotWrittenFormat =
-    QT_TRANSLATE_NOOP("MainWindow", "Журнал событий не записывается: %1");
-inline constexpr const char* kMainCaptionFormat =
-    QT_TRANSLATE_NOOP("MainWindow", "Программа настройки уровнемера  -  версия: %1");
+    QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "Журнал событий не записывается: %1");
+inline constexpr const char* kMainCaptionFormat = QT_TRANSLATE_NOOP(
+    "dorvane::app::ui::MainWindow", "Программа настройки уровнемера  -  версия: %1");
 // Every reply for a while has been spoilt on the line; the requests go on being repeated.
 inline constexpr const char* kLineGarblesText = QT_TRANSLATE_NOOP(
-    "MainWindow", "Линия искажает каждый ответ прибора: проверьте модем, кабель и скорость линии.\n"
-                  "Запросы повторяются.");
+    "dorvane::app::ui::MainWindow",
+    "Линия искажает каждый ответ прибора: проверьте модем, кабель и скорость линии.\n"
+    "Запросы повторяются.");
 inline constexpr const char* kCalibrationNotSavedText =
-    QT_TRANSLATE_NOOP("MainWindow", "Градуировка сохранена не полностью");
+    QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "Градуировка сохранена не полностью");
 inline constexpr const char* kLeaveWithWritesText =
-    QT_TRANSLATE_NOOP("MainWindow", "В прибор записаны не все данные. Выйти?");
-inline constexpr const char* kAddressEntryFormat = QT_TRANSLATE_NOOP("MainWindow", "Адрес %1");
-inline constexpr const char* kModemGoneText = QT_TRANSLATE_NOOP("MainWindow", "Модем отключён");
+    QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "В прибор записаны не все данные. Выйти?");
+inline constexpr const char* kAddressEntryFormat =
+    QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "Адрес %1");
+inline constexpr const char* kModemGoneText =
+    QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "Модем отключён");
 inline constexpr const char* kPortGoneAdviceFormat = QT_TRANSLATE_NOOP(
-    "MainWindow",
+    "dorvane::app::ui::MainWindow",
     "Порт %1 пропал (модем отключён?). Подключите модем: программа подключится сама.");
 inline constexpr const char* kPortGoneLogFormat = "Порт %1 пропал";
 inline constexpr const char* kPortBackLogFormat = "Порт %1 снова доступен: подключение";
+
+} // namespace dorvane::app::ui

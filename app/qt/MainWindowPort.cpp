@@ -12,11 +12,14 @@
 #include <QComboBox>
 #include <QEvent>
 
+namespace dorvane::app::ui
+{
+
 namespace
 {
 void LogLine(const QString& line)
 {
-    InstalledEventLog().WriteText(line.toStdString());
+    app::InstalledEventLog().WriteText(line.toStdString());
 }
 } // namespace
 
@@ -51,7 +54,7 @@ void MainWindow::OnFindGauge()
 void MainWindow::RememberOpenedPort()
 {
     adviceKept_ = {};
-    if (link_.Status() != LinkStatus::PortError)
+    if (link_.Status() != link::LinkStatus::PortError)
     {
         lostPort_.Opened(link_.DevicePath());
         return;
@@ -69,7 +72,8 @@ void MainWindow::WatchLostPort()
                                    QString::fromStdString(lostPort_.ByIdName()));
     if (!lostPort_.Watching())
     {
-        if (link_.Status() != LinkStatus::PortError || !link_.PortWasLost() || !lostPort_.Lost())
+        if (link_.Status() != link::LinkStatus::PortError || !link_.PortWasLost() ||
+            !lostPort_.Lost())
             return;
         LogLine(QString::fromUtf8(kPortGoneLogFormat).arg(lost));
     }
@@ -90,9 +94,9 @@ void MainWindow::WatchLostPort()
     OnConnect();
 }
 
-PortErrorTexts MainWindow::CurrentPortAdvice(LinkStatus status)
+PortErrorTexts MainWindow::CurrentPortAdvice(link::LinkStatus status)
 {
-    if (status != LinkStatus::PortError)
+    if (status != link::LinkStatus::PortError)
         return {};
     if (lostPort_.Watching())
     {
@@ -107,3 +111,5 @@ PortErrorTexts MainWindow::CurrentPortAdvice(LinkStatus status)
         adviceKept_ = {error, path, PortErrorAdviceTexts(error, path, options_.procRoot)};
     return adviceKept_.texts;
 }
+
+} // namespace dorvane::app::ui

@@ -14,6 +14,9 @@
 
 #include <algorithm>
 
+namespace dorvane::app::ui
+{
+
 std::vector<QString> SystemSerialDevices()
 {
     std::vector<QString> devices;
@@ -28,14 +31,15 @@ std::vector<PortEntry> PortEntries(const std::vector<QString>& devices,
     std::vector<PortEntry> entries;
     for (const QString& path : devices)
     {
-        const std::optional<std::uint32_t> number = PortNumberForDevicePath(path.toStdString());
+        const std::optional<std::uint32_t> number =
+            link::PortNumberForDevicePath(path.toStdString());
         if (!number || *number == 0)
             continue;
         const bool known = std::any_of(entries.begin(), entries.end(),
                                        [&](const PortEntry& e) { return e.number == *number; });
         if (known)
             continue;
-        const auto name = byIdNames.find(ResolveDeviceLinks(path.toStdString()));
+        const auto name = byIdNames.find(link::ResolveDeviceLinks(path.toStdString()));
         entries.push_back(
             {path, *number,
              name == byIdNames.end() ? QString() : QString::fromStdString(name->second)});
@@ -71,7 +75,7 @@ protected:
 
 PortList::PortList(SerialDeviceLister lister, QWidget* parent)
     : QComboBox(parent), lister_(std::move(lister)),
-      byIdFolder_(QString::fromUtf8(kSerialByIdFolder))
+      byIdFolder_(QString::fromUtf8(link::kSerialByIdFolder))
 {
     setEditable(true);
     setItemDelegate(new PortItemDelegate(this));
@@ -91,8 +95,9 @@ PortList::PortList(SerialDeviceLister lister, QWidget* parent)
 void PortList::Fill(std::uint32_t selectedNumber)
 {
     const QString typed = currentIndex() < 0 ? currentText() : QString();
-    const std::vector<PortEntry> entries = PortEntries(lister_ ? lister_() : std::vector<QString>{},
-                                                       SerialByIdNames(byIdFolder_.toStdString()));
+    const std::vector<PortEntry> entries =
+        PortEntries(lister_ ? lister_() : std::vector<QString>{},
+                    link::SerialByIdNames(byIdFolder_.toStdString()));
     const QSignalBlocker quiet(this);
     clear();
     for (const PortEntry& entry : entries)
@@ -168,14 +173,14 @@ PortErrorTexts PortErrorAdviceTexts(const QString& lastPortError, const QString&
         return same(PortList::tr("Порт не выбран: выберите порт модема в списке."));
     // Who holds the port (any busy port has advice), or may have taken the adapter: named from
     // /proc, with the remedy.
-    const PortAdvice advice =
-        AdviseOnPortError(e.toStdString(), devicePath.toStdString(), procRoot);
+    const link::PortAdvice advice =
+        link::AdviseOnPortError(e.toStdString(), devicePath.toStdString(), procRoot);
     if (!advice.text.empty())
     {
-        QString strip = LinkMessageText(advice.summary);
+        QString strip = app::LinkMessageText(advice.summary);
         if (advice.summary != advice.text)
             strip += PortList::tr(" Подробнее — в подсказке к этой строке.");
-        return {strip, LinkMessageText(advice.text)};
+        return {strip, app::LinkMessageText(advice.text)};
     }
     if (Mentions(e, "(errno 13)") || Mentions(e, "(errno 1)"))
     {
@@ -191,7 +196,7 @@ PortErrorTexts PortErrorAdviceTexts(const QString& lastPortError, const QString&
         Mentions(e, "отключено"))
         return same(PortList::tr("Нет такого устройства: модем не подключён или получил другое "
                                  "имя; проверьте кабель и список портов."));
-    return same(PortList::tr("Порт не открывается: %1").arg(LinkMessageText(e.toStdString())));
+    return same(PortList::tr("Порт не открывается: %1").arg(app::LinkMessageText(e.toStdString())));
 }
 
 QString PortErrorAdvice(const QString& lastPortError, const QString& devicePath,
@@ -199,3 +204,5 @@ QString PortErrorAdvice(const QString& lastPortError, const QString& devicePath,
 {
     return PortErrorAdviceTexts(lastPortError, devicePath, procRoot).strip;
 }
+
+} // namespace dorvane::app::ui

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+namespace dorvane::app::ui
+{
+
 // One serial device the port list offers: its path, its saved-port number and, for a USB
 // adapter, its name under /dev/serial/by-id (the same whichever socket it is plugged into).
 struct PortEntry
@@ -92,3 +95,5 @@ PortErrorTexts PortErrorAdviceTexts(const QString& lastPortError, const QString&
 // The strip's text of PortErrorAdviceTexts.
 QString PortErrorAdvice(const QString& lastPortError, const QString& devicePath,
                         const std::string& procRoot = "/proc");
+
+} // namespace dorvane::app::ui

@@ -14,7 +14,10 @@
 
 #include <algorithm>
 
-ProgressWindow::ProgressWindow(SettingsStore profile) : profile_(std::move(profile)) {}
+namespace dorvane::app::ui
+{
+
+ProgressWindow::ProgressWindow(app::SettingsStore profile) : profile_(std::move(profile)) {}
 
 ProgressWindow::~ProgressWindow()
 {
@@ -38,16 +41,16 @@ bool ProgressWindow::Create(QWidget* parent, const QString& caption)
     {
         const QFont messageFont = QApplication::font("QMessageBox");
         text_ = new QLabel(this);
-        text_->setObjectName(ControlName(kTextId));
+        text_->setObjectName(widgets::ControlName(kTextId));
         text_->setTextFormat(Qt::PlainText);
         text_->setWordWrap(false);
         text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         text_->setFont(messageFont);
         bar_ = new QProgressBar(this);
-        bar_->setObjectName(ControlName(kBarId));
+        bar_->setObjectName(widgets::ControlName(kBarId));
         bar_->setTextVisible(false);
         cancelButton_ = new QPushButton(cancelLabel_, this);
-        cancelButton_->setObjectName(ControlName(kCancelId));
+        cancelButton_->setObjectName(widgets::ControlName(kCancelId));
         cancelButton_->setFont(messageFont);
         cancelButton_->setAutoDefault(false);
         connect(cancelButton_, &QPushButton::clicked, this, &ProgressWindow::Cancel);
@@ -119,10 +122,12 @@ void ProgressWindow::LayOut()
 
 bool ProgressWindow::PlaceOnScreen(QWidget* parent)
 {
-    const int x =
-        savePosition_ ? profile_.GetProfileInt(kProgressSection, kProgressXEntry, -1) : -1;
-    const int y =
-        savePosition_ ? profile_.GetProfileInt(kProgressSection, kProgressYEntry, -1) : -1;
+    const int x = savePosition_
+                      ? profile_.GetProfileInt(app::kProgressSection, app::kProgressXEntry, -1)
+                      : -1;
+    const int y = savePosition_
+                      ? profile_.GetProfileInt(app::kProgressSection, app::kProgressYEntry, -1)
+                      : -1;
     if (x >= 0 && y >= 0 && QGuiApplication::screenAt(QPoint(x, y)) != nullptr)
     {
         move(x, y);
@@ -217,8 +222,8 @@ void ProgressWindow::DestroyWindow()
 {
     if (savePosition_ && exists_)
     {
-        profile_.WriteProfileInt(kProgressSection, kProgressXEntry, pos().x());
-        profile_.WriteProfileInt(kProgressSection, kProgressYEntry, pos().y());
+        profile_.WriteProfileInt(app::kProgressSection, app::kProgressXEntry, pos().x());
+        profile_.WriteProfileInt(app::kProgressSection, app::kProgressYEntry, pos().y());
     }
     if (isVisible())
         hide();
@@ -247,3 +252,5 @@ void ProgressWindow::closeEvent(QCloseEvent* event)
     if (exists_)
         Cancel();
 }
+
+} // namespace dorvane::app::ui

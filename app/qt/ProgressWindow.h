@@ -10,6 +10,9 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
+namespace dorvane::app::ui
+{
+
 // A small window over the main window while the link's queue drains: body text, progress
 // bar and a Cancel button, its percentage in the caption, always on top and without a close
 // box. While pseudo-modal the rest of the program takes no input. It remembers where the user
@@ -24,7 +27,7 @@ public:
     static constexpr int kTextId = 11;
     static constexpr int kBarId = 12;
 
-    explicit ProgressWindow(SettingsStore profile = SettingsStore::ApplicationProfile());
+    explicit ProgressWindow(app::SettingsStore profile = app::SettingsStore::ApplicationProfile());
     ~ProgressWindow() override; // runs DestroyWindow
 
     // Builds, places and shows the window (without taking the focus).
@@ -66,7 +69,7 @@ private:
     void CentreOver(QWidget* parent);
     void ShowWithoutActivating();
 
-    SettingsStore profile_;
+    app::SettingsStore profile_;
     QPointer<QWidget> parent_;
     QLabel* text_ = nullptr;
     QProgressBar* bar_ = nullptr;
@@ -88,3 +91,5 @@ private:
 };
 
 inline constexpr int kProgressBodyTextMaxChars = 512;
+
+} // namespace dorvane::app::ui

@@ -7,6 +7,9 @@
 #include <QEventLoop>
 #include <QTimer>
 
+namespace dorvane::app::ui
+{
+
 bool WaitForQueueWithProgress(QWidget* mainWindow, bool writing,
                               const std::function<std::size_t()>& pendingCount,
                               const QueueWaitOptions& options)
@@ -60,3 +63,5 @@ bool WaitForQueueWithProgress(QWidget* mainWindow, bool writing,
             return false;
     }
 }
+
+} // namespace dorvane::app::ui

@@ -10,6 +10,9 @@
 
 class QWidget;
 
+namespace dorvane::app::ui
+{
+
 inline constexpr const char* kLoadingCaption =
     QT_TRANSLATE_NOOP("QueueProgressWait", "Загрузка параметров из прибора");
 inline constexpr const char* kWritingCaption =
@@ -21,7 +24,7 @@ inline constexpr std::chrono::milliseconds kQueueWaitRound{300};
 struct QueueWaitOptions
 {
     std::chrono::milliseconds round = kQueueWaitRound;           // between two looks at the queue
-    SettingsStore profile = SettingsStore::ApplicationProfile(); // the window's position
+    app::SettingsStore profile = app::SettingsStore::ApplicationProfile(); // the window's position
 };
 
 // Shows a pseudo-modal progress window over mainWindow until pendingCount() reaches 0 or the
@@ -32,3 +35,5 @@ struct QueueWaitOptions
 bool WaitForQueueWithProgress(QWidget* mainWindow, bool writing,
                               const std::function<std::size_t()>& pendingCount,
                               const QueueWaitOptions& options = {});
+
+} // namespace dorvane::app::ui

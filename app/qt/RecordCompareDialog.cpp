@@ -15,81 +15,112 @@
 #include <cstring>
 #include <utility>
 
+namespace dorvane::app::ui
+{
+
 namespace
 {
 const std::pair<const char*, const char*> kTitles[] = {
-    {"identity.manufacturerId", QT_TRANSLATE_NOOP("RecordCompareDialog", "Код изготовителя")},
-    {"identity.deviceType", QT_TRANSLATE_NOOP("RecordCompareDialog", "Тип прибора")},
+    {"identity.manufacturerId",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Код изготовителя")},
+    {"identity.deviceType",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Тип прибора")},
     {"identity.requestPreambles",
-     QT_TRANSLATE_NOOP("RecordCompareDialog", "Число преамбул запроса")},
-    {"identity.universalRev", QT_TRANSLATE_NOOP("RecordCompareDialog", "Версия HART")},
-    {"identity.deviceRev", QT_TRANSLATE_NOOP("RecordCompareDialog", "Версия прибора")},
-    {"identity.softwareRev", QT_TRANSLATE_NOOP("RecordCompareDialog", "Версия прошивки")},
-    {"identity.hardwareRev", QT_TRANSLATE_NOOP("RecordCompareDialog", "Версия аппаратуры")},
-    {"identity.deviceFlags", QT_TRANSLATE_NOOP("RecordCompareDialog", "Флаги прибора")},
-    {"identity.deviceId", QT_TRANSLATE_NOOP("RecordCompareDialog", "Идентификатор")},
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Число преамбул запроса")},
+    {"identity.universalRev",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Версия HART")},
+    {"identity.deviceRev",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Версия прибора")},
+    {"identity.softwareRev",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Версия прошивки")},
+    {"identity.hardwareRev",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Версия аппаратуры")},
+    {"identity.deviceFlags",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Флаги прибора")},
+    {"identity.deviceId",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Идентификатор")},
     {"identity.identityTail",
-     QT_TRANSLATE_NOOP("RecordCompareDialog", "Прочие байты идентификации")},
-    {"identity", QT_TRANSLATE_NOOP("RecordCompareDialog", "Идентификация")},
-    {"message", QT_TRANSLATE_NOOP("RecordCompareDialog", "Сообщение")},
-    {"tag", QT_TRANSLATE_NOOP("RecordCompareDialog", "Метка")},
-    {"descriptor", QT_TRANSLATE_NOOP("RecordCompareDialog", "Описание")},
-    {"date", QT_TRANSLATE_NOOP("RecordCompareDialog", "Дата выпуска")},
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Прочие байты идентификации")},
+    {"identity", QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Идентификация")},
+    {"message", QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Сообщение")},
+    {"tag", QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Метка")},
+    {"descriptor", QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Описание")},
+    {"date", QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Дата выпуска")},
     {"tagDescriptorDate",
-     QT_TRANSLATE_NOOP("RecordCompareDialog", "Метка, описание, дата выпуска")},
-    {"finalAssemblyNumber", QT_TRANSLATE_NOOP("RecordCompareDialog", "Номер сборки")},
-    {"params", QT_TRANSLATE_NOOP("RecordCompareDialog", "Параметры")},
-    {"params.displacerDiameter", QT_TRANSLATE_NOOP("RecordCompareDialog", "Диаметр буйка [мм]")},
-    {"params.displacerMass", QT_TRANSLATE_NOOP("RecordCompareDialog", "Масса буйка [грамм]")},
-    {"params.displacerLength", QT_TRANSLATE_NOOP("RecordCompareDialog", "Длина буйка [мм]")},
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Метка, описание, дата выпуска")},
+    {"finalAssemblyNumber",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Номер сборки")},
+    {"params", QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Параметры")},
+    {"params.displacerDiameter",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Диаметр буйка [мм]")},
+    {"params.displacerMass",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Масса буйка [грамм]")},
+    {"params.displacerLength",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Длина буйка [мм]")},
     {"params.liquidDensity",
-     QT_TRANSLATE_NOOP("RecordCompareDialog", "Плотность жидкости [кг/м3]")},
-    {"params.gasDensity", QT_TRANSLATE_NOOP("RecordCompareDialog", "Плотность газа [кг/м3]")},
-    {"params.level0Weight", QT_TRANSLATE_NOOP("RecordCompareDialog", "Уровень 0% [грамм]")},
-    {"params.level100Weight", QT_TRANSLATE_NOOP("RecordCompareDialog", "Уровень 100% [грамм]")},
-    {"calibration", QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировочный блок")},
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Плотность жидкости [кг/м3]")},
+    {"params.gasDensity",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Плотность газа [кг/м3]")},
+    {"params.level0Weight",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Уровень 0% [грамм]")},
+    {"params.level100Weight",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Уровень 100% [грамм]")},
+    {"calibration",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Градуировочный блок")},
     {"calibration.pointCount",
-     QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: число точек")},
-    {"calibration.header1", QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: заголовок 1")},
-    {"calibration.header2", QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: заголовок 2")},
-    {"calibration.calibDay", QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: день")},
-    {"calibration.calibMonth", QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: месяц")},
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Градуировка: число точек")},
+    {"calibration.header1",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Градуировка: заголовок 1")},
+    {"calibration.header2",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Градуировка: заголовок 2")},
+    {"calibration.calibDay",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Градуировка: день")},
+    {"calibration.calibMonth",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Градуировка: месяц")},
     {"calibration.calibYear",
-     QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: год (от 1900)")},
-    {"calibration.maxDiscrepancy",
-     QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: наибольшее расхождение")},
-    {"calibration.blockReserved", QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: резерв")},
-    {"calibration.K0", QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: K0")},
-    {"calibration.K1", QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: K1")},
-    {"calibration.K2", QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: K2")},
-    {"calibration.K3", QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: K3")},
-    {"calibration.K4", QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: K4")},
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Градуировка: год (от 1900)")},
+    {"calibration.maxDiscrepancy", QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog",
+                                                     "Градуировка: наибольшее расхождение")},
+    {"calibration.blockReserved",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Градуировка: резерв")},
+    {"calibration.K0",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Градуировка: K0")},
+    {"calibration.K1",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Градуировка: K1")},
+    {"calibration.K2",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Градуировка: K2")},
+    {"calibration.K3",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Градуировка: K3")},
+    {"calibration.K4",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Градуировка: K4")},
     {"calibration.auxValue0",
-     QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: доп. величина 0")},
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Градуировка: доп. величина 0")},
     {"calibration.auxValue1",
-     QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: доп. величина 1")},
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Градуировка: доп. величина 1")},
     {"calibration.auxValue2",
-     QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка: доп. величина 2")},
-    {"points", QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировочные точки")},
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Градуировка: доп. величина 2")},
+    {"points", QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Градуировочные точки")},
 };
 
 const std::pair<const char*, const char*> kPointFields[] = {
-    {"strainCode", QT_TRANSLATE_NOOP("RecordCompareDialog", "вес (код)")},
-    {"tempCode", QT_TRANSLATE_NOOP("RecordCompareDialog", "темпер. (код)")},
-    {"weight", QT_TRANSLATE_NOOP("RecordCompareDialog", "вес [грамм]")},
-    {"pointReserved", QT_TRANSLATE_NOOP("RecordCompareDialog", "резерв")},
+    {"strainCode", QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "вес (код)")},
+    {"tempCode", QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "темпер. (код)")},
+    {"weight", QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "вес [грамм]")},
+    {"pointReserved", QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "резерв")},
 };
 
 const std::pair<const char*, const char*> kPartNames[] = {
-    {"identity", QT_TRANSLATE_NOOP("RecordCompareDialog", "идентификация")},
-    {"message", QT_TRANSLATE_NOOP("RecordCompareDialog", "сообщение")},
-    {"tag", QT_TRANSLATE_NOOP("RecordCompareDialog", "метка")},
-    {"descriptor", QT_TRANSLATE_NOOP("RecordCompareDialog", "описание")},
-    {"date", QT_TRANSLATE_NOOP("RecordCompareDialog", "дата выпуска")},
-    {"finalAssemblyNumber", QT_TRANSLATE_NOOP("RecordCompareDialog", "номер сборки")},
-    {"params", QT_TRANSLATE_NOOP("RecordCompareDialog", "параметры")},
-    {"calibration", QT_TRANSLATE_NOOP("RecordCompareDialog", "градуировочный блок")},
-    {"points", QT_TRANSLATE_NOOP("RecordCompareDialog", "градуировочные точки")},
+    {"identity", QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "идентификация")},
+    {"message", QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "сообщение")},
+    {"tag", QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "метка")},
+    {"descriptor", QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "описание")},
+    {"date", QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "дата выпуска")},
+    {"finalAssemblyNumber",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "номер сборки")},
+    {"params", QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "параметры")},
+    {"calibration",
+     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "градуировочный блок")},
+    {"points", QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "градуировочные точки")},
 };
 
 // A value as the table shows it: texts without the blanks that pad them, "—" for nothing.
@@ -118,25 +149,25 @@ QString RecordFieldTitle(const std::string& field)
     return QString::fromStdString(field);
 }
 
-QString RestoreNoteText(RestoreNote note)
+QString RestoreNoteText(app::RestoreNote note)
 {
     switch (note)
     {
-    case RestoreNote::NotWritten:
+    case app::RestoreNote::NotWritten:
         return RecordCompareDialog::tr("не записано");
-    case RestoreNote::Running:
+    case app::RestoreNote::Running:
         return RecordCompareDialog::tr("не завершено");
-    case RestoreNote::Confirmed:
+    case app::RestoreNote::Confirmed:
         return RecordCompareDialog::tr("подтверждено");
-    case RestoreNote::NotConfirmed:
+    case app::RestoreNote::NotConfirmed:
         return RecordCompareDialog::tr("не подтверждено");
-    case RestoreNote::Refused:
+    case app::RestoreNote::Refused:
         return RecordCompareDialog::tr("отклонено");
     }
     return {};
 }
 
-QString RestorePartText(const RestorePart& part)
+QString RestorePartText(const app::RestorePart& part)
 {
     struct Words
     {
@@ -146,34 +177,40 @@ QString RestorePartText(const RestorePart& part)
         const char* notWritten;
     };
     static const Words kWords[] = {
-        {QT_TRANSLATE_NOOP("RecordCompareDialog", "Параметры"),
-         QT_TRANSLATE_NOOP("RecordCompareDialog", "Параметры записаны и подтверждены прибором."),
-         QT_TRANSLATE_NOOP("RecordCompareDialog", "Параметры не подтверждены прибором: %1."),
-         QT_TRANSLATE_NOOP("RecordCompareDialog", "Параметры не записаны.")},
-        {QT_TRANSLATE_NOOP("RecordCompareDialog", "Сообщение"),
-         QT_TRANSLATE_NOOP("RecordCompareDialog", "Сообщение записано и подтверждено прибором."),
-         QT_TRANSLATE_NOOP("RecordCompareDialog", "Сообщение не подтверждено прибором: %1."),
-         QT_TRANSLATE_NOOP("RecordCompareDialog", "Сообщение не записано.")},
-        {QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка"),
-         QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка записана и подтверждена прибором."),
-         QT_TRANSLATE_NOOP("RecordCompareDialog", "Градуировка не подтверждена прибором: %1."),
-         QT_TRANSLATE_NOOP("RecordCompareDialog",
+        {QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Параметры"),
+         QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog",
+                           "Параметры записаны и подтверждены прибором."),
+         QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog",
+                           "Параметры не подтверждены прибором: %1."),
+         QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Параметры не записаны.")},
+        {QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Сообщение"),
+         QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog",
+                           "Сообщение записано и подтверждено прибором."),
+         QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog",
+                           "Сообщение не подтверждено прибором: %1."),
+         QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Сообщение не записано.")},
+        {QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Градуировка"),
+         QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog",
+                           "Градуировка записана и подтверждена прибором."),
+         QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog",
+                           "Градуировка не подтверждена прибором: %1."),
+         QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog",
                            "Градуировка не записана: её запись не выбрана.")},
     };
     const Words& w = kWords[static_cast<int>(part.target)];
     switch (part.Note())
     {
-    case RestoreNote::Confirmed:
+    case app::RestoreNote::Confirmed:
         return RecordCompareDialog::tr(w.confirmed);
-    case RestoreNote::NotWritten:
+    case app::RestoreNote::NotWritten:
         return RecordCompareDialog::tr(w.notWritten);
-    case RestoreNote::Running:
+    case app::RestoreNote::Running:
         return RecordCompareDialog::tr("%1: запись ещё не завершена.")
             .arg(RecordCompareDialog::tr(w.name));
-    case RestoreNote::Refused:
+    case app::RestoreNote::Refused:
     {
         QStringList codes;
-        for (const WriteRefusal& r : part.report.refusals)
+        for (const link::WriteRefusal& r : part.report.refusals)
             codes
                 << RecordCompareDialog::tr("команда %1, код ответа %2").arg(r.command).arg(r.code);
         return RecordCompareDialog::tr("%1: прибор отклонил запись%2.")
@@ -181,10 +218,10 @@ QString RestorePartText(const RestorePart& part)
                  codes.isEmpty() ? QString()
                                  : QStringLiteral(" (%1)").arg(codes.join(QStringLiteral("; "))));
     }
-    case RestoreNote::NotConfirmed:
+    case app::RestoreNote::NotConfirmed:
         break;
     }
-    return RecordCompareDialog::tr(w.notConfirmed).arg(LinkText(part.report.reason));
+    return RecordCompareDialog::tr(w.notConfirmed).arg(app::LinkText(part.report.reason));
 }
 
 QString RecordPartsText(const std::vector<std::string>& parts)
@@ -202,15 +239,16 @@ QString RecordPartsText(const std::vector<std::string>& parts)
 }
 
 RecordCompareDialog::RecordCompareDialog(const QString& title, const QString& sources,
-                                         const std::vector<RecordDifference>& differences,
-                                         const std::vector<RestorePart>* parts, QWidget* parent)
+                                         const std::vector<app::RecordDifference>& differences,
+                                         const std::vector<app::RestorePart>* parts,
+                                         QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(title);
     auto* layout = new QVBoxLayout(this);
 
     auto* sourcesLabel = new QLabel(sources, this);
-    sourcesLabel->setObjectName(ControlName(kSourcesId));
+    sourcesLabel->setObjectName(widgets::ControlName(kSourcesId));
     sourcesLabel->setTextFormat(Qt::PlainText);
     sourcesLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(sourcesLabel);
@@ -218,10 +256,10 @@ RecordCompareDialog::RecordCompareDialog(const QString& title, const QString& so
     if (parts != nullptr)
     {
         QStringList lines;
-        for (const RestorePart& part : *parts)
+        for (const app::RestorePart& part : *parts)
             lines << RestorePartText(part);
         parts_ = new QLabel(lines.join(QLatin1Char('\n')), this);
-        parts_->setObjectName(ControlName(kPartsId));
+        parts_->setObjectName(widgets::ControlName(kPartsId));
         parts_->setTextFormat(Qt::PlainText);
         parts_->setWordWrap(true);
         layout->addWidget(parts_);
@@ -229,10 +267,10 @@ RecordCompareDialog::RecordCompareDialog(const QString& title, const QString& so
 
     int unread = 0;
     bool notWritable = false;
-    for (const RecordDifference& d : differences)
+    for (const app::RecordDifference& d : differences)
     {
         unread += d.secondUnread;
-        notWritable = notWritable || (!d.secondUnread && !RestoreWritesPart(d.part));
+        notWritable = notWritable || (!d.secondUnread && !app::RestoreWritesPart(d.part));
     }
     const int differing = static_cast<int>(differences.size()) - unread;
     QString summary;
@@ -252,7 +290,7 @@ RecordCompareDialog::RecordCompareDialog(const QString& title, const QString& so
                                     "прибора восстановление не записывает: у прибора нет команд "
                                     "для их записи.");
     summary_ = new QLabel(summary, this);
-    summary_->setObjectName(ControlName(kSummaryId));
+    summary_->setObjectName(widgets::ControlName(kSummaryId));
     summary_->setTextFormat(Qt::PlainText);
     summary_->setWordWrap(true);
     layout->addWidget(summary_);
@@ -263,7 +301,7 @@ RecordCompareDialog::RecordCompareDialog(const QString& title, const QString& so
         headers << RecordCompareDialog::tr("Запись");
     table_ = new QTableWidget(static_cast<int>(differences.size()),
                               static_cast<int>(headers.size()), this);
-    table_->setObjectName(ControlName(kTableId));
+    table_->setObjectName(widgets::ControlName(kTableId));
     table_->setHorizontalHeaderLabels(headers);
     table_->verticalHeader()->hide();
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -272,12 +310,12 @@ RecordCompareDialog::RecordCompareDialog(const QString& title, const QString& so
     table_->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     for (int row = 0; row < static_cast<int>(differences.size()); ++row)
     {
-        const RecordDifference& d = differences[static_cast<std::size_t>(row)];
+        const app::RecordDifference& d = differences[static_cast<std::size_t>(row)];
         QStringList cells = {RecordFieldTitle(d.field), Shown(d.first),
                              d.secondUnread ? RecordCompareDialog::tr("не прочитано")
                                             : Shown(d.second)};
         if (parts != nullptr)
-            cells << (d.secondUnread ? QString() : RestoreNoteText(NoteFor(d.part, *parts)));
+            cells << (d.secondUnread ? QString() : RestoreNoteText(app::NoteFor(d.part, *parts)));
         for (int column = 0; column < cells.size(); ++column)
             table_->setItem(row, column, new QTableWidgetItem(cells[column]));
     }
@@ -294,7 +332,7 @@ RecordCompareDialog::RecordCompareDialog(const QString& title, const QString& so
     auto* buttons = new QDialogButtonBox(this);
     QPushButton* close =
         buttons->addButton(RecordCompareDialog::tr("Закрыть"), QDialogButtonBox::AcceptRole);
-    close->setObjectName(ControlName(kIdOk));
+    close->setObjectName(widgets::ControlName(widgets::kIdOk));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
 
@@ -323,3 +361,5 @@ QString RecordCompareDialog::SummaryText() const
 {
     return summary_->text();
 }
+
+} // namespace dorvane::app::ui

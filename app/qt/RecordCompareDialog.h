@@ -11,6 +11,9 @@
 class QLabel;
 class QTableWidget;
 
+namespace dorvane::app::ui
+{
+
 // A backup compared with the gauge, side by side: every field that differs with the file's
 // value and the gauge's. After a restore it also says how each written part ended, and each
 // row what became of its field ("не записано" for what the gauge cannot write).
@@ -27,8 +30,8 @@ public:
     // differences: CompareImages(file, gauge, read). parts: the restore's, or nullptr for a
     // comparison alone.
     RecordCompareDialog(const QString& title, const QString& sources,
-                        const std::vector<RecordDifference>& differences,
-                        const std::vector<RestorePart>* parts, QWidget* parent = nullptr);
+                        const std::vector<app::RecordDifference>& differences,
+                        const std::vector<app::RestorePart>* parts, QWidget* parent = nullptr);
 
     QTableWidget* Table() const { return table_; }
     // The line of the outcomes of the parts ("" for a comparison alone).
@@ -44,13 +47,15 @@ private:
 // The field's name as the windows show it: "Масса буйка [грамм]", "Точка 4: вес [грамм]".
 QString RecordFieldTitle(const std::string& field);
 // How a written part ended, as a sentence: "Параметры записаны и подтверждены прибором."
-QString RestorePartText(const RestorePart& part);
+QString RestorePartText(const app::RestorePart& part);
 // What became of a field after a restore: "не записано", "подтверждено", ...
-QString RestoreNoteText(RestoreNote note);
+QString RestoreNoteText(app::RestoreNote note);
 // The unread parts of RecordPartsUnread in the windows' words, joined by commas.
 QString RecordPartsText(const std::vector<std::string>& parts);
 
 inline constexpr const char* kCompareTitle =
-    QT_TRANSLATE_NOOP("BackupActions", "Сравнение с файлом");
+    QT_TRANSLATE_NOOP("dorvane::app::ui::BackupActions", "Сравнение с файлом");
 inline constexpr const char* kRestoreTitle =
-    QT_TRANSLATE_NOOP("BackupActions", "Восстановление из файла");
+    QT_TRANSLATE_NOOP("dorvane::app::ui::BackupActions", "Восстановление из файла");
+
+} // namespace dorvane::app::ui

@@ -16,6 +16,9 @@
 #include <map>
 #include <vector>
 
+namespace dorvane::app::ui
+{
+
 namespace
 {
 enum Column
@@ -47,7 +50,7 @@ QString RangeText(int count)
 QPushButton* Button(QWidget* parent, int id, const QString& text)
 {
     auto* button = new QPushButton(text, parent);
-    button->setObjectName(ControlName(id));
+    button->setObjectName(widgets::ControlName(id));
     button->setAutoDefault(false);
     return button;
 }
@@ -63,19 +66,19 @@ ScanDialog::ScanDialog(const QString& devicePath, QWidget* parent)
     port->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     wideRange_ = new QCheckBox(ScanDialog::tr("Искать на всех адресах 0–63 (дольше)"), this);
-    wideRange_->setObjectName(ControlName(kWideRangeId));
+    wideRange_->setObjectName(widgets::ControlName(kWideRangeId));
 
     progressText_ = new QLabel(this);
-    progressText_->setObjectName(ControlName(kProgressTextId));
+    progressText_->setObjectName(widgets::ControlName(kProgressTextId));
     progressText_->setWordWrap(true);
     progressBar_ = new QProgressBar(this);
-    progressBar_->setObjectName(ControlName(kProgressBarId));
+    progressBar_->setObjectName(widgets::ControlName(kProgressBarId));
     progressBar_->setTextVisible(false);
-    progressBar_->setRange(0, AddressScan::kNarrowLastAddress + 1);
+    progressBar_->setRange(0, link::AddressScan::kNarrowLastAddress + 1);
     progressBar_->setValue(0);
 
     list_ = new QTreeWidget(this);
-    list_->setObjectName(ControlName(kListId));
+    list_->setObjectName(widgets::ControlName(kListId));
     list_->setColumnCount(4);
     list_->setHeaderLabels({ScanDialog::tr("Адрес"), ScanDialog::tr("Идентификатор"),
                             ScanDialog::tr("Тег"), ScanDialog::tr("Сообщение")});
@@ -89,7 +92,7 @@ ScanDialog::ScanDialog(const QString& devicePath, QWidget* parent)
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
 
     notes_ = new QLabel(this);
-    notes_->setObjectName(ControlName(kNotesId));
+    notes_->setObjectName(widgets::ControlName(kNotesId));
     notes_->setWordWrap(true);
     notes_->hide();
 
@@ -172,8 +175,8 @@ void ScanDialog::StartScan()
 {
     StopWorker();
     const unsigned generation = ++generation_;
-    const int last =
-        wideRange_->isChecked() ? AddressScan::kWideLastAddress : AddressScan::kNarrowLastAddress;
+    const int last = wideRange_->isChecked() ? link::AddressScan::kWideLastAddress
+                                             : link::AddressScan::kNarrowLastAddress;
     result_ = {};
     result_.addressCount = last + 1;
     chosen_.reset();
@@ -186,14 +189,14 @@ void ScanDialog::StartScan()
     scanning_ = true;
     UpdateButtons();
 
-    auto scan = std::make_shared<AddressScan>();
+    auto scan = std::make_shared<link::AddressScan>();
     scan_ = scan;
     const std::string path = devicePath_.toStdString();
     // Every report goes to the dialog's thread; the dialog joins this thread before it dies.
     worker_ = std::jthread(
         [this, scan, path, last, generation](std::stop_token stop)
         {
-            AddressScan::Hooks hooks;
+            link::AddressScan::Hooks hooks;
             hooks.progress = [this, generation](int n, int count)
             {
                 QMetaObject::invokeMethod(
@@ -211,7 +214,7 @@ void ScanDialog::StartScan()
                 QMetaObject::invokeMethod(
                     this, [this, text] { emit frameLogged(text); }, Qt::QueuedConnection);
             };
-            hooks.found = [this, generation](const FoundGauge& gauge)
+            hooks.found = [this, generation](const link::FoundGauge& gauge)
             {
                 QMetaObject::invokeMethod(
                     this,
@@ -222,7 +225,7 @@ void ScanDialog::StartScan()
                     },
                     Qt::QueuedConnection);
             };
-            const ScanResult result = scan->Run(path, last, hooks, stop);
+            const link::ScanResult result = scan->Run(path, last, hooks, stop);
             QMetaObject::invokeMethod(
                 this,
                 [this, generation, result]
@@ -247,20 +250,20 @@ void ScanDialog::OnProgress(int n, int count)
     progressBar_->setValue(n - 1);
 }
 
-void ScanDialog::OnFound(const FoundGauge& gauge)
+void ScanDialog::OnFound(const link::FoundGauge& gauge)
 {
     result_.gauges.push_back(gauge);
     AddRow(gauge);
     UpdateButtons();
 }
 
-void ScanDialog::AddRow(const FoundGauge& gauge)
+void ScanDialog::AddRow(const link::FoundGauge& gauge)
 {
     auto* item = new QTreeWidgetItem(list_);
     item->setText(kAddressColumn, QString::number(gauge.pollingAddress));
     item->setData(kAddressColumn, Qt::UserRole, static_cast<int>(gauge.pollingAddress));
     item->setTextAlignment(kAddressColumn, Qt::AlignRight | Qt::AlignVCenter);
-    item->setText(kIdColumn, QString::fromStdString(LongAddressText(gauge.longAddress)));
+    item->setText(kIdColumn, QString::fromStdString(link::LongAddressText(gauge.longAddress)));
     item->setText(kTagColumn,
                   gauge.tag ? QString::fromStdString(*gauge.tag) : ScanDialog::tr("(не прочитан)"));
     item->setText(kMessageColumn, gauge.message ? QString::fromStdString(*gauge.message)
@@ -269,7 +272,7 @@ void ScanDialog::AddRow(const FoundGauge& gauge)
         list_->setCurrentItem(item);
 }
 
-void ScanDialog::OnFinished(const ScanResult& result)
+void ScanDialog::OnFinished(const link::ScanResult& result)
 {
     worker_ = {}; // the thread has ended its work: joined here, at once
     scan_.reset();
@@ -281,7 +284,7 @@ void ScanDialog::OnFinished(const ScanResult& result)
                              : -1;
     result_ = result;
     list_->clear();
-    for (const FoundGauge& gauge : result_.gauges)
+    for (const link::FoundGauge& gauge : result_.gauges)
     {
         AddRow(gauge);
         if (gauge.pollingAddress == selected)
@@ -293,11 +296,11 @@ void ScanDialog::OnFinished(const ScanResult& result)
     progressBar_->setValue(result_.addressesAsked);
     QString outcome;
     if (!result_.portError.empty() && result_.addressesAsked == 0)
-        outcome = ScanDialog::tr("Поиск не начат: %1").arg(LinkMessageText(result_.portError));
+        outcome = ScanDialog::tr("Поиск не начат: %1").arg(app::LinkMessageText(result_.portError));
     else if (!result_.portError.empty())
         outcome = ScanDialog::tr("Поиск прерван на адресе %1: %2")
                       .arg(result_.addressesAsked - 1)
-                      .arg(LinkMessageText(result_.portError));
+                      .arg(app::LinkMessageText(result_.portError));
     else if (result_.cancelled)
         outcome = ScanDialog::tr("Поиск остановлен: опрошено адресов %1 из %2.")
                       .arg(result_.addressesAsked)
@@ -320,7 +323,7 @@ void ScanDialog::ShowNotes()
     // One note for each long address found at more than one polling address.
     std::map<std::array<std::uint8_t, 5>, std::vector<int>> addressesOf;
     std::vector<std::array<std::uint8_t, 5>> order;
-    for (const FoundGauge& gauge : result_.gauges)
+    for (const link::FoundGauge& gauge : result_.gauges)
     {
         if (gauge.sameLongAddressAt.empty())
             continue;
@@ -332,7 +335,7 @@ void ScanDialog::ShowNotes()
     for (const auto& longAddress : order)
         notes << ScanDialog::tr("Прибор %1 отвечает на адресах %2: это один прибор или приборы "
                                 "с одинаковым идентификатором.")
-                     .arg(QString::fromStdString(LongAddressText(longAddress)),
+                     .arg(QString::fromStdString(link::LongAddressText(longAddress)),
                           AddressList(addressesOf[longAddress]));
     if (!result_.unidentified.empty())
     {
@@ -347,9 +350,10 @@ void ScanDialog::ShowNotes()
     // Another program holding the port: who, where /proc shows it, and what to do.
     if (!result_.portError.empty())
     {
-        const PortAdvice advice = AdviseOnPortError(result_.portError, devicePath_.toStdString());
+        const link::PortAdvice advice =
+            link::AdviseOnPortError(result_.portError, devicePath_.toStdString());
         if (!advice.text.empty())
-            notes << LinkMessageText(advice.text);
+            notes << app::LinkMessageText(advice.text);
     }
     notes_->setText(notes.join(QLatin1Char('\n')));
     notes_->setHidden(notes.isEmpty());
@@ -369,9 +373,11 @@ void ScanDialog::Choose(QTreeWidgetItem* item)
         return;
     const int address = item->data(kAddressColumn, Qt::UserRole).toInt();
     StopWorker();
-    for (const FoundGauge& gauge : result_.gauges)
+    for (const link::FoundGauge& gauge : result_.gauges)
         if (gauge.pollingAddress == address)
             chosen_ = gauge;
     if (chosen_)
         accept();
 }
+
+} // namespace dorvane::app::ui

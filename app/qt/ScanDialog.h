@@ -28,6 +28,9 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace dorvane::app::ui
+{
+
 class ScanDialog : public QDialog
 {
     Q_OBJECT
@@ -41,7 +44,7 @@ public:
     static constexpr int kNotesId = 3205;   // one gauge at several addresses, garbled ones
     static constexpr int kSearchId = 3206;  // "Искать": a new scan
     static constexpr int kStopId = 3207;    // "Отмена": ends the running scan
-    static constexpr int kChooseId = kIdOk; // "Выбрать": closes with the selected gauge
+    static constexpr int kChooseId = widgets::kIdOk; // "Выбрать": closes with the selected gauge
     static constexpr int kCloseId = 3208;   // "Закрыть": closes without a choice
 
     explicit ScanDialog(const QString& devicePath, QWidget* parent = nullptr);
@@ -55,9 +58,9 @@ public:
 
     // The gauge chosen when the dialog was accepted; nothing otherwise.
     std::optional<std::uint8_t> ChosenAddress() const;
-    std::optional<FoundGauge> ChosenGauge() const { return chosen_; }
+    std::optional<link::FoundGauge> ChosenGauge() const { return chosen_; }
     // What the last scan found, in full once it has ended (Scanning() false).
-    const ScanResult& LastResult() const { return result_; }
+    const link::ScanResult& LastResult() const { return result_; }
 
 signals:
     // One frame line of the scan, as the link logs its frames (on the dialog's thread).
@@ -72,9 +75,9 @@ protected:
 private:
     void StopWorker();
     void OnProgress(int n, int count);
-    void OnFound(const FoundGauge& gauge);
-    void OnFinished(const ScanResult& result);
-    void AddRow(const FoundGauge& gauge);
+    void OnFound(const link::FoundGauge& gauge);
+    void OnFinished(const link::ScanResult& result);
+    void AddRow(const link::FoundGauge& gauge);
     void ShowNotes();
     void UpdateButtons();
     void Choose(QTreeWidgetItem* item);
@@ -90,11 +93,13 @@ private:
     QPushButton* choose_;
     QPushButton* close_;
 
-    std::shared_ptr<AddressScan> scan_; // the running scan, shared with its thread
+    std::shared_ptr<link::AddressScan> scan_; // the running scan, shared with its thread
     std::jthread worker_;
     unsigned generation_ = 0; // the scan whose reports are taken; older ones are dropped
     bool scanning_ = false;
     bool started_ = false; // the first show started a scan
-    ScanResult result_;
-    std::optional<FoundGauge> chosen_;
+    link::ScanResult result_;
+    std::optional<link::FoundGauge> chosen_;
 };
+
+} // namespace dorvane::app::ui

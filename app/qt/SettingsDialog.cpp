@@ -5,102 +5,117 @@
 
 #include <QMessageBox>
 
+namespace dorvane::app::ui
+{
+
 namespace
 {
 
-using Kind = DialogItem::Kind;
+using Kind = widgets::DialogItem::Kind;
 
 // Template 135, in dialog units: weights 0 to 9 in the left column, 10 to 19 in the right,
 // each label on its edit box's middle line.
-constexpr DialogItem kTemplate[] = {
-    {Kind::GroupBox, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Градуировка"), 7, 7, 325,
-     217},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Точность [сигма]"), 31, 31, 72,
-     8},
+constexpr widgets::DialogItem kTemplate[] = {
+    {Kind::GroupBox, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::SettingsDialog", "Градуировка"), 7, 7, 325, 217},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::SettingsDialog", "Точность [сигма]"), 31, 31, 72, 8},
     {Kind::RealEdit, SettingsDialog::kSigmaMultId, "", 107, 28, 40, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 0   [грамм]"), 31, 58,
-     72, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::SettingsDialog", "Уровень 0   [грамм]"), 31, 58, 72, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(0), "", 107, 55, 40, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 1   [грамм]"), 31, 74,
-     72, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::SettingsDialog", "Уровень 1   [грамм]"), 31, 74, 72, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(1), "", 107, 71, 40, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 2   [грамм]"), 31, 90,
-     72, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::SettingsDialog", "Уровень 2   [грамм]"), 31, 90, 72, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(2), "", 107, 87, 40, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 3   [грамм]"), 31, 106,
-     72, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::SettingsDialog", "Уровень 3   [грамм]"), 31, 106, 72, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(3), "", 107, 103, 40, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 4   [грамм]"), 31, 122,
-     72, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::SettingsDialog", "Уровень 4   [грамм]"), 31, 122, 72, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(4), "", 107, 119, 40, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 5   [грамм]"), 31, 138,
-     72, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::SettingsDialog", "Уровень 5   [грамм]"), 31, 138, 72, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(5), "", 107, 135, 40, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 6   [грамм]"), 31, 154,
-     72, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::SettingsDialog", "Уровень 6   [грамм]"), 31, 154, 72, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(6), "", 107, 151, 40, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 7   [грамм]"), 31, 170,
-     72, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::SettingsDialog", "Уровень 7   [грамм]"), 31, 170, 72, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(7), "", 107, 167, 40, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 8   [грамм]"), 31, 186,
-     72, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::SettingsDialog", "Уровень 8   [грамм]"), 31, 186, 72, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(8), "", 107, 183, 40, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 9   [грамм]"), 31, 202,
-     72, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::SettingsDialog", "Уровень 9   [грамм]"), 31, 202, 72, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(9), "", 107, 199, 40, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 10   [грамм]"), 195,
-     58, 73, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::SettingsDialog", "Уровень 10   [грамм]"), 195, 58, 73, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(10), "", 272, 55, 40, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 11   [грамм]"), 195,
-     74, 73, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::SettingsDialog", "Уровень 11   [грамм]"), 195, 74, 73, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(11), "", 272, 71, 40, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 12   [грамм]"), 195,
-     90, 73, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::SettingsDialog", "Уровень 12   [грамм]"), 195, 90, 73, 8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(12), "", 272, 87, 40, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 13   [грамм]"), 195,
-     106, 73, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::SettingsDialog", "Уровень 13   [грамм]"), 195, 106, 73,
+     8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(13), "", 272, 103, 40, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 14   [грамм]"), 195,
-     122, 73, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::SettingsDialog", "Уровень 14   [грамм]"), 195, 122, 73,
+     8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(14), "", 272, 119, 40, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 15   [грамм]"), 195,
-     138, 73, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::SettingsDialog", "Уровень 15   [грамм]"), 195, 138, 73,
+     8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(15), "", 272, 135, 40, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 16   [грамм]"), 195,
-     154, 73, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::SettingsDialog", "Уровень 16   [грамм]"), 195, 154, 73,
+     8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(16), "", 272, 151, 40, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 17   [грамм]"), 195,
-     170, 73, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::SettingsDialog", "Уровень 17   [грамм]"), 195, 170, 73,
+     8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(17), "", 272, 167, 40, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 18   [грамм]"), 195,
-     186, 73, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::SettingsDialog", "Уровень 18   [грамм]"), 195, 186, 73,
+     8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(18), "", 272, 183, 40, 14},
-    {Kind::Label, kNoControlId, QT_TRANSLATE_NOOP("SettingsDialog", "Уровень 19   [грамм]"), 195,
-     202, 73, 8},
+    {Kind::Label, widgets::kNoControlId,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::SettingsDialog", "Уровень 19   [грамм]"), 195, 202, 73,
+     8},
     {Kind::RealEdit, SettingsDialog::GradLevelId(19), "", 272, 199, 40, 14},
-    {Kind::DefaultButton, kIdOk, QT_TRANSLATE_NOOP("SettingsDialog", "OK"), 94, 228, 50, 14},
-    {Kind::Button, kIdCancel, QT_TRANSLATE_NOOP("SettingsDialog", "Cancel"), 191, 229, 50, 14},
+    {Kind::DefaultButton, widgets::kIdOk,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::SettingsDialog", "OK"), 94, 228, 50, 14},
+    {Kind::Button, widgets::kIdCancel,
+     QT_TRANSLATE_NOOP("dorvane::app::ui::SettingsDialog", "Cancel"), 191, 229, 50, 14},
 };
 
 } // namespace
 
 SettingsDialog::SettingsDialog(QWidget* parent)
-    : SettingsDialog(InstalledCalibrationSettings(), SettingsStore::ProgramSettings(), parent)
+    : SettingsDialog(app::InstalledCalibrationSettings(), app::SettingsStore::ProgramSettings(),
+                     parent)
 {
 }
 
-SettingsDialog::SettingsDialog(CalibrationSettings& settings, SettingsStore store, QWidget* parent)
-    : TemplateDialog(staticMetaObject.className(), QT_TRANSLATE_NOOP("SettingsDialog", "Настройки"),
-                     339, 250, kTemplate, parent),
+SettingsDialog::SettingsDialog(calib::CalibrationSettings& settings, app::SettingsStore store,
+                               QWidget* parent)
+    : widgets::TemplateDialog(staticMetaObject.className(),
+                              QT_TRANSLATE_NOOP("dorvane::app::ui::SettingsDialog", "Настройки"),
+                              339, 250, kTemplate, parent),
       settings_(settings), store_(std::move(store)), m_values(settings)
 {
     UpdateData(false);
 }
 
-void SettingsDialog::DoDataExchange(DataExchange& exchange)
+void SettingsDialog::DoDataExchange(widgets::DataExchange& exchange)
 {
     exchange.Real(kSigmaMultId, m_values.sigma_mult);
-    for (int i = 0; i < kGradLevelCount; ++i)
+    for (int i = 0; i < calib::kGradLevelCount; ++i)
         exchange.Real(GradLevelId(i), m_values.grad_level[static_cast<std::size_t>(i)]);
 }
 
@@ -117,5 +132,7 @@ void SettingsDialog::accept()
                              tr("Настройки не удалось записать в файл %1. Новые "
                                 "значения действуют только до выхода из программы.")
                                  .arg(store_.FilePath()));
-    TemplateDialog::accept();
+    widgets::TemplateDialog::accept();
 }
+
+} // namespace dorvane::app::ui

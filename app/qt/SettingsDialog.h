@@ -4,10 +4,13 @@
 #include "app/SettingsStore.h"
 #include "widgets/TemplateDialog.h"
 
+namespace dorvane::app::ui
+{
+
 // The dialog "Настройки": the sigma multiplier of the stability test and the twenty reference
 // weights the calibration dialog offers. It edits the program-wide settings in place and
 // stores them when closed with OK; Cancel leaves both as they were.
-class SettingsDialog : public TemplateDialog
+class SettingsDialog : public widgets::TemplateDialog
 {
     Q_OBJECT
 
@@ -18,17 +21,20 @@ public:
 
     // The program-wide settings (InstalledCalibrationSettings()) and the program's settings store.
     explicit SettingsDialog(QWidget* parent = nullptr);
-    SettingsDialog(CalibrationSettings& settings, SettingsStore store, QWidget* parent = nullptr);
+    SettingsDialog(calib::CalibrationSettings& settings, app::SettingsStore store,
+                   QWidget* parent = nullptr);
 
 public slots:
     void accept() override; // OnOK
 
 protected:
-    void DoDataExchange(DataExchange& exchange) override;
+    void DoDataExchange(widgets::DataExchange& exchange) override;
 
 private:
-    CalibrationSettings& settings_;
-    SettingsStore store_;
+    calib::CalibrationSettings& settings_;
+    app::SettingsStore store_;
     // The fields' values; taken into settings_ only when all 21 are accepted.
-    CalibrationSettings m_values;
+    calib::CalibrationSettings m_values;
 };
+
+} // namespace dorvane::app::ui

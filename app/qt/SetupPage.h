@@ -10,10 +10,13 @@
 
 class QDateEdit;
 
+namespace dorvane::app::ui
+{
+
 // The second tab "Настройки": a new polling address for the gauge and its message text. The
 // gauge's other identifiers are shown read-only beside them (only the message is ever written),
 // filled by the main window once per connection.
-class SetupPage : public TemplateDialog
+class SetupPage : public widgets::TemplateDialog
 {
     Q_OBJECT
 
@@ -31,7 +34,7 @@ public:
     explicit SetupPage(QWidget* parent = nullptr);
 
     // address: the link's polling address, shown in the new-address field.
-    void Fill(const DeviceImage& image, const ImageParts& read, std::uint32_t address);
+    void Fill(const link::DeviceImage& image, const link::ImageParts& read, std::uint32_t address);
     QString FieldText(int id) const;
     QDateEdit* DateField() const { return date_; }
 
@@ -43,7 +46,7 @@ signals:
     void messageRequested(const QString& message);
 
 protected:
-    void DoDataExchange(DataExchange& exchange) override;
+    void DoDataExchange(widgets::DataExchange& exchange) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -59,3 +62,5 @@ private:
 
 // The placeholder of a field whose value was not read from the gauge.
 inline constexpr const char* kNotReadText = "---";
+
+} // namespace dorvane::app::ui

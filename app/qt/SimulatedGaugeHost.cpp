@@ -1,5 +1,8 @@
 #include "app/qt/SimulatedGaugeHost.h"
 
+namespace dorvane::app::ui
+{
+
 SimulatedGaugeHost::~SimulatedGaugeHost()
 {
     Stop();
@@ -24,3 +27,5 @@ QString SimulatedGaugeHost::LastError() const
 {
     return QString::fromStdString(gauge_.LastError());
 }
+
+} // namespace dorvane::app::ui

@@ -8,6 +8,9 @@
 
 #include <QString>
 
+namespace dorvane::app::ui
+{
+
 class SimulatedGaugeHost
 {
 public:
@@ -26,8 +29,10 @@ public:
     QString LastError() const;
 
     // The gauge itself: its world (weight, temperature, noise) and its faults.
-    SimulatedGauge& Gauge() { return gauge_; }
+    sim::SimulatedGauge& Gauge() { return gauge_; }
 
 private:
-    SimulatedGauge gauge_;
+    sim::SimulatedGauge gauge_;
 };
+
+} // namespace dorvane::app::ui

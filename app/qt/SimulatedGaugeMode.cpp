@@ -12,6 +12,9 @@
 
 #include <cstdio>
 
+namespace dorvane::app::ui
+{
+
 namespace
 {
 int lastExitStatus = 0; // interface thread only
@@ -96,3 +99,5 @@ void SimulatedGaugeMode::ShowSimulatorBeside()
         simulator_->move(place);
     simulator_->show();
 }
+
+} // namespace dorvane::app::ui

@@ -13,8 +13,12 @@
 
 #include <memory>
 
-class MainWindow;
 class QCommandLineParser;
+
+namespace dorvane::app::ui
+{
+
+class MainWindow;
 class SimulatedGaugeHost;
 class Tour;
 
@@ -57,3 +61,5 @@ private:
 // The exit status the last simulated mode asked for (0 when there was none); start-up returns
 // it once the main window has ended.
 int SimulatedModeExitStatus();
+
+} // namespace dorvane::app::ui

@@ -17,6 +17,9 @@
 
 #include <cmath>
 
+namespace dorvane::app::ui
+{
+
 namespace
 {
 
@@ -30,7 +33,7 @@ QDoubleSpinBox* NumberBox(QWidget* parent, int id, double min, double max, doubl
                           int decimals, double value, const QString& suffix)
 {
     auto* box = new QDoubleSpinBox(parent);
-    box->setObjectName(ControlName(id));
+    box->setObjectName(widgets::ControlName(id));
     box->setRange(min, max);
     box->setSingleStep(step);
     box->setDecimals(decimals);
@@ -44,14 +47,15 @@ QDoubleSpinBox* NumberBox(QWidget* parent, int id, double min, double max, doubl
 QLabel* ValueLabel(QWidget* parent, int id)
 {
     auto* label = new QLabel(parent);
-    label->setObjectName(ControlName(id));
+    label->setObjectName(widgets::ControlName(id));
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
 
 } // namespace
 
-SimulatorWindow::SimulatorWindow(SimulatedGauge& gauge, const QString& devicePath, QWidget* parent)
+SimulatorWindow::SimulatorWindow(sim::SimulatedGauge& gauge, const QString& devicePath,
+                                 QWidget* parent)
     : QWidget(parent, Qt::Window), gauge_(gauge)
 {
     setWindowTitle(SimulatorWindow::tr("Имитатор прибора"));
@@ -102,14 +106,14 @@ SimulatorWindow::SimulatorWindow(SimulatedGauge& gauge, const QString& devicePat
     // Faults of the line and of the gauge, each on until switched off.
     auto* faultBox = new QGroupBox(SimulatorWindow::tr("Неисправности"), this);
     auto* faultGrid = new QGridLayout(faultBox);
-    const std::vector<GaugeFault> all = AllGaugeFaults();
+    const std::vector<sim::GaugeFault> all = sim::AllGaugeFaults();
     const int rows = static_cast<int>((all.size() + 1) / 2);
     for (std::size_t i = 0; i < all.size(); ++i)
     {
-        const GaugeFault fault = all[i];
+        const sim::GaugeFault fault = all[i];
         auto* check = new QCheckBox(FaultText(fault), faultBox);
-        check->setObjectName(ControlName(FaultId(fault)));
-        check->setToolTip(QString::fromUtf8(GaugeFaultName(fault)));
+        check->setObjectName(widgets::ControlName(FaultId(fault)));
+        check->setToolTip(QString::fromUtf8(sim::GaugeFaultName(fault)));
         check->setChecked(gauge_.FaultActive(fault));
         connect(check, &QCheckBox::toggled, this,
                 [this, fault](bool on) { gauge_.SetFault(fault, on); });
@@ -117,7 +121,7 @@ SimulatorWindow::SimulatorWindow(SimulatedGauge& gauge, const QString& devicePat
         faults_.push_back(check);
     }
     auto* clear = new QPushButton(SimulatorWindow::tr("Снять все неисправности"), faultBox);
-    clear->setObjectName(ControlName(kClearFaultsId));
+    clear->setObjectName(widgets::ControlName(kClearFaultsId));
     clear->setAutoDefault(false);
     connect(clear, &QPushButton::clicked, this, &SimulatorWindow::ClearFaults);
     faultGrid->addWidget(clear, rows, 0, 1, 2, Qt::AlignLeft);
@@ -132,45 +136,45 @@ SimulatorWindow::SimulatorWindow(SimulatedGauge& gauge, const QString& devicePat
     ShowReadings();
 }
 
-QString SimulatorWindow::FaultText(GaugeFault fault)
+QString SimulatorWindow::FaultText(sim::GaugeFault fault)
 {
     switch (fault)
     {
-    case GaugeFault::WrongCheckByte:
+    case sim::GaugeFault::WrongCheckByte:
         return SimulatorWindow::tr("Неверный контрольный байт ответа");
-    case GaugeFault::FlippedBit:
+    case sim::GaugeFault::FlippedBit:
         return SimulatorWindow::tr("Искажённый бит в ответе");
-    case GaugeFault::DroppedReply:
+    case sim::GaugeFault::DroppedReply:
         return SimulatorWindow::tr("Ответ потерян (запрос выполнен)");
-    case GaugeFault::CutReply:
+    case sim::GaugeFault::CutReply:
         return SimulatorWindow::tr("Ответ оборван на середине");
-    case GaugeFault::Silence:
+    case sim::GaugeFault::Silence:
         return SimulatorWindow::tr("Прибор молчит");
-    case GaugeFault::WrongBlockCrc:
+    case sim::GaugeFault::WrongBlockCrc:
         return SimulatorWindow::tr("Неверная КС блока градуировки");
-    case GaugeFault::PointIndex40:
+    case sim::GaugeFault::PointIndex40:
         return SimulatorWindow::tr("Номер точки 40 в ответе");
-    case GaugeFault::FewPreambles:
+    case sim::GaugeFault::FewPreambles:
         return SimulatorWindow::tr("Мало преамбул в ответе (2)");
-    case GaugeFault::ManyPreambles:
+    case sim::GaugeFault::ManyPreambles:
         return SimulatorWindow::tr("Много преамбул в ответе (24)");
-    case GaugeFault::BurstFrames:
+    case sim::GaugeFault::BurstFrames:
         return SimulatorWindow::tr("Пакетный кадр перед ответом");
-    case GaugeFault::DoubleReply:
+    case sim::GaugeFault::DoubleReply:
         return SimulatorWindow::tr("Ответ приходит дважды");
-    case GaugeFault::LateReply:
+    case sim::GaugeFault::LateReply:
         return SimulatorWindow::tr("Ответ запаздывает");
-    case GaugeFault::KeepsOldValues:
+    case sim::GaugeFault::KeepsOldValues:
         return SimulatorWindow::tr("Запись принята, но не сохранена");
-    case GaugeFault::WrongAddress:
+    case sim::GaugeFault::WrongAddress:
         return SimulatorWindow::tr("Ответ с чужим адресом");
     }
-    return QString::fromUtf8(GaugeFaultName(fault));
+    return QString::fromUtf8(sim::GaugeFaultName(fault));
 }
 
 void SimulatorWindow::ShowReadings()
 {
-    const LiveReadings readings = gauge_.ReadingsNow();
+    const link::LiveReadings readings = gauge_.ReadingsNow();
     strainCode_->setText(QString::number(readings.strainCode, 'f', 1));
     tempCode_->setText(QString::number(readings.tempCode, 'f', 1));
 }
@@ -250,3 +254,5 @@ void SimulatorWindow::MoveUnder(QWidget* owner)
     if (shown)
         show();
 }
+
+} // namespace dorvane::app::ui

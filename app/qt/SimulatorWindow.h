@@ -16,7 +16,13 @@ class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
 class QSpinBox;
+namespace dorvane::sim
+{
 class SimulatedGauge;
+}
+
+namespace dorvane::app::ui
+{
 
 class SimulatorWindow : public QWidget
 {
@@ -33,12 +39,16 @@ public:
     static constexpr int kTempCodeId = 3007;    // the temperature code, no noise
     static constexpr int kClearFaultsId = 3008; // every fault off
     static constexpr int kFirstFaultId = 3100;  // one check box a fault, in GaugeFault order
-    static constexpr int FaultId(GaugeFault fault) { return kFirstFaultId + static_cast<int>(fault); }
+    static constexpr int FaultId(sim::GaugeFault fault)
+    {
+        return kFirstFaultId + static_cast<int>(fault);
+    }
 
-    SimulatorWindow(SimulatedGauge& gauge, const QString& devicePath, QWidget* parent = nullptr);
+    SimulatorWindow(sim::SimulatedGauge& gauge, const QString& devicePath,
+                    QWidget* parent = nullptr);
 
     // The window's own text for a fault.
-    static QString FaultText(GaugeFault fault);
+    static QString FaultText(sim::GaugeFault fault);
 
     // Keeps this window usable while a modal dialog or the progress wait blocks the program's
     // other windows (the weight must change while the calibration dialog is open, a fault must
@@ -55,7 +65,7 @@ private:
     void ShowReadings();
     void ClearFaults();
 
-    SimulatedGauge& gauge_;
+    sim::SimulatedGauge& gauge_;
     QDoubleSpinBox* weight_;
     QDoubleSpinBox* temperature_;
     QDoubleSpinBox* noise_;
@@ -66,3 +76,5 @@ private:
     bool following_ = false;
     bool followQueued_ = false;
 };
+
+} // namespace dorvane::app::ui

@@ -35,6 +35,9 @@
 
 #include <cstdio>
 
+namespace dorvane::app::ui
+{
+
 namespace
 {
 
@@ -92,7 +95,7 @@ ProgressWindow* VisibleProgressWindow()
 
 } // namespace
 
-Tour::Tour(MainWindow& window, SimulatedGauge& gauge, QWidget* simulatorWindow, QString folder,
+Tour::Tour(MainWindow& window, sim::SimulatedGauge& gauge, QWidget* simulatorWindow, QString folder,
            QObject* parent)
     : QObject(parent), window_(window), gauge_(gauge), simulator_(simulatorWindow),
       folder_(std::move(folder))
@@ -107,13 +110,14 @@ Tour::Tour(MainWindow& window, SimulatedGauge& gauge, QWidget* simulatorWindow, 
     Add(QStringLiteral("main-identification"),
         [this]
         {
-            window_.findChild<QTabWidget*>(ControlName(MainWindow::kTabId))->setCurrentIndex(0);
+            window_.findChild<QTabWidget*>(widgets::ControlName(MainWindow::kTabId))
+                ->setCurrentIndex(0);
             return Save(&window_, QStringLiteral("main-identification"));
         });
     Add(QStringLiteral("main-setup"),
         [this]
         {
-            auto* tabs = window_.findChild<QTabWidget*>(ControlName(MainWindow::kTabId));
+            auto* tabs = window_.findChild<QTabWidget*>(widgets::ControlName(MainWindow::kTabId));
             tabs->setCurrentIndex(1);
             const bool saved = Save(&window_, QStringLiteral("main-setup"));
             tabs->setCurrentIndex(0);
@@ -352,7 +356,7 @@ void Tour::AddCalibrationSteps()
         QStringLiteral("calibration-open"),
         [this]
         {
-            if (ModalOf<CalibDialog>() != nullptr)
+            if (ModalOf<calib::ui::CalibDialog>() != nullptr)
                 return true;
             if (!clicked_ && QApplication::activeModalWidget() == &window_ && LinkIdle())
             {
@@ -366,31 +370,31 @@ void Tour::AddCalibrationSteps()
     Add(QStringLiteral("calibration-reset"),
         [this]
         {
-            CalibDialog* dialog = ModalOf<CalibDialog>();
+            calib::ui::CalibDialog* dialog = ModalOf<calib::ui::CalibDialog>();
             if (dialog == nullptr)
             {
                 Fail(QStringLiteral("окно градуировки закрылось"));
                 return true;
             }
-            ButtonOf(dialog, calib_ids::kReset)->click();
+            ButtonOf(dialog, calib::ui::calib_ids::kReset)->click();
             SetGaugeNoise(kTourNoise);
             return dialog->Fit().PointCount() == 0;
         });
     for (const TourPoint& point : kTourPoints)
     {
-        const CalibrationSettings& settings = InstalledCalibrationSettings();
+        const calib::CalibrationSettings& settings = app::InstalledCalibrationSettings();
         const double grams = settings.grad_level[static_cast<std::size_t>(point.button)];
         Add(QStringLiteral("calibration-point-%1g").arg(grams),
             [this, point, grams]
             {
-                CalibDialog* dialog = ModalOf<CalibDialog>();
+                calib::ui::CalibDialog* dialog = ModalOf<calib::ui::CalibDialog>();
                 if (dialog == nullptr)
                 {
                     Fail(QStringLiteral("окно градуировки закрылось"));
                     return true;
                 }
-                auto* strain =
-                    dialog->findChild<QLineEdit*>(QString::number(calib_ids::kStrainCode));
+                auto* strain = dialog->findChild<QLineEdit*>(
+                    QString::number(calib::ui::calib_ids::kStrainCode));
                 if (!clicked_)
                 {
                     // The weight is hung on first; its button is pressed once the dialog
@@ -409,7 +413,8 @@ void Tour::AddCalibrationSteps()
                 else if (!armed_ && (strain->text() != shownBefore_ || ++looks_ > kSameLoadLooks))
                 {
                     // Armed: captured once both codes have settled on the new load.
-                    ButtonOf(dialog, calib_ids::kFirstWeightButton + point.button)->click();
+                    ButtonOf(dialog, calib::ui::calib_ids::kFirstWeightButton + point.button)
+                        ->click();
                     armed_ = true;
                 }
                 // Faster than the dialog's own timer: a tick whenever the last reading is in
@@ -421,23 +426,24 @@ void Tour::AddCalibrationSteps()
     Add(QStringLiteral("calibration-remove"),
         [this]
         {
-            CalibDialog* dialog = ModalOf<CalibDialog>();
+            calib::ui::CalibDialog* dialog = ModalOf<calib::ui::CalibDialog>();
             if (dialog == nullptr)
             {
                 Fail(QStringLiteral("окно градуировки закрылось"));
                 return true;
             }
-            auto* list = dialog->findChild<QTableWidget*>(QString::number(calib_ids::kPointList));
+            auto* list =
+                dialog->findChild<QTableWidget*>(QString::number(calib::ui::calib_ids::kPointList));
             const int before = dialog->Fit().PointCount();
             list->clearSelection();
             list->selectRow(kRemovedRow);
-            ButtonOf(dialog, calib_ids::kRemove)->click();
+            ButtonOf(dialog, calib::ui::calib_ids::kRemove)->click();
             return dialog->Fit().PointCount() == before - 1;
         });
     Add(QStringLiteral("calibration"),
         [this]
         {
-            CalibDialog* dialog = ModalOf<CalibDialog>();
+            calib::ui::CalibDialog* dialog = ModalOf<calib::ui::CalibDialog>();
             if (dialog == nullptr)
             {
                 Fail(QStringLiteral("окно градуировки закрылось"));
@@ -468,10 +474,10 @@ void Tour::AddCalibrationSteps()
                 dialog->reject();
                 return true;
             }
-            if (auto* dialog = ModalOf<CalibDialog>(); dialog != nullptr && !clicked_)
+            if (auto* dialog = ModalOf<calib::ui::CalibDialog>(); dialog != nullptr && !clicked_)
             {
-                ClickLater(
-                    dialog->findChild<QAbstractButton*>(QString::number(calib_ids::kRecordCsv)));
+                ClickLater(dialog->findChild<QAbstractButton*>(
+                    QString::number(calib::ui::calib_ids::kRecordCsv)));
                 clicked_ = true;
             }
             return false;
@@ -482,7 +488,7 @@ void Tour::AddCalibrationSteps()
         QStringLiteral("calibration-save"),
         [this]
         {
-            CalibDialog* dialog = ModalOf<CalibDialog>();
+            calib::ui::CalibDialog* dialog = ModalOf<calib::ui::CalibDialog>();
             if (dialog == nullptr)
             {
                 Fail(QStringLiteral("окно градуировки закрылось"));
@@ -490,29 +496,32 @@ void Tour::AddCalibrationSteps()
             }
             if (!clicked_)
             {
-                ButtonOf(dialog, calib_ids::kSave)->click();
+                ButtonOf(dialog, calib::ui::calib_ids::kSave)->click();
                 clicked_ = true;
             }
             dialog->OnTimer();
-            return ButtonOf(dialog, calib_ids::kCertificate)->isEnabled();
+            return ButtonOf(dialog, calib::ui::calib_ids::kCertificate)->isEnabled();
         },
         kConnectLimit);
     Add(QStringLiteral("technician"),
         [this]
         {
-            if (auto* dialog = ModalOf<TechnicianDialog>())
+            if (auto* dialog = ModalOf<calib::ui::TechnicianDialog>())
             {
                 Save(dialog, QStringLiteral("technician"));
-                dialog->findChild<QLineEdit*>(QString::number(TechnicianDialog::kTechnicianId))
+                dialog
+                    ->findChild<QLineEdit*>(
+                        QString::number(calib::ui::TechnicianDialog::kTechnicianId))
                     ->setText(QStringLiteral("Иванов И. И."));
-                dialog->findChild<QLineEdit*>(QString::number(TechnicianDialog::kPlaceId))
+                dialog
+                    ->findChild<QLineEdit*>(QString::number(calib::ui::TechnicianDialog::kPlaceId))
                     ->setText(QStringLiteral("Стенд поверки"));
                 dialog->accept();
                 return true;
             }
-            if (auto* dialog = ModalOf<CalibDialog>(); dialog != nullptr && !clicked_)
+            if (auto* dialog = ModalOf<calib::ui::CalibDialog>(); dialog != nullptr && !clicked_)
             {
-                ClickLater(ButtonOf(dialog, calib_ids::kCertificate));
+                ClickLater(ButtonOf(dialog, calib::ui::calib_ids::kCertificate));
                 clicked_ = true;
             }
             return false;
@@ -532,11 +541,11 @@ void Tour::AddCalibrationSteps()
         QStringLiteral("calibration-close"),
         [this]
         {
-            if (auto* dialog = ModalOf<CalibDialog>())
+            if (auto* dialog = ModalOf<calib::ui::CalibDialog>())
             {
                 if (!clicked_)
                 {
-                    ButtonOf(dialog, calib_ids::kClose)->click();
+                    ButtonOf(dialog, calib::ui::calib_ids::kClose)->click();
                     clicked_ = true;
                 }
                 return false;
@@ -549,14 +558,13 @@ void Tour::AddCalibrationSteps()
 
 void Tour::SetGaugeConditions(double grams, double celsius)
 {
-    auto* weight =
-        simulator_ != nullptr
-            ? simulator_->findChild<QDoubleSpinBox*>(ControlName(SimulatorWindow::kWeightId))
-            : nullptr;
-    auto* temperature =
-        simulator_ != nullptr
-            ? simulator_->findChild<QDoubleSpinBox*>(ControlName(SimulatorWindow::kTemperatureId))
-            : nullptr;
+    auto* weight = simulator_ != nullptr ? simulator_->findChild<QDoubleSpinBox*>(
+                                               widgets::ControlName(SimulatorWindow::kWeightId))
+                                         : nullptr;
+    auto* temperature = simulator_ != nullptr
+                            ? simulator_->findChild<QDoubleSpinBox*>(
+                                  widgets::ControlName(SimulatorWindow::kTemperatureId))
+                            : nullptr;
     if (weight != nullptr && temperature != nullptr)
     {
         weight->setValue(grams);
@@ -569,10 +577,9 @@ void Tour::SetGaugeConditions(double grams, double celsius)
 
 void Tour::SetGaugeNoise(double grams)
 {
-    auto* noise =
-        simulator_ != nullptr
-            ? simulator_->findChild<QDoubleSpinBox*>(ControlName(SimulatorWindow::kNoiseId))
-            : nullptr;
+    auto* noise = simulator_ != nullptr ? simulator_->findChild<QDoubleSpinBox*>(
+                                              widgets::ControlName(SimulatorWindow::kNoiseId))
+                                        : nullptr;
     if (noise != nullptr)
         noise->setValue(grams);
     else
@@ -680,7 +687,7 @@ bool Tour::Save(QWidget* widget, const QString& name)
 
 void Tour::ClickLater(int controlId)
 {
-    auto* button = window_.findChild<QAbstractButton*>(ControlName(controlId));
+    auto* button = window_.findChild<QAbstractButton*>(widgets::ControlName(controlId));
     if (button == nullptr)
     {
         Fail(QStringLiteral("нет кнопки %1").arg(controlId));
@@ -713,11 +720,13 @@ void Tour::TriggerLater(QAction* action)
 
 QString Tour::StatusText() const
 {
-    const auto* status = window_.findChild<QLabel*>(ControlName(MainWindow::kStatusId));
+    const auto* status = window_.findChild<QLabel*>(widgets::ControlName(MainWindow::kStatusId));
     return status != nullptr ? status->text() : QString();
 }
 
 bool Tour::LinkIdle() const
 {
-    return StatusText() == LinkText(LinkStatusText(LinkStatus::Idle));
+    return StatusText() == app::LinkText(link::LinkStatusText(link::LinkStatus::Idle));
 }
+
+} // namespace dorvane::app::ui

@@ -18,13 +18,23 @@
 #include <functional>
 #include <vector>
 
-class CalibDialog;
-class MainWindow;
 class QAbstractButton;
 class QAction;
 class QFileDialog;
 class QWidget;
+namespace dorvane::calib::ui
+{
+class CalibDialog;
+}
+namespace dorvane::sim
+{
 class SimulatedGauge;
+}
+
+namespace dorvane::app::ui
+{
+
+class MainWindow;
 
 class Tour : public QObject
 {
@@ -35,7 +45,7 @@ public:
     static constexpr std::chrono::milliseconds kConnectLimit{30000};
     static constexpr std::chrono::milliseconds kStepLimit{15000};
 
-    Tour(MainWindow& window, SimulatedGauge& gauge, QWidget* simulatorWindow, QString folder,
+    Tour(MainWindow& window, sim::SimulatedGauge& gauge, QWidget* simulatorWindow, QString folder,
          QObject* parent = nullptr);
 
     // Starts walking once the event loop runs; finished() tells the end.
@@ -87,7 +97,7 @@ private:
     bool LinkIdle() const;
 
     MainWindow& window_;
-    SimulatedGauge& gauge_;
+    sim::SimulatedGauge& gauge_;
     QWidget* simulator_;
     QString folder_;
     std::vector<Step> steps_;
@@ -105,3 +115,5 @@ private:
     bool armed_ = false; // the weight button of the current point is pressed
     QString backupFile_; // where the tour saved its backup
 };
+
+} // namespace dorvane::app::ui

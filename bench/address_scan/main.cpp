@@ -18,6 +18,9 @@
 #include <string>
 #include <vector>
 
+using namespace dorvane::link;
+using namespace dorvane::sim;
+
 namespace
 {
 using Clock = std::chrono::steady_clock;

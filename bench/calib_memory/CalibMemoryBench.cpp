@@ -49,6 +49,14 @@
 #include <thread>
 #include <vector>
 
+using namespace dorvane::calib;
+using namespace dorvane::calib::ui;
+using namespace dorvane::certificate;
+using namespace dorvane::chart::ui;
+using namespace dorvane::link;
+using namespace dorvane::sim;
+using namespace dorvane::widgets;
+
 namespace
 {
 struct Sample

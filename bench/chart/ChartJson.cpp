@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+using namespace dorvane::chart;
+
 namespace
 {
 constexpr int kMaxSide = 8000;

@@ -11,6 +11,9 @@
 
 #include <cstdio>
 
+using namespace dorvane::chart;
+using namespace dorvane::chart::ui;
+
 int main(int argc, char** argv)
 {
     if (argc != 3)

@@ -15,6 +15,9 @@
 #include <numeric>
 #include <vector>
 
+using namespace dorvane::chart;
+using namespace dorvane::chart::ui;
+
 namespace
 {
 struct Frames

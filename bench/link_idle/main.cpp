@@ -22,6 +22,8 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace dorvane::link;
+
 namespace
 {
 using Clock = std::chrono::steady_clock;

@@ -20,6 +20,9 @@
 #include <thread>
 #include <vector>
 
+using namespace dorvane::link;
+using namespace dorvane::sim;
+
 namespace
 {
 using Clock = std::chrono::steady_clock;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace dorvane::app;
+
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 

@@ -27,6 +27,9 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace dorvane::link;
+using namespace dorvane::sim;
+
 namespace
 {
 using Clock = std::chrono::steady_clock;

@@ -40,6 +40,9 @@
 #include <cstring>
 #include <vector>
 
+namespace dorvane::calib::ui
+{
+
 namespace ids = calib_ids;
 
 namespace
@@ -56,19 +59,19 @@ constexpr int kNoteH = 10;
 constexpr int kWeightColumns[] = {389, 437};
 constexpr int kWeightTop = 161, kWeightPitch = 21, kWeightW = 39, kWeightH = 18;
 
-using Kind = DialogItem::Kind;
+using Kind = widgets::DialogItem::Kind;
 
 // Texts that must fit their template rectangles; the unit grows until they do.
 constexpr const char* kFittedTexts[] = {
-    QT_TRANSLATE_NOOP("CalibDialog", "Код тензодатчика"),
-    QT_TRANSLATE_NOOP("CalibDialog", "Код температуры"),
-    QT_TRANSLATE_NOOP("CalibDialog", "Темп."),
-    QT_TRANSLATE_NOOP("CalibDialog", "Удалить точку"),
-    QT_TRANSLATE_NOOP("CalibDialog", "Сбросить градуировку"),
-    QT_TRANSLATE_NOOP("CalibDialog", "В буфер обмена"),
-    QT_TRANSLATE_NOOP("CalibDialog", "Сохранить градуировку"),
-    QT_TRANSLATE_NOOP("CalibDialog", "Закрыть"),
-    QT_TRANSLATE_NOOP("CalibDialog", "Сертификат…"),
+    QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "Код тензодатчика"),
+    QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "Код температуры"),
+    QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "Темп."),
+    QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "Удалить точку"),
+    QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "Сбросить градуировку"),
+    QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "В буфер обмена"),
+    QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "Сохранить градуировку"),
+    QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "Закрыть"),
+    QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "Сертификат…"),
 };
 
 constexpr int kCoefficientX[] = {19, 88, 166, 244, 325};
@@ -76,35 +79,38 @@ constexpr int kCoefficientW[] = {44, 50, 50, 50, 50};
 
 // The dialog's template, in the order of its controls (the tab order). The point list and the
 // CSV switch are the dialog's own (Custom).
-std::vector<DialogItem> Template()
+std::vector<widgets::DialogItem> Template()
 {
     static const char* const kNames[] = {
-        QT_TRANSLATE_NOOP("CalibDialog", "К0"), QT_TRANSLATE_NOOP("CalibDialog", "К1"),
-        QT_TRANSLATE_NOOP("CalibDialog", "К2"), QT_TRANSLATE_NOOP("CalibDialog", "К3"),
-        QT_TRANSLATE_NOOP("CalibDialog", "К4")};
-    std::vector<DialogItem> items = {
+        QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "К0"),
+        QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "К1"),
+        QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "К2"),
+        QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "К3"),
+        QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "К4")};
+    std::vector<widgets::DialogItem> items = {
         {Kind::Label, ids::kStrainPane, "LeftPane", 7, 7, 285, 93},
         {Kind::Label, ids::kTempPane, "RightPane", 299, 7, 285, 93},
     };
-    for (int i = 0; i < CalibFit::kTermCount; ++i)
+    for (int i = 0; i < calib::CalibFit::kTermCount; ++i)
     {
-        items.push_back({Kind::Label, kNoControlId, kNames[i], kCoefficientX[i] - 12, 113, 11, 8});
+        items.push_back(
+            {Kind::Label, widgets::kNoControlId, kNames[i], kCoefficientX[i] - 12, 113, 11, 8});
         items.push_back(
             {Kind::Edit, ids::kK0 + i, "", kCoefficientX[i], 110, kCoefficientW[i], 14});
     }
-    const DialogItem rest[] = {
-        {Kind::Label, kNoControlId, kFittedTexts[0], 7, 138, 64, 8},
+    const widgets::DialogItem rest[] = {
+        {Kind::Label, widgets::kNoControlId, kFittedTexts[0], 7, 138, 64, 8},
         {Kind::Edit, ids::kStrainCode, "", 74, 135, 66, 14},
-        {Kind::Label, kNoControlId, kFittedTexts[1], 161, 138, 62, 8},
+        {Kind::Label, widgets::kNoControlId, kFittedTexts[1], 161, 138, 62, 8},
         {Kind::Edit, ids::kTempCode, "", 223, 133, 60, 14},
-        {Kind::Label, kNoControlId, kFittedTexts[2], 299, 138, 20, 8},
+        {Kind::Label, widgets::kNoControlId, kFittedTexts[2], 299, 138, 20, 8},
         {Kind::Edit, ids::kTemperature, "", 321, 134, 60, 14},
         // The four large displays.
-        {Kind::CentredLabel, ids::kWeight, QT_TRANSLATE_NOOP("CalibDialog", "1234 г"), 395, 108, 81,
-         23},
+        {Kind::CentredLabel, ids::kWeight,
+         QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "1234 г"), 395, 108, 81, 23},
         {Kind::CentredLabel, ids::kLevelPercent, "100%", 395, 134, 81, 23},
-        {Kind::CentredLabel, ids::kLevelMm, QT_TRANSLATE_NOOP("CalibDialog", "1234 мм"), 484, 108,
-         93, 23},
+        {Kind::CentredLabel, ids::kLevelMm,
+         QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "1234 мм"), 484, 108, 93, 23},
         {Kind::CentredLabel, ids::kCurrent, "20 mA", 484, 134, 93, 23},
         {Kind::Custom, ids::kPointList, "", kListX, kListY, kListW, kListH},
         {Kind::Label, ids::kPointLimitNote, CalibDialog::kPointLimitText, kListX,
@@ -114,7 +120,7 @@ std::vector<DialogItem> Template()
     for (int k = 0; k < ids::kWeightButtonCount; ++k)
         items.push_back({Kind::Button, ids::kFirstWeightButton + k, "", kWeightColumns[k / 10],
                          kWeightTop + kWeightPitch * (k % 10), kWeightW, kWeightH});
-    const DialogItem buttons[] = {
+    const widgets::DialogItem buttons[] = {
         {Kind::Button, ids::kRemove, kFittedTexts[3], 489, 173, 90, 21},
         {Kind::Button, ids::kReset, kFittedTexts[4], 489, 198, 90, 21},
         {Kind::Button, ids::kClipboard, kFittedTexts[5], 489, 248, 90, 21},
@@ -142,25 +148,26 @@ QString NoValue()
 // diameter or equal densities in the gauge's parameters).
 QString Shown(const char* format, double value)
 {
-    return std::isfinite(value) ? Text(FormatText(format, value)) : NoValue();
+    return std::isfinite(value) ? Text(link::FormatText(format, value)) : NoValue();
 }
 } // namespace
 
-CalibDialog::CalibDialog(HartLink& link, const CalibrationSettings& settings, LogWriter log,
-                         QWidget* parent, int tickMs)
+CalibDialog::CalibDialog(link::HartLink& link, const calib::CalibrationSettings& settings,
+                         LogWriter log, QWidget* parent, int tickMs)
     : QDialog(parent), link_(link), settings_(settings), log_(std::move(log)),
-      layout_(*this, "CalibDialog", [this](const TemplateLayout::Placed& p) { return Room(p); })
+      layout_(*this, "CalibDialog",
+              [this](const widgets::TemplateLayout::Placed& p) { return Room(p); })
 {
     setWindowTitle(tr(" Градуировка"));
     BuildControls();
     // What the gauge held as the dialog opened: the certificate's "as found".
     imageAtOpen_ = link_.ImageCopy();
     readAtOpen_ = link_.PartsRead();
-    asFound_ = CalibrationFromImage(imageAtOpen_, readAtOpen_);
+    asFound_ = certificate::CalibrationFromImage(imageAtOpen_, readAtOpen_);
 
     // Both charts over their placeholders, which stay where they are, under the charts.
-    strainChart_ = new ChartWidget(this);
-    tempChart_ = new ChartWidget(this);
+    strainChart_ = new chart::ui::ChartWidget(this);
+    tempChart_ = new chart::ui::ChartWidget(this);
     SetUpChart(*strainChart_, findChild<QWidget*>(QString::number(ids::kStrainPane)),
                ids::kStrainChart, QT_TR_NOOP("Код тензодатчика"), strainWindow_);
     SetUpChart(*tempChart_, findChild<QWidget*>(QString::number(ids::kTempPane)), ids::kTempChart,
@@ -169,8 +176,8 @@ CalibDialog::CalibDialog(HartLink& link, const CalibrationSettings& settings, Lo
     LoadStoredCalibration();
 
     for (int k = 0; k < ids::kWeightButtonCount; ++k)
-        weightButtons_[static_cast<std::size_t>(k)]->setText(
-            Text(FormatText("%.0f", double(settings_.grad_level[static_cast<std::size_t>(k)]))));
+        weightButtons_[static_cast<std::size_t>(k)]->setText(Text(
+            link::FormatText("%.0f", double(settings_.grad_level[static_cast<std::size_t>(k)]))));
     RefreshPointList();
     UpdateWeightButtons();
     ShowNoResults();
@@ -196,7 +203,7 @@ int CalibDialog::TickPeriodMs() const
     return timer_->isActive() ? timer_->interval() : 0;
 }
 
-TextRoom CalibDialog::Room(const TemplateLayout::Placed& p) const
+widgets::TextRoom CalibDialog::Room(const widgets::TemplateLayout::Placed& p) const
 {
     // Only the texts that must fit widen the unit, and only across; the room of the Russian
     // text too: the same places and sizes in every language.
@@ -213,7 +220,7 @@ TextRoom CalibDialog::Room(const TemplateLayout::Placed& p) const
 
 void CalibDialog::BuildControls()
 {
-    for (const DialogItem& item : Template())
+    for (const widgets::DialogItem& item : Template())
     {
         QWidget* w = nullptr;
         if (item.kind != Kind::Custom)
@@ -222,7 +229,7 @@ void CalibDialog::BuildControls()
             w = layout_.Add(item, list_ = new PointList(this));
         else
             w = layout_.Add(item, csvBox_ = new QCheckBox(tr("Запись в CSV"), this));
-        if (item.id != kNoControlId)
+        if (item.id != widgets::kNoControlId)
             w->setProperty(ids::kControlIdProperty, item.id);
         // The labels stand at the top of their rectangles.
         if (auto* label = qobject_cast<QLabel*>(w))
@@ -232,17 +239,17 @@ void CalibDialog::BuildControls()
         if (auto* field = qobject_cast<QLineEdit*>(w))
             field->setReadOnly(true);
     }
-    for (int i = 0; i < CalibFit::kTermCount; ++i)
+    for (int i = 0; i < calib::CalibFit::kTermCount; ++i)
         coefficientFields_[static_cast<std::size_t>(i)] =
-            FindControl<QLineEdit>(this, ids::kK0 + i);
-    strainField_ = FindControl<QLineEdit>(this, ids::kStrainCode);
-    tempCodeField_ = FindControl<QLineEdit>(this, ids::kTempCode);
-    temperatureField_ = FindControl<QLineEdit>(this, ids::kTemperature);
-    weightDisplay_ = FindControl<QLabel>(this, ids::kWeight);
-    levelPercentDisplay_ = FindControl<QLabel>(this, ids::kLevelPercent);
-    levelMmDisplay_ = FindControl<QLabel>(this, ids::kLevelMm);
-    currentDisplay_ = FindControl<QLabel>(this, ids::kCurrent);
-    limitNote_ = FindControl<QLabel>(this, ids::kPointLimitNote);
+            widgets::FindControl<QLineEdit>(this, ids::kK0 + i);
+    strainField_ = widgets::FindControl<QLineEdit>(this, ids::kStrainCode);
+    tempCodeField_ = widgets::FindControl<QLineEdit>(this, ids::kTempCode);
+    temperatureField_ = widgets::FindControl<QLineEdit>(this, ids::kTemperature);
+    weightDisplay_ = widgets::FindControl<QLabel>(this, ids::kWeight);
+    levelPercentDisplay_ = widgets::FindControl<QLabel>(this, ids::kLevelPercent);
+    levelMmDisplay_ = widgets::FindControl<QLabel>(this, ids::kLevelMm);
+    currentDisplay_ = widgets::FindControl<QLabel>(this, ids::kCurrent);
+    limitNote_ = widgets::FindControl<QLabel>(this, ids::kPointLimitNote);
     limitNote_->hide();
     LayOutControls();
 
@@ -279,23 +286,23 @@ void CalibDialog::BuildControls()
 
     for (int k = 0; k < ids::kWeightButtonCount; ++k)
     {
-        QPushButton* b = FindControl<QPushButton>(this, ids::kFirstWeightButton + k);
+        QPushButton* b = widgets::FindControl<QPushButton>(this, ids::kFirstWeightButton + k);
         connect(b, &QPushButton::clicked, this, [this, k] { OnWeightButton(k); });
         weightButtons_[static_cast<std::size_t>(k)] = b;
     }
-    connect(FindControl<QPushButton>(this, ids::kRemove), &QPushButton::clicked, this,
+    connect(widgets::FindControl<QPushButton>(this, ids::kRemove), &QPushButton::clicked, this,
             &CalibDialog::OnRemovePoints);
-    connect(FindControl<QPushButton>(this, ids::kReset), &QPushButton::clicked, this,
+    connect(widgets::FindControl<QPushButton>(this, ids::kReset), &QPushButton::clicked, this,
             &CalibDialog::OnResetCalibration);
-    connect(FindControl<QPushButton>(this, ids::kClipboard), &QPushButton::clicked, this,
+    connect(widgets::FindControl<QPushButton>(this, ids::kClipboard), &QPushButton::clicked, this,
             &CalibDialog::OnCopyReport);
-    connect(FindControl<QPushButton>(this, ids::kSave), &QPushButton::clicked, this,
+    connect(widgets::FindControl<QPushButton>(this, ids::kSave), &QPushButton::clicked, this,
             &CalibDialog::OnSaveCalibration);
-    certificateButton_ = FindControl<QPushButton>(this, ids::kCertificate);
+    certificateButton_ = widgets::FindControl<QPushButton>(this, ids::kCertificate);
     certificateButton_->setEnabled(false);
     connect(certificateButton_, &QPushButton::clicked, this, &CalibDialog::OnCertificate);
     connect(csvBox_, &QCheckBox::toggled, this, &CalibDialog::OnRecordCsv);
-    connect(FindControl<QPushButton>(this, ids::kClose), &QPushButton::clicked, this,
+    connect(widgets::FindControl<QPushButton>(this, ids::kClose), &QPushButton::clicked, this,
             &QDialog::reject);
 }
 
@@ -305,9 +312,10 @@ void CalibDialog::LayOutControls()
     setFixedSize(layout_.Units().X(kWidthUnits), layout_.Units().Y(kHeightUnits));
     // The charts cover their placeholders; the list gives a note under it its room.
     if (strainChart_ != nullptr)
-        strainChart_->setGeometry(FindControl<QWidget>(this, ids::kStrainPane)->geometry());
+        strainChart_->setGeometry(
+            widgets::FindControl<QWidget>(this, ids::kStrainPane)->geometry());
     if (tempChart_ != nullptr)
-        tempChart_->setGeometry(FindControl<QWidget>(this, ids::kTempPane)->geometry());
+        tempChart_->setGeometry(widgets::FindControl<QWidget>(this, ids::kTempPane)->geometry());
     PlaceList();
 }
 
@@ -324,8 +332,8 @@ void CalibDialog::changeEvent(QEvent* event)
         LayOutControls();
 }
 
-void CalibDialog::SetUpChart(ChartWidget& chart, QWidget* placeholder, int id, const char* title,
-                             const StabilityWindow& window)
+void CalibDialog::SetUpChart(chart::ui::ChartWidget& chart, QWidget* placeholder, int id,
+                             const char* title, const calib::StabilityWindow& window)
 {
     chart.setGeometry(placeholder != nullptr ? placeholder->geometry() : QRect());
     chart.setObjectName(QString::number(id));
@@ -352,8 +360,8 @@ void CalibDialog::SetUpChart(ChartWidget& chart, QWidget* placeholder, int id, c
 
 void CalibDialog::LoadStoredCalibration()
 {
-    const DeviceImage image = link_.ImageCopy();
-    const ImageParts read = link_.PartsRead();
+    const link::DeviceImage image = link_.ImageCopy();
+    const link::ImageParts read = link_.PartsRead();
     fit_.Clear();
     const int stored = image.calibration.pointCount;
     const int count = std::min(stored, kMaxPoints);
@@ -375,10 +383,10 @@ void CalibDialog::LoadStoredCalibration()
                           .arg(stored)
                           .arg(kMaxPoints)
                           .toStdString();
-    if (!CoefficientsMatchPoints(image.calibration, image.points, count))
+    if (!calib::CoefficientsMatchPoints(image.calibration, image.points, count))
         storedNote_ = tr(kLooksIncompleteText).toStdString();
     // The gauge's own coefficients against its own points: no fit here.
-    const CalibrationBlock& b = image.calibration;
+    const link::CalibrationBlock& b = image.calibration;
     fit_.SetCoefficients(b.K0, b.K1, b.K2, b.K3, b.K4);
     ShowCoefficients();
     fit_.Evaluate();
@@ -393,7 +401,7 @@ void CalibDialog::ShowSilent()
 
 void CalibDialog::OnTimer()
 {
-    const LiveSnapshot live = link_.LatestLive();
+    const link::LiveSnapshot live = link_.LatestLive();
     const bool fresh = live.answered > lastSampled_;
     if (fresh)
     {
@@ -431,10 +439,10 @@ void CalibDialog::OnTimer()
     }
     else
     {
-        strainField_->setText(Text(FormatText("%.4f", s)));
+        strainField_->setText(Text(link::FormatText("%.4f", s)));
         TakeSample(*strainChart_, strainWindow_, s);
-        tempCodeField_->setText(Text(FormatText("%.4f", t)));
-        temperatureField_->setText(Text(FormatText("%.2f", T)));
+        tempCodeField_->setText(Text(link::FormatText("%.4f", t)));
+        temperatureField_->setText(Text(link::FormatText("%.2f", T)));
         TakeSample(*tempChart_, tempWindow_, t);
         // Only a reading asked for after the button was pressed shows the weight now hanging.
         if (selectedWeight_ >= 0 && live.answered > armedAfter_)
@@ -442,15 +450,15 @@ void CalibDialog::OnTimer()
 
         if (selectedWeight_ >= 0 && selectedWeight_ < ids::kWeightButtonCount &&
             strainWindow_.IsStable() && tempWindow_.IsStable() &&
-            armedSamples_ > StabilityWindow::kTestSamples)
+            armedSamples_ > calib::StabilityWindow::kTestSamples)
             CapturePoint();
 
         ShowResults(s, t, link_.ImageCopy().params);
 
         for (auto [chart, window] :
              {std::pair{strainChart_, &strainWindow_}, std::pair{tempChart_, &tempWindow_}})
-            chart->setBackground(window->IsStable() ? ChartWidget::Background::Stable
-                                                    : ChartWidget::Background::Unstable);
+            chart->setBackground(window->IsStable() ? chart::ui::ChartWidget::Background::Stable
+                                                    : chart::ui::ChartWidget::Background::Unstable);
         UpdateNote();
         RecordReading(live.values, true);
     }
@@ -460,9 +468,10 @@ void CalibDialog::OnTimer()
     UpdateCertificateButton();
 }
 
-void CalibDialog::TakeSample(ChartWidget& chart, StabilityWindow& window, double value)
+void CalibDialog::TakeSample(chart::ui::ChartWidget& chart, calib::StabilityWindow& window,
+                             double value)
 {
-    const bool wasFull = window.SampleCount() >= StabilityWindow::kCapacity;
+    const bool wasFull = window.SampleCount() >= calib::StabilityWindow::kCapacity;
     window.AddSample(value);
     if (!wasFull)
     {
@@ -480,15 +489,15 @@ void CalibDialog::TakeSample(ChartWidget& chart, StabilityWindow& window, double
         chart.setSeriesColor(3, stable ? kBandStable : kBandUnstable);
     }
     const int n = window.SampleCount();
-    if (n >= StabilityWindow::kTestSamples)
+    if (n >= calib::StabilityWindow::kTestSamples)
     {
         const double* arrays[] = {window.MeanSeries().data(), window.UpperSeries().data(),
                                   window.LowerSeries().data()};
-        const double xStart = n - StabilityWindow::kTestSamples;
-        const double xStep = (n - xStart) / (StabilityWindow::kTestSamples - 1);
+        const double xStart = n - calib::StabilityWindow::kTestSamples;
+        const double xStep = (n - xStart) / (calib::StabilityWindow::kTestSamples - 1);
         for (int s = 1; s <= 3; ++s)
-            chart.setSeries(s, std::span(arrays[s - 1], StabilityWindow::kTestSamples), xStart,
-                            xStep);
+            chart.setSeries(s, std::span(arrays[s - 1], calib::StabilityWindow::kTestSamples),
+                            xStart, xStep);
     }
     chart.update();
 }
@@ -511,12 +520,12 @@ void CalibDialog::CapturePoint()
         QMessageBox::warning(this, windowTitle(),
                              tr("Вес «%1» не является конечным числом: точка не "
                                 "добавлена. Исправьте вес в настройках программы.")
-                                 .arg(Text(FormatText("%g", w))));
+                                 .arg(Text(link::FormatText("%g", w))));
         return;
     }
     const double sm = strainWindow_.LastMean();
     const double tm = tempWindow_.LastMean();
-    Log(FormatText("Добавлена точка %.8g;%.8g;%g ", sm, tm, w));
+    Log(link::FormatText("Добавлена точка %.8g;%.8g;%g ", sm, tm, w));
     fit_.AddPoint(static_cast<float>(sm), static_cast<float>(tm), static_cast<float>(w));
     fit_.Fit();
     fit_.Evaluate();
@@ -529,18 +538,18 @@ void CalibDialog::CapturePoint()
     sound_->Play();
 }
 
-void CalibDialog::ShowResults(double s, double t, const DeviceParams& params)
+void CalibDialog::ShowResults(double s, double t, const link::DeviceParams& params)
 {
     // The live codes of this tick, not the means.
     const double W = fit_.WeightAt(s, t);
     ShowResult(weightDisplay_, Shown(tr("%.2f г").toUtf8().constData(), W));
-    const double p = LevelPercent(W, params.level0Weight, params.level100Weight);
+    const double p = calib::LevelPercent(W, params.level0Weight, params.level100Weight);
     ShowResult(levelPercentDisplay_, Shown("%.2f %%", p));
     ShowResult(levelMmDisplay_,
                Shown(tr("%.2f мм").toUtf8().constData(),
-                     LevelMillimetres(W, params.displacerDiameter, params.displacerLength,
-                                      params.liquidDensity, params.gasDensity)));
-    ShowResult(currentDisplay_, Shown("%.2f mA", LoopCurrent(p)));
+                     calib::LevelMillimetres(W, params.displacerDiameter, params.displacerLength,
+                                             params.liquidDensity, params.gasDensity)));
+    ShowResult(currentDisplay_, Shown("%.2f mA", calib::LoopCurrent(p)));
 }
 
 void CalibDialog::ShowNoResults()
@@ -564,26 +573,27 @@ void CalibDialog::ShowResult(QLabel* display, const QString& text)
 
 void CalibDialog::ShowCoefficients()
 {
-    for (int i = 0; i < CalibFit::kTermCount; ++i)
-        coefficientFields_[static_cast<std::size_t>(i)]->setText(Text(FormatText("%g", fit_.K(i))));
+    for (int i = 0; i < calib::CalibFit::kTermCount; ++i)
+        coefficientFields_[static_cast<std::size_t>(i)]->setText(
+            Text(link::FormatText("%g", fit_.K(i))));
 }
 
 void CalibDialog::RefreshPointList()
 {
     list_->clearContents();
     list_->setRowCount(0);
-    const std::vector<CalibPoint>& points = fit_.Points();
+    const std::vector<calib::CalibPoint>& points = fit_.Points();
     list_->setRowCount(static_cast<int>(points.size()));
     for (int r = 0; r < static_cast<int>(points.size()); ++r)
     {
-        const CalibPoint& p = points[static_cast<std::size_t>(r)];
+        const calib::CalibPoint& p = points[static_cast<std::size_t>(r)];
         const std::string texts[] = {
-            FormatText("%d", r + 1),
-            FormatText("%.2f", double(p.weight)),
-            FormatText("%.4f", double(p.strainCode)),
-            FormatText("%.4f", double(p.tempCode)),
-            FormatText("%.4f", double(p.calculatedWeight)),
-            FormatText("%.4f", double(p.discrepancy)),
+            link::FormatText("%d", r + 1),
+            link::FormatText("%.2f", double(p.weight)),
+            link::FormatText("%.4f", double(p.strainCode)),
+            link::FormatText("%.4f", double(p.tempCode)),
+            link::FormatText("%.4f", double(p.calculatedWeight)),
+            link::FormatText("%.4f", double(p.discrepancy)),
         };
         for (int c = 0; c < 6; ++c)
             list_->setItem(r, c, new QTableWidgetItem(Text(texts[c])));
@@ -616,10 +626,10 @@ void CalibDialog::UpdateNote()
     else if (silentTicks_ >= kSilentTicks)
         text = tr(kSilentText).toStdString();
     else if (selectedWeight_ >= 0)
-        text = FormatText(
+        text = link::FormatText(
             tr(kWaitingFormat).toUtf8().constData(),
-            FormatText("%.0f",
-                       double(settings_.grad_level[static_cast<std::size_t>(selectedWeight_)]))
+            link::FormatText(
+                "%.0f", double(settings_.grad_level[static_cast<std::size_t>(selectedWeight_)]))
                 .c_str());
     else
         text = storedNote_;
@@ -662,7 +672,7 @@ void CalibDialog::OnRemovePoints()
     {
         fit_.RemovePoint(static_cast<unsigned>(r - removed));
         ++removed;
-        Log(FormatText("Удаление точки %d", r));
+        Log(link::FormatText("Удаление точки %d", r));
     }
     fit_.Fit();
     fit_.Evaluate();
@@ -687,21 +697,21 @@ void CalibDialog::OnResetCalibration()
 void CalibDialog::OnSaveCalibration()
 {
     const QDate today = QDate::currentDate();
-    const CalibrationBlock block =
-        CalibrationBlockFromFit(fit_, today.day(), today.month(), today.year());
-    const std::vector<DevicePoint> points = DevicePointsFromFit(fit_);
+    const link::CalibrationBlock block =
+        calib::CalibrationBlockFromFit(fit_, today.day(), today.month(), today.year());
+    const std::vector<link::DevicePoint> points = calib::DevicePointsFromFit(fit_);
     // The gauge keeps singles: whatever is not a finite single is refused before anything is
     // written.
-    if (!AllFinite(block, points))
+    if (!calib::AllFinite(block, points))
     {
         QMessageBox::warning(this, windowTitle(), tr(kNotFiniteText));
         return;
     }
     for (int i = 0; i < static_cast<int>(points.size()); ++i)
     {
-        const DevicePoint& p = points[static_cast<std::size_t>(i)];
-        Log(FormatText("Сохранение градуировки, точка %d;%g;%g;%g ", i, double(p.strainCode),
-                       double(p.tempCode), double(p.weight)));
+        const link::DevicePoint& p = points[static_cast<std::size_t>(i)];
+        Log(link::FormatText("Сохранение градуировки, точка %d;%g;%g;%g ", i, double(p.strainCode),
+                             double(p.tempCode), double(p.weight)));
     }
     saveJob_ = link_.SaveCalibration(block, points);
     savedBlock_ = block;
@@ -728,7 +738,7 @@ void CalibDialog::done(int result)
 
 bool CalibDialog::ConfirmClose()
 {
-    return AskYesNo(this, windowTitle(), tr(kUnsavedQuestion), tr("Да"), tr("Нет"));
+    return widgets::AskYesNo(this, windowTitle(), tr(kUnsavedQuestion), tr("Да"), tr("Нет"));
 }
 
 void CalibDialog::Log(const std::string& message) const
@@ -739,9 +749,11 @@ void CalibDialog::Log(const std::string& message) const
 
 void CalibDialog::UpdateCertificateButton()
 {
-    const std::optional<JobReport> save = saveJob_ != 0 ? link_.Report(saveJob_) : std::nullopt;
-    certificateButton_->setEnabled(save && save->outcome == JobOutcome::Confirmed &&
-                                   link_.LastCalibrationSave() == CalibrationSaveState::Confirmed);
+    const std::optional<link::JobReport> save =
+        saveJob_ != 0 ? link_.Report(saveJob_) : std::nullopt;
+    certificateButton_->setEnabled(save && save->outcome == link::JobOutcome::Confirmed &&
+                                   link_.LastCalibrationSave() ==
+                                       link::CalibrationSaveState::Confirmed);
 }
 
 QString CalibDialog::RecordsPath(const QString& name)
@@ -749,7 +761,7 @@ QString CalibDialog::RecordsPath(const QString& name)
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (documents.isEmpty())
         documents = QDir::home().filePath(QStringLiteral("Documents"));
-    const QDir folder(QDir(documents).filePath(QString::fromUtf8(kLogFolderName)));
+    const QDir folder(QDir(documents).filePath(QString::fromUtf8(app::kLogFolderName)));
     folder.mkpath(QStringLiteral("."));
     return folder.filePath(name);
 }
@@ -767,30 +779,31 @@ void CalibDialog::OnCertificate()
     UpdateCertificateButton();
     if (!certificateButton_->isEnabled())
         return;
-    CertificateInput input;
+    certificate::CertificateInput input;
     if (!TechnicianAndPlace(this, input.technician, input.place))
         return;
-    input.identity = IdentityFromImage(imageAtOpen_, readAtOpen_);
+    input.identity = certificate::IdentityFromImage(imageAtOpen_, readAtOpen_);
     input.madeAt = QDateTime::currentDateTime();
     input.asFound = asFound_;
     input.asLeft.known = true;
     input.asLeft.block = savedBlock_;
     input.asLeft.points = savedPoints_;
-    input.asLeftCheck = kConfirmedByReadBack;
-    const QString number = QString::fromStdString(CertificateNumber(input.identity, input.madeAt));
+    input.asLeftCheck = certificate::kConfirmedByReadBack;
+    const QString number =
+        QString::fromStdString(certificate::CertificateNumber(input.identity, input.madeAt));
     const QString path = ChooseFile(tr("Сохранить сертификат"),
                                     RecordsPath(QStringLiteral("Сертификат-%1.pdf").arg(number)),
                                     QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
     QString error;
-    if (!WriteCertificatePdf(input, path, error))
+    if (!certificate::WriteCertificatePdf(input, path, error))
     {
         QMessageBox::warning(this, windowTitle(), tr(kCertificateNotSavedFormat).arg(path, error));
         return;
     }
-    Log(FormatText("Сертификат калибровки %s сохранён: %s", number.toStdString().c_str(),
-                   path.toStdString().c_str()));
+    Log(link::FormatText("Сертификат калибровки %s сохранён: %s", number.toStdString().c_str(),
+                         path.toStdString().c_str()));
     QMessageBox box(QMessageBox::Information, windowTitle(), tr(kCertificateSavedFormat).arg(path),
                     QMessageBox::Ok, this);
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -813,13 +826,14 @@ void CalibDialog::OnRecordCsv(bool on)
                                     QStringLiteral("CSV (*.csv)"));
     auto file = std::make_unique<LiveCsvFile>();
     std::string error;
-    const DeviceIdentity& id = imageAtOpen_.identity;
+    const link::DeviceIdentity& id = imageAtOpen_.identity;
     const std::string deviceId =
         readAtOpen_.identity
-            ? FormatText("%02x %02x %02x %02x %02x", id.manufacturerId, id.deviceType,
-                         id.deviceId[0], id.deviceId[1], id.deviceId[2])
+            ? link::FormatText("%02x %02x %02x %02x %02x", id.manufacturerId, id.deviceType,
+                               id.deviceId[0], id.deviceId[1], id.deviceId[2])
             : std::string();
-    const std::string tag = readAtOpen_.tagDescriptorDate ? TagText(imageAtOpen_) : std::string();
+    const std::string tag =
+        readAtOpen_.tagDescriptorDate ? link::TagText(imageAtOpen_) : std::string();
     if (path.isEmpty() || !file->Open(path.toStdString(), deviceId, tag, error))
     {
         const QSignalBlocker quiet(csvBox_);
@@ -830,7 +844,7 @@ void CalibDialog::OnRecordCsv(bool on)
         return;
     }
     csv_ = std::move(file);
-    Log(FormatText("Запись показаний в CSV: %s", path.toStdString().c_str()));
+    Log(link::FormatText("Запись показаний в CSV: %s", path.toStdString().c_str()));
 }
 
 void CalibDialog::StopCsv()
@@ -838,14 +852,14 @@ void CalibDialog::StopCsv()
     if (!csv_)
         return;
     csv_->Close();
-    Log(FormatText("Запись показаний в CSV закончена: %s, строк: %d", csv_->Path().c_str(),
-                   csv_->Rows()));
+    Log(link::FormatText("Запись показаний в CSV закончена: %s, строк: %d", csv_->Path().c_str(),
+                         csv_->Rows()));
     csv_.reset();
     const QSignalBlocker quiet(csvBox_);
     csvBox_->setChecked(false);
 }
 
-void CalibDialog::RecordReading(const LiveReadings& live, bool sampled)
+void CalibDialog::RecordReading(const link::LiveReadings& live, bool sampled)
 {
     if (!csv_)
         return;
@@ -862,12 +876,14 @@ void CalibDialog::RecordReading(const LiveReadings& live, bool sampled)
     if (sampled)
     {
         // What the displays show for this reading.
-        const DeviceParams params = link_.ImageCopy().params;
+        const link::DeviceParams params = link_.ImageCopy().params;
         row.weight = fit_.WeightAt(live.strainCode, live.tempCode);
-        row.levelPercent = LevelPercent(row.weight, params.level0Weight, params.level100Weight);
-        row.levelMm = LevelMillimetres(row.weight, params.displacerDiameter, params.displacerLength,
-                                       params.liquidDensity, params.gasDensity);
-        row.current = LoopCurrent(row.levelPercent);
+        row.levelPercent =
+            calib::LevelPercent(row.weight, params.level0Weight, params.level100Weight);
+        row.levelMm =
+            calib::LevelMillimetres(row.weight, params.displacerDiameter, params.displacerLength,
+                                    params.liquidDensity, params.gasDensity);
+        row.current = calib::LoopCurrent(row.levelPercent);
     }
     row.strainStable = strainWindow_.IsStable();
     row.tempStable = tempWindow_.IsStable();
@@ -879,3 +895,5 @@ void CalibDialog::RecordReading(const LiveReadings& live, bool sampled)
     QMessageBox::warning(this, windowTitle(),
                          tr(kCsvStoppedFormat).arg(path, QString::fromStdString(error)));
 }
+
+} // namespace dorvane::calib::ui

@@ -15,19 +15,32 @@
 #include <string>
 #include <vector>
 
-class ChartWidget;
-struct DeviceParams;
-class ConfirmSound;
-class HartLink;
-class LiveCsvFile;
-struct LiveReadings;
-class PointList;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
+namespace dorvane::calib
+{
 struct CalibrationSettings;
+}
+namespace dorvane::chart::ui
+{
+class ChartWidget;
+}
+namespace dorvane::link
+{
+struct DeviceParams;
+class HartLink;
+struct LiveReadings;
+} // namespace dorvane::link
+
+namespace dorvane::calib::ui
+{
+
+class ConfirmSound;
+class LiveCsvFile;
+class PointList;
 
 // The calibration dialog. While open it keeps one live-readings request queued, shows the
 // live codes, the temperature and what the current coefficients make of them, plots both codes
@@ -52,33 +65,34 @@ public:
 
     static constexpr int kTickMs = 500;
     static constexpr int kMaxPoints = 40; // what the gauge holds
-    static constexpr const char* kUnsavedQuestion =
-        QT_TRANSLATE_NOOP("CalibDialog", "Градуировка не сохранена в прибор. Закрыть?");
+    static constexpr const char* kUnsavedQuestion = QT_TRANSLATE_NOOP(
+        "dorvane::calib::ui::CalibDialog", "Градуировка не сохранена в прибор. Закрыть?");
     static constexpr const char* kPointLimitText = QT_TRANSLATE_NOOP(
-        "CalibDialog",
+        "dorvane::calib::ui::CalibDialog",
         "В приборе помещается не более 40 точек. Чтобы добавить точку, удалите одну из списка.");
     static constexpr const char* kWaitingFormat = QT_TRANSLATE_NOOP(
-        "CalibDialog",
+        "dorvane::calib::ui::CalibDialog",
         "Ожидание стабильных показаний для %s г: повесьте груз (повторное нажатие отменяет)");
-    static constexpr const char* kNotReadText = QT_TRANSLATE_NOOP(
-        "CalibDialog", "Градуировка прибора не прочитана при этом подключении: список пуст");
+    static constexpr const char* kNotReadText =
+        QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog",
+                          "Градуировка прибора не прочитана при этом подключении: список пуст");
     static constexpr const char* kLooksIncompleteText = QT_TRANSLATE_NOOP(
-        "CalibDialog",
+        "dorvane::calib::ui::CalibDialog",
         "Коэффициенты в приборе не соответствуют точкам (сохранение прервано?): сохраните снова");
-    static constexpr const char* kSilentText =
-        QT_TRANSLATE_NOOP("CalibDialog", "Прибор не отвечает: показания не обновляются");
+    static constexpr const char* kSilentText = QT_TRANSLATE_NOOP(
+        "dorvane::calib::ui::CalibDialog", "Прибор не отвечает: показания не обновляются");
     static constexpr const char* kCertificateSavedFormat =
-        QT_TRANSLATE_NOOP("CalibDialog", "Сертификат сохранён: %1");
+        QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "Сертификат сохранён: %1");
     static constexpr const char* kCertificateNotSavedFormat =
-        QT_TRANSLATE_NOOP("CalibDialog", "Сертификат не сохранён (%1): %2");
-    static constexpr const char* kCsvNotOpenedFormat =
-        QT_TRANSLATE_NOOP("CalibDialog", "Запись показаний в CSV не начата (%1): %2");
+        QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "Сертификат не сохранён (%1): %2");
+    static constexpr const char* kCsvNotOpenedFormat = QT_TRANSLATE_NOOP(
+        "dorvane::calib::ui::CalibDialog", "Запись показаний в CSV не начата (%1): %2");
     static constexpr const char* kCsvStoppedFormat = QT_TRANSLATE_NOOP(
-        "CalibDialog",
+        "dorvane::calib::ui::CalibDialog",
         "Запись показаний в CSV остановлена: файл %1 не записывается (%2). Записанные строки "
         "сохранены.");
     static constexpr const char* kNotFiniteText = QT_TRANSLATE_NOOP(
-        "CalibDialog",
+        "dorvane::calib::ui::CalibDialog",
         "Градуировка не сохранена: среди весов или коэффициентов есть значение, не являющееся "
         "конечным числом. В прибор ничего не записано.");
     // Ticks without a new live reading (and nothing else in the queue) before the displays
@@ -88,7 +102,7 @@ public:
     // settings: the sigma multiplier and the twenty weights; it must outlive the dialog (the
     // captions are taken now, the rest when used). tickMs <= 0 starts no timer: the owner
     // (a test) calls OnTimer itself.
-    CalibDialog(HartLink& link, const CalibrationSettings& settings, LogWriter log,
+    CalibDialog(link::HartLink& link, const calib::CalibrationSettings& settings, LogWriter log,
                 QWidget* parent = nullptr, int tickMs = kTickMs);
     ~CalibDialog() override;
 
@@ -109,7 +123,7 @@ public:
     // Replaces the file dialogs (tests).
     void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
     // The calibration the gauge held when the dialog opened (known only when it was read).
-    const CertificateCalibration& AsFound() const { return asFound_; }
+    const certificate::CertificateCalibration& AsFound() const { return asFound_; }
     // The live readings file while one is being written (else nullptr).
     const LiveCsvFile* CsvFile() const { return csv_.get(); }
 
@@ -120,11 +134,11 @@ public:
     int SelectedWeight() const { return selectedWeight_; }
     // Samples of both codes read after the armed weight's button was pressed.
     int ArmedSamples() const { return armedSamples_; }
-    const CalibFit& Fit() const { return fit_; }
-    const StabilityWindow& StrainWindow() const { return strainWindow_; }
-    const StabilityWindow& TempWindow() const { return tempWindow_; }
-    ChartWidget& StrainChart() const { return *strainChart_; }
-    ChartWidget& TempChart() const { return *tempChart_; }
+    const calib::CalibFit& Fit() const { return fit_; }
+    const calib::StabilityWindow& StrainWindow() const { return strainWindow_; }
+    const calib::StabilityWindow& TempWindow() const { return tempWindow_; }
+    chart::ui::ChartWidget& StrainChart() const { return *strainChart_; }
+    chart::ui::ChartWidget& TempChart() const { return *tempChart_; }
     const ConfirmSound& Sound() const { return *sound_; }
     int TickPeriodMs() const;
 
@@ -142,19 +156,19 @@ public slots:
 private:
     void BuildControls();
     // The room a control of the template needs for its text.
-    TextRoom Room(const TemplateLayout::Placed& p) const;
+    widgets::TextRoom Room(const widgets::TemplateLayout::Placed& p) const;
     // Places every control from the template again (the font changed).
     void LayOutControls();
     // The list at its height: shorter while the note under it shows.
     void PlaceList();
     void changeEvent(QEvent* event) override;
-    void SetUpChart(ChartWidget& chart, QWidget* placeholder, int id, const char* title,
-                    const StabilityWindow& window);
+    void SetUpChart(chart::ui::ChartWidget& chart, QWidget* placeholder, int id, const char* title,
+                    const calib::StabilityWindow& window);
     void LoadStoredCalibration();
     // Steps 4 and 5 of a tick for one code: sample, series, stability test, repaint.
-    void TakeSample(ChartWidget& chart, StabilityWindow& window, double value);
+    void TakeSample(chart::ui::ChartWidget& chart, calib::StabilityWindow& window, double value);
     void CapturePoint();
-    void ShowResults(double strainCode, double tempCode, const DeviceParams& params);
+    void ShowResults(double strainCode, double tempCode, const link::DeviceParams& params);
     void ShowNoResults();
     // Sets one of the four large displays, in the smaller font a text needs to show whole.
     void ShowResult(QLabel* display, const QString& text);
@@ -169,22 +183,22 @@ private:
     // Enabled once the save this dialog asked for was confirmed by the gauge.
     void UpdateCertificateButton();
     // The line of a new live reading in the CSV file, while one is written.
-    void RecordReading(const LiveReadings& live, bool sampled);
+    void RecordReading(const link::LiveReadings& live, bool sampled);
     void StopCsv();
     QString ChooseFile(const QString& title, const QString& suggested, const QString& filter);
     // "<documents>/Dorvane/<name>".
     static QString RecordsPath(const QString& name);
     void Log(const std::string& message) const;
 
-    HartLink& link_;
-    const CalibrationSettings& settings_;
+    link::HartLink& link_;
+    const calib::CalibrationSettings& settings_;
     const LogWriter log_;
 
-    ChartWidget* strainChart_ = nullptr;
-    ChartWidget* tempChart_ = nullptr;
-    CalibFit fit_;
-    StabilityWindow strainWindow_;
-    StabilityWindow tempWindow_;
+    chart::ui::ChartWidget* strainChart_ = nullptr;
+    chart::ui::ChartWidget* tempChart_ = nullptr;
+    calib::CalibFit fit_;
+    calib::StabilityWindow strainWindow_;
+    calib::StabilityWindow tempWindow_;
     int selectedWeight_ = -1;
     // Live readings: the number of the last request sent and of the last one sampled; the
     // last request sent before the weight was armed; samples taken since then.
@@ -198,19 +212,19 @@ private:
     bool saveRequested_ = false;
     // For the certificate: the gauge and its calibration when the dialog opened, and the last
     // save asked for here (its job and what it wrote).
-    DeviceImage imageAtOpen_;
-    ImageParts readAtOpen_;
-    CertificateCalibration asFound_;
+    link::DeviceImage imageAtOpen_;
+    link::ImageParts readAtOpen_;
+    certificate::CertificateCalibration asFound_;
     std::uint64_t saveJob_ = 0;
-    CalibrationBlock savedBlock_;
-    std::vector<DevicePoint> savedPoints_;
+    link::CalibrationBlock savedBlock_;
+    std::vector<link::DevicePoint> savedPoints_;
     std::unique_ptr<LiveCsvFile> csv_;
     FileChooser chooseFile_;
 
     PointList* list_ = nullptr;
     QLabel* limitNote_ = nullptr;
     std::array<QPushButton*, 20> weightButtons_{};
-    std::array<QLineEdit*, CalibFit::kTermCount> coefficientFields_{};
+    std::array<QLineEdit*, calib::CalibFit::kTermCount> coefficientFields_{};
     QLineEdit* strainField_ = nullptr;
     QLineEdit* tempCodeField_ = nullptr;
     QLineEdit* temperatureField_ = nullptr;
@@ -223,5 +237,7 @@ private:
     QFont resultFont_; // the four large displays' font
     QTimer* timer_ = nullptr;
     ConfirmSound* sound_ = nullptr;
-    TemplateLayout layout_;
+    widgets::TemplateLayout layout_;
 };
+
+} // namespace dorvane::calib::ui

@@ -1,5 +1,8 @@
 #pragma once
 
+namespace dorvane::calib::ui
+{
+
 // Control ids of the calibration dialog. Every control carries its id as its object name
 // (QString::number(id)), so the main window and the tests find a control by these numbers.
 
@@ -33,3 +36,5 @@ inline constexpr int kPointLimitNote = 2036;
 inline constexpr int kCertificate = 2037; // "Сертификат…"
 inline constexpr int kRecordCsv = 2038;   // "Запись в CSV"
 } // namespace calib_ids
+
+} // namespace dorvane::calib::ui

@@ -13,6 +13,9 @@ static void RegisterSoundResource()
     Q_INIT_RESOURCE(sound);
 }
 
+namespace dorvane::calib::ui
+{
+
 namespace
 {
 
@@ -70,3 +73,5 @@ void ConfirmSound::Play()
     QMetaObject::invokeMethod(effect_, "stop");
     QMetaObject::invokeMethod(effect_, "play");
 }
+
+} // namespace dorvane::calib::ui

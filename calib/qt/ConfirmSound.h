@@ -2,6 +2,9 @@
 
 #include <QObject>
 
+namespace dorvane::calib::ui
+{
+
 // The short chime that confirms a captured point: a WAV from the Qt resources, played without
 // waiting for it. The effect is made on the first Play, by the player module that brings in Qt
 // Multimedia (loaded then, not at the program's start), so a dialog that captures nothing never
@@ -25,3 +28,5 @@ private:
     QObject* effect_ = nullptr; // the module's sound effect
     int plays_ = 0;
 };
+
+} // namespace dorvane::calib::ui

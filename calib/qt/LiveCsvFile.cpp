@@ -11,6 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace dorvane::calib::ui
+{
+
 namespace
 {
 std::string ErrorText(int error)
@@ -20,7 +23,7 @@ std::string ErrorText(int error)
 
 std::string Number(const char* format, double value)
 {
-    return std::isfinite(value) ? FormatText(format, value) : std::string();
+    return std::isfinite(value) ? link::FormatText(format, value) : std::string();
 }
 } // namespace
 
@@ -126,3 +129,5 @@ std::string LiveCsvFile::Line(const LiveCsvRow& row)
            Number("%.2f", row.levelMm) + "," + Number("%.4f", row.current) + "," +
            (row.strainStable ? "1" : "0") + "," + (row.tempStable ? "1" : "0") + "\r\n";
 }
+
+} // namespace dorvane::calib::ui

@@ -7,6 +7,9 @@
 
 #include <string>
 
+namespace dorvane::calib::ui
+{
+
 struct LiveCsvRow
 {
     std::string time; // ISO 8601, local with its offset
@@ -58,3 +61,5 @@ private:
 inline constexpr const char* kLiveCsvColumns =
     "Время,Код тензодатчика,Код температуры,Температура (°C),Вес (г),Уровень (%),Уровень (мм),"
     "Ток (мА),Тензодатчик стабилен,Температура стабильна";
+
+} // namespace dorvane::calib::ui

@@ -2,6 +2,9 @@
 
 #include <QHeaderView>
 
+namespace dorvane::calib::ui
+{
+
 PointList::PointList(QWidget* parent) : QTableWidget(parent)
 {
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -31,3 +34,5 @@ void PointList::ApplyCellColours()
                 cell->setBackground(colour.isValid() ? QBrush(colour) : QBrush());
             }
 }
+
+} // namespace dorvane::calib::ui

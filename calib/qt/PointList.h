@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QTableWidget>
 
+namespace dorvane::calib::ui
+{
+
 // The point list: a report-style list with full-row, multiple selection whose highlighted row
 // shows its last two cells (calculated weight and discrepancy) in a warning colour.
 class PointList : public QTableWidget
@@ -24,3 +27,5 @@ public:
     // Gives every cell the background OnGetCellBkColor names.
     void ApplyCellColours();
 };
+
+} // namespace dorvane::calib::ui

@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace dorvane::calib::ui
+{
+
 TechnicianDialog::TechnicianDialog(const std::string& technician, const std::string& place,
                                    QWidget* parent)
     : QDialog(parent), technician_(new QLineEdit(QString::fromStdString(technician), this)),
@@ -62,9 +65,9 @@ std::string TechnicianDialog::Place() const
 
 bool TechnicianAndPlace(QWidget* parent, std::string& technician, std::string& place)
 {
-    const SettingsStore settings = SettingsStore::ProgramSettings();
-    technician = settings.ReadSettingText(kCertificateTechnicianValue);
-    place = settings.ReadSettingText(kCertificatePlaceValue);
+    const app::SettingsStore settings = app::SettingsStore::ProgramSettings();
+    technician = settings.ReadSettingText(app::kCertificateTechnicianValue);
+    place = settings.ReadSettingText(app::kCertificatePlaceValue);
     if (!technician.empty() && !place.empty())
         return true;
     TechnicianDialog dialog(technician, place, parent);
@@ -72,8 +75,8 @@ bool TechnicianAndPlace(QWidget* parent, std::string& technician, std::string& p
         return false;
     technician = dialog.Technician();
     place = dialog.Place();
-    bool saved = settings.WriteSettingText(kCertificateTechnicianValue, technician);
-    saved = settings.WriteSettingText(kCertificatePlaceValue, place) && saved;
+    bool saved = settings.WriteSettingText(app::kCertificateTechnicianValue, technician);
+    saved = settings.WriteSettingText(app::kCertificatePlaceValue, place) && saved;
     if (!saved)
         QMessageBox::warning(
             parent, dialog.windowTitle(),
@@ -82,3 +85,5 @@ bool TechnicianAndPlace(QWidget* parent, std::string& technician, std::string& p
                 .arg(settings.FilePath()));
     return true;
 }
+
+} // namespace dorvane::calib::ui

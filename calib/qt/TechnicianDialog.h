@@ -7,6 +7,9 @@
 class QLineEdit;
 class QPushButton;
 
+namespace dorvane::calib::ui
+{
+
 // Asks who makes calibration certificates and where: the technician's name and the place of
 // the work, both needed.
 class TechnicianDialog : public QDialog
@@ -33,3 +36,5 @@ private:
 // The technician and the place from the program's settings; when either is missing the user
 // is asked (once: the answer is kept). False when the user cancels.
 bool TechnicianAndPlace(QWidget* parent, std::string& technician, std::string& place);
+
+} // namespace dorvane::calib::ui

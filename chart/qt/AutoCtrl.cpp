@@ -15,6 +15,9 @@
 #include <cstdlib>
 #include <utility>
 
+namespace dorvane::chart::ui
+{
+
 namespace
 {
 // Scroll positions and ranges as window-system integers, whatever the doubles hold.
@@ -214,7 +217,7 @@ void CAutoCtrl::PaintPicture()
         if (screen_.size() != c.size())
             screen_ = QImage(c.size(), QImage::Format_RGB32);
         QtDrawDevice dc(screen_);
-        Draw(dc, gdi::RECT{0, 0, c.width(), c.height()});
+        Draw(dc, chart::gdi::RECT{0, 0, c.width(), c.height()});
     }
     xRangeDone_ = yRangeDone_ = false;
 
@@ -239,7 +242,7 @@ void CAutoCtrl::paintEvent(QPaintEvent*)
             palette().window());
 }
 
-void CAutoCtrl::InvertRectOnPicture(const gdi::POINT& a, const gdi::POINT& b)
+void CAutoCtrl::InvertRectOnPicture(const chart::gdi::POINT& a, const chart::gdi::POINT& b)
 {
     if (screen_.isNull())
         return;
@@ -312,7 +315,7 @@ void CAutoCtrl::mousePressEvent(QMouseEvent* event)
     if (zoom != Qt::NoButton && event->button() == zoom && zoomEnabled_ && !dragging_)
     {
         const QPoint p = event->position().toPoint();
-        dragStart_ = dragEnd_ = gdi::POINT{p.x(), p.y()};
+        dragStart_ = dragEnd_ = chart::gdi::POINT{p.x(), p.y()};
         dragging_ = true;
         event->accept();
         return;
@@ -339,7 +342,7 @@ void CAutoCtrl::mouseReleaseEvent(QMouseEvent* event)
 void CAutoCtrl::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    const gdi::POINT point{p.x(), p.y()};
+    const chart::gdi::POINT point{p.x(), p.y()};
     if (dragging_ && point != dragEnd_)
     {
         const Qt::MouseButton zoom = ZoomQtButton();
@@ -373,7 +376,7 @@ void CAutoCtrl::FinishZoom()
     InvertDragRect();
     if (std::abs(dragEnd_.x - dragStart_.x) <= 2 || std::abs(dragEnd_.y - dragStart_.y) <= 2)
         return;
-    const gdi::RECT r = rect_;
+    const chart::gdi::RECT r = rect_;
     const int w = r.right - r.left - 1, h = r.bottom - r.top - 1;
     if (w <= 0 || h <= 0)
         return; // no plot to map the box onto
@@ -523,3 +526,5 @@ void CAutoCtrl::OnVScroll(int code, int pos)
     Invalidate();
     emit Notify(ControlId(), ACN_VSCROLLED);
 }
+
+} // namespace dorvane::chart::ui

@@ -9,6 +9,9 @@
 
 class QScrollBar;
 
+namespace dorvane::chart::ui
+{
+
 // The chart window: a child widget that owns and paints the chart, with a zoom box dragged by
 // one mouse button, its own horizontal and vertical scroll bars stepping by whole ticks, and a
 // double-click that brings back the whole data. Zoom and scroll steps are reported to the
@@ -17,7 +20,7 @@ class QScrollBar;
 // the widget's own pixels) to the widget's parent, if any.
 void PostMouseEventToParent(QWidget* widget, QMouseEvent* event);
 
-class CAutoCtrl : public QWidget, public CAutoPanel
+class CAutoCtrl : public QWidget, public chart::CAutoPanel
 {
     Q_OBJECT
 
@@ -91,8 +94,8 @@ public:
     bool trackY_ = true;
     bool dragging_ = false;
     int zoomButton_ = kZoomRightButton;
-    gdi::POINT dragStart_{};
-    gdi::POINT dragEnd_{};
+    chart::gdi::POINT dragStart_{};
+    chart::gdi::POINT dragEnd_{};
     // Held for the whole of a paint; an owner changing the chart from another thread takes it.
     std::recursive_mutex lock_;
 
@@ -115,9 +118,11 @@ private:
     void LayoutScrollBars();
     Qt::MouseButton ZoomQtButton() const;
     void ForwardToParent(QMouseEvent* event);
-    void InvertRectOnPicture(const gdi::POINT& a, const gdi::POINT& b);
+    void InvertRectOnPicture(const chart::gdi::POINT& a, const chart::gdi::POINT& b);
 
     QScrollBar* hBar_;
     QScrollBar* vBar_;
     QImage screen_;
 };
+
+} // namespace dorvane::chart::ui

@@ -5,12 +5,16 @@
 
 #include <algorithm>
 
-ChartPicture::ChartPicture() : panel_(std::make_unique<CAutoPanel>())
+namespace dorvane::chart::ui
 {
-    panel_->style_ = CAutoAxis::kClosedFrame | CAutoAxis::kGridX | CAutoAxis::kGridY;
+
+ChartPicture::ChartPicture() : panel_(std::make_unique<chart::CAutoPanel>())
+{
+    panel_->style_ =
+        chart::CAutoAxis::kClosedFrame | chart::CAutoAxis::kGridX | chart::CAutoAxis::kGridY;
     // The picture is the buffer: nothing is drawn twice.
     panel_->doubleBuffer_ = false;
-    panel_->titleColor_ = gdi::RGB(0, 0, 0);
+    panel_->titleColor_ = chart::gdi::RGB(0, 0, 0);
 }
 
 ChartPicture::~ChartPicture() = default;
@@ -21,11 +25,11 @@ void ChartPicture::setSeries(int index, std::span<const double> x, std::span<con
         return;
     if (index >= panel_->graphs_.GetSize())
         panel_->graphs_.SetSize(index + 1);
-    CAutoGraph& g = panel_->graphs_[index];
+    chart::CAutoGraph& g = panel_->graphs_[index];
     g.pX_ = x.data();
     g.pY_ = y.data();
     g.count_ = static_cast<int>(std::min(x.size(), y.size()));
-    g.lineType_ = CAutoGraph::kLineNone;
+    g.lineType_ = chart::CAutoGraph::kLineNone;
     g.UpdateAccessors();
 }
 
@@ -33,26 +37,26 @@ void ChartPicture::setSeriesColor(int index, const QColor& color)
 {
     if (index < 0 || index >= panel_->graphs_.GetSize())
         return;
-    panel_->graphs_[index].color_ =
-        gdi::RGB(static_cast<std::uint8_t>(color.red()), static_cast<std::uint8_t>(color.green()),
-                 static_cast<std::uint8_t>(color.blue()));
+    panel_->graphs_[index].color_ = chart::gdi::RGB(static_cast<std::uint8_t>(color.red()),
+                                                    static_cast<std::uint8_t>(color.green()),
+                                                    static_cast<std::uint8_t>(color.blue()));
 }
 
 void ChartPicture::setSeriesMarker(int index, Marker marker, int size, int penWidth)
 {
     if (index < 0 || index >= panel_->graphs_.GetSize())
         return;
-    CAutoGraph& g = panel_->graphs_[index];
+    chart::CAutoGraph& g = panel_->graphs_[index];
     switch (marker)
     {
     case Marker::None:
-        g.markerStyle_ = CAutoGraph::kMarkerNone;
+        g.markerStyle_ = chart::CAutoGraph::kMarkerNone;
         break;
     case Marker::Circle:
-        g.markerStyle_ = CAutoGraph::kMarkerCircle;
+        g.markerStyle_ = chart::CAutoGraph::kMarkerCircle;
         break;
     case Marker::Square:
-        g.markerStyle_ = CAutoGraph::kMarkerSquare;
+        g.markerStyle_ = chart::CAutoGraph::kMarkerSquare;
         break;
     }
     g.markerSize_ = size;
@@ -66,8 +70,8 @@ void ChartPicture::setAxisTitle(Qt::Orientation axis, const QString& title)
 
 void ChartPicture::setFontPixelSize(int pixels)
 {
-    gdi::LOGFONT font{};
-    font.charSet = gdi::RUSSIAN_CHARSET;
+    chart::gdi::LOGFONT font{};
+    font.charSet = chart::gdi::RUSSIAN_CHARSET;
     font.height = -pixels;
     panel_->labelFont_ = font;
     panel_->titleFont_ = font;
@@ -82,3 +86,5 @@ QImage ChartPicture::toImage(QSize size) const
     panel_->Draw(dc, {0, 0, size.width(), size.height()});
     return dc.Image().copy();
 }
+
+} // namespace dorvane::chart::ui

@@ -8,7 +8,13 @@
 #include <memory>
 #include <span>
 
+namespace dorvane::chart
+{
 class CAutoPanel;
+}
+
+namespace dorvane::chart::ui
+{
 
 // A chart drawn into an image, off any screen (for documents): series of (x, y) points with
 // markers, a closed frame with a grid, axis titles. Everything is drawn in one font, in black
@@ -42,5 +48,7 @@ public:
     QImage toImage(QSize size) const;
 
 private:
-    std::unique_ptr<CAutoPanel> panel_;
+    std::unique_ptr<chart::CAutoPanel> panel_;
 };
+
+} // namespace dorvane::chart::ui

@@ -6,6 +6,9 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 
+namespace dorvane::chart::ui
+{
+
 namespace
 {
 constexpr int kStableBack = 0;
@@ -51,7 +54,7 @@ void ChartWidget::setSeries(int index, std::span<const double> values, double xS
         return;
     if (index >= chart_->graphs_.GetSize())
         chart_->graphs_.SetSize(index + 1);
-    CAutoGraph& g = chart_->graphs_[index];
+    chart::CAutoGraph& g = chart_->graphs_[index];
     g.pX_ = nullptr;
     g.pY_ = values.data();
     g.count_ = static_cast<int>(values.size());
@@ -65,9 +68,9 @@ void ChartWidget::setSeriesColor(int index, const QColor& color)
 {
     if (index < 0 || index >= chart_->graphs_.GetSize())
         return;
-    chart_->graphs_[index].color_ =
-        gdi::RGB(static_cast<std::uint8_t>(color.red()), static_cast<std::uint8_t>(color.green()),
-                 static_cast<std::uint8_t>(color.blue()));
+    chart_->graphs_[index].color_ = chart::gdi::RGB(static_cast<std::uint8_t>(color.red()),
+                                                    static_cast<std::uint8_t>(color.green()),
+                                                    static_cast<std::uint8_t>(color.blue()));
     update();
 }
 
@@ -78,7 +81,7 @@ int ChartWidget::seriesCount() const
 
 std::span<const double> ChartWidget::seriesValues(int index) const
 {
-    const CAutoGraph& g = chart_->graphs_[index];
+    const chart::CAutoGraph& g = chart_->graphs_[index];
     return {g.pY_, static_cast<std::size_t>(g.count_)};
 }
 
@@ -124,8 +127,8 @@ QString ChartWidget::axisTitle(Qt::Orientation axis) const
 void ChartWidget::setTitlePixelSize(int pixels)
 {
     // No face name: the chart's own choice of face, with Cyrillic.
-    gdi::LOGFONT font{};
-    font.charSet = gdi::RUSSIAN_CHARSET;
+    chart::gdi::LOGFONT font{};
+    font.charSet = chart::gdi::RUSSIAN_CHARSET;
     font.height = -pixels;
     chart_->titleFont_ = font;
     update();
@@ -140,7 +143,7 @@ int ChartWidget::titlePixelSize() const
 void ChartWidget::setClosedFrame(bool closed)
 {
     if (closed)
-        chart_->style_ |= CAutoAxis::kClosedFrame;
+        chart_->style_ |= chart::CAutoAxis::kClosedFrame;
     else
         chart_->style_ &= ~CAutoAxis::kClosedFrame;
     update();
@@ -148,7 +151,7 @@ void ChartWidget::setClosedFrame(bool closed)
 
 bool ChartWidget::closedFrame() const
 {
-    return (chart_->style_ & CAutoAxis::kClosedFrame) != 0;
+    return (chart_->style_ & chart::CAutoAxis::kClosedFrame) != 0;
 }
 
 void ChartWidget::setZoomButton(Qt::MouseButton button)
@@ -192,3 +195,5 @@ void ChartWidget::mouseMoveEvent(QMouseEvent* event)
 {
     forwardToParent(event);
 }
+
+} // namespace dorvane::chart::ui

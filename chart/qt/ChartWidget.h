@@ -6,6 +6,9 @@
 
 #include <span>
 
+namespace dorvane::chart::ui
+{
+
 class CAutoCtrl;
 
 // A live plot of a few series against a running sample number: set each series' values and
@@ -74,3 +77,5 @@ private:
 
     CAutoCtrl* chart_;
 };
+
+} // namespace dorvane::chart::ui

@@ -14,13 +14,16 @@
 #include <utility>
 #include <vector>
 
+namespace dorvane::chart::ui
+{
+
 // A font made from its description, with its metrics and the widths of texts measured in it.
 // Making a font and measuring text are the costly parts of a paint, and a chart asks for the same
 // few fonts and labels in every paint.
 struct QtFontEntry
 {
-    QtFontEntry(const gdi::LOGFONT& k, const QFont& f) : key(k), font(f), metrics(f) {}
-    gdi::LOGFONT key;
+    QtFontEntry(const chart::gdi::LOGFONT& k, const QFont& f) : key(k), font(f), metrics(f) {}
+    chart::gdi::LOGFONT key;
     QFont font;
     QFontMetrics metrics;
     std::unordered_map<std::string, int> widths;
@@ -38,13 +41,13 @@ std::span<const int> DashRuns(int style)
 {
     switch (style)
     {
-    case gdi::PS_DASH:
+    case chart::gdi::PS_DASH:
         return kDash;
-    case gdi::PS_DOT:
+    case chart::gdi::PS_DOT:
         return kDot;
-    case gdi::PS_DASHDOT:
+    case chart::gdi::PS_DASHDOT:
         return kDashDot;
-    case gdi::PS_DASHDOTDOT:
+    case chart::gdi::PS_DASHDOTDOT:
         return kDashDotDot;
     default:
         return {};
@@ -82,10 +85,10 @@ void DropFonts()
     t_fonts.clear();
 }
 
-std::shared_ptr<QtFontEntry> FontFor(const gdi::LOGFONT& font)
+std::shared_ptr<QtFontEntry> FontFor(const chart::gdi::LOGFONT& font)
 {
     constexpr std::size_t kKeep = 16;
-    gdi::LOGFONT key = font;
+    chart::gdi::LOGFONT key = font;
     key.escapement = key.orientation = 0; // turning the text does not change the font
     for (const auto& e : t_fonts)
         if (e->key == key)
@@ -131,7 +134,7 @@ constexpr int kCachedEllipse = 64;
 
 // Widths 0 and 1 are the one-pixel pen; wider pens are always solid, as GDI's CreatePen makes
 // them.
-bool IsThin(const gdi::PEN& pen)
+bool IsThin(const chart::gdi::PEN& pen)
 {
     return pen.width <= 1;
 }
@@ -187,12 +190,13 @@ void QtDrawDevice::Begin()
     painter_.setFont(fontEntry_->font);
 }
 
-QColor QtDrawDevice::ToQColor(gdi::COLORREF color)
+QColor QtDrawDevice::ToQColor(chart::gdi::COLORREF color)
 {
-    return QColor(gdi::GetRValue(color), gdi::GetGValue(color), gdi::GetBValue(color));
+    return QColor(chart::gdi::GetRValue(color), chart::gdi::GetGValue(color),
+                  chart::gdi::GetBValue(color));
 }
 
-QFont QtDrawDevice::MakeFont(const gdi::LOGFONT& font)
+QFont QtDrawDevice::MakeFont(const chart::gdi::LOGFONT& font)
 {
     QFont f;
     if (font.faceName.empty())
@@ -240,18 +244,18 @@ QFont QtDrawDevice::MakeFont(const gdi::LOGFONT& font)
     return f;
 }
 
-gdi::PEN QtDrawDevice::SelectPen(const gdi::PEN& pen)
+chart::gdi::PEN QtDrawDevice::SelectPen(const chart::gdi::PEN& pen)
 {
     penRgb_ = ToQColor(pen.color).rgb();
     return std::exchange(pen_, pen);
 }
 
-gdi::BRUSH QtDrawDevice::SelectBrush(const gdi::BRUSH& brush)
+chart::gdi::BRUSH QtDrawDevice::SelectBrush(const chart::gdi::BRUSH& brush)
 {
     return std::exchange(brush_, brush);
 }
 
-gdi::LOGFONT QtDrawDevice::SelectFont(const gdi::LOGFONT& font)
+chart::gdi::LOGFONT QtDrawDevice::SelectFont(const chart::gdi::LOGFONT& font)
 {
     std::shared_ptr<QtFontEntry> entry = FontFor(font);
     if (entry != fontEntry_)
@@ -263,7 +267,7 @@ gdi::LOGFONT QtDrawDevice::SelectFont(const gdi::LOGFONT& font)
     return std::exchange(font_, font);
 }
 
-gdi::COLORREF QtDrawDevice::SetTextColor(gdi::COLORREF color)
+chart::gdi::COLORREF QtDrawDevice::SetTextColor(chart::gdi::COLORREF color)
 {
     return std::exchange(textColor_, color);
 }
@@ -286,7 +290,7 @@ void QtDrawDevice::MoveTo(int x, int y)
 
 void QtDrawDevice::LineTo(int x, int y)
 {
-    if (Active() && pen_.style != gdi::PS_NULL)
+    if (Active() && pen_.style != chart::gdi::PS_NULL)
     {
         if (IsThin(pen_))
         {
@@ -381,7 +385,7 @@ void QtDrawDevice::ThinLine(int x0, int y0, int x1, int y1)
 
 QPen QtDrawDevice::QtPen() const
 {
-    if (pen_.style == gdi::PS_NULL)
+    if (pen_.style == chart::gdi::PS_NULL)
         return QPen(Qt::NoPen);
     QPen pen(ToQColor(pen_.color));
     if (IsThin(pen_))
@@ -414,7 +418,7 @@ void QtDrawDevice::Rectangle(int left, int top, int right, int bottom)
     const QRect box = NormalisedBox(left, top, right, bottom);
     if (box.isEmpty())
         return;
-    if (pen_.style == gdi::PS_NULL)
+    if (pen_.style == chart::gdi::PS_NULL)
     {
         if (!brush_.null)
             painter_.fillRect(box.adjusted(0, 0, -1, -1), ToQColor(brush_.color));
@@ -422,7 +426,7 @@ void QtDrawDevice::Rectangle(int left, int top, int right, int bottom)
     }
     if (!brush_.null)
         painter_.fillRect(box, ToQColor(brush_.color));
-    if (IsThin(pen_) && pen_.style == gdi::PS_SOLID)
+    if (IsThin(pen_) && pen_.style == chart::gdi::PS_SOLID)
     {
         // The outline on the box's border pixels, each once.
         const QRgb rgb = penRgb_;
@@ -454,14 +458,14 @@ void QtDrawDevice::Ellipse(int left, int top, int right, int bottom)
     if (box.isEmpty())
         return;
     const QBrush brush = brush_.null ? QBrush(Qt::NoBrush) : QBrush(ToQColor(brush_.color));
-    if (pen_.style == gdi::PS_NULL)
+    if (pen_.style == chart::gdi::PS_NULL)
     {
         painter_.setPen(Qt::NoPen);
         painter_.setBrush(brush);
         painter_.drawEllipse(box.adjusted(0, 0, -1, -1));
         return;
     }
-    if (brush_.null && IsThin(pen_) && pen_.style == gdi::PS_SOLID &&
+    if (brush_.null && IsThin(pen_) && pen_.style == chart::gdi::PS_SOLID &&
         box.width() <= kCachedEllipse && box.height() <= kCachedEllipse)
     {
         // Markers: many small equal outlines.
@@ -475,7 +479,7 @@ void QtDrawDevice::Ellipse(int left, int top, int right, int bottom)
     painter_.drawEllipse(box.adjusted(0, 0, -1, -1));
 }
 
-void QtDrawDevice::FillSolidRect(const gdi::RECT& r, gdi::COLORREF color)
+void QtDrawDevice::FillSolidRect(const chart::gdi::RECT& r, chart::gdi::COLORREF color)
 {
     if (!Active() || r.right <= r.left || r.bottom <= r.top)
         return;
@@ -513,24 +517,24 @@ void QtDrawDevice::TextOut(int x, int y, std::string_view text)
 
     // Reference point to the left end of the baseline, in the text's own frame.
     int bx = 0;
-    switch (textAlign_ & gdi::TA_HORZ_MASK)
+    switch (textAlign_ & chart::gdi::TA_HORZ_MASK)
     {
-    case gdi::TA_RIGHT:
+    case chart::gdi::TA_RIGHT:
         bx = -width;
         break;
-    case gdi::TA_CENTER:
+    case chart::gdi::TA_CENTER:
         bx = -width / 2;
         break;
     default:
         break;
     }
     int by = 0;
-    switch (textAlign_ & gdi::TA_VERT_MASK)
+    switch (textAlign_ & chart::gdi::TA_VERT_MASK)
     {
-    case gdi::TA_BOTTOM:
+    case chart::gdi::TA_BOTTOM:
         by = -fm.descent();
         break;
-    case gdi::TA_BASELINE:
+    case chart::gdi::TA_BASELINE:
         break;
     default:
         by = fm.ascent();
@@ -541,17 +545,17 @@ void QtDrawDevice::TextOut(int x, int y, std::string_view text)
     painter_.translate(x, y);
     if (font_.escapement != 0)
         painter_.rotate(-font_.escapement / 10.0); // counter-clockwise on screen
-    if (bkMode_ == gdi::OPAQUE)
+    if (bkMode_ == chart::gdi::OPAQUE)
         painter_.fillRect(QRect(bx, by - fm.ascent(), width, fm.height()), Qt::white);
     painter_.setPen(ToQColor(textColor_));
     painter_.drawText(QPoint(bx, by), s);
     painter_.restore();
 }
 
-gdi::TEXTMETRIC QtDrawDevice::GetTextMetrics() const
+chart::gdi::TEXTMETRIC QtDrawDevice::GetTextMetrics() const
 {
     const QFontMetrics& fm = Metrics();
-    gdi::TEXTMETRIC tm;
+    chart::gdi::TEXTMETRIC tm;
     tm.tmHeight = fm.height();
     tm.tmAscent = fm.ascent();
     tm.tmDescent = fm.descent();
@@ -559,12 +563,12 @@ gdi::TEXTMETRIC QtDrawDevice::GetTextMetrics() const
     return tm;
 }
 
-gdi::SIZE QtDrawDevice::GetTextExtent(std::string_view text) const
+chart::gdi::SIZE QtDrawDevice::GetTextExtent(std::string_view text) const
 {
-    return gdi::SIZE{TextWidth(text), Metrics().height()};
+    return chart::gdi::SIZE{TextWidth(text), Metrics().height()};
 }
 
-std::unique_ptr<DrawDevice> QtDrawDevice::CreateCompatible(int width, int height) const
+std::unique_ptr<chart::DrawDevice> QtDrawDevice::CreateCompatible(int width, int height) const
 {
     if (width <= 0 || height <= 0)
         return nullptr;
@@ -574,8 +578,8 @@ std::unique_ptr<DrawDevice> QtDrawDevice::CreateCompatible(int width, int height
     return device;
 }
 
-void QtDrawDevice::BitBlt(int x, int y, int width, int height, const DrawDevice& source, int sx,
-                          int sy)
+void QtDrawDevice::BitBlt(int x, int y, int width, int height, const chart::DrawDevice& source,
+                          int sx, int sy)
 {
     const auto* src = dynamic_cast<const QtDrawDevice*>(&source);
     if (!Active() || src == nullptr || width <= 0 || height <= 0)
@@ -585,3 +589,5 @@ void QtDrawDevice::BitBlt(int x, int y, int width, int height, const DrawDevice&
     painter_.drawImage(QPoint(x, y), src->Image(), QRect(sx, sy, width, height));
     painter_.restore();
 }
+
+} // namespace dorvane::chart::ui

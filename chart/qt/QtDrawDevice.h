@@ -9,13 +9,16 @@
 
 #include <memory>
 
+namespace dorvane::chart::ui
+{
+
 // The chart's drawing device on Qt: a QPainter (antialiasing off) on a QImage, keeping GDI's
 // conventions as DrawDevice declares them. Thin lines are rasterised here so that the end pixel
 // is left out whatever the direction of the line (QPainter's flat cap leaves out the pixel with
 // the larger coordinate instead).
 struct QtFontEntry;
 
-class QtDrawDevice final : public DrawDevice
+class QtDrawDevice final : public chart::DrawDevice
 {
 public:
     // Draws on an image that belongs to the caller and must outlive the device; an image that
@@ -30,32 +33,32 @@ public:
 
     const QImage& Image() const { return *image_; }
 
-    gdi::PEN SelectPen(const gdi::PEN& pen) override;
-    gdi::BRUSH SelectBrush(const gdi::BRUSH& brush) override;
-    gdi::LOGFONT SelectFont(const gdi::LOGFONT& font) override;
-    gdi::COLORREF SetTextColor(gdi::COLORREF color) override;
+    chart::gdi::PEN SelectPen(const chart::gdi::PEN& pen) override;
+    chart::gdi::BRUSH SelectBrush(const chart::gdi::BRUSH& brush) override;
+    chart::gdi::LOGFONT SelectFont(const chart::gdi::LOGFONT& font) override;
+    chart::gdi::COLORREF SetTextColor(chart::gdi::COLORREF color) override;
     unsigned SetTextAlign(unsigned align) override;
     int SetBkMode(int mode) override;
 
     void MoveTo(int x, int y) override;
     void LineTo(int x, int y) override;
-    gdi::POINT GetCurrentPosition() const override { return pos_; }
+    chart::gdi::POINT GetCurrentPosition() const override { return pos_; }
     void Rectangle(int left, int top, int right, int bottom) override;
     void Ellipse(int left, int top, int right, int bottom) override;
-    void FillSolidRect(const gdi::RECT& r, gdi::COLORREF color) override;
+    void FillSolidRect(const chart::gdi::RECT& r, chart::gdi::COLORREF color) override;
 
     void TextOut(int x, int y, std::string_view text) override;
-    gdi::TEXTMETRIC GetTextMetrics() const override;
-    gdi::SIZE GetTextExtent(std::string_view text) const override;
+    chart::gdi::TEXTMETRIC GetTextMetrics() const override;
+    chart::gdi::SIZE GetTextExtent(std::string_view text) const override;
 
-    std::unique_ptr<DrawDevice> CreateCompatible(int width, int height) const override;
-    void BitBlt(int x, int y, int width, int height, const DrawDevice& source, int sx,
+    std::unique_ptr<chart::DrawDevice> CreateCompatible(int width, int height) const override;
+    void BitBlt(int x, int y, int width, int height, const chart::DrawDevice& source, int sx,
                 int sy) override;
 
     // A QFont for a GDI font description: an empty face gives the default sans font, a negative
     // height is the character (em) height in pixels, a positive one the cell height.
-    static QFont MakeFont(const gdi::LOGFONT& font);
-    static QColor ToQColor(gdi::COLORREF color);
+    static QFont MakeFont(const chart::gdi::LOGFONT& font);
+    static QColor ToQColor(chart::gdi::COLORREF color);
 
 private:
     void Begin();
@@ -74,16 +77,18 @@ private:
     int width_ = 0;
     int height_ = 0;
 
-    gdi::PEN pen_{};
+    chart::gdi::PEN pen_{};
     QRgb penRgb_ = 0xFF000000u;
-    gdi::BRUSH brush_{};
-    gdi::LOGFONT font_{};
+    chart::gdi::BRUSH brush_{};
+    chart::gdi::LOGFONT font_{};
     // The selected font, made once per description and shared by all devices of a thread.
     std::shared_ptr<QtFontEntry> fontEntry_;
-    gdi::COLORREF textColor_ = gdi::RGB(0, 0, 0);
-    unsigned textAlign_ = gdi::TA_LEFT | gdi::TA_TOP;
-    int bkMode_ = gdi::OPAQUE;
-    gdi::POINT pos_{};
+    chart::gdi::COLORREF textColor_ = chart::gdi::RGB(0, 0, 0);
+    unsigned textAlign_ = chart::gdi::TA_LEFT | chart::gdi::TA_TOP;
+    int bkMode_ = chart::gdi::OPAQUE;
+    chart::gdi::POINT pos_{};
     // Position in the dash pattern of a styled thin pen; consecutive LineTo calls continue it.
     int dashPhase_ = 0;
 };
+
+} // namespace dorvane::chart::ui

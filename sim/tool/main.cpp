@@ -16,6 +16,9 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace dorvane::link;
+using namespace dorvane::sim;
+
 namespace
 {
 constexpr const char* kUsage =

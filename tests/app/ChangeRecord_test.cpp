@@ -31,6 +31,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace dorvane::app;
+using namespace dorvane::link;
+using namespace dorvane::sim;
+using namespace dorvane::test;
+
 namespace
 {
 using namespace std::chrono_literals;

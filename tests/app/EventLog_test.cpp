@@ -20,6 +20,8 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace dorvane::app;
+
 namespace fs = std::filesystem;
 
 namespace

@@ -21,6 +21,9 @@
 
 #include <sys/stat.h>
 
+using namespace dorvane::app;
+using namespace dorvane::link;
+
 namespace
 {
 float FromBits(std::uint32_t bits)

@@ -19,6 +19,9 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace dorvane::app;
+using namespace dorvane::link;
+
 namespace
 {
 namespace fs = std::filesystem;

@@ -10,6 +10,10 @@
 #include <cmath>
 #include <locale>
 
+using namespace dorvane::app;
+using namespace dorvane::calib;
+using namespace dorvane::link;
+
 TEST(NumberText, LeadingRealParse)
 {
     struct Case

@@ -8,6 +8,10 @@
 
 #include <cmath>
 
+using namespace dorvane::app;
+using namespace dorvane::calib;
+using namespace dorvane::link;
+
 namespace
 {
 

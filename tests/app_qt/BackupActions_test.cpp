@@ -37,6 +37,14 @@
 
 #include <sys/stat.h>
 
+using namespace dorvane::app;
+using namespace dorvane::app::ui;
+using namespace dorvane::calib;
+using namespace dorvane::link;
+using namespace dorvane::sim;
+using namespace dorvane::test;
+using namespace dorvane::widgets;
+
 namespace
 {
 using namespace std::chrono_literals;

@@ -23,6 +23,13 @@
 #include <memory>
 #include <string_view>
 
+using namespace dorvane::app;
+using namespace dorvane::app::ui;
+using namespace dorvane::link;
+using namespace dorvane::sim;
+using namespace dorvane::test;
+using namespace dorvane::widgets;
+
 namespace
 {
 

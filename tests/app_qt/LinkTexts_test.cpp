@@ -10,6 +10,13 @@
 
 #include <gtest/gtest.h>
 
+using namespace dorvane::app;
+using namespace dorvane::app::ui;
+using namespace dorvane::calib;
+using namespace dorvane::link;
+using namespace dorvane::test;
+using namespace dorvane::widgets;
+
 namespace
 {
 

@@ -43,6 +43,16 @@
 #include <memory>
 #include <thread>
 
+using namespace dorvane::app;
+using namespace dorvane::app::ui;
+using namespace dorvane::calib;
+using namespace dorvane::calib::ui;
+using namespace dorvane::certificate;
+using namespace dorvane::link;
+using namespace dorvane::sim;
+using namespace dorvane::test;
+using namespace dorvane::widgets;
+
 namespace
 {
 using namespace std::chrono_literals;

@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+using namespace dorvane::app;
+using namespace dorvane::app::ui;
+using namespace dorvane::test;
+
 namespace
 {
 

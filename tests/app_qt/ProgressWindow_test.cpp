@@ -17,6 +17,12 @@
 
 #include <gtest/gtest.h>
 
+using namespace dorvane::app;
+using namespace dorvane::app::ui;
+using namespace dorvane::calib;
+using namespace dorvane::test;
+using namespace dorvane::widgets;
+
 namespace
 {
 

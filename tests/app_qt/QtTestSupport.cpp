@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+using namespace dorvane::app;
+using namespace dorvane::test;
+
 QApplication& TestApp()
 {
     return IsolatedTestApp();

@@ -29,16 +29,17 @@ QString TestConfigFolder();
 class LanguageScope
 {
 public:
-    explicit LanguageScope(Language language);
+    explicit LanguageScope(dorvane::app::Language language);
     ~LanguageScope();
     LanguageScope(const LanguageScope&) = delete;
     LanguageScope& operator=(const LanguageScope&) = delete;
 };
 
 // Both languages the windows speak, for tests run in each.
-inline constexpr Language kLanguages[] = {Language::Russian, Language::English};
+inline constexpr dorvane::app::Language kLanguages[] = {dorvane::app::Language::Russian,
+                                                        dorvane::app::Language::English};
 // What a picture's name gets for the language: "" for Russian, "_en" for English.
-QString LanguageSuffix(Language language);
+QString LanguageSuffix(dorvane::app::Language language);
 
 // A fixture base that makes the application object before any member widget is built.
 class WidgetTest : public ::testing::Test

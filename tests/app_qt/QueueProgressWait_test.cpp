@@ -18,6 +18,11 @@
 
 #include <vector>
 
+using namespace dorvane::app;
+using namespace dorvane::app::ui;
+using namespace dorvane::calib;
+using namespace dorvane::test;
+
 namespace
 {
 

@@ -20,6 +20,13 @@
 #include <memory>
 #include <unistd.h>
 
+using namespace dorvane::app;
+using namespace dorvane::app::ui;
+using namespace dorvane::link;
+using namespace dorvane::sim;
+using namespace dorvane::test;
+using namespace dorvane::widgets;
+
 namespace
 {
 class ScanDialogTest : public WidgetTest

@@ -21,6 +21,12 @@
 #include <map>
 #include <memory>
 
+using namespace dorvane::app;
+using namespace dorvane::app::ui;
+using namespace dorvane::calib;
+using namespace dorvane::test;
+using namespace dorvane::widgets;
+
 namespace
 {
 

@@ -19,6 +19,13 @@
 
 #include <gtest/gtest.h>
 
+using namespace dorvane::app;
+using namespace dorvane::app::ui;
+using namespace dorvane::link;
+using namespace dorvane::sim;
+using namespace dorvane::test;
+using namespace dorvane::widgets;
+
 namespace
 {
 

@@ -17,6 +17,13 @@
 
 #include <functional>
 
+using namespace dorvane::app;
+using namespace dorvane::app::ui;
+using namespace dorvane::link;
+using namespace dorvane::sim;
+using namespace dorvane::test;
+using namespace dorvane::widgets;
+
 namespace
 {
 

@@ -20,6 +20,13 @@
 #include <functional>
 #include <memory>
 
+using namespace dorvane::app;
+using namespace dorvane::app::ui;
+using namespace dorvane::calib;
+using namespace dorvane::link;
+using namespace dorvane::test;
+using namespace dorvane::widgets;
+
 namespace
 {
 

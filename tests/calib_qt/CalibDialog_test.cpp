@@ -48,6 +48,16 @@
 #include <thread>
 #include <vector>
 
+using namespace dorvane::app;
+using namespace dorvane::calib;
+using namespace dorvane::calib::ui;
+using namespace dorvane::certificate;
+using namespace dorvane::chart::ui;
+using namespace dorvane::link;
+using namespace dorvane::sim;
+using namespace dorvane::test;
+using namespace dorvane::widgets;
+
 namespace
 {
 using namespace std::chrono_literals;

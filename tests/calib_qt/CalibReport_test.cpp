@@ -11,6 +11,10 @@
 #include <cstdio>
 #include <string>
 
+using namespace dorvane::calib;
+using namespace dorvane::calib::ui;
+using namespace dorvane::link;
+
 namespace
 {
 class RussianLocale : public ::testing::Test

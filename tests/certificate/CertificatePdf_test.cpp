@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+using namespace dorvane::calib;
+using namespace dorvane::certificate;
+using namespace dorvane::link;
+
 namespace
 {
 QGuiApplication& App()

@@ -16,6 +16,9 @@
 #include <utility>
 #include <vector>
 
+using namespace dorvane::chart;
+using namespace dorvane::chart::ui;
+
 namespace
 {
 QApplication& App()

@@ -6,6 +6,8 @@
 #include "RecordingDevice.h"
 #include "chart/AutoPanel.h"
 
+using namespace dorvane::chart;
+
 namespace
 {
 using Kind = RecordingDevice::Kind;

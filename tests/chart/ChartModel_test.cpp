@@ -5,6 +5,8 @@
 
 #include "chart/AutoPanel.h"
 
+using namespace dorvane::chart;
+
 namespace
 {
 // Adds a series the way the calibration dialog does: grow the list, fill the new last element.

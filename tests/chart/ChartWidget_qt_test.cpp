@@ -17,6 +17,9 @@
 
 #include <vector>
 
+using namespace dorvane::chart;
+using namespace dorvane::chart::ui;
+
 namespace
 {
 QApplication& App()

@@ -4,6 +4,8 @@
 
 #include "chart/MulDiv.h"
 
+using namespace dorvane::chart;
+
 TEST(MulDiv, MatchesThePlatformRules)
 {
     struct Case

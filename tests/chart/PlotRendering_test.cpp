@@ -10,6 +10,8 @@
 #include "RecordingDevice.h"
 #include "chart/AutoPanel.h"
 
+using namespace dorvane::chart;
+
 namespace
 {
 using Kind = RecordingDevice::Kind;

@@ -10,6 +10,9 @@
 #include <climits>
 #include <cstdlib>
 
+using namespace dorvane::chart;
+using namespace dorvane::chart::ui;
+
 namespace
 {
 QApplication& App()

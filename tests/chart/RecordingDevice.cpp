@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <utility>
 
+using namespace dorvane::chart;
+
 RecordingDevice::RecordingDevice(int width, int height)
     : width_(std::max(0, width)), height_(std::max(0, height)),
       pixels_(static_cast<std::size_t>(width_) * height_, kBlank)

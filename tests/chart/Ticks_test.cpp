@@ -3,6 +3,8 @@
 #include "RecordingDevice.h"
 #include "chart/Ticks.h"
 
+using namespace dorvane::chart;
+
 namespace
 {
 std::vector<std::string> Labels(const std::vector<double>& ticks)

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace dorvane::cli;
+
 namespace
 {
 using Action = CliOptions::Action;

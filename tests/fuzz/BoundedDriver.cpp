@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+using namespace dorvane::link;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace

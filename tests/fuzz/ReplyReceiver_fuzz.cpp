@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace dorvane::link;
+
 namespace
 {
 void Check(bool condition)

@@ -15,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+using namespace dorvane::link;
+using namespace dorvane::sim;
+
 namespace
 {
 class ScanOnLine : public ::testing::Test

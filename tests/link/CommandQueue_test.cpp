@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+using namespace dorvane::link;
+
 namespace
 {
 using Entries = std::vector<std::pair<int, int>>;

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+using namespace dorvane::calib;
+using namespace dorvane::link;
+
 namespace
 {
 using Bytes = std::vector<std::uint8_t>;

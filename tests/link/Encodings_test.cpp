@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace dorvane::link;
+
 namespace
 {
 std::vector<std::uint8_t> Pack(const std::string& text)

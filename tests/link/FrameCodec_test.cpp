@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace dorvane::link;
+
 namespace
 {
 using namespace reply_frames;

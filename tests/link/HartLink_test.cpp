@@ -24,6 +24,10 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace dorvane::link;
+using namespace dorvane::sim;
+using namespace dorvane::test;
+
 namespace
 {
 using namespace std::chrono_literals;

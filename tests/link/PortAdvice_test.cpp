@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace dorvane::link;
+
 namespace
 {
 namespace fs = std::filesystem;

@@ -29,7 +29,8 @@ inline Bytes ReplyAt(const Bytes& address, std::uint8_t command, const Bytes& da
     frame.push_back(responseCode);
     frame.push_back(0x00);
     frame.insert(frame.end(), data.begin(), data.end());
-    frame.push_back(CheckByte(frame.data() + start, static_cast<int>(frame.size() - start)));
+    frame.push_back(
+        dorvane::link::CheckByte(frame.data() + start, static_cast<int>(frame.size() - start)));
     return frame;
 }
 

@@ -15,6 +15,10 @@
 #include <utility>
 #include <vector>
 
+using namespace dorvane::link;
+using namespace dorvane::sim;
+using namespace dorvane::test;
+
 namespace
 {
 using Asked = std::vector<std::pair<int, int>>;

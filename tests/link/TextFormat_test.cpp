@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <string_view>
 
+using namespace dorvane::link;
+
 namespace
 {
 TEST(TextFormat, TrimmedTextLosesWhiteSpaceAtBothEndsOnly)

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <vector>
 
+using namespace dorvane::link;
+using namespace dorvane::sim;
+
 using Bytes = std::vector<std::uint8_t>;
 
 TEST(ControlLine, CarriesOutGoodLinesAndRefusesBadOnes)

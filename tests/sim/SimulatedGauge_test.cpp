@@ -12,6 +12,9 @@
 #include <memory>
 #include <unistd.h>
 
+using namespace dorvane::link;
+using namespace dorvane::sim;
+
 namespace
 {
 class GaugeOnLine : public ::testing::Test

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+namespace dorvane::test
+{
+
 QApplication& IsolatedTestApp()
 {
     static int argc = 1;
@@ -26,3 +29,5 @@ QApplication& IsolatedTestApp()
     }();
     return *app;
 }
+
+} // namespace dorvane::test

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <utility>
 
-void FillCalibration(DeviceImage& image, int count)
+namespace dorvane::test
 {
-    CalibrationBlock& b = image.calibration;
+
+void FillCalibration(link::DeviceImage& image, int count)
+{
+    link::CalibrationBlock& b = image.calibration;
     b.pointCount = static_cast<std::uint8_t>(count);
     b.header1 = 1;
     b.header2 = 60;
@@ -18,9 +21,9 @@ void FillCalibration(DeviceImage& image, int count)
     b.K2 = 2e-7f;
     b.K3 = -1e-6f;
     b.K4 = 0.04f;
-    for (int i = 0; i < kPointCapacity; ++i)
-        image.points[i] =
-            i < count ? DevicePoint{9000.0f + i, 1400.0f + i, 100.0f * i, 0} : DevicePoint{};
+    for (int i = 0; i < link::kPointCapacity; ++i)
+        image.points[i] = i < count ? link::DevicePoint{9000.0f + i, 1400.0f + i, 100.0f * i, 0}
+                                    : link::DevicePoint{};
 }
 
 LinkUnderTest::~LinkUnderTest()
@@ -48,7 +51,7 @@ void LinkUnderTest::ClearLines()
     lines_.clear();
 }
 
-std::vector<LinkStatus> LinkUnderTest::Statuses() const
+std::vector<link::LinkStatus> LinkUnderTest::Statuses() const
 {
     std::lock_guard guard(lock_);
     return statuses_;
@@ -62,12 +65,13 @@ bool LinkUnderTest::JobTold(std::uint64_t job) const
 
 bool LinkUnderTest::Idle(std::chrono::milliseconds bound)
 {
-    return WaitUntil([this]
-                     { return link->Status() == LinkStatus::Idle && link->PendingCount() == 0; },
-                     bound, eachRound);
+    return WaitUntil(
+        [this] { return link->Status() == link::LinkStatus::Idle && link->PendingCount() == 0; },
+        bound, eachRound);
 }
 
-HartLink& LinkUnderTest::MakeLinkOn(HartLink::Hooks hooks, std::unique_ptr<LineTransport> line)
+link::HartLink& LinkUnderTest::MakeLinkOn(link::HartLink::Hooks hooks,
+                                          std::unique_ptr<link::LineTransport> line)
 {
     link.reset();
     if (!hooks.log)
@@ -77,18 +81,18 @@ HartLink& LinkUnderTest::MakeLinkOn(HartLink::Hooks hooks, std::unique_ptr<LineT
             lines_.push_back(text);
         };
     if (!hooks.statusChanged)
-        hooks.statusChanged = [this](LinkStatus status)
+        hooks.statusChanged = [this](link::LinkStatus status)
         {
             std::lock_guard guard(lock_);
             statuses_.push_back(status);
         };
     if (!hooks.jobFinished)
-        hooks.jobFinished = [this](const JobReport& report)
+        hooks.jobFinished = [this](const link::JobReport& report)
         {
             std::lock_guard guard(lock_);
             jobsTold_.push_back(report.id);
         };
-    link = std::make_unique<HartLink>(std::move(hooks), std::move(line));
+    link = std::make_unique<link::HartLink>(std::move(hooks), std::move(line));
     return *link;
 }
 
@@ -98,22 +102,23 @@ LinkOnSimulatedGauge::~LinkOnSimulatedGauge()
     gauge.Stop();
 }
 
-bool LinkOnSimulatedGauge::StartGauge(const std::function<void(GaugeStore&)>& edit)
+bool LinkOnSimulatedGauge::StartGauge(const std::function<void(sim::GaugeStore&)>& edit)
 {
     if (edit)
     {
-        GaugeStore store = gauge.Store();
+        sim::GaugeStore store = gauge.Store();
         edit(store);
         gauge.SetStore(store);
     }
     return gauge.Start();
 }
 
-HartLink& LinkOnSimulatedGauge::MakeLink(HartLink::Hooks hooks, const std::string& devicePath)
+link::HartLink& LinkOnSimulatedGauge::MakeLink(link::HartLink::Hooks hooks,
+                                               const std::string& devicePath)
 {
-    HartLink& made = MakeLinkOn(std::move(hooks), nullptr);
+    link::HartLink& made = MakeLinkOn(std::move(hooks), nullptr);
     made.SetDevicePath(devicePath.empty() ? gauge.SlavePath() : devicePath);
-    made.SetTimingForTests(kReplyWaitMs, HartLink::kTimeoutLimit);
+    made.SetTimingForTests(kReplyWaitMs, link::HartLink::kTimeoutLimit);
     return made;
 }
 
@@ -122,3 +127,5 @@ bool LinkOnSimulatedGauge::ConnectAndRead()
     link->Connect();
     return Idle();
 }
+
+} // namespace dorvane::test

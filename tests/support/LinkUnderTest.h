@@ -16,9 +16,12 @@
 #include <string>
 #include <vector>
 
+namespace dorvane::test
+{
+
 // A calibration of `count` points (points beyond them zero) that differs from the factory
 // gauge's in the block and in every point.
-void FillCalibration(DeviceImage& image, int count);
+void FillCalibration(link::DeviceImage& image, int count);
 
 class LinkUnderTest
 {
@@ -33,7 +36,7 @@ public:
     int LinesStartingWith(const std::string& prefix) const;
     void ClearLines();
     // The statuses the link has told, in order (unless the hooks take them elsewhere).
-    std::vector<LinkStatus> Statuses() const;
+    std::vector<link::LinkStatus> Statuses() const;
     // The job has been told as finished, its log lines before it (unless the hooks take the
     // finished jobs elsewhere).
     bool JobTold(std::uint64_t job) const;
@@ -41,19 +44,20 @@ public:
     // Status 10 with nothing queued and no job unfinished.
     bool Idle(std::chrono::milliseconds bound = kWaitBound);
 
-    std::unique_ptr<HartLink> link;
+    std::unique_ptr<link::HartLink> link;
     // Run between two looks while waiting (a window's fixture runs the Qt event loop there).
     std::function<void()> eachRound;
 
 protected:
     // A new link (the old one goes first) with these hooks on this line (the serial port when
     // none); the hooks' empty log and status callbacks are filled with the keepers above.
-    HartLink& MakeLinkOn(HartLink::Hooks hooks, std::unique_ptr<LineTransport> line);
+    link::HartLink& MakeLinkOn(link::HartLink::Hooks hooks,
+                               std::unique_ptr<link::LineTransport> line);
 
 private:
     mutable std::mutex lock_;
     std::vector<std::string> lines_;
-    std::vector<LinkStatus> statuses_;
+    std::vector<link::LinkStatus> statuses_;
     std::vector<std::uint64_t> jobsTold_;
 };
 
@@ -67,11 +71,13 @@ public:
     ~LinkOnSimulatedGauge() override; // the link before the gauge
 
     // Starts the gauge, its store edited first when an edit is given; false: gauge.LastError().
-    bool StartGauge(const std::function<void(GaugeStore&)>& edit = {});
+    bool StartGauge(const std::function<void(sim::GaugeStore&)>& edit = {});
     // A new link to the gauge's line (or to devicePath), with the shorter reply wait.
-    HartLink& MakeLink(HartLink::Hooks hooks = {}, const std::string& devicePath = {});
+    link::HartLink& MakeLink(link::HartLink::Hooks hooks = {}, const std::string& devicePath = {});
     // Connects and waits until every read of the connect course is done.
     bool ConnectAndRead();
 
-    SimulatedGauge gauge;
+    sim::SimulatedGauge gauge;
 };
+
+} // namespace dorvane::test

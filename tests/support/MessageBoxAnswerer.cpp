@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QPushButton>
 
+namespace dorvane::test
+{
+
 QString SaveShot(QWidget* window, const QString& name)
 {
     const QString folder = qEnvironmentVariable("DORVANE_SHOT_DIR");
@@ -39,3 +42,5 @@ void MessageBoxAnswerer::Answer()
     else
         box->reject();
 }
+
+} // namespace dorvane::test

@@ -10,6 +10,9 @@
 
 class QWidget;
 
+namespace dorvane::test
+{
+
 // Saves a picture of the window as <name>.png in the folder named by DORVANE_SHOT_DIR (made
 // when missing); does nothing when the variable is not set. Returns the file's path or empty.
 QString SaveShot(QWidget* window, const QString& name);
@@ -42,3 +45,5 @@ private:
     QTimer timer_;
     QString shotName_;
 };
+
+} // namespace dorvane::test

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 
+namespace dorvane::test
+{
+
 void ProcessEventsOnce()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -11,3 +14,5 @@ bool QtWaitUntil(const std::function<bool()>& condition, std::chrono::millisecon
 {
     return WaitUntil(condition, bound, ProcessEventsOnce);
 }
+
+} // namespace dorvane::test

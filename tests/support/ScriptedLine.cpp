@@ -12,10 +12,13 @@
 #include <deque>
 #include <mutex>
 
+namespace dorvane::test
+{
+
 int WrittenRequest::Index() const
 {
-    const bool pointCommand = command == HartCommand::WriteCalibrationPoint ||
-                              command == HartCommand::ReadCalibrationPoint;
+    const bool pointCommand = command == link::HartCommand::WriteCalibrationPoint ||
+                              command == link::HartCommand::ReadCalibrationPoint;
     return pointCommand && !data.empty() ? data[0] : -1;
 }
 
@@ -81,12 +84,12 @@ WrittenRequest TakeApart(const std::uint8_t* bytes, int length)
         return r;
     r.data.assign(bytes + at, bytes + at + count);
     at += count;
-    r.checkByteOk = CheckByte(bytes + start, at - start) == bytes[at];
+    r.checkByteOk = link::CheckByte(bytes + start, at - start) == bytes[at];
     return r;
 }
 
 // The link's end: every call goes to the shared state the test scripts.
-class ScriptedPort : public LineTransport
+class ScriptedPort : public link::LineTransport
 {
 public:
     explicit ScriptedPort(std::shared_ptr<ScriptedLine::State> state) : s_(std::move(state)) {}
@@ -126,17 +129,17 @@ public:
     }
 
     // Never waits on the clock: what comes next is whatever the test scripted.
-    WaitOutcome WaitForCharacter(int) override
+    link::WaitOutcome WaitForCharacter(int) override
     {
         std::unique_lock guard(s_->lock);
         for (;;)
         {
             if (s_->woken)
-                return WaitOutcome::Woken;
+                return link::WaitOutcome::Woken;
             if (!s_->open || s_->lost)
-                return WaitOutcome::PortLost;
+                return link::WaitOutcome::PortLost;
             if (!s_->arrived.empty())
-                return WaitOutcome::Character;
+                return link::WaitOutcome::Character;
             if (!s_->script.empty())
             {
                 ScriptedLine::State::Event event = std::move(s_->script.front());
@@ -148,11 +151,11 @@ public:
                     continue;
                 case ScriptedLine::State::Event::Kind::Silence:
                     s_->arrived.clear();
-                    return WaitOutcome::TimedOut;
+                    return link::WaitOutcome::TimedOut;
                 case ScriptedLine::State::Event::Kind::HangUp:
                     s_->lost = true;
                     s_->lastError = kLostText;
-                    return WaitOutcome::PortLost;
+                    return link::WaitOutcome::PortLost;
                 }
             }
             s_->changed.wait(guard);
@@ -164,7 +167,7 @@ public:
         std::lock_guard guard(s_->lock);
         if (!s_->open || s_->lost)
             return -1;
-        const int n = std::min<int>(static_cast<int>(s_->arrived.size()), kFrameBufferSize);
+        const int n = std::min<int>(static_cast<int>(s_->arrived.size()), link::kFrameBufferSize);
         std::copy(s_->arrived.begin(), s_->arrived.begin() + n, buffer);
         s_->arrived.erase(s_->arrived.begin(), s_->arrived.begin() + n);
         return n;
@@ -206,7 +209,7 @@ ScriptedLine::ScriptedLine() : state_(std::make_shared<State>()) {}
 
 ScriptedLine::~ScriptedLine() = default;
 
-std::unique_ptr<LineTransport> ScriptedLine::Port()
+std::unique_ptr<link::LineTransport> ScriptedLine::Port()
 {
     return std::make_unique<ScriptedPort>(state_);
 }
@@ -278,13 +281,13 @@ void ScriptedLine::FailOpens(const std::string& reason)
 
 Bytes ScriptedGauge::Answer(const WrittenRequest& request, std::uint8_t responseCode)
 {
-    GaugeReply reply;
-    if (responseCode == 0 || ResponseCarriesOut(responseCode))
-        reply = AnswerCommand(store, request.command, request.data.data(),
-                              static_cast<int>(request.data.size()));
+    sim::GaugeReply reply;
+    if (responseCode == 0 || sim::ResponseCarriesOut(responseCode))
+        reply = sim::AnswerCommand(store, request.command, request.data.data(),
+                                   static_cast<int>(request.data.size()));
     if (responseCode != 0)
         reply.responseCode = responseCode;
-    if (!ResponseCarriesOut(reply.responseCode))
+    if (!sim::ResponseCarriesOut(reply.responseCode))
         reply.data.clear();
     // The gauge answers at the address it was asked at.
     const Bytes address = request.longFrame
@@ -295,7 +298,7 @@ Bytes ScriptedGauge::Answer(const WrittenRequest& request, std::uint8_t response
 
 Bytes ScriptedGauge::AnswerWithoutStoring(const WrittenRequest& request)
 {
-    const GaugeStore kept = store;
+    const sim::GaugeStore kept = store;
     Bytes reply = Answer(request);
     store = kept;
     return reply;
@@ -311,7 +314,7 @@ std::vector<std::pair<int, int>> LinkOnScriptedLine::AnswerUntilIdle()
 {
     std::vector<std::pair<int, int>> asked;
     const auto idle = [this]
-    { return link->Status() == LinkStatus::Idle && link->PendingCount() == 0; };
+    { return link->Status() == link::LinkStatus::Idle && link->PendingCount() == 0; };
     while (const std::optional<WrittenRequest> request = line.NextRequest(idle))
     {
         asked.push_back(request->CommandAndIndex());
@@ -324,7 +327,7 @@ bool LinkOnScriptedLine::ConnectAndRead()
 {
     link->Connect();
     AnswerUntilIdle();
-    return link->Status() == LinkStatus::Idle;
+    return link->Status() == link::LinkStatus::Idle;
 }
 
 WrittenRequest LinkOnScriptedLine::Next()
@@ -333,3 +336,5 @@ WrittenRequest LinkOnScriptedLine::Next()
     EXPECT_TRUE(request) << "the link wrote nothing";
     return request.value_or(WrittenRequest{});
 }
+
+} // namespace dorvane::test

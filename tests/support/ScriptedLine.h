@@ -22,6 +22,9 @@
 #include <utility>
 #include <vector>
 
+namespace dorvane::test
+{
+
 using reply_frames::Bytes;
 
 // A request frame the link wrote, taken apart.
@@ -49,7 +52,7 @@ public:
     ScriptedLine& operator=(const ScriptedLine&) = delete;
 
     // The link's end of the line; it may outlive this object.
-    std::unique_ptr<LineTransport> Port();
+    std::unique_ptr<link::LineTransport> Port();
 
     // The next frame the link wrote, oldest first, waiting for it if need be. Nothing when the
     // bound passed first, or (with done) once done() holds and nothing more was written.
@@ -76,7 +79,7 @@ private:
 class ScriptedGauge
 {
 public:
-    GaugeStore store = InitialGaugeStore();
+    sim::GaugeStore store = sim::InitialGaugeStore();
 
     // Carries the request out (unless the code refuses it) and answers with the code.
     Bytes Answer(const WrittenRequest& request, std::uint8_t responseCode = 0);
@@ -100,3 +103,5 @@ public:
     ScriptedLine line;
     ScriptedGauge gauge;
 };
+
+} // namespace dorvane::test

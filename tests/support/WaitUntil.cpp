@@ -2,6 +2,9 @@
 
 #include <thread>
 
+namespace dorvane::test
+{
+
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound)
 {
     return WaitUntil(condition, bound, {});
@@ -21,3 +24,5 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     }
     return true;
 }
+
+} // namespace dorvane::test

@@ -7,6 +7,9 @@
 #include <chrono>
 #include <functional>
 
+namespace dorvane::test
+{
+
 inline constexpr std::chrono::milliseconds kWaitBound{30000};
 
 // True once the condition holds; false when the bound passed first.
@@ -16,3 +19,5 @@ bool WaitUntil(const std::function<bool()>& condition,
 // The same, running eachRound between two looks at the condition (e.g. the Qt event loop).
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound,
                const std::function<void()>& eachRound);
+
+} // namespace dorvane::test

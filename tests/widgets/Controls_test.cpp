@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace dorvane::test;
+using namespace dorvane::widgets;
+
 namespace
 {
 

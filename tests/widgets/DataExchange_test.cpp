@@ -24,6 +24,9 @@
 #include <string_view>
 #include <utility>
 
+using namespace dorvane::test;
+using namespace dorvane::widgets;
+
 namespace
 {
 

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+using namespace dorvane::test;
+using namespace dorvane::widgets;
+
 namespace
 {
 
