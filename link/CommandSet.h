@@ -31,19 +31,26 @@ constexpr std::uint8_t WriteDeviceParams = 158;
 constexpr std::uint8_t ReadDeviceParams = 159;
 constexpr std::uint8_t BeginPointWrites = 160;
 
+// The gauge's own write commands: the even numbers from WriteCalibrationBlock (152) to
+// BeginPointWrites (160).
+constexpr bool IsGaugeWriteCommand(std::uint8_t command)
+{
+    return command >= WriteCalibrationBlock && command <= BeginPointWrites && command % 2 == 0;
+}
+
 // Requests that change the gauge: never given up after refusals (a skipped write would be
 // lost without a word), unlike a read, whose old value is merely kept.
 constexpr bool IsWriteCommand(std::uint8_t command)
 {
     return command == WritePollingAddress || command == WriteMessage ||
-           (command >= 152 && command <= 160 && command % 2 == 0);
+           IsGaugeWriteCommand(command);
 }
 
-// What the "drop reads" status keeps in the queue: the gauge's own write commands, the even
-// numbers 152 to 160 (6 and 17 are dropped with the reads).
+// What the "drop reads" status keeps in the queue: the gauge's own write commands (6 and 17
+// are dropped with the reads).
 constexpr bool IsKeptWhenReadsDropped(std::uint8_t command)
 {
-    return command >= 152 && command <= 160 && command % 2 == 0;
+    return IsGaugeWriteCommand(command);
 }
 } // namespace HartCommand
 

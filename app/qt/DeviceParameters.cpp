@@ -73,23 +73,23 @@ DeviceParameters::DeviceParameters(const std::optional<link::DeviceParams>& curr
         AddItem(kNotReadNote);
         return;
     }
-    for (std::size_t i = 0; i < m_values.size(); ++i)
-        m_values[i] = params_.*kParamMembers[i];
+    for (std::size_t i = 0; i < values_.size(); ++i)
+        values_[i] = params_.*kParamMembers[i];
     UpdateData(false);
 }
 
 void DeviceParameters::DoDataExchange(widgets::DataExchange& exchange)
 {
     for (std::size_t i = 0; i < kFieldIds.size(); ++i)
-        exchange.Real(kFieldIds[i], m_values[i]);
+        exchange.Real(kFieldIds[i], values_[i]);
 }
 
 void DeviceParameters::accept()
 {
     if (!UpdateData(true))
         return;
-    for (std::size_t i = 0; i < m_values.size(); ++i)
-        params_.*kParamMembers[i] = m_values[i];
+    for (std::size_t i = 0; i < values_.size(); ++i)
+        params_.*kParamMembers[i] = values_[i];
     widgets::TemplateDialog::accept();
 }
 

@@ -53,7 +53,7 @@ protected:
 
 private:
     link::DeviceParams params_;
-    std::array<float, 7> m_values{};
+    std::array<float, 7> values_{};
 };
 
 inline constexpr const char* kParamsNotReadNote =

@@ -107,24 +107,24 @@ SettingsDialog::SettingsDialog(calib::CalibrationSettings& settings, app::Settin
     : widgets::TemplateDialog(staticMetaObject.className(),
                               QT_TRANSLATE_NOOP("dorvane::app::ui::SettingsDialog", "Настройки"),
                               339, 250, kTemplate, parent),
-      settings_(settings), store_(std::move(store)), m_values(settings)
+      settings_(settings), store_(std::move(store)), values_(settings)
 {
     UpdateData(false);
 }
 
 void SettingsDialog::DoDataExchange(widgets::DataExchange& exchange)
 {
-    exchange.Real(kSigmaMultId, m_values.sigma_mult);
+    exchange.Real(kSigmaMultId, values_.sigma_mult);
     for (int i = 0; i < calib::kGradLevelCount; ++i)
-        exchange.Real(GradLevelId(i), m_values.grad_level[static_cast<std::size_t>(i)]);
+        exchange.Real(GradLevelId(i), values_.grad_level[static_cast<std::size_t>(i)]);
 }
 
 void SettingsDialog::accept()
 {
     if (!UpdateData(true))
         return;
-    settings_.sigma_mult = m_values.sigma_mult;
-    settings_.grad_level = m_values.grad_level;
+    settings_.sigma_mult = values_.sigma_mult;
+    settings_.grad_level = values_.grad_level;
     // The new values hold for this run either way; the user must know when the next run will
     // not have them.
     if (!store_.SaveCalibrationSettings(settings_))

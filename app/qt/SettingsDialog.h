@@ -34,7 +34,7 @@ private:
     calib::CalibrationSettings& settings_;
     app::SettingsStore store_;
     // The fields' values; taken into settings_ only when all 21 are accepted.
-    calib::CalibrationSettings m_values;
+    calib::CalibrationSettings values_;
 };
 
 } // namespace dorvane::app::ui

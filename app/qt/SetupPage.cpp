@@ -107,7 +107,7 @@ void SetupPage::DoDataExchange(widgets::DataExchange& exchange)
     // gauge's, and an unread one must not stop a change of address.
     exchange.Integer(kNewAddressId, newAddress_, 0,
                      static_cast<std::int32_t>(link::kMaxPollingAddress));
-    exchange.Text(kMessageId, m_message, link::kMessageChars);
+    exchange.Text(kMessageId, message_, link::kMessageChars);
 }
 
 void SetupPage::Fill(const link::DeviceImage& image, const link::ImageParts& read,
@@ -145,7 +145,7 @@ void SetupPage::OnWriteMessage()
 {
     if (!UpdateData(true))
         return;
-    emit messageRequested(m_message);
+    emit messageRequested(message_);
 }
 
 void SetupPage::keyPressEvent(QKeyEvent* event)

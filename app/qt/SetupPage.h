@@ -56,7 +56,7 @@ private:
     void PlaceDateField();
 
     std::int32_t newAddress_ = 0;
-    QString m_message;
+    QString message_;
     QDateEdit* date_ = nullptr;
 };
 
