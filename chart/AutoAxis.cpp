@@ -13,17 +13,17 @@ namespace
 {
 // The automatic range of one axis over all contributing series, widened by the minimum range
 // rule. With no point at all it is the range of an empty chart.
-void AutoRange(CAutoGraphArray& graphs, std::uint32_t flags, bool xAxis, int digits, double& lo,
+void AutoRange(AutoGraphArray& graphs, std::uint32_t flags, bool xAxis, int digits, double& lo,
                double& hi)
 {
     lo = DBL_MAX;
     hi = -DBL_MAX;
-    const bool polar = flags & CAutoCoordObject::kPolar;
-    for (CAutoGraph& g : graphs)
+    const bool polar = flags & AutoCoordObject::kPolar;
+    for (AutoGraph& g : graphs)
     {
         g.flags_ = flags;
         g.UpdateAccessors();
-        if (g.count_ <= 0 || g.markerStyle_ == CAutoGraph::kMarkerBands)
+        if (g.count_ <= 0 || g.markerStyle_ == AutoGraph::kMarkerBands)
             continue;
         for (int i = 0; i < g.count_; ++i)
         {
@@ -46,11 +46,11 @@ void AutoRange(CAutoGraphArray& graphs, std::uint32_t flags, bool xAxis, int dig
     }
     if (lo > hi)
         lo = hi = 0;
-    CAutoAxis::EnsureMinimumRange(lo, hi, digits);
+    AutoAxis::EnsureMinimumRange(lo, hi, digits);
 }
 } // namespace
 
-void CAutoAxis::EnsureMinimumRange(double& min, double& max, int digits)
+void AutoAxis::EnsureMinimumRange(double& min, double& max, int digits)
 {
     const double r = std::pow(10.0, digits);
     if (min == max)
@@ -68,7 +68,7 @@ void CAutoAxis::EnsureMinimumRange(double& min, double& max, int digits)
     }
 }
 
-void CAutoAxis::ComputeRangeX(double& min, double& max)
+void AutoAxis::ComputeRangeX(double& min, double& max)
 {
     if (!xRangeDone_)
     {
@@ -79,7 +79,7 @@ void CAutoAxis::ComputeRangeX(double& min, double& max)
     max = xMax_;
 }
 
-void CAutoAxis::ComputeRangeY(double& min, double& max)
+void AutoAxis::ComputeRangeY(double& min, double& max)
 {
     if (!yRangeDone_)
     {
@@ -90,7 +90,7 @@ void CAutoAxis::ComputeRangeY(double& min, double& max)
     max = yMax_;
 }
 
-void CAutoAxis::TakeEffectiveRanges()
+void AutoAxis::TakeEffectiveRanges()
 {
     double lo, hi;
     if (autoX_)
@@ -117,17 +117,17 @@ void CAutoAxis::TakeEffectiveRanges()
     yMax_ = hi;
 }
 
-std::vector<double> CAutoAxis::XTicks() const
+std::vector<double> AutoAxis::XTicks() const
 {
     return TickRun(xFirstTick_, xLastTick_, xTickStep_);
 }
 
-std::vector<double> CAutoAxis::YTicks() const
+std::vector<double> AutoAxis::YTicks() const
 {
     return TickRun(yFirstTick_, yLastTick_, yTickStep_);
 }
 
-int CAutoAxis::FitTicksX()
+int AutoAxis::FitTicksX()
 {
     const gdi::TEXTMETRIC tm = pDC_->GetTextMetrics();
     // A font without width would never widen the spacing.
@@ -154,7 +154,7 @@ int CAutoAxis::FitTicksX()
     return w;
 }
 
-int CAutoAxis::FitTicksY()
+int AutoAxis::FitTicksY()
 {
     const gdi::TEXTMETRIC tm = pDC_->GetTextMetrics();
     ComputeTicks(tm.tmHeight, yMin_, yMax_, yTickStep_, rect_.bottom - rect_.top, yFirstTick_,
@@ -162,7 +162,7 @@ int CAutoAxis::FitTicksY()
     return MeasureTickLabels(YTicks(), *pDC_);
 }
 
-void CAutoAxis::UpdateTickMetrics()
+void AutoAxis::UpdateTickMetrics()
 {
     const int h = pDC_->GetTextMetrics().tmHeight;
     tickLen_ = std::max(1, h / 3);
@@ -170,7 +170,7 @@ void CAutoAxis::UpdateTickMetrics()
     labelGap_ = std::max(1, h / 5);
 }
 
-void CAutoAxis::DrawPlot(DrawDevice& dc, const gdi::RECT& plot)
+void AutoAxis::DrawPlot(DrawDevice& dc, const gdi::RECT& plot)
 {
     rect_ = plot;
     pDC_ = &dc;
@@ -190,7 +190,7 @@ void CAutoAxis::DrawPlot(DrawDevice& dc, const gdi::RECT& plot)
 
     DrawGrid();
 
-    for (CAutoGraph& g : graphs_)
+    for (AutoGraph& g : graphs_)
     {
         // Every series is drawn on the axis's frame.
         g.manualXMin_ = xMin_;
@@ -211,15 +211,15 @@ void CAutoAxis::DrawPlot(DrawDevice& dc, const gdi::RECT& plot)
         g.DrawMarkers();
         if (g.count_ > 1)
         {
-            if (g.lineType_ == CAutoGraph::kLineStraight)
+            if (g.lineType_ == AutoGraph::kLineStraight)
                 g.DrawPolyline();
-            else if (g.lineType_ == CAutoGraph::kLineSmooth)
+            else if (g.lineType_ == AutoGraph::kLineSmooth)
                 g.DrawSmooth(); // draws a polyline below four points
         }
         dc.SelectBrush(oldBrush);
         dc.SelectPen(oldPen);
 
-        if (g.markerStyle_ == CAutoGraph::kMarkerBands)
+        if (g.markerStyle_ == AutoGraph::kMarkerBands)
             DrawGrid(); // the grid lies over the bands
     }
 
@@ -229,7 +229,7 @@ void CAutoAxis::DrawPlot(DrawDevice& dc, const gdi::RECT& plot)
     dc.SelectFont(oldFont);
 }
 
-void CAutoAxis::DrawGrid()
+void AutoAxis::DrawGrid()
 {
     DrawDevice& dc = *pDC_;
     const gdi::RECT& r = rect_;
@@ -257,7 +257,7 @@ void CAutoAxis::DrawGrid()
     dc.SelectPen(oldPen);
 }
 
-void CAutoAxis::DrawAxes()
+void AutoAxis::DrawAxes()
 {
     DrawDevice& dc = *pDC_;
     const gdi::RECT& r = rect_;

@@ -9,7 +9,7 @@ namespace dorvane::chart
 {
 
 // The axis: the series, colours and style, tick state and label font. Draws the plot.
-class CAutoAxis : public CAutoCoordObject
+class AutoAxis : public AutoCoordObject
 {
 public:
     // style_ bits.
@@ -20,7 +20,7 @@ public:
 
     int xDigits_ = 3;
     int yDigits_ = 3;
-    CAutoGraphArray graphs_;
+    AutoGraphArray graphs_;
     gdi::COLORREF axisColor_ = gdi::RGB(0, 0, 0);
     gdi::COLORREF gridColor_ = gdi::RGB(191, 191, 191);
     gdi::COLORREF plotColor_ = gdi::RGB(255, 255, 255);

@@ -13,17 +13,17 @@ namespace
 // arithmetic cannot overflow 32 bits.
 int ToPixel(double v)
 {
-    constexpr double limit = CAutoCoordObject::kPixelLimit;
+    constexpr double limit = AutoCoordObject::kPixelLimit;
     if (std::isnan(v))
-        return -CAutoCoordObject::kPixelLimit;
+        return -AutoCoordObject::kPixelLimit;
     if (v > limit)
-        return CAutoCoordObject::kPixelLimit;
+        return AutoCoordObject::kPixelLimit;
     if (v < -limit)
-        return -CAutoCoordObject::kPixelLimit;
+        return -AutoCoordObject::kPixelLimit;
     return static_cast<int>(v);
 }
 
-int ColumnOf(const CAutoCoordObject& o, double x)
+int ColumnOf(const AutoCoordObject& o, double x)
 {
     if (o.xMax_ == o.xMin_)
         return 0;
@@ -31,7 +31,7 @@ int ColumnOf(const CAutoCoordObject& o, double x)
     return ToPixel(o.rect_.left + std::ceil((x - o.xMin_) / (o.xMax_ - o.xMin_) * span - 0.5));
 }
 
-int RowOf(const CAutoCoordObject& o, double y)
+int RowOf(const AutoCoordObject& o, double y)
 {
     if (o.yMax_ == o.yMin_)
         return 0;
@@ -61,27 +61,27 @@ void ToEdge(int& across, int& along, int otherAcross, int otherAlong, int edge)
 }
 } // namespace
 
-int CAutoCoordObject::CartesianColumn(const CAutoCoordObject& self, double x, double)
+int AutoCoordObject::CartesianColumn(const AutoCoordObject& self, double x, double)
 {
     return ColumnOf(self, x);
 }
 
-int CAutoCoordObject::CartesianRow(const CAutoCoordObject& self, double, double y)
+int AutoCoordObject::CartesianRow(const AutoCoordObject& self, double, double y)
 {
     return RowOf(self, y);
 }
 
-int CAutoCoordObject::PolarColumn(const CAutoCoordObject& self, double x, double y)
+int AutoCoordObject::PolarColumn(const AutoCoordObject& self, double x, double y)
 {
     return ColumnOf(self, y * std::cos(x));
 }
 
-int CAutoCoordObject::PolarRow(const CAutoCoordObject& self, double x, double y)
+int AutoCoordObject::PolarRow(const AutoCoordObject& self, double x, double y)
 {
     return RowOf(self, y * std::sin(x));
 }
 
-void CAutoCoordObject::BindMapping() noexcept
+void AutoCoordObject::BindMapping() noexcept
 {
     if (flags_ & kPolar)
     {
@@ -95,7 +95,7 @@ void CAutoCoordObject::BindMapping() noexcept
     }
 }
 
-void CAutoCoordObject::MoveToData(double x, double y)
+void AutoCoordObject::MoveToData(double x, double y)
 {
     penPos_ = gdi::POINT{Column(x, y), Row(x, y)};
     penInside_ = gdi::PtInRect(rect_, penPos_) ? 1 : 0;
@@ -103,7 +103,7 @@ void CAutoCoordObject::MoveToData(double x, double y)
         pDC_->MoveTo(penPos_.x, penPos_.y);
 }
 
-void CAutoCoordObject::LineToData(double x, double y)
+void AutoCoordObject::LineToData(double x, double y)
 {
     gdi::POINT p{Column(x, y), Row(x, y)};
     if (p == penPos_)
@@ -126,7 +126,7 @@ void CAutoCoordObject::LineToData(double x, double y)
     penPos_ = q;
 }
 
-bool CAutoCoordObject::ClipSegment(gdi::POINT& p)
+bool AutoCoordObject::ClipSegment(gdi::POINT& p)
 {
     const bool inside = gdi::PtInRect(rect_, p);
     if (penInside_ && inside)

@@ -9,7 +9,7 @@ namespace dorvane::chart
 
 // The coordinate base shared by the axis and every series: plot rectangle, device, automatic and
 // manual ranges, the data-to-pixel mapping and the clipping segment walker.
-class CAutoCoordObject
+class AutoCoordObject
 {
 public:
     // flags_ bits.
@@ -17,7 +17,7 @@ public:
     static constexpr std::uint32_t kLogX = 2;
     static constexpr std::uint32_t kLogY = 4;
 
-    using MapFn = int (*)(const CAutoCoordObject& self, double x, double y);
+    using MapFn = int (*)(const AutoCoordObject& self, double x, double y);
 
     std::uint32_t flags_ = 0;
     gdi::RECT rect_{};
@@ -41,10 +41,10 @@ public:
     // yMin_ on the bottom row, yMax_ on top. Equal range ends give 0. Polar: x is an angle in
     // radians and y a radius. Results are kept within +-kPixelLimit so that far-off points
     // (and NaN) still clip with exact integer arithmetic.
-    static int CartesianColumn(const CAutoCoordObject& self, double x, double y);
-    static int CartesianRow(const CAutoCoordObject& self, double x, double y);
-    static int PolarColumn(const CAutoCoordObject& self, double x, double y);
-    static int PolarRow(const CAutoCoordObject& self, double x, double y);
+    static int CartesianColumn(const AutoCoordObject& self, double x, double y);
+    static int CartesianRow(const AutoCoordObject& self, double x, double y);
+    static int PolarColumn(const AutoCoordObject& self, double x, double y);
+    static int PolarRow(const AutoCoordObject& self, double x, double y);
     static constexpr int kPixelLimit = 1 << 29;
 
     // Binds mapX_/mapY_ from the polar bit of flags_.

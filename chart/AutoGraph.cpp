@@ -8,40 +8,40 @@
 namespace dorvane::chart
 {
 
-double CAutoGraph::ReadX(const CAutoGraph& g, int i)
+double AutoGraph::ReadX(const AutoGraph& g, int i)
 {
     return g.pX_[i];
 }
-double CAutoGraph::GenerateX(const CAutoGraph& g, int i)
+double AutoGraph::GenerateX(const AutoGraph& g, int i)
 {
     return g.xStart_ + i * g.xStep_;
 }
-double CAutoGraph::ReadLogX(const CAutoGraph& g, int i)
+double AutoGraph::ReadLogX(const AutoGraph& g, int i)
 {
     return std::log10(g.pX_[i]);
 }
-double CAutoGraph::GenerateLogX(const CAutoGraph& g, int i)
+double AutoGraph::GenerateLogX(const AutoGraph& g, int i)
 {
     return std::log10(g.xStart_ + i * g.xStep_);
 }
-double CAutoGraph::ReadY(const CAutoGraph& g, int i)
+double AutoGraph::ReadY(const AutoGraph& g, int i)
 {
     return g.pY_[i];
 }
-double CAutoGraph::GenerateY(const CAutoGraph& g, int i)
+double AutoGraph::GenerateY(const AutoGraph& g, int i)
 {
     return g.yStart_ + i * g.yStep_;
 }
-double CAutoGraph::ReadLogY(const CAutoGraph& g, int i)
+double AutoGraph::ReadLogY(const AutoGraph& g, int i)
 {
     return std::log10(g.pY_[i]);
 }
-double CAutoGraph::GenerateLogY(const CAutoGraph& g, int i)
+double AutoGraph::GenerateLogY(const AutoGraph& g, int i)
 {
     return std::log10(g.yStart_ + i * g.yStep_);
 }
 
-void CAutoGraph::UpdateAccessors() noexcept
+void AutoGraph::UpdateAccessors() noexcept
 {
     BindMapping();
     if (flags_ & kLogX)
@@ -56,7 +56,7 @@ void CAutoGraph::UpdateAccessors() noexcept
     autoY_ = true;
 }
 
-void CAutoGraph::DrawMarkers()
+void AutoGraph::DrawMarkers()
 {
     if (markerStyle_ == kMarkerNone || !pDC_)
         return;
@@ -132,7 +132,7 @@ void CAutoGraph::DrawMarkers()
     }
 }
 
-void CAutoGraph::DrawBands()
+void AutoGraph::DrawBands()
 {
     DrawDevice& dc = *pDC_;
     const gdi::RECT& r = rect_;
@@ -180,7 +180,7 @@ void CAutoGraph::DrawBands()
     dc.SelectPen(oldPen);
 }
 
-void CAutoGraph::DrawPolyline()
+void AutoGraph::DrawPolyline()
 {
     // A point that is not a number (a lost reading, log10 of 0) breaks the line: the walker
     // starts again at the next point instead of running off to the plot's edge and back.
@@ -202,7 +202,7 @@ void CAutoGraph::DrawPolyline()
     }
 }
 
-void CAutoGraph::DrawSmooth()
+void AutoGraph::DrawSmooth()
 {
     bool allFinite = true;
     for (int i = 0; allFinite && i < count_; ++i)
@@ -253,7 +253,7 @@ Vec operator/(Vec a, double k)
 }
 } // namespace
 
-void CAutoGraph::DrawSmoothParametric(int n)
+void AutoGraph::DrawSmoothParametric(int n)
 {
     for (int i = 1; i <= count_ - 3; ++i)
     {
@@ -297,7 +297,7 @@ void CAutoGraph::DrawSmoothParametric(int n)
     }
 }
 
-void CAutoGraph::DrawSmoothExplicit(int n)
+void AutoGraph::DrawSmoothExplicit(int n)
 {
     for (int i = 1; i <= count_ - 3; ++i)
     {

@@ -6,12 +6,12 @@ namespace dorvane::chart
 {
 
 // One series. It points at the owner's arrays (never copies, writes or frees them) and reads
-// them when it paints. Series live by value in CAutoGraphArray and may be relocated, so nothing
+// them when it paints. Series live by value in AutoGraphArray and may be relocated, so nothing
 // keeps a pointer to a series across a change of the array's size.
-class CAutoGraph : public CAutoCoordObject
+class AutoGraph : public AutoCoordObject
 {
 public:
-    using ReadFn = double (*)(const CAutoGraph& self, int index);
+    using ReadFn = double (*)(const AutoGraph& self, int index);
 
     // Marker styles.
     static constexpr int kMarkerNone = 0;
@@ -36,7 +36,7 @@ public:
     const double* pX_ = nullptr; // null: x(i) = xStart_ + i * xStep_
     const double* pY_ = nullptr; // null: y(i) = yStart_ + i * yStep_
     const int* pKinds_ = nullptr;
-    const CAutoGraph* pPartner_ = nullptr;
+    const AutoGraph* pPartner_ = nullptr;
     double xStart_ = 0;
     double xEnd_ = 100; // the owner's own; not read by the chart
     double xStep_ = 1;
@@ -52,7 +52,7 @@ public:
     ReadFn getX_ = nullptr;
     ReadFn getY_ = nullptr;
 
-    CAutoGraph() { UpdateAccessors(); }
+    AutoGraph() { UpdateAccessors(); }
 
     // Binds mapping and readers from flags_, pX_ and pY_ and sets autoX_/autoY_. Needed
     // after switching a pointer between null and non-null or changing flags_.
@@ -69,14 +69,14 @@ public:
     void DrawSmooth();
 
     // The readers UpdateAccessors binds.
-    static double ReadX(const CAutoGraph& g, int i);
-    static double GenerateX(const CAutoGraph& g, int i);
-    static double ReadLogX(const CAutoGraph& g, int i);
-    static double GenerateLogX(const CAutoGraph& g, int i);
-    static double ReadY(const CAutoGraph& g, int i);
-    static double GenerateY(const CAutoGraph& g, int i);
-    static double ReadLogY(const CAutoGraph& g, int i);
-    static double GenerateLogY(const CAutoGraph& g, int i);
+    static double ReadX(const AutoGraph& g, int i);
+    static double GenerateX(const AutoGraph& g, int i);
+    static double ReadLogX(const AutoGraph& g, int i);
+    static double GenerateLogX(const AutoGraph& g, int i);
+    static double ReadY(const AutoGraph& g, int i);
+    static double GenerateY(const AutoGraph& g, int i);
+    static double ReadLogY(const AutoGraph& g, int i);
+    static double GenerateLogY(const AutoGraph& g, int i);
 
 private:
     void DrawBands();

@@ -10,7 +10,7 @@ namespace dorvane::chart
 
 // The series list, with the operations of the MFC array the owner code is written against.
 // Growing it may relocate every series.
-class CAutoGraphArray
+class AutoGraphArray
 {
 public:
     int GetSize() const noexcept { return static_cast<int>(items_.size()); }
@@ -18,7 +18,7 @@ public:
     bool IsEmpty() const noexcept { return items_.empty(); }
     // New series get the initial values; a negative size empties the list.
     void SetSize(int size) { items_.resize(size > 0 ? static_cast<std::size_t>(size) : 0); }
-    int Add(const CAutoGraph& g)
+    int Add(const AutoGraph& g)
     {
         items_.push_back(g);
         return GetSize() - 1;
@@ -29,11 +29,11 @@ public:
     }
     void RemoveAll() noexcept { items_.clear(); }
 
-    CAutoGraph& operator[](int i) { return items_.at(static_cast<std::size_t>(i)); }
-    const CAutoGraph& operator[](int i) const { return items_.at(static_cast<std::size_t>(i)); }
-    CAutoGraph& ElementAt(int i) { return (*this)[i]; }
-    const CAutoGraph& GetAt(int i) const { return (*this)[i]; }
-    CAutoGraph* GetData() noexcept { return items_.data(); }
+    AutoGraph& operator[](int i) { return items_.at(static_cast<std::size_t>(i)); }
+    const AutoGraph& operator[](int i) const { return items_.at(static_cast<std::size_t>(i)); }
+    AutoGraph& ElementAt(int i) { return (*this)[i]; }
+    const AutoGraph& GetAt(int i) const { return (*this)[i]; }
+    AutoGraph* GetData() noexcept { return items_.data(); }
 
     auto begin() noexcept { return items_.begin(); }
     auto end() noexcept { return items_.end(); }
@@ -41,7 +41,7 @@ public:
     auto end() const noexcept { return items_.end(); }
 
 private:
-    std::vector<CAutoGraph> items_;
+    std::vector<AutoGraph> items_;
 };
 
 } // namespace dorvane::chart

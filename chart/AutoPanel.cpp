@@ -6,7 +6,7 @@
 namespace dorvane::chart
 {
 
-CAutoPanel::TitleSizes CAutoPanel::DrawTitles(DrawDevice& dc, const gdi::RECT& r)
+AutoPanel::TitleSizes AutoPanel::DrawTitles(DrawDevice& dc, const gdi::RECT& r)
 {
     TitleSizes sizes;
     dc.SetTextColor(titleColor_);
@@ -36,7 +36,7 @@ CAutoPanel::TitleSizes CAutoPanel::DrawTitles(DrawDevice& dc, const gdi::RECT& r
     return sizes;
 }
 
-void CAutoPanel::Draw(DrawDevice& dc, const gdi::RECT& c)
+void AutoPanel::Draw(DrawDevice& dc, const gdi::RECT& c)
 {
     const int width = c.right - c.left;
     const int height = c.bottom - c.top;
@@ -105,7 +105,7 @@ void CAutoPanel::Draw(DrawDevice& dc, const gdi::RECT& c)
 
     // The device may not outlive this call.
     pDC_ = nullptr;
-    for (CAutoGraph& g : graphs_)
+    for (AutoGraph& g : graphs_)
         g.pDC_ = nullptr;
 }
 

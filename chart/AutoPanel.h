@@ -8,7 +8,7 @@ namespace dorvane::chart
 {
 
 // The whole control: background, titles and the layout that sizes the plot to its labels.
-class CAutoPanel : public CAutoAxis
+class AutoPanel : public AutoAxis
 {
 public:
     gdi::COLORREF titleColor_ = gdi::RGB(0, 0, 255);

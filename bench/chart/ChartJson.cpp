@@ -182,7 +182,7 @@ void Range(const QJsonObject& root, const char* key, bool& autoFlag, double& lo,
     autoFlag = false;
 }
 
-void Series(const QJsonObject& o, CAutoGraph& g, ChartJsonData& data)
+void Series(const QJsonObject& o, AutoGraph& g, ChartJsonData& data)
 {
     const std::vector<double>* ys = Values(o, "y", data);
     const std::vector<double>* xs = Values(o, "x", data);
@@ -209,10 +209,10 @@ void Series(const QJsonObject& o, CAutoGraph& g, ChartJsonData& data)
     g.yStart_ = Number(o, "yStart", g.yStart_);
     g.yStep_ = Number(o, "yStep", g.yStep_);
     g.color_ = Colour(o, "color", g.color_);
-    g.markerStyle_ = Choice(o, "marker", CAutoGraph::kMarkerNone,
+    g.markerStyle_ = Choice(o, "marker", AutoGraph::kMarkerNone,
                             {"none", "circle", "cross", "plus", "square", "arrow", "bands"});
     g.markerSize_ = Integer(o, "markerSize", g.markerSize_, 0, 100);
-    g.lineType_ = Choice(o, "line", CAutoGraph::kLineStraight, {"none", "straight", "smooth"});
+    g.lineType_ = Choice(o, "line", AutoGraph::kLineStraight, {"none", "straight", "smooth"});
     g.penStyle_ =
         Choice(o, "pen", gdi::PS_SOLID, {"solid", "dash", "dot", "dashdot", "dashdotdot", "null"});
     g.penWidth_ = Integer(o, "penWidth", g.penWidth_, 0, 50);
@@ -228,7 +228,7 @@ void Series(const QJsonObject& o, CAutoGraph& g, ChartJsonData& data)
             k.push_back(e.toInt());
         g.pKinds_ = k.data();
     }
-    if (g.markerStyle_ == CAutoGraph::kMarkerBands && g.pKinds_ == nullptr)
+    if (g.markerStyle_ == AutoGraph::kMarkerBands && g.pKinds_ == nullptr)
     {
         // Bands without kinds take the first colour.
         g.pKinds_ = data.kinds.emplace_back(static_cast<std::size_t>(count), 0).data();
@@ -237,7 +237,7 @@ void Series(const QJsonObject& o, CAutoGraph& g, ChartJsonData& data)
 }
 } // namespace
 
-bool LoadChartJson(const QByteArray& json, CAutoPanel& panel, ChartJsonData& data, QString& error)
+bool LoadChartJson(const QByteArray& json, AutoPanel& panel, ChartJsonData& data, QString& error)
 {
     QJsonParseError parseError{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);

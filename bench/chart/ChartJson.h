@@ -30,5 +30,5 @@ struct ChartJsonData
 //                  "segments": 20, "kinds": [...], "partner": 0 }] }
 // Colours are "#rrggbb" or [r, g, b]; marker, line and pen take a name or a number. Every
 // array must hold at least the series' count. Returns false with a message on any fault.
-bool LoadChartJson(const QByteArray& json, dorvane::chart::CAutoPanel& panel, ChartJsonData& data,
+bool LoadChartJson(const QByteArray& json, dorvane::chart::AutoPanel& panel, ChartJsonData& data,
                    QString& error);

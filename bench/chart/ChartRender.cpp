@@ -40,7 +40,7 @@ int main(int argc, char** argv)
     }
     const QByteArray json = in.readAll();
 
-    CAutoPanel panel;
+    AutoPanel panel;
     ChartJsonData data;
     QString error;
     if (!LoadChartJson(json, panel, data, error))

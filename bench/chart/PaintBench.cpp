@@ -48,7 +48,7 @@ void Report(const char* name, Frames f)
 }
 
 // Paints the chart frames times; the owner's update runs between paints, untimed.
-template <class Update> Frames Time(CAutoCtrl& chart, int frames, Update update)
+template <class Update> Frames Time(AutoCtrl& chart, int frames, Update update)
 {
     Frames f;
     for (int i = 0; i < frames; ++i)
@@ -80,12 +80,12 @@ int main(int argc, char** argv)
 
     // The live chart as the calibration dialog sets it up, at its placeholder's size.
     {
-        CAutoCtrl chart;
+        AutoCtrl chart;
         chart.resize(428, 151);
         chart.style_ = 8;
         chart.yTitle_ = "Код тензодатчика";
         chart.titleColor_ = gdi::RGB(0, 0, 255);
-        chart.zoomButton_ = CAutoCtrl::kZoomLeftButton;
+        chart.zoomButton_ = AutoCtrl::kZoomLeftButton;
         chart.titleFont_ = gdi::LOGFONT{};
         chart.titleFont_.height = -11;
         chart.titleFont_.charSet = gdi::RUSSIAN_CHARSET;
@@ -96,9 +96,9 @@ int main(int argc, char** argv)
         chart.graphs_.SetSize(4);
         for (int s = 0; s < 4; ++s)
         {
-            CAutoGraph& g = chart.graphs_[s];
+            AutoGraph& g = chart.graphs_[s];
             g.color_ = colours[s];
-            g.lineType_ = CAutoGraph::kLineStraight;
+            g.lineType_ = AutoGraph::kLineStraight;
             g.pY_ = arrays[s]->data();
             g.count_ = static_cast<int>(arrays[s]->size());
             g.xStart_ = s == 0 ? 1.0 : 5.0;
@@ -125,7 +125,7 @@ int main(int argc, char** argv)
     // 100,000 points, drawn as one straight polyline.
     {
         constexpr int kPoints = 100'000;
-        CAutoCtrl chart;
+        AutoCtrl chart;
         chart.resize(1000, 600);
         chart.style_ = 15;
         chart.xTitle_ = "Sample";
@@ -134,18 +134,18 @@ int main(int argc, char** argv)
         for (int i = 0; i < kPoints; ++i)
             ys[i] = 1000 * std::sin(i * 0.0005) + 50 * std::sin(i * 0.37) + (i % 7) * 3.0;
         chart.graphs_.SetSize(1);
-        CAutoGraph& g = chart.graphs_[0];
+        AutoGraph& g = chart.graphs_[0];
         g.color_ = gdi::RGB(7, 0, 224);
         g.pY_ = ys.data();
         g.count_ = kPoints;
         g.UpdateAccessors();
         Report("100000 points 1000x600, polyline", Time(chart, largeFrames, [](int) {}));
         // The same with circle markers on every point.
-        chart.graphs_[0].markerStyle_ = CAutoGraph::kMarkerCircle;
+        chart.graphs_[0].markerStyle_ = AutoGraph::kMarkerCircle;
         chart.graphs_[0].markerSize_ = 2;
         Report("100000 points 1000x600, + markers", Time(chart, largeFrames, [](int) {}));
         // Zoomed in on a tenth: most segments fall outside and are clipped.
-        chart.graphs_[0].markerStyle_ = CAutoGraph::kMarkerNone;
+        chart.graphs_[0].markerStyle_ = AutoGraph::kMarkerNone;
         chart.ZoomTo(45000, -800, 55000, 800);
         Report("100000 points 1000x600, zoomed", Time(chart, largeFrames, [](int) {}));
     }

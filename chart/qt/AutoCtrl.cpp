@@ -36,22 +36,22 @@ int ScrollCode(int action)
     switch (action)
     {
     case QAbstractSlider::SliderSingleStepSub:
-        return CAutoCtrl::SB_LINELEFT;
+        return AutoCtrl::SB_LINELEFT;
     case QAbstractSlider::SliderSingleStepAdd:
-        return CAutoCtrl::SB_LINERIGHT;
+        return AutoCtrl::SB_LINERIGHT;
     case QAbstractSlider::SliderPageStepSub:
-        return CAutoCtrl::SB_PAGELEFT;
+        return AutoCtrl::SB_PAGELEFT;
     case QAbstractSlider::SliderPageStepAdd:
-        return CAutoCtrl::SB_PAGERIGHT;
+        return AutoCtrl::SB_PAGERIGHT;
     case QAbstractSlider::SliderMove:
-        return CAutoCtrl::SB_THUMBTRACK;
+        return AutoCtrl::SB_THUMBTRACK;
     default:
         return -1;
     }
 }
 } // namespace
 
-CAutoCtrl::CAutoCtrl(QWidget* parent, int id)
+AutoCtrl::AutoCtrl(QWidget* parent, int id)
     : QWidget(parent), hBar_(new QScrollBar(Qt::Horizontal, this)),
       vBar_(new QScrollBar(Qt::Vertical, this))
 {
@@ -75,9 +75,9 @@ CAutoCtrl::CAutoCtrl(QWidget* parent, int id)
             [this](int action) { OnVScroll(ScrollCode(action), vBar_->sliderPosition()); });
 }
 
-CAutoCtrl::~CAutoCtrl() = default;
+AutoCtrl::~AutoCtrl() = default;
 
-bool CAutoCtrl::Create(const QRect& rect, QWidget* parent, int id)
+bool AutoCtrl::Create(const QRect& rect, QWidget* parent, int id)
 {
     if (parent == nullptr)
         return false; // a child window needs its parent
@@ -91,7 +91,7 @@ bool CAutoCtrl::Create(const QRect& rect, QWidget* parent, int id)
     return true;
 }
 
-bool CAutoCtrl::ReplaceControl(QWidget* placeholder)
+bool AutoCtrl::ReplaceControl(QWidget* placeholder)
 {
     if (placeholder == nullptr || placeholder == this)
         return false;
@@ -115,22 +115,22 @@ bool CAutoCtrl::ReplaceControl(QWidget* placeholder)
     return created;
 }
 
-int CAutoCtrl::ControlId() const
+int AutoCtrl::ControlId() const
 {
     return property(kControlIdProperty).toInt();
 }
 
-void CAutoCtrl::SetControlId(int id)
+void AutoCtrl::SetControlId(int id)
 {
     setProperty(kControlIdProperty, id);
 }
 
-void CAutoCtrl::Invalidate()
+void AutoCtrl::Invalidate()
 {
     update();
 }
 
-QRect CAutoCtrl::ClientRect() const
+QRect AutoCtrl::ClientRect() const
 {
     const int ext = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     const int w = width() - (vBar_->isHidden() ? 0 : ext);
@@ -138,7 +138,7 @@ QRect CAutoCtrl::ClientRect() const
     return QRect(0, 0, std::max(w, 0), std::max(h, 0));
 }
 
-void CAutoCtrl::LayoutScrollBars()
+void AutoCtrl::LayoutScrollBars()
 {
     const int ext = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     const QRect c = ClientRect();
@@ -146,7 +146,7 @@ void CAutoCtrl::LayoutScrollBars()
     vBar_->setGeometry(width() - ext, 0, ext, c.height());
 }
 
-void CAutoCtrl::ShowScrollBar(QScrollBar* bar, bool show)
+void AutoCtrl::ShowScrollBar(QScrollBar* bar, bool show)
 {
     if (bar->isHidden() != show)
         return;
@@ -154,14 +154,14 @@ void CAutoCtrl::ShowScrollBar(QScrollBar* bar, bool show)
     LayoutScrollBars();
 }
 
-void CAutoCtrl::resizeEvent(QResizeEvent* event)
+void AutoCtrl::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     LayoutScrollBars();
     update();
 }
 
-void CAutoCtrl::UpdateDataExtent()
+void AutoCtrl::UpdateDataExtent()
 {
     if (autoX_ || trackX_)
         ComputeRangeX(dataXMin_, dataXMax_);
@@ -170,7 +170,7 @@ void CAutoCtrl::UpdateDataExtent()
     TakeEffectiveRanges();
 }
 
-void CAutoCtrl::UpdateScrollBars()
+void AutoCtrl::UpdateScrollBars()
 {
     ShowScrollBar(hBar_, hScrollEnabled_ && (dataXMax_ > xMax_ || xMin_ > dataXMin_));
     ShowScrollBar(vBar_, vScrollEnabled_ && (dataYMax_ > yMax_ || yMin_ > dataYMin_));
@@ -199,7 +199,7 @@ void CAutoCtrl::UpdateScrollBars()
     }
 }
 
-void CAutoCtrl::PaintPicture()
+void AutoCtrl::PaintPicture()
 {
     const std::lock_guard lock(lock_);
     // Every paint finds its ranges afresh, also after a paint too small for a plot.
@@ -226,7 +226,7 @@ void CAutoCtrl::PaintPicture()
         InvertRectOnPicture(dragStart_, dragEnd_);
 }
 
-void CAutoCtrl::paintEvent(QPaintEvent*)
+void AutoCtrl::paintEvent(QPaintEvent*)
 {
     const std::lock_guard lock(lock_);
     PaintPicture();
@@ -242,7 +242,7 @@ void CAutoCtrl::paintEvent(QPaintEvent*)
             palette().window());
 }
 
-void CAutoCtrl::InvertRectOnPicture(const chart::gdi::POINT& a, const chart::gdi::POINT& b)
+void AutoCtrl::InvertRectOnPicture(const chart::gdi::POINT& a, const chart::gdi::POINT& b)
 {
     if (screen_.isNull())
         return;
@@ -272,13 +272,13 @@ void CAutoCtrl::InvertRectOnPicture(const chart::gdi::POINT& a, const chart::gdi
     }
 }
 
-void CAutoCtrl::InvertDragRect()
+void AutoCtrl::InvertDragRect()
 {
     InvertRectOnPicture(dragStart_, dragEnd_);
     update();
 }
 
-Qt::MouseButton CAutoCtrl::ZoomQtButton() const
+Qt::MouseButton AutoCtrl::ZoomQtButton() const
 {
     switch (zoomButton_)
     {
@@ -304,12 +304,12 @@ void PostMouseEventToParent(QWidget* widget, QMouseEvent* event)
                                 event->modifiers(), event->pointingDevice()));
 }
 
-void CAutoCtrl::ForwardToParent(QMouseEvent* event)
+void AutoCtrl::ForwardToParent(QMouseEvent* event)
 {
     PostMouseEventToParent(this, event);
 }
 
-void CAutoCtrl::mousePressEvent(QMouseEvent* event)
+void AutoCtrl::mousePressEvent(QMouseEvent* event)
 {
     const Qt::MouseButton zoom = ZoomQtButton();
     if (zoom != Qt::NoButton && event->button() == zoom && zoomEnabled_ && !dragging_)
@@ -323,7 +323,7 @@ void CAutoCtrl::mousePressEvent(QMouseEvent* event)
     ForwardToParent(event);
 }
 
-void CAutoCtrl::mouseReleaseEvent(QMouseEvent* event)
+void AutoCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
     const Qt::MouseButton zoom = ZoomQtButton();
     if (zoom != Qt::NoButton && event->button() == zoom && dragging_)
@@ -339,7 +339,7 @@ void CAutoCtrl::mouseReleaseEvent(QMouseEvent* event)
     ForwardToParent(event);
 }
 
-void CAutoCtrl::mouseMoveEvent(QMouseEvent* event)
+void AutoCtrl::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
     const chart::gdi::POINT point{p.x(), p.y()};
@@ -361,7 +361,7 @@ void CAutoCtrl::mouseMoveEvent(QMouseEvent* event)
     ForwardToParent(event);
 }
 
-void CAutoCtrl::mouseDoubleClickEvent(QMouseEvent* event)
+void AutoCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 {
     // Only the left double-click has a meaning; no double-click is passed on or taken as a
     // button press.
@@ -370,7 +370,7 @@ void CAutoCtrl::mouseDoubleClickEvent(QMouseEvent* event)
         OnLButtonDblClk();
 }
 
-void CAutoCtrl::FinishZoom()
+void AutoCtrl::FinishZoom()
 {
     dragging_ = false;
     InvertDragRect();
@@ -386,7 +386,7 @@ void CAutoCtrl::FinishZoom()
         emit Notify(ControlId(), ACN_ZOOMED);
 }
 
-bool CAutoCtrl::ZoomTo(double x1, double y1, double x2, double y2)
+bool AutoCtrl::ZoomTo(double x1, double y1, double x2, double y2)
 {
     if (x1 > x2)
         std::swap(x1, x2);
@@ -425,7 +425,7 @@ bool CAutoCtrl::ZoomTo(double x1, double y1, double x2, double y2)
     return true;
 }
 
-void CAutoCtrl::OnLButtonDblClk()
+void AutoCtrl::OnLButtonDblClk()
 {
     if (xMin_ <= dataXMin_ && dataXMax_ <= xMax_ && yMin_ <= dataYMin_ && dataYMax_ <= yMax_)
         return; // the view already shows all data
@@ -445,7 +445,7 @@ void CAutoCtrl::OnLButtonDblClk()
     }
 }
 
-void CAutoCtrl::OnHScroll(int code, int pos)
+void AutoCtrl::OnHScroll(int code, int pos)
 {
     const double w = xMax_ - xMin_;
     double lo = xMin_, hi = xMax_;
@@ -488,7 +488,7 @@ void CAutoCtrl::OnHScroll(int code, int pos)
     emit Notify(ControlId(), ACN_HSCROLLED);
 }
 
-void CAutoCtrl::OnVScroll(int code, int pos)
+void AutoCtrl::OnVScroll(int code, int pos)
 {
     const double h = yMax_ - yMin_;
     double lo = yMin_, hi = yMax_;

@@ -20,7 +20,7 @@ namespace dorvane::chart::ui
 // the widget's own pixels) to the widget's parent, if any.
 void PostMouseEventToParent(QWidget* widget, QMouseEvent* event);
 
-class CAutoCtrl : public QWidget, public chart::CAutoPanel
+class AutoCtrl : public QWidget, public chart::AutoPanel
 {
     Q_OBJECT
 
@@ -45,8 +45,8 @@ public:
     // Dynamic property holding a widget's control id; ReplaceControl takes the placeholder's.
     static constexpr const char* kControlIdProperty = "controlId";
 
-    explicit CAutoCtrl(QWidget* parent = nullptr, int id = 0);
-    ~CAutoCtrl() override;
+    explicit AutoCtrl(QWidget* parent = nullptr, int id = 0);
+    ~AutoCtrl() override;
 
     // Places the chart in parent at rect with a control id, and shows it.
     bool Create(const QRect& rect, QWidget* parent, int id);

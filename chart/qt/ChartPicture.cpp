@@ -8,10 +8,10 @@
 namespace dorvane::chart::ui
 {
 
-ChartPicture::ChartPicture() : panel_(std::make_unique<chart::CAutoPanel>())
+ChartPicture::ChartPicture() : panel_(std::make_unique<chart::AutoPanel>())
 {
     panel_->style_ =
-        chart::CAutoAxis::kClosedFrame | chart::CAutoAxis::kGridX | chart::CAutoAxis::kGridY;
+        chart::AutoAxis::kClosedFrame | chart::AutoAxis::kGridX | chart::AutoAxis::kGridY;
     // The picture is the buffer: nothing is drawn twice.
     panel_->doubleBuffer_ = false;
     panel_->titleColor_ = chart::gdi::RGB(0, 0, 0);
@@ -25,11 +25,11 @@ void ChartPicture::setSeries(int index, std::span<const double> x, std::span<con
         return;
     if (index >= panel_->graphs_.GetSize())
         panel_->graphs_.SetSize(index + 1);
-    chart::CAutoGraph& g = panel_->graphs_[index];
+    chart::AutoGraph& g = panel_->graphs_[index];
     g.pX_ = x.data();
     g.pY_ = y.data();
     g.count_ = static_cast<int>(std::min(x.size(), y.size()));
-    g.lineType_ = chart::CAutoGraph::kLineNone;
+    g.lineType_ = chart::AutoGraph::kLineNone;
     g.UpdateAccessors();
 }
 
@@ -46,17 +46,17 @@ void ChartPicture::setSeriesMarker(int index, Marker marker, int size, int penWi
 {
     if (index < 0 || index >= panel_->graphs_.GetSize())
         return;
-    chart::CAutoGraph& g = panel_->graphs_[index];
+    chart::AutoGraph& g = panel_->graphs_[index];
     switch (marker)
     {
     case Marker::None:
-        g.markerStyle_ = chart::CAutoGraph::kMarkerNone;
+        g.markerStyle_ = chart::AutoGraph::kMarkerNone;
         break;
     case Marker::Circle:
-        g.markerStyle_ = chart::CAutoGraph::kMarkerCircle;
+        g.markerStyle_ = chart::AutoGraph::kMarkerCircle;
         break;
     case Marker::Square:
-        g.markerStyle_ = chart::CAutoGraph::kMarkerSquare;
+        g.markerStyle_ = chart::AutoGraph::kMarkerSquare;
         break;
     }
     g.markerSize_ = size;

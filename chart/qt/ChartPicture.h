@@ -10,7 +10,7 @@
 
 namespace dorvane::chart
 {
-class CAutoPanel;
+class AutoPanel;
 }
 
 namespace dorvane::chart::ui
@@ -48,7 +48,7 @@ public:
     QImage toImage(QSize size) const;
 
 private:
-    std::unique_ptr<chart::CAutoPanel> panel_;
+    std::unique_ptr<chart::AutoPanel> panel_;
 };
 
 } // namespace dorvane::chart::ui

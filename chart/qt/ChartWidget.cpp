@@ -15,7 +15,7 @@ constexpr int kStableBack = 0;
 constexpr int kUnstableBack = 2;
 } // namespace
 
-ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent), chart_(new CAutoCtrl(this))
+ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent), chart_(new AutoCtrl(this))
 {
     // The chart covers the whole widget and paints every pixel of it, so neither is erased
     // first. The chart is not marked opaque: Qt would then take it for all of this widget and
@@ -26,18 +26,18 @@ ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent), chart_(new CAutoCtr
     setMouseTracking(true);
     chart_->setGeometry(rect());
     chart_->show();
-    connect(chart_, &CAutoCtrl::Notify, this,
+    connect(chart_, &AutoCtrl::Notify, this,
             [this](int, int code)
             {
                 switch (code)
                 {
-                case CAutoCtrl::ACN_ZOOMED:
+                case AutoCtrl::ACN_ZOOMED:
                     emit zoomed();
                     break;
-                case CAutoCtrl::ACN_HSCROLLED:
+                case AutoCtrl::ACN_HSCROLLED:
                     emit scrolled(Qt::Horizontal);
                     break;
-                case CAutoCtrl::ACN_VSCROLLED:
+                case AutoCtrl::ACN_VSCROLLED:
                     emit scrolled(Qt::Vertical);
                     break;
                 default:
@@ -54,7 +54,7 @@ void ChartWidget::setSeries(int index, std::span<const double> values, double xS
         return;
     if (index >= chart_->graphs_.GetSize())
         chart_->graphs_.SetSize(index + 1);
-    chart::CAutoGraph& g = chart_->graphs_[index];
+    chart::AutoGraph& g = chart_->graphs_[index];
     g.pX_ = nullptr;
     g.pY_ = values.data();
     g.count_ = static_cast<int>(values.size());
@@ -81,7 +81,7 @@ int ChartWidget::seriesCount() const
 
 std::span<const double> ChartWidget::seriesValues(int index) const
 {
-    const chart::CAutoGraph& g = chart_->graphs_[index];
+    const chart::AutoGraph& g = chart_->graphs_[index];
     return {g.pY_, static_cast<std::size_t>(g.count_)};
 }
 
@@ -143,29 +143,29 @@ int ChartWidget::titlePixelSize() const
 void ChartWidget::setClosedFrame(bool closed)
 {
     if (closed)
-        chart_->style_ |= chart::CAutoAxis::kClosedFrame;
+        chart_->style_ |= chart::AutoAxis::kClosedFrame;
     else
-        chart_->style_ &= ~CAutoAxis::kClosedFrame;
+        chart_->style_ &= ~AutoAxis::kClosedFrame;
     update();
 }
 
 bool ChartWidget::closedFrame() const
 {
-    return (chart_->style_ & chart::CAutoAxis::kClosedFrame) != 0;
+    return (chart_->style_ & chart::AutoAxis::kClosedFrame) != 0;
 }
 
 void ChartWidget::setZoomButton(Qt::MouseButton button)
 {
     chart_->zoomEnabled_ = button == Qt::LeftButton || button == Qt::RightButton;
     chart_->zoomButton_ =
-        button == Qt::LeftButton ? CAutoCtrl::kZoomLeftButton : CAutoCtrl::kZoomRightButton;
+        button == Qt::LeftButton ? AutoCtrl::kZoomLeftButton : AutoCtrl::kZoomRightButton;
 }
 
 Qt::MouseButton ChartWidget::zoomButton() const
 {
     if (!chart_->zoomEnabled_)
         return Qt::NoButton;
-    return chart_->zoomButton_ == CAutoCtrl::kZoomLeftButton ? Qt::LeftButton : Qt::RightButton;
+    return chart_->zoomButton_ == AutoCtrl::kZoomLeftButton ? Qt::LeftButton : Qt::RightButton;
 }
 
 void ChartWidget::resizeEvent(QResizeEvent* event)

@@ -9,7 +9,7 @@
 namespace dorvane::chart::ui
 {
 
-class CAutoCtrl;
+class AutoCtrl;
 
 // A live plot of a few series against a running sample number: set each series' values and
 // colour, the background and the axis titles; the user zooms with a dragged box, scrolls with
@@ -75,7 +75,7 @@ protected:
 private:
     void forwardToParent(QMouseEvent* event);
 
-    CAutoCtrl* chart_;
+    AutoCtrl* chart_;
 };
 
 } // namespace dorvane::chart::ui

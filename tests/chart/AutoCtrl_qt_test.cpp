@@ -73,20 +73,20 @@ protected:
         parent.resize(500, 400);
         // Qt hands moves without a button only to widgets that track the mouse.
         parent.setMouseTracking(true);
-        chart = new CAutoCtrl(&parent, kChartId);
+        chart = new AutoCtrl(&parent, kChartId);
         chart->setGeometry(20, 10, 400, 300);
         chart->style_ = 8;
-        chart->zoomButton_ = CAutoCtrl::kZoomLeftButton;
+        chart->zoomButton_ = AutoCtrl::kZoomLeftButton;
         for (int i = 0; i <= 10; ++i)
             values.push_back(i);
         chart->graphs_.SetSize(1);
-        CAutoGraph& g = chart->graphs_[0];
+        AutoGraph& g = chart->graphs_[0];
         g.pY_ = values.data();
         g.count_ = static_cast<int>(values.size());
         g.xStart_ = 0;
         g.xStep_ = 1;
         g.UpdateAccessors();
-        QObject::connect(chart, &CAutoCtrl::Notify,
+        QObject::connect(chart, &AutoCtrl::Notify,
                          [this](int id, int code) { notes.emplace_back(id, code); });
         parent.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&parent));
@@ -112,7 +112,7 @@ protected:
 
     AppFirst app;
     RecordingParent parent;
-    CAutoCtrl* chart;
+    AutoCtrl* chart;
     std::vector<double> values;
     std::vector<std::pair<int, int>> notes;
 };
@@ -146,7 +146,7 @@ TEST_F(AutoCtrlTest, ZoomBoxZoomsOnlyWhenBigEnough)
     // A good box: from (2, 8) to (6, 3) in data units.
     Drag(At(2, 8), At(6, 3));
     ASSERT_EQ(notes.size(), 1u);
-    EXPECT_EQ(notes[0], std::make_pair(kChartId, CAutoCtrl::ACN_ZOOMED));
+    EXPECT_EQ(notes[0], std::make_pair(kChartId, AutoCtrl::ACN_ZOOMED));
     EXPECT_FALSE(chart->autoX_);
     EXPECT_FALSE(chart->autoY_);
     const double px = (chart->xMax_ - chart->xMin_) / (chart->rect_.right - chart->rect_.left);
@@ -261,21 +261,21 @@ TEST_F(AutoCtrlTest, ScrollBarsStepByWholeTicks)
         double dataMin = 0, dataMax = 10;
     };
     const Case cases[] = {
-        {true, CAutoCtrl::SB_LINELEFT, 0, 3, 7, 2, 6, true},
-        {true, CAutoCtrl::SB_PAGELEFT, 0, 0.5, 4.5, 0, 4, true},
-        {true, CAutoCtrl::SB_LINELEFT, 0, 0, 4, 0, 4, false}, // at the edge of the data
-        {true, CAutoCtrl::SB_LINERIGHT, 0, 6, 10, 6, 10, false},
-        {true, CAutoCtrl::SB_PAGERIGHT, 0, 3, 7, 4, 8, true},
-        {true, CAutoCtrl::SB_THUMBTRACK, 2, 5, 9, 2, 6, true},
-        {true, CAutoCtrl::SB_THUMBTRACK, 9, 3, 7, 6, 10, true}, // held at the data's end
-        {true, 7, 0, 3, 7, 3, 7, false},                        // other codes do nothing
+        {true, AutoCtrl::SB_LINELEFT, 0, 3, 7, 2, 6, true},
+        {true, AutoCtrl::SB_PAGELEFT, 0, 0.5, 4.5, 0, 4, true},
+        {true, AutoCtrl::SB_LINELEFT, 0, 0, 4, 0, 4, false}, // at the edge of the data
+        {true, AutoCtrl::SB_LINERIGHT, 0, 6, 10, 6, 10, false},
+        {true, AutoCtrl::SB_PAGERIGHT, 0, 3, 7, 4, 8, true},
+        {true, AutoCtrl::SB_THUMBTRACK, 2, 5, 9, 2, 6, true},
+        {true, AutoCtrl::SB_THUMBTRACK, 9, 3, 7, 6, 10, true}, // held at the data's end
+        {true, 7, 0, 3, 7, 3, 7, false},                       // other codes do nothing
         // At an edge where min + width does not give back max exactly.
-        {true, CAutoCtrl::SB_LINELEFT, 0, 0.2, 0.9, 0.2, 0.9, false, 0.2, 1.5},
-        {true, CAutoCtrl::SB_LINERIGHT, 0, 0.2, 0.9, 0.2, 0.9, false, -1, 0.9},
-        {false, CAutoCtrl::SB_LINEUP, 0, 7, 11, 8, 12, true}, // may leave the data behind
-        {false, CAutoCtrl::SB_LINEDOWN, 0, 0, 4, -1, 3, true},
-        {false, CAutoCtrl::SB_THUMBTRACK, 1, 3, 7, 5, 9, true},
-        {false, CAutoCtrl::SB_THUMBTRACK, 9, 3, 7, 0, 4, true}, // top never below data min + h
+        {true, AutoCtrl::SB_LINELEFT, 0, 0.2, 0.9, 0.2, 0.9, false, 0.2, 1.5},
+        {true, AutoCtrl::SB_LINERIGHT, 0, 0.2, 0.9, 0.2, 0.9, false, -1, 0.9},
+        {false, AutoCtrl::SB_LINEUP, 0, 7, 11, 8, 12, true}, // may leave the data behind
+        {false, AutoCtrl::SB_LINEDOWN, 0, 0, 4, -1, 3, true},
+        {false, AutoCtrl::SB_THUMBTRACK, 1, 3, 7, 5, 9, true},
+        {false, AutoCtrl::SB_THUMBTRACK, 9, 3, 7, 0, 4, true}, // top never below data min + h
     };
     for (const Case& c : cases)
     {
@@ -300,7 +300,7 @@ TEST_F(AutoCtrlTest, ScrollBarsStepByWholeTicks)
             ASSERT_EQ(notes.size(), 1u);
             EXPECT_EQ(notes[0].first, kChartId);
             EXPECT_EQ(notes[0].second,
-                      c.horizontal ? CAutoCtrl::ACN_HSCROLLED : CAutoCtrl::ACN_VSCROLLED);
+                      c.horizontal ? AutoCtrl::ACN_HSCROLLED : AutoCtrl::ACN_VSCROLLED);
             EXPECT_FALSE(c.horizontal ? chart->autoX_ : chart->autoY_);
             EXPECT_DOUBLE_EQ(c.horizontal ? chart->manualXMin_ : chart->manualYMin_, c.wantMin);
         }
@@ -365,17 +365,17 @@ TEST_F(AutoCtrlTest, UnusedMouseEventsReachTheParentUnchanged)
         bool forwarded;
     };
     const Case cases[] = {
-        {CAutoCtrl::kZoomLeftButton, true, QEvent::MouseButtonPress, Qt::RightButton, true},
-        {CAutoCtrl::kZoomLeftButton, true, QEvent::MouseButtonRelease, Qt::RightButton, true},
-        {CAutoCtrl::kZoomLeftButton, true, QEvent::MouseButtonPress, Qt::LeftButton, false},
-        {CAutoCtrl::kZoomLeftButton, true, QEvent::MouseButtonDblClick, Qt::LeftButton, false},
-        {CAutoCtrl::kZoomLeftButton, false, QEvent::MouseButtonPress, Qt::LeftButton, true},
-        {CAutoCtrl::kZoomLeftButton, false, QEvent::MouseButtonRelease, Qt::LeftButton, true},
-        {CAutoCtrl::kZoomRightButton, true, QEvent::MouseButtonPress, Qt::LeftButton, true},
-        {CAutoCtrl::kZoomRightButton, true, QEvent::MouseButtonRelease, Qt::LeftButton, true},
-        {CAutoCtrl::kZoomRightButton, true, QEvent::MouseButtonPress, Qt::RightButton, false},
-        {CAutoCtrl::kZoomRightButton, true, QEvent::MouseButtonDblClick, Qt::LeftButton, false},
-        {CAutoCtrl::kZoomRightButton, true, QEvent::MouseMove, Qt::NoButton, true},
+        {AutoCtrl::kZoomLeftButton, true, QEvent::MouseButtonPress, Qt::RightButton, true},
+        {AutoCtrl::kZoomLeftButton, true, QEvent::MouseButtonRelease, Qt::RightButton, true},
+        {AutoCtrl::kZoomLeftButton, true, QEvent::MouseButtonPress, Qt::LeftButton, false},
+        {AutoCtrl::kZoomLeftButton, true, QEvent::MouseButtonDblClick, Qt::LeftButton, false},
+        {AutoCtrl::kZoomLeftButton, false, QEvent::MouseButtonPress, Qt::LeftButton, true},
+        {AutoCtrl::kZoomLeftButton, false, QEvent::MouseButtonRelease, Qt::LeftButton, true},
+        {AutoCtrl::kZoomRightButton, true, QEvent::MouseButtonPress, Qt::LeftButton, true},
+        {AutoCtrl::kZoomRightButton, true, QEvent::MouseButtonRelease, Qt::LeftButton, true},
+        {AutoCtrl::kZoomRightButton, true, QEvent::MouseButtonPress, Qt::RightButton, false},
+        {AutoCtrl::kZoomRightButton, true, QEvent::MouseButtonDblClick, Qt::LeftButton, false},
+        {AutoCtrl::kZoomRightButton, true, QEvent::MouseMove, Qt::NoButton, true},
     };
     const QPoint p(57, 43); // chart pixels; the chart sits at (20, 10) of the parent
     for (const Case& c : cases)
@@ -406,7 +406,7 @@ TEST_F(AutoCtrlTest, UnusedMouseEventsReachTheParentUnchanged)
     }
 
     // Moves during a drag are passed on as well.
-    chart->zoomButton_ = CAutoCtrl::kZoomLeftButton;
+    chart->zoomButton_ = AutoCtrl::kZoomLeftButton;
     chart->zoomEnabled_ = true;
     chart->dragging_ = false;
     parent.seen.clear();
@@ -424,7 +424,7 @@ TEST_F(AutoCtrlTest, ReplaceControlTakesThePlaceholdersPlace)
     auto* layout = new QVBoxLayout(&dialog);
     auto* top = new QLabel(QStringLiteral("top"));
     QPointer<QLabel> placeholder = new QLabel(QStringLiteral("LeftPane"));
-    placeholder->setProperty(CAutoCtrl::kControlIdProperty, 1040);
+    placeholder->setProperty(AutoCtrl::kControlIdProperty, 1040);
     layout->addWidget(top);
     layout->addWidget(placeholder);
     dialog.resize(300, 200);
@@ -432,7 +432,7 @@ TEST_F(AutoCtrlTest, ReplaceControlTakesThePlaceholdersPlace)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     const QRect where = placeholder->geometry();
 
-    auto* replacement = new CAutoCtrl;
+    auto* replacement = new AutoCtrl;
     EXPECT_TRUE(replacement->ReplaceControl(placeholder));
     EXPECT_TRUE(placeholder.isNull());
     EXPECT_EQ(replacement->parentWidget(), &dialog);
@@ -442,7 +442,7 @@ TEST_F(AutoCtrlTest, ReplaceControlTakesThePlaceholdersPlace)
     EXPECT_TRUE(replacement->isVisible());
 
     // Nothing to replace: nothing happens.
-    CAutoCtrl orphanChart;
+    AutoCtrl orphanChart;
     QLabel orphan;
     EXPECT_FALSE(orphanChart.ReplaceControl(&orphan));
     EXPECT_FALSE(orphanChart.ReplaceControl(nullptr));

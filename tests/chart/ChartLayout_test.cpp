@@ -15,12 +15,12 @@ using Kind = RecordingDevice::Kind;
 struct Chart
 {
     std::vector<double> y{0.3, 4, 9.6, 7};
-    CAutoPanel panel;
+    AutoPanel panel;
     Chart()
     {
         panel.doubleBuffer_ = false;
         panel.graphs_.SetSize(1);
-        CAutoGraph& g = panel.graphs_[0];
+        AutoGraph& g = panel.graphs_[0];
         g.pY_ = y.data();
         g.count_ = static_cast<int>(y.size());
         g.xStart_ = 100;
@@ -47,7 +47,7 @@ TEST(ChartLayout, LabelsFitBesideAndBelowThePlot)
         Chart chart;
         RecordingDevice dc(500, 300);
         chart.panel.Draw(dc, c);
-        const CAutoPanel& p = chart.panel;
+        const AutoPanel& p = chart.panel;
         const gdi::RECT r = p.rect_;
         ASSERT_FALSE(gdi::IsRectEmpty(r));
         dc.SelectFont(p.labelFont_);
@@ -101,7 +101,7 @@ TEST(ChartLayout, TitlesTakeTheirHeight)
     titled.panel.Draw(b, {0, 0, 400, 300});
     b.SelectFont(titled.panel.titleFont_);
     const int h = b.GetTextMetrics().tmHeight;
-    const CAutoPanel& t = titled.panel;
+    const AutoPanel& t = titled.panel;
     EXPECT_EQ(plain.panel.rect_.bottom - t.rect_.bottom, h);
     EXPECT_EQ(t.rect_.left - plain.panel.rect_.left, h);
 
@@ -204,7 +204,7 @@ TEST(ChartLayout, PlotMarginsFollowFontsStyleAndTitles)
         }
         RecordingDevice dc(400, 300);
         chart.panel.Draw(dc, {0, 0, 400, 300});
-        const CAutoPanel& p = chart.panel;
+        const AutoPanel& p = chart.panel;
         EXPECT_EQ(p.titleGap_, 4);
         EXPECT_EQ(p.edgeGap_, 2);
         EXPECT_EQ(p.tickOut_, 1);

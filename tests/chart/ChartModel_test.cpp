@@ -10,10 +10,10 @@ using namespace dorvane::chart;
 namespace
 {
 // Adds a series the way the calibration dialog does: grow the list, fill the new last element.
-CAutoGraph& AddSeries(CAutoAxis& axis, const std::vector<double>& y)
+AutoGraph& AddSeries(AutoAxis& axis, const std::vector<double>& y)
 {
     axis.graphs_.SetSize(axis.graphs_.GetSize() + 1);
-    CAutoGraph& g = axis.graphs_[axis.graphs_.GetSize() - 1];
+    AutoGraph& g = axis.graphs_[axis.graphs_.GetSize() - 1];
     g.pY_ = y.data();
     g.count_ = static_cast<int>(y.size());
     g.UpdateAccessors();
@@ -25,7 +25,7 @@ struct Range
     double min, max;
 };
 
-Range RangeY(CAutoAxis& axis)
+Range RangeY(AutoAxis& axis)
 {
     axis.yRangeDone_ = false;
     Range r{};
@@ -33,7 +33,7 @@ Range RangeY(CAutoAxis& axis)
     return r;
 }
 
-Range RangeX(CAutoAxis& axis)
+Range RangeX(AutoAxis& axis)
 {
     axis.xRangeDone_ = false;
     Range r{};
@@ -59,7 +59,7 @@ TEST(ChartRange, AutomaticRangesFollowTheData)
     };
     for (const Case& c : cases)
     {
-        CAutoAxis axis;
+        AutoAxis axis;
         AddSeries(axis, *c.y);
         const Range r = RangeY(axis);
         EXPECT_NEAR(r.min, c.min, 1e-9);
@@ -71,9 +71,9 @@ TEST(ChartRange, AutomaticRangesFollowTheData)
 
 TEST(ChartRange, GeneratedXAndDigits)
 {
-    CAutoAxis axis;
+    AutoAxis axis;
     const std::vector<double> y(15, 1.0);
-    CAutoGraph& g = AddSeries(axis, y);
+    AutoGraph& g = AddSeries(axis, y);
     g.xStart_ = 1;
     g.xStep_ = 1;
     const Range r = RangeX(axis);
@@ -82,7 +82,7 @@ TEST(ChartRange, GeneratedXAndDigits)
 
     // Fewer digits allow only a coarser relative range.
     const std::vector<double> close{1000.0, 1000.2};
-    CAutoAxis coarse;
+    AutoAxis coarse;
     coarse.yDigits_ = 2;
     AddSeries(coarse, close);
     const Range c = RangeY(coarse);
@@ -95,22 +95,22 @@ TEST(ChartRange, SeriesWithoutPointsLeaveTheRangeOfAnEmptyChart)
     const std::vector<double> band{100};
     const std::vector<double> data{1, 2, 3};
 
-    auto addEmpty = [&](CAutoAxis& a)
+    auto addEmpty = [&](AutoAxis& a)
     {
-        CAutoGraph& g = AddSeries(a, y);
+        AutoGraph& g = AddSeries(a, y);
         g.count_ = 0;
     };
-    auto addBand = [&](CAutoAxis& a)
+    auto addBand = [&](AutoAxis& a)
     {
-        CAutoGraph& g = AddSeries(a, band);
-        g.markerStyle_ = CAutoGraph::kMarkerBands;
+        AutoGraph& g = AddSeries(a, band);
+        g.markerStyle_ = AutoGraph::kMarkerBands;
     };
 
-    CAutoAxis none, empties, bands;
+    AutoAxis none, empties, bands;
     addEmpty(empties);
     addEmpty(empties);
     addBand(bands);
-    for (CAutoAxis* axis : {&none, &empties, &bands})
+    for (AutoAxis* axis : {&none, &empties, &bands})
     {
         for (const Range& r : {RangeX(*axis), RangeY(*axis)})
         {
@@ -120,7 +120,7 @@ TEST(ChartRange, SeriesWithoutPointsLeaveTheRangeOfAnEmptyChart)
     }
 
     // Beside real data they change nothing.
-    CAutoAxis mixed;
+    AutoAxis mixed;
     addBand(mixed);
     AddSeries(mixed, data);
     addEmpty(mixed);
@@ -132,8 +132,8 @@ TEST(ChartRange, SeriesWithoutPointsLeaveTheRangeOfAnEmptyChart)
 TEST(ChartRange, ComputedOncePerPaintAndFlagsShared)
 {
     std::vector<double> y{1, 2, 3};
-    CAutoAxis axis;
-    CAutoGraph& g = AddSeries(axis, y);
+    AutoAxis axis;
+    AutoGraph& g = AddSeries(axis, y);
     Range r = RangeY(axis);
     y[2] = 30;
     axis.ComputeRangeY(r.min, r.max); // still the same paint
@@ -143,19 +143,19 @@ TEST(ChartRange, ComputedOncePerPaintAndFlagsShared)
     // The axis hands its flags to every series it ranges: log10 of 10 ... 1000 is 1 ... 3.
     const std::vector<double> decades{10, 100, 1000};
     g.pY_ = decades.data();
-    axis.flags_ = CAutoCoordObject::kLogY;
+    axis.flags_ = AutoCoordObject::kLogY;
     r = RangeY(axis);
-    EXPECT_EQ(axis.graphs_[0].flags_, CAutoCoordObject::kLogY);
+    EXPECT_EQ(axis.graphs_[0].flags_, AutoCoordObject::kLogY);
     EXPECT_DOUBLE_EQ(r.min, 1);
     EXPECT_DOUBLE_EQ(r.max, 3);
 
     // Polar: angle in x, radius in y.
     const std::vector<double> angles{0, M_PI / 2, M_PI};
     const std::vector<double> radii{2, 3, 1};
-    CAutoAxis polar;
-    CAutoGraph& p = AddSeries(polar, radii);
+    AutoAxis polar;
+    AutoGraph& p = AddSeries(polar, radii);
     p.pX_ = angles.data();
-    polar.flags_ = CAutoCoordObject::kPolar;
+    polar.flags_ = AutoCoordObject::kPolar;
     const Range px = RangeX(polar);
     const Range py = RangeY(polar);
     EXPECT_NEAR(px.min, -1, 1e-12);
@@ -166,7 +166,7 @@ TEST(ChartRange, ComputedOncePerPaintAndFlagsShared)
 
 TEST(ChartMapping, CartesianEndsAndRounding)
 {
-    CAutoCoordObject o;
+    AutoCoordObject o;
     o.rect_ = {10, 20, 110, 70}; // 100 columns, 50 rows
     o.xMin_ = 0;
     o.xMax_ = 99;
@@ -180,11 +180,11 @@ TEST(ChartMapping, CartesianEndsAndRounding)
     EXPECT_EQ(o.Row(7, 48), 20);
     EXPECT_EQ(o.Row(0, 23.5), 45); // halves round down, i.e. toward the bottom
     // Far-off and undefined values stay representable.
-    EXPECT_EQ(o.Column(1e300, 0), CAutoCoordObject::kPixelLimit);
-    EXPECT_EQ(o.Column(NAN, 0), -CAutoCoordObject::kPixelLimit);
+    EXPECT_EQ(o.Column(1e300, 0), AutoCoordObject::kPixelLimit);
+    EXPECT_EQ(o.Column(NAN, 0), -AutoCoordObject::kPixelLimit);
 
     // Polar: angle and radius; the radius along the angle's direction.
-    o.flags_ = CAutoCoordObject::kPolar;
+    o.flags_ = AutoCoordObject::kPolar;
     o.BindMapping();
     EXPECT_EQ(o.Column(M_PI / 2, 99), 10);
     EXPECT_EQ(o.Row(M_PI / 2, 48), 20);
@@ -200,7 +200,7 @@ TEST(ChartMapping, CartesianEndsAndRounding)
 TEST(ChartSeries, ReadersFollowTheOwnersFields)
 {
     std::vector<double> ys{4, 5, 6};
-    CAutoGraph g;
+    AutoGraph g;
     g.count_ = 3;
     g.xStart_ = 1;
     g.xStep_ = 0.5;
@@ -217,7 +217,7 @@ TEST(ChartSeries, ReadersFollowTheOwnersFields)
     g.pY_ = nullptr;
     g.yStart_ = 100;
     g.yStep_ = 10;
-    g.flags_ = CAutoCoordObject::kLogX | CAutoCoordObject::kLogY;
+    g.flags_ = AutoCoordObject::kLogX | AutoCoordObject::kLogY;
     g.autoX_ = false;
     g.UpdateAccessors();
     EXPECT_TRUE(g.autoX_);
@@ -227,21 +227,21 @@ TEST(ChartSeries, ReadersFollowTheOwnersFields)
 
 TEST(ChartSeries, ListKeepsSeriesByValueWithInitialValues)
 {
-    CAutoPanel panel;
+    AutoPanel panel;
     EXPECT_EQ(panel.style_, 0u); // open frame until the owner chooses
     EXPECT_EQ(panel.labelFont_.height, -11);
     EXPECT_EQ(panel.titleFont_.height, -13);
 
     const std::vector<double> y{1, 2};
-    CAutoGraph& first = AddSeries(panel, y);
+    AutoGraph& first = AddSeries(panel, y);
     first.color_ = gdi::RGB(255, 0, 0);
     panel.graphs_.SetSize(5); // may relocate: use indices, never kept pointers
     EXPECT_EQ(panel.graphs_[0].color_, gdi::RGB(255, 0, 0));
     EXPECT_EQ(panel.graphs_[0].pY_, y.data()); // the owner's array, not a copy
-    const CAutoGraph& added = panel.graphs_[4];
+    const AutoGraph& added = panel.graphs_[4];
     EXPECT_EQ(added.count_, 0);
     EXPECT_EQ(added.xEnd_, 100);
-    EXPECT_EQ(added.lineType_, CAutoGraph::kLineStraight);
+    EXPECT_EQ(added.lineType_, AutoGraph::kLineStraight);
     EXPECT_EQ(added.segments_, 20);
     EXPECT_EQ(added.markerSize_, 4);
     EXPECT_EQ(added.X(3), 3); // accessors bound on construction

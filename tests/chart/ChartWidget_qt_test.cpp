@@ -91,9 +91,9 @@ TEST(ChartWidgetTest, DrawsWhatTheChartWindowDrawsWithTheSameSettings)
         widget.setBackground(stable ? ChartWidget::Background::Stable
                                     : ChartWidget::Background::Unstable);
 
-        CAutoCtrl direct;
+        AutoCtrl direct;
         direct.resize(kLiveSize);
-        direct.style_ = CAutoAxis::kClosedFrame;
+        direct.style_ = AutoAxis::kClosedFrame;
         direct.yTitle_ = "Код тензодатчика";
         direct.titleFont_ = gdi::LOGFONT{};
         direct.titleFont_.height = -11;
@@ -106,7 +106,7 @@ TEST(ChartWidgetTest, DrawsWhatTheChartWindowDrawsWithTheSameSettings)
             const double xStep = s == 0 ? 1.0 : 10.0 / 9;
             widget.setSeries(s, *arrays[s], xStart, xStep);
             widget.setSeriesColor(s, kColours[s]);
-            CAutoGraph& g = direct.graphs_[s];
+            AutoGraph& g = direct.graphs_[s];
             g.pY_ = arrays[s]->data();
             g.count_ = static_cast<int>(arrays[s]->size());
             g.xStart_ = xStart;
@@ -148,8 +148,8 @@ TEST(ChartPictureTest, DrawsWhatThePanelDrawsWithTheSameSettings)
     picture.setSeriesColor(1, QColor(200, 0, 0));
     picture.setSeriesMarker(1, ChartPicture::Marker::Square, 8, 2);
 
-    CAutoPanel panel;
-    panel.style_ = CAutoAxis::kClosedFrame | CAutoAxis::kGridX | CAutoAxis::kGridY;
+    AutoPanel panel;
+    panel.style_ = AutoAxis::kClosedFrame | AutoAxis::kGridX | AutoAxis::kGridY;
     panel.doubleBuffer_ = false;
     panel.xTitle_ = "Вес, г";
     panel.yTitle_ = "Расхождение, г";
@@ -164,11 +164,11 @@ TEST(ChartPictureTest, DrawsWhatThePanelDrawsWithTheSameSettings)
         const std::vector<double>* y;
         gdi::COLORREF color;
         int marker;
-    } series[] = {{&found, gdi::RGB(0, 70, 200), CAutoGraph::kMarkerCircle},
-                  {&left, gdi::RGB(200, 0, 0), CAutoGraph::kMarkerSquare}};
+    } series[] = {{&found, gdi::RGB(0, 70, 200), AutoGraph::kMarkerCircle},
+                  {&left, gdi::RGB(200, 0, 0), AutoGraph::kMarkerSquare}};
     for (const auto& s : series)
     {
-        CAutoGraph g;
+        AutoGraph g;
         g.pX_ = x.data();
         g.pY_ = s.y->data();
         g.count_ = static_cast<int>(x.size());
@@ -176,7 +176,7 @@ TEST(ChartPictureTest, DrawsWhatThePanelDrawsWithTheSameSettings)
         g.markerStyle_ = s.marker;
         g.markerSize_ = 8;
         g.penWidth_ = 2;
-        g.lineType_ = CAutoGraph::kLineNone;
+        g.lineType_ = AutoGraph::kLineNone;
         g.UpdateAccessors();
         panel.graphs_.Add(g);
     }
@@ -205,7 +205,7 @@ protected:
         for (int i = 0; i <= 10; ++i)
             values.push_back(i);
         widget->setSeries(0, values, 0, 1);
-        chart = widget->findChild<CAutoCtrl*>();
+        chart = widget->findChild<AutoCtrl*>();
         parent.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&parent));
         chart->PaintPicture();
@@ -225,7 +225,7 @@ protected:
     AppFirst app;
     RecordingParent parent;
     ChartWidget* widget;
-    CAutoCtrl* chart;
+    AutoCtrl* chart;
     std::vector<double> values;
 };
 } // namespace

@@ -23,7 +23,7 @@ constexpr gdi::COLORREF kWhite = gdi::RGB(255, 255, 255);
 struct Walker
 {
     RecordingDevice dc{200, 100};
-    CAutoCoordObject o;
+    AutoCoordObject o;
     Walker()
     {
         o.rect_ = {10, 10, 110, 60};
@@ -49,10 +49,10 @@ void ExpectOp(const RecordingDevice::Op& op, Kind kind, int x1, int y1, int x2, 
 }
 
 // A series drawn on its own with data units as pixels of a 401 x 401 plot over 0 ... 4.
-CAutoGraph SeriesOnPlot(RecordingDevice& dc, const std::vector<double>& x,
-                        const std::vector<double>& y)
+AutoGraph SeriesOnPlot(RecordingDevice& dc, const std::vector<double>& x,
+                       const std::vector<double>& y)
 {
-    CAutoGraph g;
+    AutoGraph g;
     g.pX_ = x.data();
     g.pY_ = y.data();
     g.count_ = static_cast<int>(x.size());
@@ -69,7 +69,7 @@ gdi::POINT End(const RecordingDevice::Op& op)
 {
     return {op.x2, op.y2};
 }
-gdi::POINT At(const CAutoGraph& g, double x, double y)
+gdi::POINT At(const AutoGraph& g, double x, double y)
 {
     return {g.Column(x, y), g.Row(x, y)};
 }
@@ -81,7 +81,7 @@ constexpr gdi::COLORREF kGridColor = gdi::RGB(191, 191, 191);
 struct FramedPanel
 {
     std::vector<double> y{0, 10, 5};
-    CAutoPanel panel;
+    AutoPanel panel;
     RecordingDevice dc{300, 200};
     explicit FramedPanel(unsigned style)
     {
@@ -181,20 +181,20 @@ TEST(Markers, ShapesAroundInsidePoints)
         std::vector<std::pair<Kind, std::array<int, 4>>> ops; // for the point at (100, 200)
     };
     const Case cases[] = {
-        {CAutoGraph::kMarkerCircle, {{Kind::Ellipse, {96, 196, 105, 205}}}},
-        {CAutoGraph::kMarkerDiagonalCross,
+        {AutoGraph::kMarkerCircle, {{Kind::Ellipse, {96, 196, 105, 205}}}},
+        {AutoGraph::kMarkerDiagonalCross,
          {{Kind::MoveTo, {96, 196, 96, 196}},
           {Kind::LineTo, {96, 196, 105, 205}},
           {Kind::MoveTo, {104, 196, 104, 196}},
           {Kind::LineTo, {104, 196, 95, 205}}}},
-        {CAutoGraph::kMarkerUprightCross,
+        {AutoGraph::kMarkerUprightCross,
          {{Kind::MoveTo, {100, 196, 100, 196}},
           {Kind::LineTo, {100, 196, 100, 205}},
           {Kind::MoveTo, {96, 200, 96, 200}},
           {Kind::LineTo, {96, 200, 105, 200}}}},
-        {CAutoGraph::kMarkerSquare, {{Kind::Rectangle, {96, 196, 105, 205}}}},
-        {CAutoGraph::kMarkerArrow, {{Kind::Ellipse, {96, 196, 105, 205}}}}, // no partner
-        {CAutoGraph::kMarkerNone, {}},
+        {AutoGraph::kMarkerSquare, {{Kind::Rectangle, {96, 196, 105, 205}}}},
+        {AutoGraph::kMarkerArrow, {{Kind::Ellipse, {96, 196, 105, 205}}}}, // no partner
+        {AutoGraph::kMarkerNone, {}},
     };
     // Point 1 lies outside and gets no marker.
     const std::vector<double> x{1, 5};
@@ -203,7 +203,7 @@ TEST(Markers, ShapesAroundInsidePoints)
     {
         SCOPED_TRACE(c.style);
         RecordingDevice dc(401, 401);
-        CAutoGraph g = SeriesOnPlot(dc, x, y);
+        AutoGraph g = SeriesOnPlot(dc, x, y);
         g.markerStyle_ = c.style;
         g.DrawMarkers();
         ASSERT_EQ(dc.ops.size(), c.ops.size());
@@ -219,8 +219,8 @@ TEST(Markers, SizeFourIsANineByNineCircle)
 {
     RecordingDevice dc(401, 401);
     const std::vector<double> x{1}, y{2};
-    CAutoGraph g = SeriesOnPlot(dc, x, y);
-    g.markerStyle_ = CAutoGraph::kMarkerCircle;
+    AutoGraph g = SeriesOnPlot(dc, x, y);
+    g.markerStyle_ = AutoGraph::kMarkerCircle;
     dc.SelectPen(gdi::SolidPen(kRed));
     dc.SelectBrush(gdi::kNullBrush);
     g.DrawMarkers();
@@ -238,12 +238,12 @@ TEST(Markers, ArrowToThePartner)
     RecordingDevice dc(401, 401);
     const std::vector<double> x{1, 2, 3}, y{1, 1, 1};
     const std::vector<double> py{3, 1.02, 1.1}; // far above, within the marker, near
-    CAutoGraph partner;
+    AutoGraph partner;
     partner.pY_ = py.data();
     partner.pX_ = x.data();
     partner.count_ = 3;
-    CAutoGraph g = SeriesOnPlot(dc, x, y);
-    g.markerStyle_ = CAutoGraph::kMarkerArrow;
+    AutoGraph g = SeriesOnPlot(dc, x, y);
+    g.markerStyle_ = AutoGraph::kMarkerArrow;
     g.pPartner_ = &partner;
     g.DrawMarkers();
     const auto lines = dc.OpsOf(Kind::LineTo);
@@ -266,16 +266,16 @@ TEST(Markers, ArrowToThePartner)
 
 TEST(Markers, BandsAndTheirOverlaps)
 {
-    CAutoAxis axis;
+    AutoAxis axis;
     const std::vector<double> from{1, 2, 7, -3}, to{3, 5, 8, -1};
     const std::vector<int> kinds{0, 1, 9, 0};
     axis.graphs_.SetSize(1);
-    CAutoGraph& band = axis.graphs_[0];
+    AutoGraph& band = axis.graphs_[0];
     band.pX_ = from.data();
     band.pY_ = to.data();
     band.pKinds_ = kinds.data();
     band.count_ = 4;
-    band.markerStyle_ = CAutoGraph::kMarkerBands;
+    band.markerStyle_ = AutoGraph::kMarkerBands;
     band.UpdateAccessors();
     axis.autoX_ = axis.autoY_ = false;
     axis.manualXMax_ = 10;
@@ -287,14 +287,14 @@ TEST(Markers, BandsAndTheirOverlaps)
     axis.DrawPlot(dc, plot);
     const int row = 30;
     auto col = [](double v) { return 50 + static_cast<int>(v * 10); };
-    EXPECT_EQ(dc.Pixel(col(1.5), row), CAutoGraph::kBandColor0);
-    EXPECT_EQ(dc.Pixel(col(2.5), row), CAutoGraph::kBandOverlapColor);
-    EXPECT_EQ(dc.Pixel(col(4), row), CAutoGraph::kBandColor1);
-    EXPECT_EQ(dc.Pixel(col(7.5), row), CAutoGraph::kBandColorOther);
+    EXPECT_EQ(dc.Pixel(col(1.5), row), AutoGraph::kBandColor0);
+    EXPECT_EQ(dc.Pixel(col(2.5), row), AutoGraph::kBandOverlapColor);
+    EXPECT_EQ(dc.Pixel(col(4), row), AutoGraph::kBandColor1);
+    EXPECT_EQ(dc.Pixel(col(7.5), row), AutoGraph::kBandColorOther);
     EXPECT_EQ(dc.Pixel(col(6), row), kWhite);
     EXPECT_EQ(dc.Pixel(col(0.5), row), kWhite); // the band left of the plot is not drawn
     // Bands cover the plot's full height and stop at its columns.
-    EXPECT_EQ(dc.CountPixels(CAutoGraph::kBandOverlapColor, {0, 0, 200, 100}),
+    EXPECT_EQ(dc.CountPixels(AutoGraph::kBandOverlapColor, {0, 0, 200, 100}),
               (col(3) - 1 - col(2)) * (plot.bottom - plot.top));
     EXPECT_EQ(dc.Pixel(col(2.5), plot.top - 2), RecordingDevice::kBlank);
 }
@@ -303,7 +303,7 @@ TEST(SmoothCurve, ExplicitFormForIncreasingX)
 {
     RecordingDevice dc(401, 401);
     const std::vector<double> x{0, 1, 3, 4}, y{0, 1, 0, 1};
-    CAutoGraph g = SeriesOnPlot(dc, x, y);
+    AutoGraph g = SeriesOnPlot(dc, x, y);
     const int n = 4;
     g.segments_ = n;
     g.DrawSmooth();
@@ -342,7 +342,7 @@ TEST(SmoothCurve, ParametricFormWhenXTurnsBack)
 {
     RecordingDevice dc(401, 401);
     const std::vector<double> x{1, 2, 2, 3}, y{0, 1, 2, 3};
-    CAutoGraph g = SeriesOnPlot(dc, x, y);
+    AutoGraph g = SeriesOnPlot(dc, x, y);
     const int n = 5;
     g.segments_ = n;
     g.DrawSmooth();
@@ -373,22 +373,22 @@ TEST(SmoothCurve, LineTypeAndPointCountChooseTheDrawing)
         std::size_t seriesLines;
     };
     const Case cases[] = {
-        {CAutoGraph::kLineSmooth, 3, 2},      // too few points: straight
-        {CAutoGraph::kLineSmooth, 4, 3 * 20}, // smooth, 20 pieces an interval
-        {CAutoGraph::kLineStraight, 4, 3},    {CAutoGraph::kLineNone, 4, 0},
-        {CAutoGraph::kLineStraight, 1, 0}, // one point: marker only
+        {AutoGraph::kLineSmooth, 3, 2},      // too few points: straight
+        {AutoGraph::kLineSmooth, 4, 3 * 20}, // smooth, 20 pieces an interval
+        {AutoGraph::kLineStraight, 4, 3},    {AutoGraph::kLineNone, 4, 0},
+        {AutoGraph::kLineStraight, 1, 0}, // one point: marker only
     };
     const std::vector<double> y{1, 3, 2, 4};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.lineType << " x" << c.count);
-        CAutoAxis axis;
+        AutoAxis axis;
         axis.graphs_.SetSize(1);
-        CAutoGraph& g = axis.graphs_[0];
+        AutoGraph& g = axis.graphs_[0];
         g.pY_ = y.data();
         g.count_ = c.count;
         g.lineType_ = c.lineType;
-        g.markerStyle_ = CAutoGraph::kMarkerSquare;
+        g.markerStyle_ = AutoGraph::kMarkerSquare;
         g.color_ = kRed;
         g.UpdateAccessors();
         axis.autoX_ = axis.autoY_ = false;
@@ -424,7 +424,7 @@ TEST(Frame, StyleBitsChooseFrameTicksAndGrid)
     {
         SCOPED_TRACE(c.style);
         const FramedPanel f(c.style);
-        const CAutoPanel& panel = f.panel;
+        const AutoPanel& panel = f.panel;
         const RecordingDevice& dc = f.dc;
         const gdi::RECT r = panel.rect_;
         ASSERT_FALSE(gdi::IsRectEmpty(r));
@@ -466,9 +466,9 @@ TEST(Frame, TickMarksGridAndLabelsSitAtTheirOffsets)
     for (unsigned style : {3u, 15u})
     {
         SCOPED_TRACE(style);
-        const bool mirror = style & CAutoAxis::kMirrorTicks;
+        const bool mirror = style & AutoAxis::kMirrorTicks;
         const FramedPanel f(style);
-        const CAutoPanel& panel = f.panel;
+        const AutoPanel& panel = f.panel;
         const RecordingDevice& dc = f.dc;
         const gdi::RECT r = panel.rect_;
         ASSERT_EQ(panel.tickLen_, 3);
@@ -526,7 +526,7 @@ TEST(SegmentWalker, NonFiniteValuesBreakTheLine)
     const std::vector<double> x{0, 0.5, 1, 2, 3, 4};
     const std::vector<double> y{1, nan, 2, 3, inf, 1};
     RecordingDevice dc(401, 401);
-    CAutoGraph g = SeriesOnPlot(dc, x, y);
+    AutoGraph g = SeriesOnPlot(dc, x, y);
     g.DrawPolyline();
     std::vector<gdi::POINT> moves, lines;
     for (const auto& op : dc.ops)
@@ -539,7 +539,7 @@ TEST(SegmentWalker, NonFiniteValuesBreakTheLine)
     EXPECT_EQ(moves, (std::vector<gdi::POINT>{At(g, 0, 1), At(g, 1, 2), At(g, 4, 1)}));
     EXPECT_EQ(lines, (std::vector<gdi::POINT>{At(g, 2, 3)}));
 
-    CAutoAxis axis;
+    AutoAxis axis;
     axis.graphs_.SetSize(1);
     axis.graphs_[0].pY_ = y.data();
     axis.graphs_[0].count_ = static_cast<int>(y.size());
