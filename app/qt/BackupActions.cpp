@@ -5,6 +5,7 @@
 #include "app/Language.h"
 #include "app/qt/RecordCompareDialog.h"
 #include "link/HartLink.h"
+#include "widgets/Question.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -60,14 +61,8 @@ void SetRussianLabels(QFileDialog& dialog, const char* accept)
 
 bool AskYesNo(QWidget* parent, const QString& question)
 {
-    QMessageBox box(QMessageBox::Question, QGuiApplication::applicationDisplayName(), question,
-                    QMessageBox::NoButton, parent);
-    QPushButton* yes = box.addButton(BackupActions::tr("Да"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(BackupActions::tr("Нет"), QMessageBox::NoRole);
-    box.setDefaultButton(no);
-    box.setEscapeButton(no);
-    box.exec();
-    return box.clickedButton() == yes;
+    return widgets::AskYesNo(parent, QGuiApplication::applicationDisplayName(), question,
+                             BackupActions::tr("Да"), BackupActions::tr("Нет"));
 }
 
 QString DefaultSaveFile(QWidget* parent, const QString& suggested)

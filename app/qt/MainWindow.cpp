@@ -166,7 +166,7 @@ QStringList JobLines(const std::vector<link::JobReport>& jobs)
 MainWindow::MainWindow(link::HartLink& link, LinkWatcher& watcher, MainWindowOptions options,
                        QWidget* parent)
     : QDialog(parent), link_(link), watcher_(watcher), options_(std::move(options)),
-      layout_(*this, "MainWindow",
+      layout_(*this, staticMetaObject.className(),
               [this](const widgets::TemplateLayout::Placed& p) { return Room(p); }),
       lostPort_(options_.byIdFolder.toStdString())
 {

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -282,7 +283,16 @@ void Tour::AddBackupSteps()
             {
                 if (!SaveFileDialog(dialog, QStringLiteral("file-save-backup")))
                     return false;
+                // Never over a file that is there already (a backup of an earlier tour, or a
+                // technician's own): the next free name beside it.
                 backupFile_ = dialog->selectedFiles().value(0);
+                const QFileInfo suggested(backupFile_);
+                for (int n = 2; QFileInfo::exists(backupFile_); ++n)
+                    backupFile_ = suggested.dir().filePath(QStringLiteral("%1-%2.%3")
+                                                               .arg(suggested.completeBaseName())
+                                                               .arg(n)
+                                                               .arg(suggested.suffix()));
+                dialog->selectFile(backupFile_);
                 // QFileDialog's accept, which takes the selected file.
                 static_cast<QDialog*>(dialog)->accept();
                 return true;
@@ -519,6 +529,16 @@ void Tour::AddCalibrationSteps()
                 dialog->accept();
                 return true;
             }
+            if (clicked_ && ModalOf<QFileDialog>() != nullptr)
+            {
+                // The technician was kept from an earlier run, so the question is not asked:
+                // pictured as it would come up, the save dialog left for the next step.
+                calib::ui::TechnicianDialog asked({}, {}, &window_);
+                asked.show();
+                const bool saved = Save(&asked, QStringLiteral("technician"));
+                asked.close();
+                return saved;
+            }
             if (auto* dialog = ModalOf<calib::ui::CalibDialog>(); dialog != nullptr && !clicked_)
             {
                 ClickLater(ButtonOf(dialog, calib::ui::calib_ids::kCertificate));
@@ -664,9 +684,12 @@ void Tour::Finish(bool ok)
     std::fflush(stdout);
     std::fflush(stderr);
     emit finished(ok);
-    // Whatever is open (a dialog, the progress wait) ends with the main window.
+    // Whatever is open (a dialog, the progress wait) ends with the main window; and again
+    // while the program runs on, for a box that a rejected dialog opened on its way out.
     QMetaObject::invokeMethod(
         &window_, [this] { window_.EndNow(); }, Qt::QueuedConnection);
+    connect(&ticker_, &QTimer::timeout, &window_, [this] { window_.EndNow(); });
+    ticker_.start();
 }
 
 bool Tour::Save(QWidget* widget, const QString& name)

@@ -155,7 +155,7 @@ QString Shown(const char* format, double value)
 CalibDialog::CalibDialog(link::HartLink& link, const calib::CalibrationSettings& settings,
                          LogWriter log, QWidget* parent, int tickMs)
     : QDialog(parent), link_(link), settings_(settings), log_(std::move(log)),
-      layout_(*this, "CalibDialog",
+      layout_(*this, staticMetaObject.className(),
               [this](const widgets::TemplateLayout::Placed& p) { return Room(p); })
 {
     setWindowTitle(tr(" Градуировка"));

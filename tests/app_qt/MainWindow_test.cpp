@@ -19,6 +19,7 @@
 #include "link/HartLink.h"
 #include "sim/SimulatedGauge.h"
 #include "support/LinkUnderTest.h"
+#include "support/WindowTexts.h"
 #include "widgets/ControlIds.h"
 
 #include <QApplication>
@@ -839,6 +840,10 @@ TEST_P(MainWindowInLanguage, Pictures)
     SaveShot(window.get(), "MainWindow_identify" + suffix);
     Control<QTabWidget>(window.get(), MainWindow::kTabId)->setCurrentIndex(1);
     SaveShot(window.get(), "MainWindow_setup" + suffix);
+    if (GetParam() == Language::English)
+    {
+        EXPECT_EQ(CyrillicWindowTexts(window.get()).join(" | ").toStdString(), "");
+    }
     const QRect inside(QPoint(0, 0), window->size());
     const QList<QWidget*> controls = window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (QWidget* child : controls)

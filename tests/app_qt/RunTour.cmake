@@ -11,7 +11,10 @@
 #   log-pipe    a named pipe nobody reads where the event log should be (it stays a pipe);
 #   lock-kept   the log's lock kept by another process all along, and a settings file with a
 #               sigma multiplier, a weight and a polling address that make no sense (each is
-#               said once in the log, as is the missing lock).
+#               said once in the log, as is the missing lock);
+#   second-run  a whole tour first in the same home folder: its backup is there under the
+#               name the second tour is offered (kept as it was: the second saves beside it)
+#               and the technician is already known (the question is not asked again).
 
 if(NOT LANG)
   set(LANG ru)
@@ -47,6 +50,18 @@ elseif(FAULTS STREQUAL "lock-kept")
   # itself, so it meets the lock as another process's.
   set(keeper flock "${log}.lock")
   file(MAKE_DIRECTORY "${WORK}/home/Documents/Dorvane/changes.jsonl")
+elseif(FAULTS STREQUAL "second-run")
+  execute_process(
+    COMMAND "${DORVANE}" --tour "${WORK}/first" --lang ${LANG}
+    RESULT_VARIABLE first_status
+    OUTPUT_QUIET ERROR_VARIABLE first_err
+    TIMEOUT 240)
+  if(NOT first_status EQUAL 0)
+    message(FATAL_ERROR "the first tour ended with ${first_status}: ${first_err}")
+  endif()
+  file(GLOB first_backups "${WORK}/home/Documents/Dorvane/backups/*.json")
+  list(GET first_backups 0 first_backup)
+  file(SHA256 "${first_backup}" first_backup_hash)
 elseif(FAULTS)
   message(FATAL_ERROR "unknown FAULTS ${FAULTS}")
 endif()
@@ -86,6 +101,13 @@ endforeach()
 file(GLOB backups "${WORK}/home/Documents/Dorvane/backups/*.json")
 if(NOT backups)
   message(FATAL_ERROR "the tour's backup is not in ${WORK}/home/Documents/Dorvane/backups")
+endif()
+if(FAULTS STREQUAL "second-run")
+  list(LENGTH backups count)
+  file(SHA256 "${first_backup}" hash_after)
+  if(NOT count EQUAL 2 OR NOT hash_after STREQUAL first_backup_hash)
+    message(FATAL_ERROR "the second tour did not save beside the first backup: ${backups}")
+  endif()
 endif()
 
 if(FAULTS STREQUAL "log-pipe")

@@ -18,6 +18,7 @@
 #include "sim/GaugePhysics.h"
 #include "sim/SimulatedGauge.h"
 #include "support/LinkUnderTest.h"
+#include "support/WindowTexts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -913,6 +914,7 @@ TEST_F(DialogOnGauge, EveryTextWholeInEitherLanguage)
         if (language == Language::English)
         {
             EXPECT_EQ(shown.windowTitle(), " Calibration");
+            EXPECT_EQ(CyrillicWindowTexts(&shown).join(" | ").toStdString(), "");
             const QString shots = qEnvironmentVariable("DORVANE_SHOT_DIR");
             if (!shots.isEmpty() && QDir().mkpath(shots))
                 shown.grab().save(QDir(shots).filePath(QStringLiteral("CalibDialog_en.png")));
