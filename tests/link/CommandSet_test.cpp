@@ -408,3 +408,43 @@ TEST(DeviceImage, OpenDefaultsResetIdentityAndFirstLiveReadingsOnly)
     EXPECT_EQ(image.params.gasDensity, 1.5f);
 }
 } // namespace
+
+// Which requests change the gauge (never given up after refusals) and which stay queued when
+// the reads are dropped: every command the program sends, and the numbers around the range.
+TEST(HartCommandKinds, WritesAndWhatADropOfReadsKeeps)
+{
+    struct Case
+    {
+        int command;
+        bool write;
+        bool keptOnDrop;
+    };
+    const Case cases[] = {
+        {HartCommand::ReadUniqueIdentifier, false, false},
+        {HartCommand::WritePollingAddress, true, false},
+        {HartCommand::ReadMessage, false, false},
+        {HartCommand::ReadTagDescriptorDate, false, false},
+        {HartCommand::ReadTransducerInfo, false, false},
+        {HartCommand::ReadDeviceInfo, false, false},
+        {HartCommand::ReadFinalAssemblyNumber, false, false},
+        {HartCommand::WriteMessage, true, false},
+        {150, false, false},
+        {HartCommand::ReadLiveReadings, false, false},
+        {HartCommand::WriteCalibrationBlock, true, true},
+        {HartCommand::ReadCalibrationBlock, false, false},
+        {HartCommand::WriteCalibrationPoint, true, true},
+        {HartCommand::ReadCalibrationPoint, false, false},
+        {HartCommand::WriteDeviceParams, true, true},
+        {HartCommand::ReadDeviceParams, false, false},
+        {HartCommand::BeginPointWrites, true, true},
+        {161, false, false},
+        {162, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        const auto command = static_cast<std::uint8_t>(c.command);
+        EXPECT_EQ(HartCommand::IsWriteCommand(command), c.write);
+        EXPECT_EQ(HartCommand::IsKeptWhenReadsDropped(command), c.keptOnDrop);
+    }
+}
