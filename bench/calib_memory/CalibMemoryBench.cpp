@@ -118,15 +118,6 @@ protected:
     }
 };
 
-void End(pid_t pid)
-{
-    if (pid <= 0)
-        return;
-    kill(pid, SIGTERM);
-    int status = 0;
-    waitpid(pid, &status, 0);
-}
-
 int Usage()
 {
     std::fprintf(stderr, "usage: dorvane-calib-memory-bench [--hours H] [--warmup-minutes M] "

@@ -5,7 +5,9 @@
 
 #include <spawn.h>
 #include <string>
+#include <csignal>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h> // environ (g++ defines _GNU_SOURCE)
 #include <vector>
 
@@ -28,4 +30,14 @@ inline pid_t Spawn(const std::vector<std::string>& command,
     if (posix_spawn(&child, argv[0], actions, nullptr, argv.data(), envp.data()) != 0)
         return -1;
     return child;
+}
+
+// Ends a program Spawn started (SIGTERM) and waits for it; nothing for a pid <= 0.
+inline void End(pid_t child)
+{
+    if (child <= 0)
+        return;
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
 }

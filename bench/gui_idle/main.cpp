@@ -78,15 +78,6 @@ std::map<std::string, ThreadLook> LookAt(pid_t pid)
     return threads;
 }
 
-void End(pid_t child)
-{
-    if (child <= 0)
-        return;
-    kill(child, SIGTERM);
-    int status = 0;
-    waitpid(child, &status, 0);
-}
-
 long CountOf(const std::string& text, const std::string& what)
 {
     long count = 0;
