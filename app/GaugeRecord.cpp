@@ -90,11 +90,7 @@ QString Text(const std::string& ascii)
     return QString::fromStdString(ascii);
 }
 
-struct ParamField
-{
-    const char* name;
-    float link::DeviceParams::*member;
-};
+using ParamField = RecordFloat<link::DeviceParams>;
 
 const ParamField kParamFields[] = {
     {"displacerDiameter", &link::DeviceParams::displacerDiameter},
@@ -138,11 +134,7 @@ const BlockByte kBlockBytes[] = {
     {"calibYear", &link::CalibrationBlock::calibYear},
 };
 
-struct BlockFloat
-{
-    const char* name;
-    float link::CalibrationBlock::*member;
-};
+using BlockFloat = RecordFloat<link::CalibrationBlock>;
 
 const BlockFloat kBlockFloats[] = {
     {"maxDiscrepancy", &link::CalibrationBlock::maxDiscrepancy},
@@ -157,11 +149,7 @@ const BlockFloat kBlockFloats[] = {
     {"auxValue2", &link::CalibrationBlock::auxValue2},
 };
 
-struct PointFloat
-{
-    const char* name;
-    float link::DevicePoint::*member;
-};
+using PointFloat = RecordFloat<link::DevicePoint>;
 
 const PointFloat kPointFloats[] = {
     {"strainCode", &link::DevicePoint::strainCode},
@@ -819,6 +807,21 @@ link::ImageParts WholeRecordParts(const link::DeviceImage& image)
 std::string GaugeIdText(const link::DeviceIdentity& identity)
 {
     return HexBytes(identity.deviceId, 3);
+}
+
+std::span<const RecordFloat<link::DeviceParams>> ParamFloats()
+{
+    return kParamFields;
+}
+
+std::span<const RecordFloat<link::CalibrationBlock>> BlockFloats()
+{
+    return kBlockFloats;
+}
+
+std::span<const RecordFloat<link::DevicePoint>> PointFloats()
+{
+    return kPointFloats;
 }
 
 } // namespace dorvane::app

@@ -32,6 +32,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -162,5 +163,16 @@ link::ImageParts WholeRecordParts(const link::DeviceImage& image);
 
 // "01 92 05"
 std::string GaugeIdText(const link::DeviceIdentity& identity);
+
+// The floats of each part under the record's names, in the record's order: what a record
+// holds of the parameters, the calibration block and a point.
+template <class Part> struct RecordFloat
+{
+    const char* name;
+    float Part::*member;
+};
+std::span<const RecordFloat<link::DeviceParams>> ParamFloats();
+std::span<const RecordFloat<link::CalibrationBlock>> BlockFloats();
+std::span<const RecordFloat<link::DevicePoint>> PointFloats();
 
 } // namespace dorvane::app

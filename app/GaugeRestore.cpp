@@ -9,10 +9,9 @@ namespace dorvane::app
 
 namespace
 {
-template <class Struct, std::size_t N>
-std::optional<RecordProblem>
-FirstNotFinite(const Struct& values, const std::string& prefix,
-               const std::pair<const char*, float Struct::*> (&fields)[N])
+template <class Part>
+std::optional<RecordProblem> FirstNotFinite(const Part& values, const std::string& prefix,
+                                            std::span<const RecordFloat<Part>> fields)
 {
     for (const auto& [name, member] : fields)
         if (!std::isfinite(values.*member))
@@ -21,36 +20,6 @@ FirstNotFinite(const Struct& values, const std::string& prefix,
                 "\"" + prefix + name + "\" не является конечным числом, прибор его не примет"};
     return std::nullopt;
 }
-
-const std::pair<const char*, float link::DeviceParams::*> kParams[] = {
-    {"displacerDiameter", &link::DeviceParams::displacerDiameter},
-    {"displacerMass", &link::DeviceParams::displacerMass},
-    {"displacerLength", &link::DeviceParams::displacerLength},
-    {"liquidDensity", &link::DeviceParams::liquidDensity},
-    {"gasDensity", &link::DeviceParams::gasDensity},
-    {"level0Weight", &link::DeviceParams::level0Weight},
-    {"level100Weight", &link::DeviceParams::level100Weight},
-};
-
-const std::pair<const char*, float link::CalibrationBlock::*> kBlock[] = {
-    {"maxDiscrepancy", &link::CalibrationBlock::maxDiscrepancy},
-    {"blockReserved", &link::CalibrationBlock::blockReserved},
-    {"K0", &link::CalibrationBlock::K0},
-    {"K1", &link::CalibrationBlock::K1},
-    {"K2", &link::CalibrationBlock::K2},
-    {"K3", &link::CalibrationBlock::K3},
-    {"K4", &link::CalibrationBlock::K4},
-    {"auxValue0", &link::CalibrationBlock::auxValue0},
-    {"auxValue1", &link::CalibrationBlock::auxValue1},
-    {"auxValue2", &link::CalibrationBlock::auxValue2},
-};
-
-const std::pair<const char*, float link::DevicePoint::*> kPoint[] = {
-    {"strainCode", &link::DevicePoint::strainCode},
-    {"tempCode", &link::DevicePoint::tempCode},
-    {"weight", &link::DevicePoint::weight},
-    {"pointReserved", &link::DevicePoint::pointReserved},
-};
 } // namespace
 
 bool SameGauge(const link::DeviceIdentity& a, const link::DeviceIdentity& b)
@@ -71,15 +40,15 @@ std::string GaugeNameText(const link::DeviceImage& image, bool tagKnown)
 std::optional<RecordProblem> RestoreProblem(const GaugeRecord& record, bool calibration)
 {
     const link::DeviceImage& image = record.image;
-    if (auto problem = FirstNotFinite(image.params, "params.", kParams))
+    if (auto problem = FirstNotFinite(image.params, "params.", ParamFloats()))
         return problem;
     if (!calibration)
         return std::nullopt;
-    if (auto problem = FirstNotFinite(image.calibration, "calibration.", kBlock))
+    if (auto problem = FirstNotFinite(image.calibration, "calibration.", BlockFloats()))
         return problem;
     for (int i = 0; i < image.calibration.pointCount && i < link::kPointCapacity; ++i)
-        if (auto problem =
-                FirstNotFinite(image.points[i], "points[" + std::to_string(i) + "].", kPoint))
+        if (auto problem = FirstNotFinite(image.points[i], "points[" + std::to_string(i) + "].",
+                                          PointFloats()))
             return problem;
     return std::nullopt;
 }
