@@ -32,6 +32,8 @@
 #include "app/qt/SimulatedGaugeMode.h"
 #include "link/HartLink.h"
 
+#include "dorvane_version.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -273,7 +275,9 @@ int RunProgram(HartLink& link, const QCommandLineParser& parser, WindowNotices& 
 int main(int argc, char* argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("dorvane"));
-    QCoreApplication::setApplicationVersion(QString::fromStdString(GetProgramVersion()));
+    // --version gives the whole version, as the package and the client do; the log, the title
+    // and the about box keep their "0.5" (GetProgramVersion).
+    QCoreApplication::setApplicationVersion(QStringLiteral(DORVANE_VERSION_STRING));
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);

@@ -4,6 +4,8 @@
 #include "sim/ControlLine.h"
 #include "sim/SimulatedGauge.h"
 
+#include "dorvane_version.h"
+
 #include <cerrno>
 #include <charconv>
 #include <csignal>
@@ -22,12 +24,14 @@ using namespace dorvane::sim;
 namespace
 {
 constexpr const char* kUsage =
-    "usage: dorvane-gauge-sim [--link PATH] [--paced] [--turnaround MS]\n"
-    "                         [--gauge \"ADDRESS DEVICE_ID [TAG [MESSAGE]]\"]...\n"
+    "Usage: dorvane-gauge-sim [--link PATH] [--paced] [--turnaround MS] [--gauge WORDS]...\n"
+    "  or:  dorvane-gauge-sim --help | --version\n"
     "  --link PATH       also make a symbolic link PATH to the pseudo-terminal\n"
     "  --paced           send replies at 1200 baud, 11 bits a character\n"
     "  --turnaround MS   wait MS milliseconds before each reply (default 0)\n"
     "  --gauge WORDS     another gauge on the line, as the control line \"gauge add WORDS\"\n"
+    "                    (WORDS: \"ADDRESS DEVICE_ID [TAG [MESSAGE]]\")\n"
+    "  --help, --version  print this text, or the version, and end\n"
     "The first line printed is the serial device to open. Control lines on standard input;\n"
     "\"help\" lists them. Ends on \"quit\", SIGINT, SIGTERM or SIGHUP.\n";
 
@@ -93,6 +97,11 @@ int main(int argc, char** argv)
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
     {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0)
+    {
+        std::printf("dorvane-gauge-sim %s\n", DORVANE_VERSION_STRING);
         return 0;
     }
     std::string error;
