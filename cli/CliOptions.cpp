@@ -5,6 +5,8 @@
 #include "link/FrameLimits.h"
 #include "link/TextFormat.h"
 
+#include "dorvane_docs.h"
+
 #include <QCommandLineParser>
 #include <QHash>
 
@@ -16,8 +18,7 @@ namespace dorvane::cli
 {
 
 const char* const kCliUsage =
-    "Usage: dorvane-cli [--port PATH | --port-number N] [--address A] [--wait SECONDS]\n"
-    "                   [--lang ru|en] COMMAND\n"
+    "Usage: dorvane-cli [OPTIONS] COMMAND [ARGUMENTS]\n"
     "\n"
     "Commands:\n"
     "  identify            connect and print the gauge's identity and texts\n"
@@ -34,7 +35,8 @@ const char* const kCliUsage =
     "  set-address N       give the gauge the polling address N (0..63) and reconnect\n"
     "  backup FILE         read everything and save it in FILE (the format dump prints);\n"
     "                      refused when a part could not be read\n"
-    "  compare FILE [FILE2]  compare a backup with the connected gauge (or with FILE2) and\n"
+    "  compare FILE [FILE2]\n"
+    "                      compare a backup with the connected gauge (or with FILE2) and\n"
     "                      list every field that differs\n"
     "  restore FILE [--calibration] [--clone]\n"
     "                      write the parameters and the message of a backup into the gauge,\n"
@@ -51,23 +53,28 @@ const char* const kCliUsage =
     "                      before and after the work; needs no gauge. The technician and\n"
     "                      the place are asked once on standard input, then kept\n"
     "\n"
-    "Options (before or after the command; \"--\" ends them, e.g. write-message -- -TEXT):\n"
+    "Options (before or after the command; -- ends them, as in write-message -- -TEXT):\n"
     "  --port PATH         serial device to open (/dev/ttyUSB0, /dev/serial/by-id/..., a pty)\n"
     "  --port-number N     port by its saved number (1 = /dev/ttyS0, 1001 = /dev/ttyUSB0,\n"
-    "                      2001 = /dev/ttyACM0; see docs/serial-ports.md)\n"
+    "                      2001 = /dev/ttyACM0; see serial-ports.md below)\n"
     "  --address A         polling address the gauge answers at, 0..63\n"
     "  --wait SECONDS      give up when the gauge has not answered for this long (default 30)\n"
     "  --lang ru|en        language of the status texts and the link's messages on stderr\n"
     "                      (default: English for an English locale, Russian otherwise);\n"
     "                      the JSON on stdout and the event log are the same in both\n"
     "  --calibration, --clone  see restore\n"
-    "  --help, --version\n"
+    "  --help, --version   print this text, or the version, and end\n"
     "\n"
     "Without --port or --port-number the port saved by the desktop program is used; without\n"
     "--address its saved polling address (0 when the saved one is not 0..63). Neither is\n"
     "changed by this tool.\n"
     "Results go to stdout as JSON, status texts to stderr, frames to the event log\n"
     "(Documents/Dorvane/dorvane.log).\n"
+    "\n"
+    "Documents:\n"
+    "  " DORVANE_PACKAGE_DOC_DIR "/docs/client.md        the whole of this client\n"
+    "  " DORVANE_PACKAGE_DOC_DIR "/docs/serial-ports.md  port numbers, permissions\n"
+    "\n"
     "Exit status:\n"
     "  0    success: everything printed was read from the gauge in this connection\n"
     "  1    bad usage or input file (a backup that is not one: not JSON, another format\n"

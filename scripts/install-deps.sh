@@ -11,6 +11,7 @@ PACKAGES="
   fonts-dejavu-core fonts-liberation poppler-utils
   xvfb xauth libxcb1-dev
   locales-all
+  help2man lintian appstream man-db bsdextrautils
 "
 
 missing=""
