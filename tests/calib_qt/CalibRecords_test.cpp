@@ -4,7 +4,6 @@
 // line a new reading, closed whole however the dialog ends.
 
 #include "app/SettingsStore.h"
-#include "support/IsolatedTestApp.h"
 #include "calib/CalibrationSettings.h"
 #include "calib/qt/CalibDialog.h"
 #include "calib/qt/CalibDialogIds.h"
@@ -15,6 +14,7 @@
 #include "link/HartLink.h"
 #include "link/TextFormat.h"
 #include "sim/SimulatedGauge.h"
+#include "support/IsolatedTestApp.h"
 #include "support/LinkUnderTest.h"
 
 #include <QApplication>
@@ -262,8 +262,10 @@ TEST_F(RecordsOnGauge, CertificateOfAConfirmedSaveWithTheCalibrationFoundAtOpeni
     Answerer again("", "");
     Certificate()->click();
     EXPECT_EQ(again.technicianAsked, 0);
-    EXPECT_EQ(SettingsStore::ProgramSettings().ReadSettingText(kCertificateTechnicianValue),
-              "Петров П. П.");
+    std::vector<SettingCorrection> corrections;
+    EXPECT_EQ(
+        SettingsStore::ProgramSettings().ReadSettingText(kCertificateTechnicianValue, corrections),
+        "Петров П. П.");
 }
 
 // A save the gauge refused or did not keep offers no certificate.
