@@ -82,18 +82,7 @@ for signal in TERM HUP INT; do
     done
     grep -qF "Technician's name" "$work/err" || fail "SIG$signal: the technician was not asked"
     kill -"$signal" "$cli_pid"
-    tries=0
-    while kill -0 "$cli_pid" 2>/dev/null && ! grep -q '^State:.*Z' "/proc/$cli_pid/status" 2>/dev/null &&
-        [ "$tries" -lt 600 ]; do
-        sleep 0.05
-        tries=$((tries + 1))
-    done
-    if [ "$tries" -ge 600 ]; then
-        fail "SIG$signal while the technician is asked: the client did not end within 30 s"
-        kill -KILL "$cli_pid"
-    fi
-    wait "$cli_pid"
-    code=$?
+    ended "$cli_pid" "SIG$signal while the technician is asked"
     [ "$code" -eq 130 ] || fail "SIG$signal while the technician is asked: exit $code, not 130"
     [ ! -e "$work/sig.pdf" ] || fail "SIG$signal: a certificate was made"
     [ -s "$work/out" ] && fail "SIG$signal: something was printed: $(cat "$work/out")"
