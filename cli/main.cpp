@@ -35,6 +35,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -72,8 +73,26 @@ extern "C" void OnSignal(int)
     errno = saved;
 }
 
-// Not all work looks at the flag: laying out a certificate's pages or parsing a file runs in
-// library code that never does. Such work is ended from outside: the watch waits for the first
+// The watch's thread: waits for the first ending signal, then for the grace, then ends.
+void WatchForEnding()
+{
+    char byte = 0;
+    for (;;)
+    {
+        const ssize_t n = read(gSignalPipe[0], &byte, 1);
+        if (n == 1)
+            break;
+        if (n == 0 || errno != EINTR)
+            return;
+    }
+    std::this_thread::sleep_for(kEndingGrace);
+    constexpr char kSaid[] = "dorvane-cli: interrupted; the work in hand is abandoned\n";
+    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, kSaid, sizeof kSaid - 1);
+    _exit(CliExit::Interrupted);
+}
+
+// Not all work looks at the flag: laying out a certificate's pages runs in library code that
+// never does. Such work is ended from outside: the watch waits for the first
 // ending signal, gives the run kEndingGrace to end by itself, and then ends the process with
 // 130. The kernel closes the port with the process (its exclusive flag and its lock go with
 // the descriptor), and output files only take their names when whole (QSaveFile), so nothing
@@ -90,19 +109,14 @@ void WatchEndingSignals()
         sigaddset(&ending, signal);
     sigset_t previous;
     pthread_sigmask(SIG_BLOCK, &ending, &previous);
-    std::thread(
-        []
-        {
-            char byte = 0;
-            while (read(gSignalPipe[0], &byte, 1) != 1)
-                if (errno != EINTR)
-                    return;
-            std::this_thread::sleep_for(kEndingGrace);
-            constexpr char kSaid[] = "dorvane-cli: interrupted; the work in hand is abandoned\n";
-            [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, kSaid, sizeof kSaid - 1);
-            _exit(CliExit::Interrupted);
-        })
-        .detach();
+    try
+    {
+        std::thread(WatchForEnding).detach();
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to spare: the run still ends where it looks at the flag.
+    }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
