@@ -107,6 +107,23 @@ constexpr const char* kLinkMessages[] = {
                       "Остановите её: «sudo systemctl stop ModemManager» (насовсем: «sudo "
                       "systemctl disable --now ModemManager») или запретите ей этот адаптер "
                       "правилом udev с ENV{ID_MM_DEVICE_IGNORE}=\"1\" и переподключите модем."),
+    // A port refused for permission (link/PortAdvice.cpp).
+    QT_TRANSLATE_NOOP("LinkTexts",
+                      "Нет доступа к порту: пользователь не входит в группу %s. Выполните «sudo "
+                      "usermod -aG %s $USER» и войдите в систему заново."),
+    QT_TRANSLATE_NOOP("LinkTexts",
+                      "Нет доступа к порту: пользователь записан в группу %s, но этот сеанс её ещё "
+                      "не получил. Войдите в систему заново."),
+    QT_TRANSLATE_NOOP("LinkTexts",
+                      "Нет доступа к порту %s: права устройства не дают открыть его ни группе %s, "
+                      "ни этому пользователю (проверить: «ls -l %s»)."),
+    QT_TRANSLATE_NOOP("LinkTexts",
+                      "Нет доступа к порту %s, хотя у пользователя есть группа %s: доступ "
+                      "запрещает что-то ещё (проверить: «ls -l %s» и «getfacl %s»)."),
+    QT_TRANSLATE_NOOP("LinkTexts",
+                      "Нет доступа к порту %s: права устройства не дают открыть его ни группе %s, "
+                      "ни этому пользователю."),
+    QT_TRANSLATE_NOOP("LinkTexts", "Нет доступа к порту %s, хотя у пользователя есть группа %s."),
     // The same advice cut short for the main window's strip (link/PortAdvice.cpp).
     QT_TRANSLATE_NOOP("LinkTexts",
                       "Порт %s держит служба brltty (PID %d). Если брайлевский дисплей не нужен: "

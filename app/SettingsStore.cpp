@@ -153,9 +153,17 @@ bool SettingsStore::WriteSettingReal(std::string_view name, double value) const
     return Store(filePath_, Key(name), QString::fromStdString(FormatFixed6(value)));
 }
 
-std::string SettingsStore::ReadSettingText(std::string_view name) const
+std::string SettingsStore::ReadSettingText(std::string_view name,
+                                           std::vector<SettingCorrection>& corrections) const
 {
-    return StoredText(Load(filePath_, Key(name))).value_or(QString()).toStdString();
+    const QVariant stored = Load(filePath_, Key(name));
+    std::string text = StoredText(stored).value_or(QString()).toStdString();
+    if (link::Utf8CharacterCount(text) <= static_cast<std::size_t>(kSettingTextLimit))
+        return text;
+    corrections.push_back({std::string(name), StoredTextForMessage(stored),
+                           link::FormatText("текст длиннее %d знаков", kSettingTextLimit),
+                           "пустой текст"});
+    return {};
 }
 
 bool SettingsStore::WriteSettingText(std::string_view name, const std::string& utf8) const

@@ -58,8 +58,11 @@ public:
     double ReadSettingReal(std::string_view name, double defaultValue) const;
     bool WriteSettingReal(std::string_view name, double value) const;
 
-    // A text value (UTF-8); "" when it is absent or not text.
-    std::string ReadSettingText(std::string_view name) const;
+    // A text value (UTF-8) of at most kSettingTextLimit characters; "" when it is absent or
+    // not text. A longer one is not used: "" and it is added to corrections (a name typed
+    // once is never that long; a huge one would only slow down whatever shows it).
+    std::string ReadSettingText(std::string_view name,
+                                std::vector<SettingCorrection>& corrections) const;
     bool WriteSettingText(std::string_view name, const std::string& utf8) const;
 
     // "ComPort" or "ShortAddress" as the link reads it. A port number in no family of serial
@@ -95,6 +98,9 @@ inline constexpr const char* kProfileOrganisation = "Kalvost";
 inline constexpr const char* kSigmaMultValue = "sigma_mult";
 inline constexpr const char* kGradLevelValueFormat = "grad_level_%d";
 std::string GradLevelValueName(int index); // "grad_level_<index>"
+
+// The longest text value read from the settings, in characters.
+inline constexpr int kSettingTextLimit = 200;
 
 // Who made a calibration certificate and where, asked once and kept.
 inline constexpr const char* kCertificateTechnicianValue = "CertificateTechnician";

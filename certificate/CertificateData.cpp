@@ -55,6 +55,32 @@ EvaluatedCalibration Evaluate(const CertificateCalibration& calibration)
     return out;
 }
 
+std::optional<OverlongText> FindOverlongText(const CertificateInput& input)
+{
+    const struct
+    {
+        OverlongText field;
+        const std::string* text;
+    } texts[] = {
+        {{"technician", "имя техника", kPersonTextLimit}, &input.technician},
+        {{"place", "место работ", kPersonTextLimit}, &input.place},
+        {{"tag", "метка прибора", kGaugeTextLimit},
+         input.identity.tag ? &*input.identity.tag : nullptr},
+        {{"descriptor", "дескриптор прибора", kGaugeTextLimit},
+         input.identity.descriptor ? &*input.identity.descriptor : nullptr},
+        {{"asLeftCheck", "сведения о записи в прибор", kCheckTextLimit}, &input.asLeftCheck},
+    };
+    for (const auto& t : texts)
+        if (t.text != nullptr && link::Utf8CharacterCount(*t.text) > t.field.limit)
+            return t.field;
+    return std::nullopt;
+}
+
+std::string OverlongText::Text() const
+{
+    return link::FormatText("%s длиннее %zu знаков", russian, limit);
+}
+
 std::string CertificateNumber(const CertificateIdentity& identity, const QDateTime& madeAt)
 {
     const auto& id = identity.deviceId;

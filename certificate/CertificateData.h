@@ -67,6 +67,25 @@ inline constexpr const char* kReadFromFileFormat =
     "значения прочитаны из прибора (файл %s); запись градуировки при составлении сертификата не "
     "проверялась";
 
+// The longest texts a certificate prints, in characters. A longer one is refused rather than
+// laid out: a line of one endless word keeps the page layout busy for minutes.
+inline constexpr std::size_t kPersonTextLimit = 200; // the technician, the place
+inline constexpr std::size_t kGaugeTextLimit = 32;   // tag and descriptor (the gauge: 8 and 16)
+inline constexpr std::size_t kCheckTextLimit = 600;  // asLeftCheck, with a file's name in it
+
+// A text of the input too long to print.
+struct OverlongText
+{
+    const char* name;    // "technician", "place", "tag", "descriptor", "asLeftCheck"
+    const char* russian; // "имя техника"
+    std::size_t limit;
+    // "имя техника длиннее 200 знаков"
+    std::string Text() const;
+};
+
+// The first text of the input over its limit; nullopt when every one fits.
+std::optional<OverlongText> FindOverlongText(const CertificateInput& input);
+
 // A calibration with every point's weight by its coefficients and discrepancy.
 struct EvaluatedCalibration
 {

@@ -263,8 +263,14 @@ QString CertificateHtml(const CertificateInput& input, const QString& plotName,
     return html + QStringLiteral("</body></html>");
 }
 
-bool WriteCertificatePdf(const CertificateInput& input, const QString& path, QString& error)
+bool WriteCertificatePdf(const CertificateInput& input, const QString& path, QString& error,
+                         const std::function<bool()>& stop)
 {
+    if (const std::optional<OverlongText> overlong = FindOverlongText(input))
+    {
+        error = QString::fromStdString(overlong->Text());
+        return false;
+    }
     const QString number = QString::fromStdString(CertificateNumber(input.identity, input.madeAt));
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
@@ -348,10 +354,27 @@ bool WriteCertificatePdf(const CertificateInput& input, const QString& path, QSt
     }
     pdf.close();
 
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(pdf.data()) == pdf.data().size() &&
-        file.commit())
+    const auto stopped = [&stop, &error]
+    {
+        if (!stop || !stop())
+            return false;
+        error = QStringLiteral("прервано");
         return true;
+    };
+    if (stopped())
+        return false;
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(pdf.data()) == pdf.data().size())
+    {
+        // Asked once more before the file takes its name: a stop now leaves no file behind.
+        if (stopped())
+        {
+            file.cancelWriting();
+            return false;
+        }
+        if (file.commit())
+            return true;
+    }
     error = file.errorString();
     return false;
 }

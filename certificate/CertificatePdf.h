@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <set>
 
 namespace dorvane::certificate
@@ -19,8 +20,10 @@ QString CertificateHtml(const CertificateInput& input, const QString& plotName,
                         const std::set<int>& breakBefore = {});
 
 // Writes the certificate to path: the file is replaced whole or left as it was. False with the
-// system's reason in error.
-bool WriteCertificatePdf(const CertificateInput& input, const QString& path, QString& error);
+// reason in error: a text too long to print (FindOverlongText; nothing is laid out), the system's
+// reason, or "прервано" when stop() holds once the pages are made (the file is not touched).
+bool WriteCertificatePdf(const CertificateInput& input, const QString& path, QString& error,
+                         const std::function<bool()>& stop = {});
 
 inline constexpr const char* kCertificateTitle = "Сертификат калибровки уровнемера";
 

@@ -1,9 +1,9 @@
 #include "cli/CertificateCommand.h"
 
+#include "app/InputFile.h"
 #include "app/SettingsStore.h"
 #include "certificate/CertificatePdf.h"
 #include "cli/DumpCalibration.h"
-#include "app/InputFile.h"
 #include "link/TextFormat.h"
 
 #include <QDateTime>
@@ -57,9 +57,19 @@ bool ReadDump(const std::string& path, const std::atomic<bool>& interrupted, Dum
     return true;
 }
 
-// One line from standard input without its line end; false at its end or on an interruption.
-bool AskLine(const char* question, const std::atomic<bool>& interrupted, std::string& answer)
+enum class Answer
 {
+    Given,
+    None,    // the input ended, or was interrupted
+    TooLong, // longer than a settings text may be
+};
+
+// One line from standard input without its line end. Reading stops once the line is longer
+// than any answer is let be, so an endless line is neither kept nor waited for.
+Answer AskLine(const char* question, const std::atomic<bool>& interrupted, std::string& answer)
+{
+    // Four bytes a character at most in UTF-8, and a line end.
+    constexpr std::size_t kMostBytes = 4 * app::kSettingTextLimit + 2;
     std::fputs(question, stderr);
     std::fflush(stderr);
     answer.clear();
@@ -74,16 +84,20 @@ bool AskLine(const char* question, const std::atomic<bool>& interrupted, std::st
                 std::clearerr(stdin);
                 continue;
             }
-            return false;
+            return Answer::None;
         }
         if (c == '\n')
             break;
         answer += static_cast<char>(c);
+        if (answer.size() > kMostBytes)
+            return Answer::TooLong;
     }
     if (!answer.empty() && answer.back() == '\r')
         answer.pop_back();
     answer = QString::fromStdString(answer).trimmed().toStdString();
-    return true;
+    return link::Utf8CharacterCount(answer) <= static_cast<std::size_t>(app::kSettingTextLimit)
+               ? Answer::Given
+               : Answer::TooLong;
 }
 
 // The technician and the place: kept in the settings, asked once when missing.
@@ -100,26 +114,42 @@ int TechnicianAndPlace(const std::atomic<bool>& interrupted, std::string& techni
         {app::kCertificateTechnicianValue, "Technician's name for the certificate: ", &technician},
         {app::kCertificatePlaceValue, "Place of the work (site, tank): ", &place},
     };
+    const std::string file = settings.FilePath().toStdString();
     for (const auto& a : asked)
     {
-        *a.value = settings.ReadSettingText(a.name);
+        std::vector<app::SettingCorrection> corrections;
+        *a.value = settings.ReadSettingText(a.name, corrections);
+        if (!corrections.empty())
+            std::fprintf(stderr,
+                         "dorvane-cli: the settings file %s: %s is longer than %d characters; it "
+                         "is not used\n",
+                         file.c_str(), a.name, app::kSettingTextLimit);
         if (!a.value->empty())
             continue;
-        if (!AskLine(a.question, interrupted, *a.value) || a.value->empty())
+        const Answer answer = AskLine(a.question, interrupted, *a.value);
+        if (interrupted)
+            return CliExit::Interrupted;
+        if (answer == Answer::TooLong)
         {
-            if (interrupted)
-                return CliExit::Interrupted;
+            std::fprintf(stderr,
+                         "\ndorvane-cli: the answer is longer than %d characters; no certificate "
+                         "is made\n",
+                         app::kSettingTextLimit);
+            return CliExit::Usage;
+        }
+        if (answer == Answer::None || a.value->empty())
+        {
             std::fprintf(stderr,
                          "\ndorvane-cli: a certificate names the technician and the place; give "
                          "them on standard input (asked once, then kept in %s)\n",
-                         settings.FilePath().toStdString().c_str());
+                         file.c_str());
             return CliExit::Usage;
         }
         if (!settings.WriteSettingText(a.name, *a.value))
             std::fprintf(stderr,
                          "dorvane-cli: %s could not be saved in %s; it is asked again "
                          "next time\n",
-                         a.name, settings.FilePath().toStdString().c_str());
+                         a.name, file.c_str());
     }
     return CliExit::Success;
 }
@@ -159,9 +189,23 @@ int RunCertificate(const CliOptions& options, int& argc, char** argv,
         certificate::kReadFromFileFormat,
         QFileInfo(QString::fromStdString(options.asLeftPath)).fileName().toStdString().c_str());
 
+    if (const std::optional<certificate::OverlongText> overlong =
+            certificate::FindOverlongText(input))
+    {
+        std::fprintf(stderr,
+                     "dorvane-cli: the certificate's %s is longer than %zu characters; no "
+                     "certificate is made\n",
+                     overlong->name, overlong->limit);
+        return CliExit::Usage;
+    }
     QString error;
     const QString path = QString::fromStdString(options.argument);
-    if (!certificate::WriteCertificatePdf(input, path, error))
+    // Interrupted before the file took its name: no file, and nothing said of one.
+    const bool written = certificate::WriteCertificatePdf(
+        input, path, error, [&interrupted] { return interrupted.load(); });
+    if (!written && interrupted)
+        return CliExit::Interrupted;
+    if (!written)
     {
         std::fprintf(stderr, "dorvane-cli: the certificate %s was not written: %s\n",
                      options.argument.c_str(), error.toStdString().c_str());

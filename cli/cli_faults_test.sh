@@ -190,18 +190,7 @@ control "fault silence on"
 cli_pid=$!
 wait_for_open "$cli_pid" "$port"
 kill -TERM "$cli_pid"
-tries=0
-while [ -e "/proc/$cli_pid" ] && ! grep -q '^State:.*Z' "/proc/$cli_pid/status" 2>/dev/null &&
-    [ "$tries" -lt 600 ]; do
-    sleep 0.05
-    tries=$((tries + 1))
-done
-if [ "$tries" -ge 600 ]; then
-    fail "SIGTERM while the log's lock is kept: the client did not end within 30 s"
-    kill -KILL "$cli_pid"
-fi
-wait "$cli_pid"
-code=$?
+ended "$cli_pid" "SIGTERM while the log's lock is kept"
 [ "$code" -eq 130 ] || fail "SIGTERM while the log's lock is kept: exit $code, not 130"
 control "fault silence off"
 exec 4>&-

@@ -86,18 +86,7 @@ for run in dump scan; do
     wait_for_open "$cli_pid" "$(readlink "$work/pulled")"
     kill "$pulled_pid"
     wait "$pulled_pid"
-    tries=0
-    while [ -e "/proc/$cli_pid" ] && ! grep -q '^State:.*Z' "/proc/$cli_pid/status" 2>/dev/null &&
-        [ "$tries" -lt 400 ]; do
-        sleep 0.05
-        tries=$((tries + 1))
-    done
-    if [ "$tries" -ge 400 ]; then
-        fail "$run with the port pulled out: still running 20 s later"
-        kill -KILL "$cli_pid"
-    fi
-    wait "$cli_pid"
-    code=$?
+    ended "$cli_pid" "$run with the port pulled out" 20
     [ "$code" -eq 2 ] || fail "$run with the port pulled out: exit $code, not 2: $(cat "$work/err")"
     in_err 'устройство отключено' "$run with the port pulled out"
 done

@@ -78,3 +78,22 @@ expect() {
 in_err() {
     grep -qF -- "$1" "$work/err" || fail "$2: no '$1' on stderr: $(cat "$work/err")"
 }
+
+# ended PID WHAT [SECONDS]: waits for a client started in the background to end, its exit
+# status then in $code. The wait is a guard, not a timing (30 s unless given): a client still
+# running then is failed and killed.
+ended() {
+    tries=0
+    most=$((${3:-30} * 20))
+    while [ -e "/proc/$1" ] && ! grep -q '^State:.*Z' "/proc/$1/status" 2>/dev/null &&
+        [ "$tries" -lt "$most" ]; do
+        sleep 0.05
+        tries=$((tries + 1))
+    done
+    if [ "$tries" -ge "$most" ]; then
+        fail "$2: still running ${3:-30} s later"
+        kill -KILL "$1"
+    fi
+    wait "$1"
+    code=$?
+}

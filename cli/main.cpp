@@ -29,14 +29,20 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 using namespace dorvane::app;
 using namespace dorvane::calib;
@@ -49,16 +55,78 @@ std::atomic<bool> gInterrupted{false};
 
 constexpr std::size_t kParamsFileLimit = 64 * 1024;
 
+// The write end wakes the watch (WatchEndingSignals) from the signal handler.
+int gSignalPipe[2] = {-1, -1};
+
+// How long the work in hand has to end by itself after an ending signal.
+constexpr auto kEndingGrace = std::chrono::milliseconds(500);
+
 extern "C" void OnSignal(int)
 {
     gInterrupted = true;
+    const int saved = errno;
+    if (gSignalPipe[1] >= 0)
+    {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = write(gSignalPipe[1], &byte, 1);
+    }
+    errno = saved;
+}
+
+// The watch's thread: waits for the first ending signal, then for the grace, then ends.
+void WatchForEnding()
+{
+    char byte = 0;
+    for (;;)
+    {
+        const ssize_t n = read(gSignalPipe[0], &byte, 1);
+        if (n == 1)
+            break;
+        if (n == 0 || errno != EINTR)
+            return;
+    }
+    std::this_thread::sleep_for(kEndingGrace);
+    constexpr char kSaid[] = "dorvane-cli: interrupted; the work in hand is abandoned\n";
+    [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, kSaid, sizeof kSaid - 1);
+    _exit(CliExit::Interrupted);
+}
+
+// Not all work looks at the flag: laying out a certificate's pages runs in library code that
+// never does. Such work is ended from outside: the watch waits for the first
+// ending signal, gives the run kEndingGrace to end by itself, and then ends the process with
+// 130. The kernel closes the port with the process (its exclusive flag and its lock go with
+// the descriptor), and output files only take their names when whole (QSaveFile), so nothing
+// half-written is left under a name that says it is done.
+void WatchEndingSignals()
+{
+    if (pipe2(gSignalPipe, O_CLOEXEC) != 0)
+        return;
+    fcntl(gSignalPipe[1], F_SETFL, fcntl(gSignalPipe[1], F_GETFL) | O_NONBLOCK);
+    // The watch takes no signals itself, so a blocking call elsewhere is the one interrupted.
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&ending, signal);
+    sigset_t previous;
+    pthread_sigmask(SIG_BLOCK, &ending, &previous);
+    try
+    {
+        std::thread(WatchForEnding).detach();
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to spare: the run still ends where it looks at the flag.
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 // Ctrl+C, SIGTERM and SIGHUP (the terminal closed) all end the run the same way: the waiting
 // loop sees the flag, the link closes the port (clearing its exclusive flag) and the client
-// exits with 130. No SA_RESTART: a blocking call gives way at once.
+// exits with 130; work that does not look at the flag is ended by the watch. No SA_RESTART: a
+// blocking call gives way at once.
 void CatchEndingSignals()
 {
+    WatchEndingSignals();
     struct sigaction action
     {
     };

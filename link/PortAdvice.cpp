@@ -9,6 +9,11 @@
 #include <fstream>
 #include <system_error>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace dorvane::link
 {
 
@@ -67,6 +72,26 @@ constexpr const char* kModemManagerRemedy =
     "Остановите её: «sudo systemctl stop ModemManager» (насовсем: «sudo systemctl disable --now "
     "ModemManager») или запретите ей этот адаптер правилом udev с "
     "ENV{ID_MM_DEVICE_IGNORE}=\"1\" и переподключите модем.";
+// A port refused for permission.
+constexpr const char* kNotInGroupFormat =
+    "Нет доступа к порту: пользователь не входит в группу %s. Выполните «sudo usermod -aG %s "
+    "$USER» и войдите в систему заново.";
+constexpr const char* kLogInAgainFormat =
+    "Нет доступа к порту: пользователь записан в группу %s, но этот сеанс её ещё не получил. "
+    "Войдите в систему заново.";
+constexpr const char* kGroupMayNotFormat =
+    "Нет доступа к порту %s: права устройства не дают открыть его ни группе %s, ни этому "
+    "пользователю (проверить: «ls -l %s»).";
+constexpr const char* kInGroupStillDeniedFormat =
+    "Нет доступа к порту %s, хотя у пользователя есть группа %s: доступ запрещает что-то ещё "
+    "(проверить: «ls -l %s» и «getfacl %s»).";
+constexpr const char* kGroupMayNotShortFormat =
+    "Нет доступа к порту %s: права устройства не дают открыть его ни группе %s, ни этому "
+    "пользователю.";
+constexpr const char* kInGroupStillDeniedShortFormat =
+    "Нет доступа к порту %s, хотя у пользователя есть группа %s.";
+// Serial ports belong to this group on Debian; the guess for a device of root's or of no group.
+constexpr const char* kSerialGroup = "dialout";
 
 bool Contains(const std::string& text, const char* part)
 {
@@ -177,11 +202,88 @@ std::vector<int> ProcessesNamed(const std::string& name, const std::string& proc
     return pids;
 }
 
+DeviceAccess DeviceAccessOf(const std::string& devicePath)
+{
+    DeviceAccess access;
+    struct stat info
+    {
+    };
+    if (devicePath.empty() || stat(devicePath.c_str(), &info) != 0)
+        return access;
+    access.known = true;
+    const gid_t gid = info.st_gid;
+    if (const group* g = getgrgid(gid))
+        access.group = g->gr_name;
+    else
+        access.group = std::to_string(gid);
+    access.groupMayReadWrite = (info.st_mode & S_IRGRP) != 0 && (info.st_mode & S_IWGRP) != 0;
+
+    access.processInGroup = getegid() == gid;
+    const int count = getgroups(0, nullptr);
+    if (count > 0)
+    {
+        std::vector<gid_t> groups(static_cast<std::size_t>(count));
+        const int got = getgroups(count, groups.data());
+        access.processInGroup = access.processInGroup ||
+                                std::find(groups.begin(), groups.begin() + std::max(got, 0), gid) !=
+                                    groups.begin() + std::max(got, 0);
+    }
+    if (const passwd* user = getpwuid(geteuid()))
+    {
+        int listed = 64;
+        std::vector<gid_t> groups(static_cast<std::size_t>(listed));
+        if (getgrouplist(user->pw_name, user->pw_gid, groups.data(), &listed) < 0 && listed > 0)
+        {
+            groups.resize(static_cast<std::size_t>(listed));
+            getgrouplist(user->pw_name, user->pw_gid, groups.data(), &listed);
+        }
+        groups.resize(static_cast<std::size_t>(std::max(listed, 0)));
+        access.userListedInGroup = std::find(groups.begin(), groups.end(), gid) != groups.end();
+    }
+    return access;
+}
+
+PortAdvice PermissionAdvice(const DeviceAccess& access, const std::string& devicePath)
+{
+    PortAdvice advice;
+    const char* device = devicePath.c_str();
+    const char* group = access.group.c_str();
+    // Nothing known of the device, or a group nobody should join: the usual serial group.
+    if (!access.known || access.group.empty() || access.group == "root")
+        advice.text = FormatText(kNotInGroupFormat, kSerialGroup, kSerialGroup);
+    else if (!access.groupMayReadWrite)
+    {
+        advice.text = FormatText(kGroupMayNotFormat, device, group, device);
+        advice.summary = FormatText(kGroupMayNotShortFormat, device, group);
+    }
+    else if (access.processInGroup)
+    {
+        advice.text = FormatText(kInGroupStillDeniedFormat, device, group, device, device);
+        advice.summary = FormatText(kInGroupStillDeniedShortFormat, device, group);
+    }
+    else if (access.userListedInGroup)
+        advice.text = FormatText(kLogInAgainFormat, group);
+    else
+        advice.text = FormatText(kNotInGroupFormat, group, group);
+    if (advice.summary.empty())
+        advice.summary = advice.text;
+    return advice;
+}
+
+bool IsPermissionError(const std::string& openError)
+{
+    return Contains(openError, "(errno 13)") || Contains(openError, "(errno 1)");
+}
+
 PortAdvice AdviseOnPortError(const std::string& openError, const std::string& devicePath,
                              const std::string& procRoot)
 {
     PortAdvice advice;
     const char* device = devicePath.c_str();
+    if (IsPermissionError(openError))
+    {
+        return PermissionAdvice(DeviceAccessOf(devicePath), devicePath);
+    }
     advice.heldByOther =
         Contains(openError, "занят другой программой") || Contains(openError, "(errno 16)");
     if (advice.heldByOther)

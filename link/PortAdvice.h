@@ -39,11 +39,34 @@ struct PortAdvice
     std::string summary;
 };
 
+// What decides the advice on a port this user may not open, read off the device and the
+// process (DeviceAccessOf) or made up by a test.
+struct DeviceAccess
+{
+    bool known = false;             // the device could be looked at (stat)
+    std::string group;              // the device's group by name ("dialout")
+    bool groupMayReadWrite = false; // its mode lets the group read and write it
+    bool processInGroup = false;    // this process has that group already
+    bool userListedInGroup = false; // the group database lists this user in it
+};
+
+DeviceAccess DeviceAccessOf(const std::string& devicePath);
+
+// The advice on a port refused for permission (never empty): join the group and log in again,
+// or only log in again when the group database lists the user and this session lacks the
+// group, or look at the device's permissions when the group would not help. A device whose
+// group is unknown or root is taken to be one of dialout's, as serial ports are on Debian.
+PortAdvice PermissionAdvice(const DeviceAccess& access, const std::string& devicePath);
+
+// True for an open error that says permission was refused (EACCES, EPERM).
+bool IsPermissionError(const std::string& openError);
+
 // Advice on a port that did not open, from the open error (SerialTransport::LastError) and
 // the device tried. A port held by another program: who holds it where /proc shows it
 // (brltty and ModemManager with their own remedies), else the service that probably does,
 // else how to find out. A USB adapter that is not there while brltty runs: brltty may have
-// taken it. Any other error: no advice here (text "").
+// taken it. A port refused for permission: PermissionAdvice. Any other error: no advice here
+// (text "").
 PortAdvice AdviseOnPortError(const std::string& openError, const std::string& devicePath,
                              const std::string& procRoot = "/proc");
 

@@ -65,4 +65,13 @@ std::string FormatText(const char* format, ...)
     return text;
 }
 
+std::size_t Utf8CharacterCount(std::string_view text)
+{
+    std::size_t count = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
 } // namespace dorvane::link

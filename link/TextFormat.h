@@ -20,6 +20,10 @@ std::string FormatTextV(const char* format, std::va_list arguments)
 // view into it.
 std::string_view TrimmedText(std::string_view text);
 
+// The characters of a UTF-8 text (code points; a byte that is no part of one counts as one),
+// the unit the length limits of names and places are given in.
+std::size_t Utf8CharacterCount(std::string_view text);
+
 // Switches the calling thread to the "C" conventions for the object's lifetime (for strtod
 // and the like); other threads keep theirs.
 class ThreadCLocale

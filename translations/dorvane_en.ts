@@ -207,6 +207,30 @@
         <translation>Port %s: the device is disconnected: %s</translation>
     </message>
     <message>
+        <source>Нет доступа к порту: пользователь не входит в группу %s. Выполните «sudo usermod -aG %s $USER» и войдите в систему заново.</source>
+        <translation>No access to the port: the user is not in group %s. Run &quot;sudo usermod -aG %s $USER&quot; and log in again.</translation>
+    </message>
+    <message>
+        <source>Нет доступа к порту: пользователь записан в группу %s, но этот сеанс её ещё не получил. Войдите в систему заново.</source>
+        <translation>No access to the port: the user is listed in group %s, but this session does not have it yet. Log in again.</translation>
+    </message>
+    <message>
+        <source>Нет доступа к порту %s: права устройства не дают открыть его ни группе %s, ни этому пользователю (проверить: «ls -l %s»).</source>
+        <translation>No access to port %s: the device&apos;s permissions let neither group %s nor this user open it (to check: &quot;ls -l %s&quot;).</translation>
+    </message>
+    <message>
+        <source>Нет доступа к порту %s, хотя у пользователя есть группа %s: доступ запрещает что-то ещё (проверить: «ls -l %s» и «getfacl %s»).</source>
+        <translation>No access to port %s although the user has group %s: something else forbids it (to check: &quot;ls -l %s&quot; and &quot;getfacl %s&quot;).</translation>
+    </message>
+    <message>
+        <source>Нет доступа к порту %s: права устройства не дают открыть его ни группе %s, ни этому пользователю.</source>
+        <translation>No access to port %s: the device&apos;s permissions let neither group %s nor this user open it.</translation>
+    </message>
+    <message>
+        <source>Нет доступа к порту %s, хотя у пользователя есть группа %s.</source>
+        <translation>No access to port %s although the user has group %s.</translation>
+    </message>
+    <message>
         <source>Порт %s держит служба брайлевского дисплея brltty (PID %d): она приняла USB-адаптер за брайлевский дисплей.</source>
         <translation>Port %s is held by the braille display service brltty (PID %d): it took the USB adapter for a braille display.</translation>
     </message>
@@ -757,10 +781,6 @@ Requests are being repeated.</translation>
     <message>
         <source> Подробнее — в подсказке к этой строке.</source>
         <translation> More in this line&apos;s tooltip.</translation>
-    </message>
-    <message>
-        <source>Нет доступа к порту: пользователь не входит в группу %1. Выполните «sudo usermod -aG %1 $USER» и войдите в систему заново.</source>
-        <translation>No access to the port: the user is not in group %1. Run &quot;sudo usermod -aG %1 $USER&quot; and log in again.</translation>
     </message>
     <message>
         <source>Нет такого устройства: модем не подключён или получил другое имя; проверьте кабель и список портов.</source>

@@ -9,9 +9,6 @@
 #include <QSerialPortInfo>
 #include <QStyledItemDelegate>
 
-#include <grp.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 
 namespace dorvane::app::ui
@@ -143,18 +140,6 @@ void PortList::OnReturnPressed()
 namespace
 {
 
-QString DeviceGroup(const QString& devicePath)
-{
-    struct stat info
-    {
-    };
-    if (devicePath.isEmpty() || stat(devicePath.toLocal8Bit().constData(), &info) != 0)
-        return {};
-    if (const group* g = getgrgid(info.st_gid))
-        return QString::fromLocal8Bit(g->gr_name);
-    return QString::number(info.st_gid);
-}
-
 bool Mentions(const QString& text, const char* what)
 {
     return text.contains(QString::fromUtf8(what), Qt::CaseInsensitive);
@@ -172,7 +157,8 @@ PortErrorTexts PortErrorAdviceTexts(const QString& lastPortError, const QString&
     if (Mentions(e, "не выбран"))
         return same(PortList::tr("Порт не выбран: выберите порт модема в списке."));
     // Who holds the port (any busy port has advice), or may have taken the adapter: named from
-    // /proc, with the remedy.
+    // /proc, with the remedy; a port refused for permission: the group to join. The client
+    // says the same from the same rule.
     const link::PortAdvice advice =
         link::AdviseOnPortError(e.toStdString(), devicePath.toStdString(), procRoot);
     if (!advice.text.empty())
@@ -181,16 +167,6 @@ PortErrorTexts PortErrorAdviceTexts(const QString& lastPortError, const QString&
         if (advice.summary != advice.text)
             strip += PortList::tr(" Подробнее — в подсказке к этой строке.");
         return {strip, app::LinkMessageText(advice.text)};
-    }
-    if (Mentions(e, "(errno 13)") || Mentions(e, "(errno 1)"))
-    {
-        QString group = DeviceGroup(devicePath);
-        if (group.isEmpty() || group == QLatin1String("root"))
-            group = QStringLiteral("dialout");
-        return same(
-            PortList::tr("Нет доступа к порту: пользователь не входит в группу %1. "
-                         "Выполните «sudo usermod -aG %1 $USER» и войдите в систему заново.")
-                .arg(group));
     }
     if (Mentions(e, "(errno 2)") || Mentions(e, "(errno 6)") || Mentions(e, "(errno 19)") ||
         Mentions(e, "отключено"))

@@ -1,5 +1,6 @@
 #include "calib/qt/TechnicianDialog.h"
 
+#include "app/EventLog.h"
 #include "app/SettingsStore.h"
 
 #include <QDialogButtonBox>
@@ -19,6 +20,9 @@ TechnicianDialog::TechnicianDialog(const std::string& technician, const std::str
       place_(new QLineEdit(QString::fromStdString(place), this))
 {
     setWindowTitle(tr("Сертификат калибровки"));
+    // No longer than the settings give back: what is saved is used next time.
+    technician_->setMaxLength(app::kSettingTextLimit);
+    place_->setMaxLength(app::kSettingTextLimit);
     technician_->setObjectName(QString::number(kTechnicianId));
     place_->setObjectName(QString::number(kPlaceId));
     technician_->setMinimumWidth(technician_->fontMetrics().horizontalAdvance(QLatin1Char('m')) *
@@ -66,8 +70,12 @@ std::string TechnicianDialog::Place() const
 bool TechnicianAndPlace(QWidget* parent, std::string& technician, std::string& place)
 {
     const app::SettingsStore settings = app::SettingsStore::ProgramSettings();
-    technician = settings.ReadSettingText(app::kCertificateTechnicianValue);
-    place = settings.ReadSettingText(app::kCertificatePlaceValue);
+    // An over-long value is not used (the dialog asks for it again); the log says why.
+    std::vector<app::SettingCorrection> corrections;
+    technician = settings.ReadSettingText(app::kCertificateTechnicianValue, corrections);
+    place = settings.ReadSettingText(app::kCertificatePlaceValue, corrections);
+    for (const app::SettingCorrection& correction : corrections)
+        app::InstalledEventLog().WriteText(correction.Text(settings.FilePath().toStdString()));
     if (!technician.empty() && !place.empty())
         return true;
     TechnicianDialog dialog(technician, place, parent);

@@ -116,6 +116,18 @@ TEST_F(LinkMessages, EnglishKeepsTheParticularsRussianStaysAsItIs)
     Process(101, "brltty", true);
     Process(201, "ModemManager", true);
     advise(busy, {device, "minicom", "300", "cu", "301", "101", "201"});
+    // A port refused for permission, each kind of advice.
+    for (const DeviceAccess& access :
+         {DeviceAccess{}, DeviceAccess{true, "uucp", true, false, false},
+          DeviceAccess{true, "uucp", true, false, true},
+          DeviceAccess{true, "tty", false, false, false},
+          DeviceAccess{true, "uucp", true, true, true}})
+    {
+        const PortAdvice advice = PermissionAdvice(access, device);
+        const std::string group = access.known ? access.group : std::string("dialout");
+        said.push_back({advice.text, {group}});
+        said.push_back({advice.summary, {group}});
+    }
     // The event log's folder that cannot be made (a file stands in the way).
     {
         std::string folderError;

@@ -288,6 +288,52 @@ TEST_F(SettingsStoreTest, LinkSettingsOutOfTheirRangeReadAsZero)
               "должен быть от 0 до 63), используется 0");
 }
 
+// Texts (a technician's name, a place) are used up to 200 characters; a longer one is said and
+// not used, the file left as it is.
+TEST_F(SettingsStoreTest, TextsOverTheirLimitAreSaidAndNotUsed)
+{
+    const std::string cyrillic200 = []
+    {
+        std::string text;
+        for (int i = 0; i < 200; ++i)
+            text += "Ж"; // two bytes each: the limit counts characters
+        return text;
+    }();
+    struct Case
+    {
+        const char* what;
+        std::string stored;
+        bool used;
+    };
+    const Case cases[] = {
+        {"absent", "", true},
+        {"a name", "Иванов И. И.", true},
+        {"200 characters", std::string(200, 'a'), true},
+        {"200 Cyrillic characters (400 bytes)", cyrillic200, true},
+        {"201 characters", std::string(201, 'a'), false},
+        {"201 Cyrillic characters", cyrillic200 + "Ж", false},
+        {"10 million characters", std::string(10'000'000, 'x'), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const SettingsStore store = FreshStore(QByteArray("[General]\nCertificateTechnician=") +
+                                               QByteArray::fromStdString(c.stored) + "\n");
+        std::vector<SettingCorrection> corrections;
+        const std::string read = store.ReadSettingText(kCertificateTechnicianValue, corrections);
+        EXPECT_EQ(read, c.used ? c.stored : std::string());
+        ASSERT_EQ(corrections.size(), c.used ? 0u : 1u);
+        if (c.used)
+            continue;
+        EXPECT_EQ(corrections[0].name, kCertificateTechnicianValue);
+        // The message shows the beginning of the value, not all of it.
+        EXPECT_LT(corrections[0].stored.size(), 100u);
+        const std::string text = corrections[0].Text("settings.ini");
+        for (const char* part : {"значение CertificateTechnician=", "(текст длиннее 200 знаков)"})
+            EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    }
+}
+
 TEST_F(SettingsStoreTest, ProfileHoldsProgressWindowPosition)
 {
     const SettingsStore profile = FreshStore();

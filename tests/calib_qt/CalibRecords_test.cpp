@@ -4,7 +4,6 @@
 // line a new reading, closed whole however the dialog ends.
 
 #include "app/SettingsStore.h"
-#include "support/IsolatedTestApp.h"
 #include "calib/CalibrationSettings.h"
 #include "calib/qt/CalibDialog.h"
 #include "calib/qt/CalibDialogIds.h"
@@ -15,6 +14,7 @@
 #include "link/HartLink.h"
 #include "link/TextFormat.h"
 #include "sim/SimulatedGauge.h"
+#include "support/IsolatedTestApp.h"
 #include "support/LinkUnderTest.h"
 
 #include <QApplication>
@@ -262,8 +262,34 @@ TEST_F(RecordsOnGauge, CertificateOfAConfirmedSaveWithTheCalibrationFoundAtOpeni
     Answerer again("", "");
     Certificate()->click();
     EXPECT_EQ(again.technicianAsked, 0);
-    EXPECT_EQ(SettingsStore::ProgramSettings().ReadSettingText(kCertificateTechnicianValue),
-              "Петров П. П.");
+    std::vector<SettingCorrection> corrections;
+    EXPECT_EQ(
+        SettingsStore::ProgramSettings().ReadSettingText(kCertificateTechnicianValue, corrections),
+        "Петров П. П.");
+}
+
+// A name too long to use (10 MB in the settings file) is asked for again rather than laid out
+// for minutes; the answer takes its place.
+TEST_F(RecordsOnGauge, ANameTooLongToUseIsAskedForAgain)
+{
+    Open();
+    RemoveFirstAndSave();
+    ASSERT_TRUE(Certificate()->isEnabled());
+    const SettingsStore store = SettingsStore::ProgramSettings();
+    store.WriteSettingText(kCertificateTechnicianValue, std::string(10'000'000, 'x'));
+    store.WriteSettingText(kCertificatePlaceValue, "Резервуар 12");
+
+    chosen = dir.filePath(QStringLiteral("certificate.pdf"));
+    Answerer answerer("Сидоров С. С.", "Резервуар 12");
+    Certificate()->click();
+    EXPECT_EQ(answerer.technicianAsked, 1);
+    ASSERT_EQ(answerer.boxes.size(), 1u);
+    EXPECT_EQ(answerer.boxes[0],
+              QString::fromUtf8(CalibDialog::kCertificateSavedFormat).arg(chosen));
+    EXPECT_NE(PdfText(chosen).find("Сидоров С. С."), std::string::npos);
+    std::vector<SettingCorrection> corrections;
+    EXPECT_EQ(store.ReadSettingText(kCertificateTechnicianValue, corrections), "Сидоров С. С.");
+    EXPECT_TRUE(corrections.empty());
 }
 
 // A save the gauge refused or did not keep offers no certificate.

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -279,4 +280,79 @@ TEST_F(CertificatePdf, AFileThatCannotBeMadeIsSaidAndNothingIsLeft)
     EXPECT_FALSE(WriteCertificatePdf(FullInput(), path, error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// Texts too long to print are refused before any layout (an endless word keeps the layout
+// busy for minutes); at their limits they are printed.
+TEST_F(CertificatePdf, TextsOverTheirLimitsAreRefusedAndNothingIsMade)
+{
+    const auto repeated = [](const char* piece, std::size_t count)
+    {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i)
+            text += piece;
+        return text;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(CertificateInput&, std::size_t)> set; // the text at a length
+        std::size_t limit;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {"technician",
+         [&](CertificateInput& in, std::size_t n) { in.technician = repeated("Ж", n); }, 200,
+         "имя техника длиннее 200 знаков"},
+        {"place", [&](CertificateInput& in, std::size_t n) { in.place = repeated("x", n); }, 200,
+         "место работ длиннее 200 знаков"},
+        {"tag", [&](CertificateInput& in, std::size_t n) { in.identity.tag = repeated("T", n); },
+         32, "метка прибора длиннее 32 знаков"},
+        {"descriptor",
+         [&](CertificateInput& in, std::size_t n) { in.identity.descriptor = repeated("D", n); },
+         32, "дескриптор прибора длиннее 32 знаков"},
+        {"asLeftCheck",
+         [&](CertificateInput& in, std::size_t n) { in.asLeftCheck = repeated("ф", n); }, 600,
+         "сведения о записи в прибор длиннее 600 знаков"},
+    };
+    const QString path = dir.filePath(QStringLiteral("long.pdf"));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CertificateInput input = FullInput();
+        c.set(input, c.limit + 1);
+        const std::optional<OverlongText> overlong = FindOverlongText(input);
+        ASSERT_TRUE(overlong.has_value());
+        EXPECT_STREQ(overlong->name, c.what);
+        QString error;
+        EXPECT_FALSE(WriteCertificatePdf(input, path, error));
+        EXPECT_EQ(error.toStdString(), c.said);
+        EXPECT_FALSE(QFile::exists(path));
+
+        c.set(input, c.limit);
+        EXPECT_FALSE(FindOverlongText(input).has_value());
+    }
+    // Ten million characters are refused as plainly (this took minutes of layout before).
+    CertificateInput huge = FullInput();
+    huge.technician = std::string(10'000'000, 'x');
+    QString error;
+    EXPECT_FALSE(WriteCertificatePdf(huge, path, error));
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+// A stop asked for while the certificate is made leaves no file, and says so.
+TEST_F(CertificatePdf, AStoppedCertificateLeavesNoFile)
+{
+    const QString path = dir.filePath(QStringLiteral("stopped.pdf"));
+    QString error;
+    EXPECT_FALSE(WriteCertificatePdf(FullInput(), path, error, [] { return true; }));
+    EXPECT_EQ(error, QStringLiteral("прервано"));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "a temporary file was left";
+    // Asked twice: before the file is opened and before it takes its name.
+    int asked = 0;
+    EXPECT_FALSE(WriteCertificatePdf(FullInput(), path, error, [&asked] { return ++asked == 2; }));
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "a temporary file was left";
 }

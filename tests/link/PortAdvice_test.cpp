@@ -156,10 +156,25 @@ TEST_F(FakeProc, AdviceNamesTheHolderAndItsRemedy)
          false,
          {},
          {}},
+        // A file of root's group: the serial group is named, and brltty is no business of it.
         {"no permission",
          {{100, "brltty"}},
          {},
          "Порт /x: не удаётся открыть: Permission denied (errno 13)",
+         false,
+         {"группу dialout", "«sudo usermod -aG dialout $USER»", "войдите в систему заново"},
+         {"группу dialout", "«sudo usermod -aG dialout $USER»"}},
+        {"operation not permitted",
+         {},
+         {},
+         "Порт /x: не удаётся открыть: Operation not permitted (errno 1)",
+         false,
+         {"«sudo usermod -aG dialout $USER»"},
+         {"«sudo usermod -aG dialout $USER»"}},
+        {"another error number that starts with 1",
+         {},
+         {},
+         "Порт /x: не удаётся задать параметры линии: Input/output error (errno 5)",
          false,
          {},
          {}},
@@ -198,4 +213,92 @@ TEST_F(FakeProc, AdviceNamesTheHolderAndItsRemedy)
                      "/dev/ttyS0")
                   .text,
               "");
+}
+
+// A port refused for permission: what the group and the session allow decides the advice.
+TEST(PermissionAdvice, NamesTheGroupOnlyWhereJoiningItHelps)
+{
+    const std::string device = "/dev/ttyUSB0";
+    struct Case
+    {
+        const char* what;
+        DeviceAccess access;
+        std::vector<std::string> says;
+        std::vector<std::string> never;
+    };
+    const std::vector<Case> cases = {
+        {"the device could not be looked at",
+         {},
+         {"не входит в группу dialout", "«sudo usermod -aG dialout $USER»",
+          "войдите в систему заново"},
+         {}},
+        {"root's group: nobody should join it",
+         {true, "root", true, false, false},
+         {"«sudo usermod -aG dialout $USER»"},
+         {"-aG root"}},
+        {"not in the device's group",
+         {true, "uucp", true, false, false},
+         {"не входит в группу uucp", "«sudo usermod -aG uucp $USER»", "войдите в систему заново"},
+         {"dialout"}},
+        {"added to the group since this session began",
+         {true, "dialout", true, false, true},
+         {"записан в группу dialout", "Войдите в систему заново"},
+         {"usermod"}},
+        {"the group may not read and write it",
+         {true, "tty", false, false, false},
+         {"Нет доступа к порту " + device, "ни группе tty", "«ls -l " + device + "»"},
+         {"usermod"}},
+        {"in the group already, still refused",
+         {true, "dialout", true, true, true},
+         {"хотя у пользователя есть группа dialout", "«getfacl " + device + "»"},
+         {"usermod", "заново"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const PortAdvice advice = PermissionAdvice(c.access, device);
+        for (const std::string& part : c.says)
+            EXPECT_NE(advice.text.find(part), std::string::npos) << part << "\n" << advice.text;
+        for (const std::string& part : c.never)
+        {
+            EXPECT_EQ(advice.text.find(part), std::string::npos) << part << "\n" << advice.text;
+            EXPECT_EQ(advice.summary.find(part), std::string::npos) << part << "\n"
+                                                                    << advice.summary;
+        }
+        // The strip's form starts the same, and is never longer.
+        EXPECT_EQ(advice.summary.substr(0, 30), advice.text.substr(0, 30));
+        EXPECT_LE(advice.summary.size(), advice.text.size());
+        EXPECT_FALSE(advice.heldByOther);
+    }
+}
+
+// What is read off a real file: its group, whether the group may read and write it, and that
+// this process has the group it made the file with.
+TEST(PermissionAdvice, ReadsTheDeviceAndTheProcess)
+{
+    const fs::path file =
+        fs::temp_directory_path() / ("dorvane-access-" + std::to_string(getpid()));
+    std::ofstream(file).put('\n');
+    struct Case
+    {
+        fs::perms perms;
+        bool groupMayReadWrite;
+    };
+    for (const Case& c :
+         {Case{fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                   fs::perms::group_write,
+               true},
+          Case{fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, false},
+          Case{fs::perms::none, false}})
+    {
+        fs::permissions(file, c.perms);
+        const DeviceAccess access = DeviceAccessOf(file.string());
+        EXPECT_TRUE(access.known);
+        EXPECT_FALSE(access.group.empty());
+        EXPECT_EQ(access.groupMayReadWrite, c.groupMayReadWrite) << int(c.perms);
+        EXPECT_TRUE(access.processInGroup);
+    }
+    fs::remove(file);
+    EXPECT_FALSE(DeviceAccessOf(file.string()).known);
+    EXPECT_FALSE(DeviceAccessOf("").known);
 }
