@@ -791,9 +791,9 @@ void CalibDialog::OnCertificate()
     input.asLeftCheck = certificate::kConfirmedByReadBack;
     const QString number =
         QString::fromStdString(certificate::CertificateNumber(input.identity, input.madeAt));
-    const QString path = ChooseFile(tr("Сохранить сертификат"),
-                                    RecordsPath(QStringLiteral("Сертификат-%1.pdf").arg(number)),
-                                    QStringLiteral("PDF (*.pdf)"));
+    const QString path =
+        ChooseFile(tr("Сохранить сертификат"), RecordsPath(tr("Сертификат-%1.pdf").arg(number)),
+                   QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
     QString error;
@@ -820,7 +820,7 @@ void CalibDialog::OnRecordCsv(bool on)
     if (csv_ && csv_->IsOpen())
         return;
     const QString path = ChooseFile(tr("Запись показаний в CSV"),
-                                    RecordsPath(QStringLiteral("Показания-%1.csv")
+                                    RecordsPath(tr("Показания-%1.csv")
                                                     .arg(QDateTime::currentDateTime().toString(
                                                         QStringLiteral("yyyyMMdd-HHmmss")))),
                                     QStringLiteral("CSV (*.csv)"));
