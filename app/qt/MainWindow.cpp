@@ -17,6 +17,7 @@
 #include "widgets/ControlIds.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/Question.h"
+#include "widgets/ScreenFit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -341,6 +342,9 @@ void MainWindow::LayOut()
         height = top + lines + units.Y(4);
     }
     setFixedSize(units.X(kWidthUnits) + shiftX, height);
+    // Last: a smaller font lays the window out again.
+    if (isVisible())
+        widgets::ShrinkToScreen(*this);
 }
 
 void MainWindow::changeEvent(QEvent* event)
@@ -365,6 +369,8 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
 
 void MainWindow::showEvent(QShowEvent* event)
 {
+    // Before the window is placed: it fits its screen at the size it will have.
+    widgets::ShrinkToScreen(*this);
     QDialog::showEvent(event);
     OnInitDialog();
 }

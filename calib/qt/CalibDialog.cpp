@@ -16,6 +16,7 @@
 #include "link/TextFormat.h"
 #include "widgets/ControlIds.h"
 #include "widgets/Question.h"
+#include "widgets/ScreenFit.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -317,6 +318,16 @@ void CalibDialog::LayOutControls()
     if (tempChart_ != nullptr)
         tempChart_->setGeometry(widgets::FindControl<QWidget>(this, ids::kTempPane)->geometry());
     PlaceList();
+    // Last: a smaller font lays the dialog out again.
+    if (isVisible())
+        widgets::ShrinkToScreen(*this);
+}
+
+void CalibDialog::showEvent(QShowEvent* event)
+{
+    // Before the dialog is placed: it fits its screen at the size it will have.
+    widgets::ShrinkToScreen(*this);
+    QDialog::showEvent(event);
 }
 
 void CalibDialog::PlaceList()
