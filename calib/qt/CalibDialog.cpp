@@ -28,6 +28,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QPalette>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -208,11 +209,24 @@ widgets::TextRoom CalibDialog::Room(const widgets::TemplateLayout::Placed& p) co
 {
     // Only the texts that must fit widen the unit, and only across; the room of the Russian
     // text too: the same places and sizes in every language.
+    const QFontMetrics metrics(font());
+    if (p.item.id == ids::kPointLimitNote)
+    {
+        // Whichever note shows under the list: its proportions to the unit change with the
+        // font (a window shrunk to its screen), so each one is measured.
+        int widest = 0;
+        for (const char* text : {kPointLimitText, kNotReadText, kLooksIncompleteText, kSilentText,
+                                 kWaitingFormat})
+            for (QString shown : {layout_.Translated(text), QString::fromUtf8(text)})
+                widest = std::max(
+                    widest, metrics.horizontalAdvance(shown.replace(QStringLiteral("%s"),
+                                                                    QStringLiteral("99999"))));
+        return {widest + 2, 0};
+    }
     const auto fitted = [&p](const char* text) { return std::strcmp(text, p.item.text) == 0; };
     if (*p.item.text == '\0' ||
         std::none_of(std::begin(kFittedTexts), std::end(kFittedTexts), fitted))
         return {};
-    const QFontMetrics metrics(font());
     const int widest = std::max(metrics.horizontalAdvance(layout_.Translated(p.item.text)),
                                 metrics.horizontalAdvance(QString::fromUtf8(p.item.text)));
     const bool button = p.item.kind == Kind::Button || p.item.kind == Kind::DefaultButton;
@@ -283,7 +297,11 @@ void CalibDialog::BuildControls()
     list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 4);
 
     limitNote_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    limitNote_->setStyleSheet(QStringLiteral("color: rgb(169, 0, 0);"));
+    // By the palette, not a style sheet: a style sheet would keep the label from taking the
+    // smaller font of a dialog shrunk to its screen.
+    QPalette red = limitNote_->palette();
+    red.setColor(QPalette::WindowText, QColor(169, 0, 0));
+    limitNote_->setPalette(red);
 
     for (int k = 0; k < ids::kWeightButtonCount; ++k)
     {
