@@ -157,8 +157,22 @@ int AutoAxis::FitTicksX()
 int AutoAxis::FitTicksY()
 {
     const gdi::TEXTMETRIC tm = pDC_->GetTextMetrics();
-    ComputeTicks(tm.tmHeight, yMin_, yMax_, yTickStep_, rect_.bottom - rect_.top, yFirstTick_,
-                 yLastTick_, autoY_);
+    // A font without height would never widen the spacing.
+    const int line = std::max(1, tm.tmHeight);
+    const int height = rect_.bottom - rect_.top;
+    double lo, hi;
+    // The round step may come out below the spacing asked for (down to two thirds of it): the
+    // spacing widens until the labels, a line high each, stand a line apart at least.
+    for (int spacing = line;; spacing += std::max(1, line / 4))
+    {
+        lo = yMin_;
+        hi = yMax_;
+        ComputeTicks(spacing, lo, hi, yTickStep_, height, yFirstTick_, yLastTick_, autoY_);
+        if (spacing >= height || !(hi > lo) || height * yTickStep_ >= line * (hi - lo))
+            break;
+    }
+    yMin_ = lo;
+    yMax_ = hi;
     return MeasureTickLabels(YTicks(), *pDC_);
 }
 

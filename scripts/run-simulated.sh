@@ -23,7 +23,12 @@ tour_dir="$PWD/build/tour"
 rm -rf "$tour_dir"
 echo "No display: the program walks through its windows off screen; pictures:" >&2
 tour_status=0
-QT_QPA_PLATFORM=offscreen ./build/app/main/dorvane --tour "$tour_dir" >"build/tour.out" ||
+# A desktop's screen: on the off-screen platform's own 800 x 800 one the larger windows would
+# shrink to fit.
+screen="$PWD/build/tour-screen.json"
+printf '%s\n' '{"windowFrameMargins": true, "screens": [{"name": "desktop", "x": 0, "y": 0,' \
+    '"width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1.0}]}' >"$screen"
+QT_QPA_PLATFORM="offscreen:configfile=$screen" ./build/app/main/dorvane --tour "$tour_dir" >"build/tour.out" ||
     tour_status=$?
 grep '\.png$' build/tour.out >&2 || true
 if [ "$tour_status" -ne 0 ] || ! grep -q '^Обход окон завершён' build/tour.out; then

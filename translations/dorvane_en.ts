@@ -1161,11 +1161,11 @@ Requests are being repeated.</translation>
         <translation>Address</translation>
     </message>
     <message>
-        <source>Идентификатор</source>
-        <translation>Device ID</translation>
+        <source>Длинный адрес</source>
+        <translation>Long address</translation>
     </message>
     <message>
-        <source>Тег</source>
+        <source>Метка</source>
         <translation>Tag</translation>
     </message>
     <message>
@@ -1225,8 +1225,8 @@ Requests are being repeated.</translation>
         <translation>Gauges found: %1 (addresses %2).</translation>
     </message>
     <message>
-        <source>Прибор %1 отвечает на адресах %2: это один прибор или приборы с одинаковым идентификатором.</source>
-        <translation>Gauge %1 answers at addresses %2: one gauge, or gauges with the same identity.</translation>
+        <source>Прибор %1 отвечает на адресах %2: это один прибор или приборы с одинаковым длинным адресом.</source>
+        <translation>Gauge %1 answers at addresses %2: one gauge, or gauges with the same long address.</translation>
     </message>
     <message>
         <source>На адресе %1 ответ искажён или отклонён: прибор не опознан.</source>
@@ -1632,8 +1632,16 @@ Requests are being repeated.</translation>
         <translation>Save certificate</translation>
     </message>
     <message>
+        <source>Сертификат-%1.pdf</source>
+        <translation>Certificate-%1.pdf</translation>
+    </message>
+    <message>
         <source>Запись показаний в CSV</source>
         <translation>Record readings to CSV</translation>
+    </message>
+    <message>
+        <source>Показания-%1.csv</source>
+        <translation>Readings-%1.csv</translation>
     </message>
     <message>
         <source>Градуировка не сохранена в прибор. Закрыть?</source>

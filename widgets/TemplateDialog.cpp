@@ -2,6 +2,7 @@
 
 #include "widgets/ControlIds.h"
 #include "widgets/DataExchange.h"
+#include "widgets/ScreenFit.h"
 
 #include <QEvent>
 #include <QPushButton>
@@ -45,6 +46,15 @@ void TemplateDialog::LayOutControls()
 {
     layout_.Place();
     setFixedSize(layout_.Width(widthUnits_), layout_.Units().Y(heightUnits_));
+    if (isVisible())
+        ShrinkToScreen(*this);
+}
+
+void TemplateDialog::showEvent(QShowEvent* event)
+{
+    // Before the dialog is placed: it is centred at the size it will have.
+    ShrinkToScreen(*this);
+    QDialog::showEvent(event);
 }
 
 void TemplateDialog::changeEvent(QEvent* event)

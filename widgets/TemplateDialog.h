@@ -38,6 +38,8 @@ protected:
     // Places every control again, after a text was changed or the font.
     void LayOutControls();
     void changeEvent(QEvent* event) override;
+    // A dialog larger than its screen is made to fit it before it shows (ShrinkToScreen).
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* CreateControl(const DialogItem& item);

@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPalette>
 
 namespace dorvane::app::ui
 {
@@ -78,7 +79,12 @@ void IdentPage::ShowDateFlag(bool notInCalendar)
 {
     auto* field = widgets::FindControl<QLineEdit>(this, kDateId);
     field->setToolTip(notInCalendar ? tr(kDateNotInCalendarText) : QString());
-    field->setStyleSheet(notInCalendar ? QStringLiteral("color: #c00000;") : QString());
+    // By the palette, not a style sheet: a style sheet would keep the field from taking the
+    // smaller font of a window shrunk to its screen.
+    QPalette palette;
+    if (notInCalendar)
+        palette.setColor(QPalette::Text, kFlagColor);
+    field->setPalette(palette);
 }
 
 void IdentPage::Clear()

@@ -4,6 +4,7 @@
 #include "link/ImageParts.h"
 #include "widgets/TemplateDialog.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QString>
 
@@ -35,6 +36,7 @@ public:
     // month 13, 29 February of a common year): the text is shown as read, in red.
     static constexpr const char* kDateNotInCalendarText = QT_TRANSLATE_NOOP(
         "dorvane::app::ui::IdentPage", "Такой даты нет в календаре: прибор хранит её как есть");
+    static inline const QColor kFlagColor{0xc0, 0x00, 0x00};
 
     explicit IdentPage(QWidget* parent = nullptr);
 

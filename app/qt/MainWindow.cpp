@@ -17,6 +17,7 @@
 #include "widgets/ControlIds.h"
 #include "widgets/DialogUnits.h"
 #include "widgets/Question.h"
+#include "widgets/ScreenFit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -341,6 +342,9 @@ void MainWindow::LayOut()
         height = top + lines + units.Y(4);
     }
     setFixedSize(units.X(kWidthUnits) + shiftX, height);
+    // Last: a smaller font lays the window out again.
+    if (isVisible())
+        widgets::ShrinkToScreen(*this);
 }
 
 void MainWindow::changeEvent(QEvent* event)
@@ -365,6 +369,8 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
 
 void MainWindow::showEvent(QShowEvent* event)
 {
+    // Before the window is placed: it fits its screen at the size it will have.
+    widgets::ShrinkToScreen(*this);
     QDialog::showEvent(event);
     OnInitDialog();
 }
@@ -374,8 +380,7 @@ void MainWindow::OnInitDialog()
     if (initialised_)
         return;
     initialised_ = true;
-    const std::uint32_t address = link_.PollingAddress();
-    addresses_->setCurrentIndex(address < kAddressCount ? static_cast<int>(address) : -1);
+    ShowPollingAddress();
     // Asking the system for its serial devices takes tens of milliseconds: the window is on
     // the screen first. The link connects by the saved number meanwhile, not by the list.
     if (!explicitPath_.isEmpty())
@@ -422,25 +427,35 @@ void MainWindow::OnPathTyped(const QString& path)
 
 void MainWindow::OnAddressChosen(int index)
 {
-    if (index < 0 || static_cast<std::uint32_t>(index) == link_.PollingAddress())
-        return;
-    if (watcher_.Identified() && link_.PartsRead().identity)
-    {
-        // The gauge read at the old address is given the new one, then read there again.
+    if (index >= 0)
         SetNewAddress(index);
-        return;
-    }
-    // Nobody was identified to write the address into: the gauge is looked for there.
-    link_.SetPollingAddress(static_cast<std::uint32_t>(index));
-    OnConnect();
+    // Until a change the gauge confirmed moves the link, the list stays at the address polled.
+    ShowPollingAddress();
 }
 
 void MainWindow::SetNewAddress(std::int32_t address)
 {
-    addresses_->setCurrentIndex(address >= 0 && address < kAddressCount ? address : -1);
-    // The pages keep the gauge until it is read again at its new address.
-    link_.ChangeAddress(static_cast<std::uint32_t>(address));
-    watcher_.Tick();
+    if (address < 0 || static_cast<std::uint32_t>(address) == link_.PollingAddress())
+        return;
+    if (watcher_.Identified() && link_.PartsRead().identity)
+    {
+        // The gauge read at the old address is given the new one, then read there again; the
+        // pages keep it until then.
+        link_.ChangeAddress(static_cast<std::uint32_t>(address));
+        watcher_.Tick();
+        return;
+    }
+    // Nobody was identified to write the address into: the gauge is looked for there.
+    link_.SetPollingAddress(static_cast<std::uint32_t>(address));
+    OnConnect();
+}
+
+void MainWindow::ShowPollingAddress()
+{
+    const std::uint32_t address = link_.PollingAddress();
+    const int index = address < kAddressCount ? static_cast<int>(address) : -1;
+    if (addresses_->currentIndex() != index)
+        addresses_->setCurrentIndex(index);
 }
 
 void MainWindow::WriteMessage(const QString& message)
@@ -457,6 +472,7 @@ void MainWindow::ClearPages()
 
 void MainWindow::OnConnect()
 {
+    ShowPollingAddress();
     ClearPages();
     link_.Connect();
     RememberOpenedPort();
@@ -467,6 +483,8 @@ void MainWindow::OnTick()
 {
     WatchLostPort();
     UpdateStatusText();
+    // The link moves to a new address only once the gauge has taken it.
+    ShowPollingAddress();
     if (pagesFilled_ && !watcher_.Identified())
         ClearPages(); // the gauge is being read afresh (an address change, another gauge)
     if (!pagesFilled_ && watcher_.Identified())

@@ -148,7 +148,10 @@ private:
     void OnPortChosen(std::uint32_t number);
     void OnPathTyped(const QString& path);
     void OnAddressChosen(int index);
+    // Gives the identified gauge this address; with none identified, polls there instead.
     void SetNewAddress(std::int32_t address);
+    // The address list shows the address the link polls, whatever was chosen or typed.
+    void ShowPollingAddress();
     void WriteMessage(const QString& message);
     void OnCalibration();
     // The calibration dialog opens here, between the load and the write waits; true when a

@@ -44,7 +44,6 @@ void MainWindow::OnFindGauge()
     if (accepted && dialog.ChosenAddress())
     {
         const int address = *dialog.ChosenAddress();
-        addresses_->setCurrentIndex(address < kAddressCount ? address : -1);
         link_.SetPollingAddress(static_cast<std::uint32_t>(address));
     }
     // Chosen or not, the link takes the port again.

@@ -80,8 +80,8 @@ ScanDialog::ScanDialog(const QString& devicePath, QWidget* parent)
     list_ = new QTreeWidget(this);
     list_->setObjectName(widgets::ControlName(kListId));
     list_->setColumnCount(4);
-    list_->setHeaderLabels({ScanDialog::tr("Адрес"), ScanDialog::tr("Идентификатор"),
-                            ScanDialog::tr("Тег"), ScanDialog::tr("Сообщение")});
+    list_->setHeaderLabels({ScanDialog::tr("Адрес"), ScanDialog::tr("Длинный адрес"),
+                            ScanDialog::tr("Метка"), ScanDialog::tr("Сообщение")});
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -334,7 +334,7 @@ void ScanDialog::ShowNotes()
     }
     for (const auto& longAddress : order)
         notes << ScanDialog::tr("Прибор %1 отвечает на адресах %2: это один прибор или приборы "
-                                "с одинаковым идентификатором.")
+                                "с одинаковым длинным адресом.")
                      .arg(QString::fromStdString(link::LongAddressText(longAddress)),
                           AddressList(addressesOf[longAddress]));
     if (!result_.unidentified.empty())

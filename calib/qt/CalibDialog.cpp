@@ -16,6 +16,7 @@
 #include "link/TextFormat.h"
 #include "widgets/ControlIds.h"
 #include "widgets/Question.h"
+#include "widgets/ScreenFit.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -27,6 +28,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QPalette>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -207,11 +209,24 @@ widgets::TextRoom CalibDialog::Room(const widgets::TemplateLayout::Placed& p) co
 {
     // Only the texts that must fit widen the unit, and only across; the room of the Russian
     // text too: the same places and sizes in every language.
+    const QFontMetrics metrics(font());
+    if (p.item.id == ids::kPointLimitNote)
+    {
+        // Whichever note shows under the list: its proportions to the unit change with the
+        // font (a window shrunk to its screen), so each one is measured.
+        int widest = 0;
+        for (const char* text : {kPointLimitText, kNotReadText, kLooksIncompleteText, kSilentText,
+                                 kWaitingFormat})
+            for (QString shown : {layout_.Translated(text), QString::fromUtf8(text)})
+                widest = std::max(
+                    widest, metrics.horizontalAdvance(shown.replace(QStringLiteral("%s"),
+                                                                    QStringLiteral("99999"))));
+        return {widest + 2, 0};
+    }
     const auto fitted = [&p](const char* text) { return std::strcmp(text, p.item.text) == 0; };
     if (*p.item.text == '\0' ||
         std::none_of(std::begin(kFittedTexts), std::end(kFittedTexts), fitted))
         return {};
-    const QFontMetrics metrics(font());
     const int widest = std::max(metrics.horizontalAdvance(layout_.Translated(p.item.text)),
                                 metrics.horizontalAdvance(QString::fromUtf8(p.item.text)));
     const bool button = p.item.kind == Kind::Button || p.item.kind == Kind::DefaultButton;
@@ -282,7 +297,11 @@ void CalibDialog::BuildControls()
     list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 4);
 
     limitNote_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    limitNote_->setStyleSheet(QStringLiteral("color: rgb(169, 0, 0);"));
+    // By the palette, not a style sheet: a style sheet would keep the label from taking the
+    // smaller font of a dialog shrunk to its screen.
+    QPalette red = limitNote_->palette();
+    red.setColor(QPalette::WindowText, QColor(169, 0, 0));
+    limitNote_->setPalette(red);
 
     for (int k = 0; k < ids::kWeightButtonCount; ++k)
     {
@@ -317,6 +336,16 @@ void CalibDialog::LayOutControls()
     if (tempChart_ != nullptr)
         tempChart_->setGeometry(widgets::FindControl<QWidget>(this, ids::kTempPane)->geometry());
     PlaceList();
+    // Last: a smaller font lays the dialog out again.
+    if (isVisible())
+        widgets::ShrinkToScreen(*this);
+}
+
+void CalibDialog::showEvent(QShowEvent* event)
+{
+    // Before the dialog is placed: it fits its screen at the size it will have.
+    widgets::ShrinkToScreen(*this);
+    QDialog::showEvent(event);
 }
 
 void CalibDialog::PlaceList()
@@ -791,9 +820,9 @@ void CalibDialog::OnCertificate()
     input.asLeftCheck = certificate::kConfirmedByReadBack;
     const QString number =
         QString::fromStdString(certificate::CertificateNumber(input.identity, input.madeAt));
-    const QString path = ChooseFile(tr("Сохранить сертификат"),
-                                    RecordsPath(QStringLiteral("Сертификат-%1.pdf").arg(number)),
-                                    QStringLiteral("PDF (*.pdf)"));
+    const QString path =
+        ChooseFile(tr("Сохранить сертификат"), RecordsPath(tr("Сертификат-%1.pdf").arg(number)),
+                   QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
     QString error;
@@ -820,7 +849,7 @@ void CalibDialog::OnRecordCsv(bool on)
     if (csv_ && csv_->IsOpen())
         return;
     const QString path = ChooseFile(tr("Запись показаний в CSV"),
-                                    RecordsPath(QStringLiteral("Показания-%1.csv")
+                                    RecordsPath(tr("Показания-%1.csv")
                                                     .arg(QDateTime::currentDateTime().toString(
                                                         QStringLiteral("yyyyMMdd-HHmmss")))),
                                     QStringLiteral("CSV (*.csv)"));

@@ -162,6 +162,8 @@ private:
     // The list at its height: shorter while the note under it shows.
     void PlaceList();
     void changeEvent(QEvent* event) override;
+    // A dialog larger than its screen is made to fit it before it shows (ShrinkToScreen).
+    void showEvent(QShowEvent* event) override;
     void SetUpChart(chart::ui::ChartWidget& chart, QWidget* placeholder, int id, const char* title,
                     const calib::StabilityWindow& window);
     void LoadStoredCalibration();

@@ -236,14 +236,106 @@ TEST_F(MainWindowOnGauge, SetupPageNewAddressSelectsItAndConnects)
     SetupPage* setup = window->SetupTab();
     EXPECT_EQ(setup->FieldText(SetupPage::kNewAddressId), "0");
     Control<QLineEdit>(setup, SetupPage::kNewAddressId)->setText("20");
+    auto* addresses = Control<QComboBox>(window.get(), MainWindow::kAddressListId);
     Control<QPushButton>(setup, SetupPage::kSetAddressId)->click();
-    EXPECT_EQ(Control<QComboBox>(window.get(), MainWindow::kAddressListId)->currentIndex(), -1);
+    // The link polls address 0 until the gauge has taken the new one.
+    EXPECT_EQ(addresses->currentIndex(), 0);
     ASSERT_TRUE(QtWaitUntil([this] { return link->PollingAddress() == 20u; }));
     ASSERT_TRUE(Idle());
     EXPECT_EQ(gauge.Store().pollingAddress, 20);
     EXPECT_GE(CountOf(gauge.Requests(), HartCommand::WritePollingAddress), 1);
     watcher->Tick();
     EXPECT_EQ(IdentText(IdentPage::kAddressId), "20");
+    EXPECT_EQ(addresses->currentIndex(), -1) << "20 is not in the list";
+}
+
+// Whatever becomes of a new address, the list shows the address the link polls, and
+// "Подключить" looks for the gauge there.
+TEST_F(MainWindowOnGauge, AddressListShowsTheAddressPolled)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(SimulatedGauge&)> fault;
+        bool identified;      // a gauge was identified before the change
+        std::uint32_t polled; // where the link polls once the change has ended
+        int gaugeAddress;     // where the gauge answers then
+    };
+    const Case cases[] = {
+        {"no gauge identified", [](SimulatedGauge& g) { g.SetFault(GaugeFault::Silence, true); },
+         false, 4, 0},
+        {"refused",
+         [](SimulatedGauge& g) {
+             g.SetResponseCode(7, kUntilOff, {HartCommand::WritePollingAddress, 1});
+         },
+         true, 0, 0},
+        {"answered, but kept the old address",
+         [](SimulatedGauge& g) { g.SetFault(GaugeFault::KeepsOldValues, true); }, true, 4, 0},
+    };
+    // No answer at an address is "no response" after a few time-outs, not hundreds.
+    link->SetTimingForTests(kReplyWaitMs, 3);
+    auto* addresses = Control<QComboBox>(window.get(), MainWindow::kAddressListId);
+    SetupPage* setup = window->SetupTab();
+    window->show();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (QPushButton* setAddress : {Control<QPushButton>(setup, SetupPage::kSetAddressId),
+                                        static_cast<QPushButton*>(nullptr)})
+        {
+            SCOPED_TRACE(setAddress != nullptr ? "setup page" : "address list");
+            gauge.ClearFaults();
+            gauge.SetPollingAddress(0);
+            link->SetPollingAddress(0);
+            Button(MainWindow::kConnectId)->click();
+            ASSERT_TRUE(Idle());
+            watcher->Tick();
+            ASSERT_TRUE(window->PagesFilled());
+            c.fault(gauge);
+            if (!c.identified)
+            {
+                Button(MainWindow::kConnectId)->click();
+                watcher->Tick();
+                ASSERT_FALSE(window->PagesFilled());
+            }
+
+            MessageBoxAnswerer answerer;
+            ClearLines();
+            gauge.ClearRequests();
+            if (setAddress != nullptr)
+            {
+                Control<QLineEdit>(setup, SetupPage::kNewAddressId)->setText("4");
+                setAddress->click();
+            }
+            else
+            {
+                addresses->setCurrentIndex(4);
+                emit addresses->activated(4);
+            }
+            EXPECT_EQ(addresses->currentIndex(), static_cast<int>(link->PollingAddress()));
+            if (c.identified)
+            {
+                ASSERT_TRUE(
+                    QtWaitUntil([this] { return LinesStartingWith("Адрес опроса 4 ") == 1; }));
+            }
+            ASSERT_TRUE(QtWaitUntil([this] { return !link->WritesPending(); }));
+            watcher->Tick();
+            QApplication::processEvents();
+            EXPECT_EQ(link->PollingAddress(), c.polled);
+            EXPECT_EQ(addresses->currentIndex(), static_cast<int>(c.polled));
+            EXPECT_EQ(gauge.Store().pollingAddress, c.gaugeAddress);
+            EXPECT_EQ(CountOf(gauge.Requests(), HartCommand::WritePollingAddress) > 0,
+                      c.identified);
+
+            // A connect asks for the gauge at the address shown.
+            ClearLines();
+            Button(MainWindow::kConnectId)->click();
+            const std::string asked =
+                c.polled == 0 ? "Отправка ( 0) --> 02 80 " : "Отправка ( 0) --> 02 84 ";
+            EXPECT_TRUE(QtWaitUntil([&] { return LinesStartingWith(asked) >= 1; }));
+            EXPECT_EQ(addresses->currentIndex(), static_cast<int>(c.polled));
+        }
+    }
 }
 
 TEST_F(MainWindowOnGauge, LeavingAsksOnlyWhileWritesAreQueued)

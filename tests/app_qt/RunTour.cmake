@@ -31,7 +31,11 @@ set(ENV{XDG_CONFIG_HOME} "${WORK}/home/.config")
 set(ENV{XDG_DATA_HOME} "${WORK}/home/.local/share")
 set(ENV{XDG_CACHE_HOME} "${WORK}/home/.cache")
 set(ENV{XDG_RUNTIME_DIR} "${WORK}/runtime")
-set(ENV{QT_QPA_PLATFORM} offscreen)
+# A desktop's screen: on the platform's own 800 x 800 one the larger windows shrink to fit.
+file(WRITE "${WORK}/screen.json"
+     "{\"windowFrameMargins\": true, \"screens\": [{\"name\": \"desktop\", \"x\": 0, \"y\": 0, "
+     "\"width\": 1920, \"height\": 1080, \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1.0}]}")
+set(ENV{QT_QPA_PLATFORM} "offscreen:configfile=${WORK}/screen.json")
 set(ENV{LC_ALL} C.UTF-8)
 
 set(log "${WORK}/home/Documents/Dorvane/dorvane.log")

@@ -102,7 +102,7 @@ TEST_F(ScanDialogTest, ListsTheGaugesAndChoosesOne)
     EXPECT_EQ(Row(2), (QStringList{"5", "e0 e1 01 92 05", "LT-101", "SIMULATED GAUGE"}));
     EXPECT_EQ(Text(ScanDialog::kNotesId),
               "Прибор e0 e1 01 92 05 отвечает на адресах 0 и 5: это один прибор или приборы с "
-              "одинаковым идентификатором.");
+              "одинаковым длинным адресом.");
     EXPECT_FALSE(Control<QLabel>(ScanDialog::kNotesId)->isHidden());
     EXPECT_TRUE(ButtonOf(ScanDialog::kSearchId)->isEnabled());
     EXPECT_FALSE(ButtonOf(ScanDialog::kStopId)->isEnabled());

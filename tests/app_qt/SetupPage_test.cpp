@@ -118,14 +118,14 @@ TEST_F(Pages, ADateNotInTheCalendarIsShownAsReadAndFlagged)
     identify.Fill(image, AllRead(), 0);
     EXPECT_EQ(date->text(), "32.13.2155");
     EXPECT_EQ(date->toolTip(), flag);
-    EXPECT_FALSE(date->styleSheet().isEmpty());
+    EXPECT_EQ(date->palette().color(QPalette::Text), IdentPage::kFlagColor);
 
     // The next gauge's date is a real one, and an emptied page carries no flag.
     image.date = MakeHartDate(29, 2, 2024);
     identify.Fill(image, AllRead(), 0);
     EXPECT_EQ(date->text(), "29.02.2024");
     EXPECT_TRUE(date->toolTip().isEmpty());
-    EXPECT_TRUE(date->styleSheet().isEmpty());
+    EXPECT_NE(date->palette().color(QPalette::Text), IdentPage::kFlagColor);
 
     image.date = MakeHartDate(29, 2, 2023);
     identify.Fill(image, AllRead(), 0);

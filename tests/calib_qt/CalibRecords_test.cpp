@@ -3,6 +3,7 @@
 // when the dialog opened and the one saved; and the live readings written to a CSV file, one
 // line a new reading, closed whole however the dialog ends.
 
+#include "app/Language.h"
 #include "app/SettingsStore.h"
 #include "calib/CalibrationSettings.h"
 #include "calib/qt/CalibDialog.h"
@@ -309,6 +310,47 @@ TEST_F(RecordsOnGauge, NoCertificateWithoutAConfirmedSave)
     EXPECT_FALSE(Certificate()->isEnabled());
     Certificate()->click(); // disabled: nothing is asked or written
     EXPECT_TRUE(suggestions.empty());
+}
+
+// The files offered for saving are named in the windows' language; what they hold stays
+// Russian.
+TEST_F(RecordsOnGauge, OfferedFileNamesInTheWindowsLanguage)
+{
+    Open();
+    RemoveFirstAndSave();
+    ASSERT_TRUE(Certificate()->isEnabled());
+    struct Case
+    {
+        Language language;
+        const char* certificate;
+        const char* readings;
+    };
+    const Case cases[] = {
+        {Language::Russian, "/Dorvane/Сертификат-E0E1019205-", "/Dorvane/Показания-"},
+        {Language::English, "/Dorvane/Certificate-E0E1019205-", "/Dorvane/Readings-"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.readings);
+        RemoveTranslators();
+        if (c.language != Language::Russian)
+        {
+            ASSERT_TRUE(InstallTranslators(c.language));
+        }
+        suggestions.clear();
+        Answerer answerer("Петров П. П.", "Резервуар 12");
+        Certificate()->click(); // nothing chosen: nothing written
+        CsvBox()->setChecked(true);
+        ASSERT_EQ(suggestions.size(), 2u);
+        EXPECT_TRUE(suggestions[0].contains(QString::fromUtf8(c.certificate)) &&
+                    suggestions[0].endsWith(".pdf"))
+            << suggestions[0].toStdString();
+        EXPECT_TRUE(suggestions[1].contains(QString::fromUtf8(c.readings)) &&
+                    suggestions[1].endsWith(".csv"))
+            << suggestions[1].toStdString();
+        EXPECT_TRUE(answerer.boxes.empty());
+    }
+    RemoveTranslators();
 }
 
 TEST_F(RecordsOnGauge, LiveReadingsGoToTheCsvFileOneLineANewReading)

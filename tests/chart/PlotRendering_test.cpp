@@ -517,6 +517,43 @@ TEST(Frame, TickMarksGridAndLabelsSitAtTheirOffsets)
     }
 }
 
+// The value labels of the vertical axis are a line apart at least, whatever the plot's height
+// and the range: the round step may come out below the spacing asked for.
+TEST(Frame, ValueLabelsNeverOverlap)
+{
+    struct Case
+    {
+        double low, high;
+    };
+    const Case ranges[] = {{0, 10},           {19990.0034, 19990.0044}, {0, 1.4},
+                           {-0.0005, 0.0005}, {1899.9995, 1900.0005},   {0, 14},
+                           {3, 3.7}};
+    for (const Case& c : ranges)
+        for (int height : {60, 75, 90, 110, 140, 200})
+        {
+            SCOPED_TRACE(testing::Message() << c.low << " .. " << c.high << ", " << height);
+            std::vector<double> y{c.low, c.high, (c.low + c.high) / 2};
+            AutoPanel panel;
+            RecordingDevice dc{300, height};
+            panel.style_ = 3;
+            panel.doubleBuffer_ = false;
+            panel.graphs_.SetSize(1);
+            panel.graphs_[0].pY_ = y.data();
+            panel.graphs_[0].count_ = 3;
+            panel.graphs_[0].UpdateAccessors();
+            panel.Draw(dc, {0, 0, 300, height});
+            dc.SelectFont(panel.labelFont_);
+            const int line = dc.GetTextMetrics().tmHeight;
+            std::vector<int> rows;
+            for (const auto& op : dc.OpsOf(Kind::Text))
+                if (op.align == (gdi::TA_RIGHT | gdi::TA_BASELINE))
+                    rows.push_back(op.y1);
+            std::sort(rows.begin(), rows.end());
+            for (std::size_t i = 1; i < rows.size(); ++i)
+                EXPECT_GE(rows[i] - rows[i - 1], line) << rows[i - 1] << " and " << rows[i];
+        }
+}
+
 // A value that is not a number is a gap: the line stops before it and starts again at the next
 // point, with no spike to the plot's edge, and it takes no part in the automatic range.
 TEST(SegmentWalker, NonFiniteValuesBreakTheLine)

@@ -24,6 +24,19 @@ QApplication& IsolatedTestApp()
             dirs.write(QStringLiteral("XDG_DOCUMENTS_DIR=\"%1\"\n").arg(documents).toUtf8());
         dirs.close();
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+        // The off-screen platform's own screen (800 x 800) is smaller than the windows: they
+        // would shrink their fonts to fit it. The tests see them at their own size on a desktop
+        // screen, unless a test gave the platform a screen of its own.
+        if (qgetenv("QT_QPA_PLATFORM") == "offscreen")
+        {
+            QFile screen(home.filePath(QStringLiteral("screen.json")));
+            if (screen.open(QIODevice::WriteOnly))
+                screen.write(R"({"windowFrameMargins": true, "screens": [{"name": "desktop", "x": 0, "y": 0,
+                    "width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96,
+                    "dpr": 1.0}]})");
+            screen.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screen.fileName()));
+        }
         // Left alive to the end of the process: widgets' statics outlive the test's statics.
         return new QApplication(argc, argv);
     }();
