@@ -178,6 +178,14 @@ void HartLink::LogLocked(const std::string& line)
     pendingLog_.push_back(line);
 }
 
+void HartLink::WorkArrived()
+{
+    workArrived_.notify_all();
+    // Only while the worker waits idle: a wake-up left over would cut a reply wait short.
+    if (idleWaiting_)
+        transport_->Wake();
+}
+
 void HartLink::FlushLog()
 {
     std::vector<std::string> lines;
@@ -346,7 +354,7 @@ std::uint64_t HartLink::AddJob(Job job)
         jobs_.push_back(std::move(job));
         if (status_.load() >= LinkStatus::NoResponse || !workerRunning_.load())
             EndJobs(kReasonNoLink); // nothing would ever send it
-        workArrived_.notify_all();
+        WorkArrived();
     }
     FlushLog();
     return id;
@@ -397,7 +405,7 @@ std::uint64_t HartLink::RequestLiveReadings()
     entry.command = HartCommand::ReadLiveReadings;
     entry.serial = ++liveRequests_;
     queue_.Enqueue(entry);
-    workArrived_.notify_all();
+    WorkArrived();
     return entry.serial;
 }
 
@@ -885,7 +893,7 @@ void HartLink::SetStatusLocked(LinkStatus code)
     if (code >= LinkStatus::NoResponse)
         EndJobs(kReasonNoLink);
     EntryAction(code);
-    workArrived_.notify_all();
+    WorkArrived();
 }
 
 void HartLink::NotifyStatusChanges()
@@ -1194,7 +1202,8 @@ void HartLink::Shutdown()
 
 void HartLink::WorkerLoop(std::stop_token stop)
 {
-    // A stop must end a reply wait at once; the waits on workArrived_ take the token directly.
+    // A stop must end a reply wait or the idle wait at once; the resend pause takes the token
+    // directly.
     std::stop_callback wake(stop, [this] { transport_->Wake(); });
     // Read without the lock: while a worker runs it alone changes the receiver (the interface
     // thread resets it only with no worker), and this is that worker.
@@ -1209,13 +1218,15 @@ void HartLink::WorkerLoop(std::stop_token stop)
             continue;
         }
         const std::optional<QueuedCommand> head = NextToSend(stop);
+        if (!workerRunning_)
+            return; // the port was lost while idle
         if (head)
             SendFrame(*head);
     }
 }
 
-// Advances the status and returns the head to send; sleeps while there is nothing to do.
-// Nothing when the worker is asked to stop.
+// Advances the status and returns the head to send; sleeps while there is nothing to do,
+// watching the port. Nothing when the worker is asked to stop or the port was lost.
 std::optional<QueuedCommand> HartLink::NextToSend(std::stop_token stop)
 {
     UniqueMutexLock lock(mutex_);
@@ -1254,7 +1265,22 @@ std::optional<QueuedCommand> HartLink::NextToSend(std::stop_token stop)
         lock.lock();
         if (HasWork())
             continue;
-        workArrived_.wait(lock, stop, [this]() REQUIRES(mutex_) { return HasWork(); });
+        // Nothing to do: the port is watched for a hang-up meanwhile (a modem pulled out),
+        // without a timer.
+        idleWaiting_ = true;
+        lock.unlock();
+        const WaitOutcome outcome = transport_->WaitForWakeOrHangUp();
+        lock.lock();
+        idleWaiting_ = false;
+        // The wake-up is spent here, or the reply wait of the next send would end at once. A
+        // stop's wake-up spent with it is seen at the top of the loop.
+        transport_->ClearWake();
+        if (outcome == WaitOutcome::PortLost && !stop.stop_requested())
+        {
+            lock.unlock();
+            OnPortLost(stop);
+            return std::nullopt;
+        }
     }
 }
 

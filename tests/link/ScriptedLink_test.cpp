@@ -200,6 +200,65 @@ TEST(ScriptedLinkCourse, ConnectEndsInTheStatusOfWhatStoppedIt)
     }
 }
 
+// A device pulled out while the link has nothing to send (a USB modem unplugged) is noticed
+// then and there, with no request to find it: the port is lost, said in the status and the
+// log, and a later connect (the device back) reads the gauge again.
+TEST(ScriptedLinkCourse, DeviceGoneWhileIdleIsNoticedWithoutARequest)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(LinkOnScriptedLine&)> settle; // until nothing is left to send
+        LinkStatus idle;
+    };
+    const Case cases[] = {
+        {"after the connect course",
+         [](LinkOnScriptedLine& rig) { ASSERT_TRUE(rig.ConnectAndRead()); }, LinkStatus::Idle},
+        {"after a live reading",
+         [](LinkOnScriptedLine& rig)
+         {
+             ASSERT_TRUE(rig.ConnectAndRead());
+             rig.link->RequestLiveReadings();
+             rig.AnswerUntilIdle();
+         },
+         LinkStatus::Idle},
+        {"with a firmware too old",
+         [](LinkOnScriptedLine& rig)
+         {
+             rig.gauge.store.image.identity.softwareRev = 13;
+             rig.link->Connect();
+             for (int i = 0; i < 6; ++i)
+                 rig.line.Reply(rig.gauge.Answer(rig.Next()));
+             ASSERT_TRUE(
+                 WaitUntil([&] { return rig.link->Status() == LinkStatus::OldFirmware; }));
+         },
+         LinkStatus::OldFirmware},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LinkOnScriptedLine rig;
+        c.settle(rig);
+        ASSERT_EQ(rig.link->Status(), c.idle);
+        const std::size_t frames = rig.line.FramesWritten();
+        rig.ClearLines();
+
+        rig.line.Unplug();
+        ASSERT_TRUE(WaitUntil([&] { return !rig.link->IsRunning(); }));
+        EXPECT_EQ(rig.link->Status(), LinkStatus::PortError);
+        EXPECT_TRUE(WaitUntil([&] { return rig.Statuses().back() == LinkStatus::PortError; }));
+        EXPECT_TRUE(rig.link->PortWasLost());
+        EXPECT_EQ(rig.link->LastPortError(), "Порт scripted: устройство отключено");
+        EXPECT_EQ(rig.Lines(), std::vector<std::string>{"Связь с портом потеряна: Порт scripted: "
+                                                        "устройство отключено"});
+        EXPECT_EQ(rig.line.FramesWritten(), frames) << "noticed without a request";
+
+        rig.gauge.store.image.identity.softwareRev = InitialGaugeStore().image.identity.softwareRev;
+        EXPECT_TRUE(rig.ConnectAndRead());
+        EXPECT_FALSE(rig.link->PortWasLost());
+    }
+}
+
 // A reply the line garbled is asked for again at once; from then on the line is taken as one
 // that garbles, and every read is believed only when a second read gives the same bytes.
 TEST(ScriptedLinkCourse, GarbledReplyIsAskedAgainAndLaterReadsTwice)
