@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <poll.h>
 #include <string>
@@ -497,9 +498,11 @@ TEST_F(LinkOnGauge, LostPortStopsTheWorker)
 // connect reads the gauge again once it is back.
 TEST_F(LinkOnGauge, DeviceGoneWhileIdleIsNoticedWithNothingAsked)
 {
-    char folder[] = "/tmp/dorvane-idle-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    const std::string symlink = std::string(folder) + "/modem";
+    // The gauge makes the link and takes it away; the folder goes with the test.
+    char made[] = "/tmp/dorvane-idle-XXXXXX";
+    ASSERT_NE(mkdtemp(made), nullptr);
+    const std::unique_ptr<char, int (*)(const char*)> folder(made, &rmdir);
+    const std::string symlink = std::string(made) + "/modem";
     for (const bool viaLink : {false, true})
     {
         SCOPED_TRACE(viaLink ? "a symbolic link to the device" : "the device itself");
@@ -526,7 +529,6 @@ TEST_F(LinkOnGauge, DeviceGoneWhileIdleIsNoticedWithNothingAsked)
         EXPECT_FALSE(link->PortWasLost());
     }
     gauge.Stop();
-    rmdir(folder);
 }
 
 TEST_F(LinkOnGauge, AddressChangeUsesTheIdentifiedGaugesLongAddress)
