@@ -443,12 +443,6 @@ WaitOutcome SerialTransport::WaitForWakeOrHangUp()
             SetLastError("Порт " + devicePath_ + ": устройство отключено");
             return WaitOutcome::PortLost;
         }
-        if (fds[0].revents & (POLLERR | POLLNVAL))
-        {
-            // The wake-up itself broken: nothing could end the wait any more.
-            SetLastError("Порт " + devicePath_ + ": ошибка ожидания");
-            return WaitOutcome::PortLost;
-        }
     }
 }
 
