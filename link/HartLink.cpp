@@ -752,18 +752,15 @@ void HartLink::ForgetGauge(const std::string& reason)
 
 void HartLink::RestartIdentification()
 {
-    // A gauge read afresh on the same port: the head job (an address change that waits for
-    // it) survives, everything else of the former gauge is gone.
-    std::optional<Job> keep;
+    // A gauge read afresh on the same port. After an address change the same gauge is looked
+    // for at its new address: the change and the jobs queued behind it wait for it. Otherwise
+    // another gauge answered, and everything of the former one is gone.
+    std::deque<Job> keep;
     if (!jobs_.empty() && jobs_.front().phase == Job::Phase::NewAddress)
-    {
-        keep = std::move(jobs_.front());
-        jobs_.pop_front();
-    }
+        keep.swap(jobs_);
     ForgetGauge(kReasonOtherGauge);
     replyTimeouts_ = 0;
-    if (keep)
-        jobs_.push_front(std::move(*keep));
+    jobs_ = std::move(keep);
     SetStatusLocked(LinkStatus::Identifying);
 }
 
@@ -871,13 +868,18 @@ void HartLink::AdvanceJobs()
             const LinkStatus status = status_.load();
             if (status == LinkStatus::Connecting || status == LinkStatus::Identifying)
                 return;
-            if (!received_.read.identity)
-                FinishJob(JobOutcome::NotConfirmed, kReasonNoAnswerAtNewAddress);
-            else if (receiver_.LongAddress() != job.gauge)
-                FinishJob(JobOutcome::NotConfirmed, kReasonOtherAtNewAddress);
-            else
+            const char* failed = !received_.read.identity ? kReasonNoAnswerAtNewAddress
+                                 : receiver_.LongAddress() != job.gauge
+                                     ? kReasonOtherAtNewAddress
+                                     : nullptr;
+            if (failed == nullptr)
+            {
                 FinishJob(JobOutcome::Confirmed, "");
-            continue;
+                continue; // the jobs behind it go on with the same gauge
+            }
+            // The jobs behind it were for the gauge that moved: none is written elsewhere.
+            EndJobs(failed);
+            return;
         }
         }
     }
@@ -991,9 +993,13 @@ void HartLink::AdvanceState(std::stop_token stop)
             }
         }
         break;
+    case LinkStatus::ReadingPoints:
+        // The connect course ends here: jobs that waited for it start from idle.
+        if (empty)
+            SetStatusLocked(LinkStatus::Idle);
+        break;
     case LinkStatus::WritingParameters:
     case LinkStatus::WritingCalibration:
-    case LinkStatus::ReadingPoints:
     case LinkStatus::WritingPoints:
     case LinkStatus::Sending:
     case LinkStatus::Reading:
