@@ -98,6 +98,18 @@ protected:
                link->PortWasLost();
     }
 
+    // After the port came back: the gauge read again through the same path, nothing amiss.
+    void ExpectConnectedAgainAt(const std::string& path)
+    {
+        ASSERT_TRUE(Idle());
+        watcher->Tick();
+        EXPECT_EQ(link->DevicePath(), path);
+        EXPECT_EQ(Tag(), "LT-101");
+        EXPECT_FALSE(gauge.Requests().empty()) << "the connect course ran again";
+        EXPECT_EQ(StatusText(), "Ожидание");
+        EXPECT_TRUE(Advice()->isHidden());
+    }
+
     QLabel* Label(int id) { return FindControl<QLabel>(window.get(), id); }
     QString StatusText() { return Label(MainWindow::kStatusId)->text(); }
     QLabel* Advice() { return Label(MainWindow::kPortAdviceId); }
@@ -269,13 +281,7 @@ TEST_F(MainWindowPort, LostPortIsSaidAndConnectedAgainWhenItsPathIsBack)
     watcher->Tick();
     EXPECT_TRUE(LogText().contains(
         QStringLiteral("Порт %1 снова доступен: подключение").arg(QString::fromStdString(path))));
-    ASSERT_TRUE(Idle());
-    watcher->Tick();
-    EXPECT_EQ(link->DevicePath(), path);
-    EXPECT_EQ(Tag(), "LT-101");
-    EXPECT_FALSE(gauge.Requests().empty()) << "the connect course ran again";
-    EXPECT_EQ(StatusText(), "Ожидание");
-    EXPECT_TRUE(Advice()->isHidden());
+    ExpectConnectedAgainAt(path);
 }
 
 // The modem is pulled out while the window sits connected with nothing asked: the link
@@ -339,13 +345,7 @@ TEST_F(MainWindowPort, ModemPulledWhileIdleIsSaidAndConnectedAgain)
         watcher->Tick();
         EXPECT_TRUE(
             LogText().mid(logBefore).contains(QStringLiteral(" снова доступен: подключение")));
-        ASSERT_TRUE(Idle());
-        watcher->Tick();
-        EXPECT_EQ(link->DevicePath(), port);
-        EXPECT_EQ(Tag(), "LT-101");
-        EXPECT_FALSE(gauge.Requests().empty()) << "the connect course ran again";
-        EXPECT_EQ(StatusText(), "Ожидание");
-        EXPECT_TRUE(Advice()->isHidden());
+        ExpectConnectedAgainAt(port);
     }
 }
 
