@@ -178,6 +178,14 @@ void HartLink::LogLocked(const std::string& line)
     pendingLog_.push_back(line);
 }
 
+void HartLink::WorkArrived()
+{
+    workArrived_.notify_all();
+    // Only while the worker waits idle: a wake-up left over would cut a reply wait short.
+    if (idleWaiting_)
+        transport_->Wake();
+}
+
 void HartLink::FlushLog()
 {
     std::vector<std::string> lines;
@@ -346,7 +354,7 @@ std::uint64_t HartLink::AddJob(Job job)
         jobs_.push_back(std::move(job));
         if (status_.load() >= LinkStatus::NoResponse || !workerRunning_.load())
             EndJobs(kReasonNoLink); // nothing would ever send it
-        workArrived_.notify_all();
+        WorkArrived();
     }
     FlushLog();
     return id;
@@ -397,7 +405,7 @@ std::uint64_t HartLink::RequestLiveReadings()
     entry.command = HartCommand::ReadLiveReadings;
     entry.serial = ++liveRequests_;
     queue_.Enqueue(entry);
-    workArrived_.notify_all();
+    WorkArrived();
     return entry.serial;
 }
 
@@ -744,18 +752,15 @@ void HartLink::ForgetGauge(const std::string& reason)
 
 void HartLink::RestartIdentification()
 {
-    // A gauge read afresh on the same port: the head job (an address change that waits for
-    // it) survives, everything else of the former gauge is gone.
-    std::optional<Job> keep;
+    // A gauge read afresh on the same port. After an address change the same gauge is looked
+    // for at its new address: the change and the jobs queued behind it wait for it. Otherwise
+    // another gauge answered, and everything of the former one is gone.
+    std::deque<Job> keep;
     if (!jobs_.empty() && jobs_.front().phase == Job::Phase::NewAddress)
-    {
-        keep = std::move(jobs_.front());
-        jobs_.pop_front();
-    }
+        keep.swap(jobs_);
     ForgetGauge(kReasonOtherGauge);
     replyTimeouts_ = 0;
-    if (keep)
-        jobs_.push_front(std::move(*keep));
+    jobs_ = std::move(keep);
     SetStatusLocked(LinkStatus::Identifying);
 }
 
@@ -863,13 +868,18 @@ void HartLink::AdvanceJobs()
             const LinkStatus status = status_.load();
             if (status == LinkStatus::Connecting || status == LinkStatus::Identifying)
                 return;
-            if (!received_.read.identity)
-                FinishJob(JobOutcome::NotConfirmed, kReasonNoAnswerAtNewAddress);
-            else if (receiver_.LongAddress() != job.gauge)
-                FinishJob(JobOutcome::NotConfirmed, kReasonOtherAtNewAddress);
-            else
+            const char* failed = !received_.read.identity ? kReasonNoAnswerAtNewAddress
+                                 : receiver_.LongAddress() != job.gauge
+                                     ? kReasonOtherAtNewAddress
+                                     : nullptr;
+            if (failed == nullptr)
+            {
                 FinishJob(JobOutcome::Confirmed, "");
-            continue;
+                continue; // the jobs behind it go on with the same gauge
+            }
+            // The jobs behind it were for the gauge that moved: none is written elsewhere.
+            EndJobs(failed);
+            return;
         }
         }
     }
@@ -885,7 +895,7 @@ void HartLink::SetStatusLocked(LinkStatus code)
     if (code >= LinkStatus::NoResponse)
         EndJobs(kReasonNoLink);
     EntryAction(code);
-    workArrived_.notify_all();
+    WorkArrived();
 }
 
 void HartLink::NotifyStatusChanges()
@@ -983,9 +993,13 @@ void HartLink::AdvanceState(std::stop_token stop)
             }
         }
         break;
+    case LinkStatus::ReadingPoints:
+        // The connect course ends here: jobs that waited for it start from idle.
+        if (empty)
+            SetStatusLocked(LinkStatus::Idle);
+        break;
     case LinkStatus::WritingParameters:
     case LinkStatus::WritingCalibration:
-    case LinkStatus::ReadingPoints:
     case LinkStatus::WritingPoints:
     case LinkStatus::Sending:
     case LinkStatus::Reading:
@@ -1194,7 +1208,8 @@ void HartLink::Shutdown()
 
 void HartLink::WorkerLoop(std::stop_token stop)
 {
-    // A stop must end a reply wait at once; the waits on workArrived_ take the token directly.
+    // A stop must end a reply wait or the idle wait at once; the resend pause takes the token
+    // directly.
     std::stop_callback wake(stop, [this] { transport_->Wake(); });
     // Read without the lock: while a worker runs it alone changes the receiver (the interface
     // thread resets it only with no worker), and this is that worker.
@@ -1209,13 +1224,15 @@ void HartLink::WorkerLoop(std::stop_token stop)
             continue;
         }
         const std::optional<QueuedCommand> head = NextToSend(stop);
+        if (!workerRunning_)
+            return; // the port was lost while idle
         if (head)
             SendFrame(*head);
     }
 }
 
-// Advances the status and returns the head to send; sleeps while there is nothing to do.
-// Nothing when the worker is asked to stop.
+// Advances the status and returns the head to send; sleeps while there is nothing to do,
+// watching the port. Nothing when the worker is asked to stop or the port was lost.
 std::optional<QueuedCommand> HartLink::NextToSend(std::stop_token stop)
 {
     UniqueMutexLock lock(mutex_);
@@ -1254,7 +1271,22 @@ std::optional<QueuedCommand> HartLink::NextToSend(std::stop_token stop)
         lock.lock();
         if (HasWork())
             continue;
-        workArrived_.wait(lock, stop, [this]() REQUIRES(mutex_) { return HasWork(); });
+        // Nothing to do: the port is watched for a hang-up meanwhile (a modem pulled out),
+        // without a timer.
+        idleWaiting_ = true;
+        lock.unlock();
+        const WaitOutcome outcome = transport_->WaitForWakeOrHangUp();
+        lock.lock();
+        idleWaiting_ = false;
+        // The wake-up is spent here, or the reply wait of the next send would end at once. A
+        // stop's wake-up spent with it is seen at the top of the loop.
+        transport_->ClearWake();
+        if (outcome == WaitOutcome::PortLost && !stop.stop_requested())
+        {
+            lock.unlock();
+            OnPortLost(stop);
+            return std::nullopt;
+        }
     }
 }
 

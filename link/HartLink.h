@@ -221,6 +221,7 @@ private:
     void Queue(const Job& job, std::uint8_t command, std::int32_t index, EntryRole role)
         REQUIRES(mutex_);
     void LogLocked(const std::string& line) REQUIRES(mutex_);
+    void WorkArrived() REQUIRES(mutex_);
 
     // --- take mutex_ themselves, or wait for the port, the user or a callback ---
     std::uint64_t AddJob(Job job) EXCLUDES(mutex_);
@@ -259,8 +260,12 @@ private:
     // --- guarded by mutex_ ---
     CommandQueue queue_ GUARDED_BY(mutex_);
     ReceivedState received_ GUARDED_BY(mutex_);
-    // A request, a job or a status change.
+    // A request, a job or a status change; the resend pause waits on it.
     std::condition_variable_any workArrived_ GUARDED_BY(mutex_);
+    // The worker waits in the transport (for Wake() or a hang-up) with nothing to do: work
+    // that arrives must wake the transport. Set and cleared with the lock held, so a wake-up
+    // never outlives the wait it was meant for.
+    bool idleWaiting_ GUARDED_BY(mutex_) = false;
     // Changes not yet told to hooks_.statusChanged.
     std::vector<LinkStatus> statusNotices_ GUARDED_BY(mutex_);
     std::vector<std::string> pendingLog_ GUARDED_BY(mutex_); // logged once the mutex is let go

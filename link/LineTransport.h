@@ -44,6 +44,12 @@ public:
     // Waits up to timeoutMs for a received byte. TimedOut also purges both queues.
     virtual WaitOutcome WaitForCharacter(int timeoutMs) = 0;
 
+    // Waits with no time limit until Wake() is called (Woken) or the device hangs up, is
+    // unplugged or the port is not open (PortLost). Bytes that arrive do not end it: they stay
+    // in the driver for the next send to purge. For a link with nothing to send, so that a
+    // modem pulled out is noticed at no cost while nothing happens.
+    virtual WaitOutcome WaitForWakeOrHangUp() = 0;
+
     // Copies 0..kFrameBufferSize bytes that have already arrived; never blocks.
     // Returns -1 when the port is lost (hang-up, unplugged, not open).
     virtual int ReadAvailable(std::uint8_t* buffer) = 0;
@@ -51,7 +57,7 @@ public:
     virtual void PurgeAll() = 0;
     virtual void ClosePort() = 0;
 
-    // From any thread: the current or next WaitForCharacter returns Woken at once.
+    // From any thread: the current or next wait returns Woken at once.
     virtual void Wake() = 0;
     virtual void ClearWake() = 0;
 };

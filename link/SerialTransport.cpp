@@ -415,6 +415,37 @@ WaitOutcome SerialTransport::WaitForCharacter(int timeoutMs)
     return WaitOutcome::NoCharacter;
 }
 
+WaitOutcome SerialTransport::WaitForWakeOrHangUp()
+{
+    const int fd = fd_.load();
+    if (fd < 0)
+    {
+        SetLastError("Порт не открыт");
+        return WaitOutcome::PortLost;
+    }
+    // POLLHUP and POLLERR are reported whatever the events asked for.
+    pollfd fds[2] = {{wakeFd_, POLLIN, 0}, {fd, 0, 0}};
+    for (;;)
+    {
+        const int ready = poll(fds, 2, -1);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+        {
+            // poll itself failing would fail again at once: treat the port as lost, never spin.
+            SetLastError("Порт " + devicePath_ + ": ошибка ожидания: " + ErrnoText(errno));
+            return WaitOutcome::PortLost;
+        }
+        if (fds[0].revents & POLLIN)
+            return WaitOutcome::Woken;
+        if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))
+        {
+            SetLastError("Порт " + devicePath_ + ": устройство отключено");
+            return WaitOutcome::PortLost;
+        }
+    }
+}
+
 int SerialTransport::ReadAvailable(std::uint8_t* buffer)
 {
     const int fd = fd_.load();

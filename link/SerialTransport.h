@@ -59,6 +59,10 @@ public:
     // Waits up to timeoutMs for a received byte. TimedOut also purges both queues.
     WaitOutcome WaitForCharacter(int timeoutMs) override;
 
+    // Polls the wake-up and the port for hang-up or error only (no POLLIN on the port, so
+    // unsolicited bytes cannot turn the wait into a busy loop).
+    WaitOutcome WaitForWakeOrHangUp() override;
+
     // Copies 0..kFrameBufferSize bytes that the driver already holds; never blocks.
     // Returns -1 when the port is lost (hang-up, unplugged, not open).
     int ReadAvailable(std::uint8_t* buffer) override;
@@ -66,7 +70,7 @@ public:
     void PurgeAll() override;
     void ClosePort() override;
 
-    // From any thread: the current or next WaitForCharacter returns Woken at once.
+    // From any thread: the current or next wait returns Woken at once.
     void Wake() override;
     void ClearWake() override;
 

@@ -265,6 +265,9 @@ int RunProgram(HartLink& link, const QCommandLineParser& parser, WindowNotices& 
                          window.EndNow();
                      });
     window.exec();
+    // The link lets its port go before the window and a simulated gauge with it: a port closed
+    // under the link would be logged as lost.
+    link.Shutdown();
     notices.Attach(nullptr);
     // A tour that failed, or a simulated gauge that did not start, ends the program non-zero.
     return SimulatedModeExitStatus();

@@ -98,6 +98,18 @@ protected:
                link->PortWasLost();
     }
 
+    // After the port came back: the gauge read again through the same path, nothing amiss.
+    void ExpectConnectedAgainAt(const std::string& path)
+    {
+        ASSERT_TRUE(Idle());
+        watcher->Tick();
+        EXPECT_EQ(link->DevicePath(), path);
+        EXPECT_EQ(Tag(), "LT-101");
+        EXPECT_FALSE(gauge.Requests().empty()) << "the connect course ran again";
+        EXPECT_EQ(StatusText(), "Ожидание");
+        EXPECT_TRUE(Advice()->isHidden());
+    }
+
     QLabel* Label(int id) { return FindControl<QLabel>(window.get(), id); }
     QString StatusText() { return Label(MainWindow::kStatusId)->text(); }
     QLabel* Advice() { return Label(MainWindow::kPortAdviceId); }
@@ -269,13 +281,72 @@ TEST_F(MainWindowPort, LostPortIsSaidAndConnectedAgainWhenItsPathIsBack)
     watcher->Tick();
     EXPECT_TRUE(LogText().contains(
         QStringLiteral("Порт %1 снова доступен: подключение").arg(QString::fromStdString(path))));
-    ASSERT_TRUE(Idle());
-    watcher->Tick();
-    EXPECT_EQ(link->DevicePath(), path);
-    EXPECT_EQ(Tag(), "LT-101");
-    EXPECT_FALSE(gauge.Requests().empty()) << "the connect course ran again";
-    EXPECT_EQ(StatusText(), "Ожидание");
-    EXPECT_TRUE(Advice()->isHidden());
+    ExpectConnectedAgainAt(path);
+}
+
+// The modem is pulled out while the window sits connected with nothing asked: the link
+// notices by itself, the window says so and connects again once the device is back, whether
+// the port typed is a symbolic link made and taken away with the device (as udev's names are)
+// or the adapter's by-id name.
+TEST_F(MainWindowPort, ModemPulledWhileIdleIsSaidAndConnectedAgain)
+{
+    struct Case
+    {
+        const char* what;
+        bool byId;
+    };
+    const Case cases[] = {
+        {"a symbolic link to the device", false},
+        {"the adapter's by-id name", true},
+    };
+    const std::string ownLink = folder.filePath("modem-link").toStdString();
+    const std::string byIdPath = (fs::path(ByIdFolder()) / kByIdName).string();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        window.reset();
+        watcher.reset();
+        link.reset();
+        gauge.Stop();
+        // The device (back) and the name that leads to it.
+        const auto plugIn = [&]
+        {
+            if (!c.byId)
+                return gauge.Start(ownLink);
+            if (!gauge.Start())
+                return false;
+            ByIdLinkTo(gauge.SlavePath());
+            return true;
+        };
+        ASSERT_TRUE(plugIn()) << gauge.LastError();
+        const std::string port = c.byId ? byIdPath : ownLink;
+        Make(port);
+        window->show();
+        ASSERT_TRUE(Idle());
+        watcher->Tick();
+        ASSERT_EQ(Tag(), "LT-101");
+        ClearLines();
+        const qsizetype logBefore = LogText().size();
+
+        gauge.Stop();
+        if (c.byId)
+            ByIdLinkTo({});
+        ASSERT_TRUE(QtWaitUntil([this] { return link->Status() == LinkStatus::PortError; }));
+        EXPECT_TRUE(link->PortWasLost());
+        EXPECT_EQ(LinesStartingWith("Связь с портом потеряна: "), 1);
+        EXPECT_EQ(LinesStartingWith("Отправка"), 0) << "noticed with nothing asked";
+        watcher->Tick();
+        EXPECT_EQ(StatusText(), "Модем отключён");
+        EXPECT_FALSE(Advice()->isHidden());
+        EXPECT_TRUE(LogText().mid(logBefore).contains(QStringLiteral(" пропал")));
+
+        gauge.ClearRequests();
+        ASSERT_TRUE(plugIn()) << gauge.LastError();
+        watcher->Tick();
+        EXPECT_TRUE(
+            LogText().mid(logBefore).contains(QStringLiteral(" снова доступен: подключение")));
+        ExpectConnectedAgainAt(port);
+    }
 }
 
 // A USB adapter is known by its by-id name: back under another device it is opened there,

@@ -128,6 +128,13 @@ if(NOT logs)
   message(FATAL_ERROR "no event log under ${WORK}/home: it went somewhere else")
 endif()
 
+# The simulated gauge stays until the program ends: no port was lost.
+list(GET logs 0 tour_log)
+file(READ "${tour_log}" tour_text)
+if(tour_text MATCHES "Связь с портом потеряна")
+  message(FATAL_ERROR "the log says the port was lost (${tour_log})")
+endif()
+
 # The tour's calibration save is in the record of changes beside the log, confirmed. With a
 # folder in its place (lock-kept) that is said once in the log, below.
 set(changes "${WORK}/home/Documents/Dorvane/changes.jsonl")

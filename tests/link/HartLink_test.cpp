@@ -14,9 +14,11 @@
 #include <chrono>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <poll.h>
 #include <string>
@@ -489,6 +491,44 @@ TEST_F(LinkOnGauge, LostPortStopsTheWorker)
     ASSERT_TRUE(gauge.Start());
     link->SetDevicePath(gauge.SlavePath());
     EXPECT_TRUE(ConnectAndRead());
+}
+
+// The gauge's pseudo-terminal closes while the link idles (as a USB modem pulled out does):
+// noticed with nothing asked, for the device itself and for a symbolic link to it; the next
+// connect reads the gauge again once it is back.
+TEST_F(LinkOnGauge, DeviceGoneWhileIdleIsNoticedWithNothingAsked)
+{
+    // The gauge makes the link and takes it away; the folder goes with the test.
+    char made[] = "/tmp/dorvane-idle-XXXXXX";
+    ASSERT_NE(mkdtemp(made), nullptr);
+    const std::unique_ptr<char, int (*)(const char*)> folder(made, &rmdir);
+    const std::string symlink = std::string(made) + "/modem";
+    for (const bool viaLink : {false, true})
+    {
+        SCOPED_TRACE(viaLink ? "a symbolic link to the device" : "the device itself");
+        gauge.Stop();
+        ASSERT_TRUE(gauge.Start(viaLink ? symlink : std::string())) << gauge.LastError();
+        const std::string path = viaLink ? symlink : gauge.SlavePath();
+        link->SetDevicePath(path);
+        ASSERT_TRUE(ConnectAndRead());
+        ClearLines();
+        gauge.ClearRequests();
+
+        gauge.Stop();
+        ASSERT_TRUE(WaitUntil([&] { return link->Status() == LinkStatus::PortError; }));
+        EXPECT_TRUE(WaitUntil([&] { return !link->IsRunning(); }));
+        EXPECT_TRUE(link->PortWasLost());
+        EXPECT_EQ(link->LastPortError(), "Порт " + path + ": устройство отключено");
+        EXPECT_EQ(Lines(), std::vector<std::string>{"Связь с портом потеряна: Порт " + path +
+                                                    ": устройство отключено"});
+        EXPECT_TRUE(gauge.Requests().empty());
+
+        ASSERT_TRUE(gauge.Start(viaLink ? symlink : std::string())) << gauge.LastError();
+        link->SetDevicePath(viaLink ? symlink : gauge.SlavePath());
+        EXPECT_TRUE(ConnectAndRead());
+        EXPECT_FALSE(link->PortWasLost());
+    }
+    gauge.Stop();
 }
 
 TEST_F(LinkOnGauge, AddressChangeUsesTheIdentifiedGaugesLongAddress)

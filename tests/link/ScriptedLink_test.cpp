@@ -200,6 +200,101 @@ TEST(ScriptedLinkCourse, ConnectEndsInTheStatusOfWhatStoppedIt)
     }
 }
 
+// A write asked for while the connect course still reads waits for the course to end, then
+// is checked, written and read back; asked in the course's last status, too.
+TEST(ScriptedLinkCourse, WriteAskedDuringTheConnectCourseGoesAfterIt)
+{
+    const Asked write = {{0, -1}, {17, -1}, {12, -1}};
+    struct Case
+    {
+        const char* name;
+        int answeredFirst; // requests of the course answered before the write is asked
+    };
+    const Case cases[] = {{"at the connect", 0}, {"while the points are read", 9}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LinkOnScriptedLine rig;
+        rig.gauge.store.image.calibration.pointCount = 2;
+        rig.link->Connect();
+        Asked asked;
+        for (int i = 0; i < c.answeredFirst; ++i)
+        {
+            const WrittenRequest request = rig.Next();
+            asked.push_back(request.CommandAndIndex());
+            rig.line.Reply(rig.gauge.Answer(request));
+        }
+        const std::uint64_t job = rig.link->WriteMessage("AFTER THE COURSE");
+        const Asked rest = rig.AnswerUntilIdle();
+        asked.insert(asked.end(), rest.begin(), rest.end());
+        Asked want = Course(2);
+        want.insert(want.end(), write.begin(), write.end());
+        EXPECT_EQ(asked, want);
+        ASSERT_TRUE(rig.link->Report(job));
+        EXPECT_EQ(rig.link->Report(job)->outcome, JobOutcome::Confirmed);
+        EXPECT_EQ(rig.link->Status(), LinkStatus::Idle);
+    }
+}
+
+// A device pulled out while the link has nothing to send (a USB modem unplugged) is noticed
+// then and there, with no request to find it: the port is lost, said in the status and the
+// log, and a later connect (the device back) reads the gauge again.
+TEST(ScriptedLinkCourse, DeviceGoneWhileIdleIsNoticedWithoutARequest)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(LinkOnScriptedLine&)> settle; // until nothing is left to send
+        LinkStatus idle;
+    };
+    const Case cases[] = {
+        {"after the connect course",
+         [](LinkOnScriptedLine& rig) { ASSERT_TRUE(rig.ConnectAndRead()); }, LinkStatus::Idle},
+        {"after a live reading",
+         [](LinkOnScriptedLine& rig)
+         {
+             ASSERT_TRUE(rig.ConnectAndRead());
+             rig.link->RequestLiveReadings();
+             rig.AnswerUntilIdle();
+         },
+         LinkStatus::Idle},
+        {"with a firmware too old",
+         [](LinkOnScriptedLine& rig)
+         {
+             rig.gauge.store.image.identity.softwareRev = 13;
+             rig.link->Connect();
+             for (int i = 0; i < 6; ++i)
+                 rig.line.Reply(rig.gauge.Answer(rig.Next()));
+             ASSERT_TRUE(
+                 WaitUntil([&] { return rig.link->Status() == LinkStatus::OldFirmware; }));
+         },
+         LinkStatus::OldFirmware},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LinkOnScriptedLine rig;
+        c.settle(rig);
+        ASSERT_EQ(rig.link->Status(), c.idle);
+        const std::size_t frames = rig.line.FramesWritten();
+        rig.ClearLines();
+
+        rig.line.Unplug();
+        ASSERT_TRUE(WaitUntil([&] { return !rig.link->IsRunning(); }));
+        EXPECT_EQ(rig.link->Status(), LinkStatus::PortError);
+        EXPECT_TRUE(WaitUntil([&] { return rig.Statuses().back() == LinkStatus::PortError; }));
+        EXPECT_TRUE(rig.link->PortWasLost());
+        EXPECT_EQ(rig.link->LastPortError(), "Порт scripted: устройство отключено");
+        EXPECT_EQ(rig.Lines(), std::vector<std::string>{"Связь с портом потеряна: Порт scripted: "
+                                                        "устройство отключено"});
+        EXPECT_EQ(rig.line.FramesWritten(), frames) << "noticed without a request";
+
+        rig.gauge.store.image.identity.softwareRev = InitialGaugeStore().image.identity.softwareRev;
+        EXPECT_TRUE(rig.ConnectAndRead());
+        EXPECT_FALSE(rig.link->PortWasLost());
+    }
+}
+
 // A reply the line garbled is asked for again at once; from then on the line is taken as one
 // that garbles, and every read is believed only when a second read gives the same bytes.
 TEST(ScriptedLinkCourse, GarbledReplyIsAskedAgainAndLaterReadsTwice)
@@ -369,6 +464,74 @@ TEST_F(ScriptedLink, RequestTheGaugeGotGarbledIsSentAgain)
     EXPECT_EQ(link->Report(job)->outcome, JobOutcome::Confirmed);
     EXPECT_EQ(gauge.store.image.params.liquidDensity, 998.5f);
     EXPECT_EQ(LinesStartingWith("Прибор получил запрос с ошибкой (158)"), 1);
+}
+
+// Writes queued behind an address change go to the gauge once it is read again at its new
+// address, when the same gauge answers there; when another does, they end unwritten with the
+// change's own reason, and nothing is written into the other gauge.
+TEST_F(ScriptedLink, WritesQueuedBehindAnAddressChangeFollowTheGauge)
+{
+    struct Case
+    {
+        const char* name;
+        bool sameGauge; // at the new address
+    };
+    const Case cases[] = {{"the same gauge", true}, {"another gauge", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        link->SetPollingAddress(0);
+        FactoryGauge();
+        ASSERT_TRUE(ConnectAndRead());
+        ClearLines();
+        DeviceParams params = gauge.store.image.params;
+        params.liquidDensity = 998.5f;
+        const std::uint64_t change = link->ChangeAddress(5);
+        const std::uint64_t paramsJob = link->WriteParams(params);
+        const std::uint64_t messageJob = link->WriteMessage("NEW ADDRESS");
+        const std::uint64_t saveJob = Save(2);
+        bool moved = false;
+        std::vector<WrittenRequest> afterMove;
+        Serve(saveJob,
+              [&](const WrittenRequest& r)
+              {
+                  if (moved)
+                      afterMove.push_back(r);
+                  const Bytes reply = gauge.Answer(r);
+                  if (r.command == HartCommand::WritePollingAddress)
+                  {
+                      moved = true;
+                      if (!c.sameGauge)
+                          gauge.store.image.identity.deviceId[2] = 0x77;
+                  }
+                  return reply;
+              });
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(link->PollingAddress(), 5u);
+        for (const WrittenRequest& r : afterMove)
+        {
+            EXPECT_TRUE(r.longFrame || r.pollingAddress == 5) << "command " << int(r.command);
+        }
+
+        const JobOutcome followers =
+            c.sameGauge ? JobOutcome::Confirmed : JobOutcome::NotConfirmed;
+        const std::string reason = c.sameGauge ? "" : "по новому адресу отвечает другой прибор";
+        for (const std::uint64_t job : {change, paramsJob, messageJob, saveJob})
+        {
+            SCOPED_TRACE(job);
+            ASSERT_TRUE(link->Report(job));
+            EXPECT_EQ(link->Report(job)->outcome, followers);
+            EXPECT_EQ(link->Report(job)->reason, reason);
+        }
+        const bool written = std::any_of(afterMove.begin(), afterMove.end(),
+                                         [](const WrittenRequest& r)
+                                         { return IsWrite(r.CommandAndIndex()); });
+        EXPECT_EQ(written, c.sameGauge);
+        EXPECT_EQ(gauge.store.image.params.liquidDensity == 998.5f, c.sameGauge);
+        EXPECT_EQ(MessageText(gauge.store.image).rfind("NEW ADDRESS", 0) == 0, c.sameGauge);
+        EXPECT_EQ(LinesStartingWith("Параметры записаны в прибор и проверены чтением"),
+                  c.sameGauge ? 1 : 0);
+    }
 }
 
 // Another gauge answers at the polling address when a job checks the gauge: nothing is

@@ -206,6 +206,32 @@ TEST_F(SerialTransportTest, HangUpIsPortLostEveryTimeNotACharacter)
     EXPECT_FALSE(transport.IsOpen());
 }
 
+// The wait of a link with nothing to send: bytes that arrive do not end it (they wait for the
+// next send to purge them), the wake-up does, and so does the device hanging up, every time.
+TEST_F(SerialTransportTest, IdleWaitEndsOnWakeOrHangUpNotOnBytes)
+{
+    pty.Send({0xFF, 0xFF, 0x86});
+    ASSERT_EQ(transport.WaitForCharacter(5000), WaitOutcome::Character);
+    transport.Wake();
+    EXPECT_EQ(transport.WaitForWakeOrHangUp(), WaitOutcome::Woken);
+    transport.ClearWake();
+
+    // Blocked in the wait, bytes waiting, when the other side goes.
+    std::thread unplug(
+        [this]
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            pty.CloseMaster();
+        });
+    EXPECT_EQ(transport.WaitForWakeOrHangUp(), WaitOutcome::PortLost);
+    unplug.join();
+    EXPECT_NE(transport.LastError().find("устройство отключено"), std::string::npos)
+        << transport.LastError();
+    EXPECT_EQ(transport.WaitForWakeOrHangUp(), WaitOutcome::PortLost);
+    transport.ClosePort();
+    EXPECT_EQ(transport.WaitForWakeOrHangUp(), WaitOutcome::PortLost);
+}
+
 TEST_F(SerialTransportTest, SecondOpenOfTheSamePortFailsUntilTheFirstCloses)
 {
     SerialTransport other;

@@ -162,6 +162,18 @@ public:
         }
     }
 
+    // What is scripted for the reply waits stays for them.
+    link::WaitOutcome WaitForWakeOrHangUp() override
+    {
+        std::unique_lock guard(s_->lock);
+        s_->changed.wait(guard, [this] { return s_->woken || !s_->open || s_->lost; });
+        if (s_->woken)
+            return link::WaitOutcome::Woken;
+        if (!s_->open)
+            s_->lastError = "Порт не открыт";
+        return link::WaitOutcome::PortLost;
+    }
+
     int ReadAvailable(std::uint8_t* buffer) override
     {
         std::lock_guard guard(s_->lock);
@@ -271,6 +283,14 @@ void ScriptedLine::Garble(Bytes bytes)
 void ScriptedLine::HangUp()
 {
     state_->Add({State::Event::Kind::HangUp, {}});
+}
+
+void ScriptedLine::Unplug()
+{
+    std::lock_guard guard(state_->lock);
+    state_->lost = true;
+    state_->lastError = kLostText;
+    state_->changed.notify_all();
 }
 
 void ScriptedLine::FailOpens(const std::string& reason)

@@ -3,7 +3,8 @@
 // A line held in memory in place of the serial port, for driving the link step by step: the
 // test takes each frame the link writes (NextRequest) and says what the link's reply wait then
 // meets: a reply, silence (the wait runs out at once, no time passes), a garbled reply or a
-// hang-up. Nothing waits on the clock but NextRequest, and that only as a safety bound.
+// hang-up; or pulls the device out at any time. Nothing waits on the clock but NextRequest, and
+// that only as a safety bound.
 //
 // ScriptedGauge builds the replies from a gauge's store, as the simulated gauge answers;
 // LinkOnScriptedLine is a link on such a line.
@@ -65,6 +66,10 @@ public:
     void Silence();                 // the wait runs out at once
     void Garble(Bytes bytes);       // the bytes arrive with their check byte spoilt
     void HangUp();                  // the device is gone: the port is lost from here on
+
+    // The device is gone now, whatever the link is doing (idle, too); a later open brings it
+    // back.
+    void Unplug();
 
     // The next opens fail with this reason.
     void FailOpens(const std::string& reason);
