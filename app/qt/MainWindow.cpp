@@ -498,7 +498,10 @@ void MainWindow::OnTick()
         ReportRefusedWrites();
         const link::CalibrationSaveState save = link_.LastCalibrationSave();
         if (save == link::CalibrationSaveState::InProgress)
+        {
             saveWarned_ = false;
+            saveReason_.clear(); // an earlier save's reason is not this one's
+        }
         else if (save == link::CalibrationSaveState::NotConfirmed && !saveWarned_)
             QTimer::singleShot(0, this, &MainWindow::ShowCalibrationNotSaved);
     }
@@ -631,7 +634,10 @@ void MainWindow::OnCalibration()
     inCalibration_ = true;
     // A new save's outcome is still to be said, whatever was said of an earlier one.
     if (RunCalibrationDialog())
+    {
         saveWarned_ = false;
+        saveReason_.clear(); // said of this save only once its own outcome is known
+    }
     // Whatever the dialog's end: only its writes stay queued.
     link_.EndLiveReadings();
     const bool cancelled = RunQueueWithProgress(true);

@@ -705,6 +705,7 @@ TEST_F(MainWindowOnGauge, CalibrationDialogBetweenTheWaits)
         bool cancelWriteWait;
         std::vector<QString> said;    // the messages' starts, in order
         CalibrationSaveState settled; // once the gauge is left alone
+        bool saidWhole = false;       // the messages are exactly `said`, nothing added
     };
     const Case refused = {
         "point writes refused",
@@ -733,7 +734,10 @@ TEST_F(MainWindowOnGauge, CalibrationDialogBetweenTheWaits)
          [] {},
          true,
          {notSaved},
-         CalibrationSaveState::Confirmed},
+         CalibrationSaveState::Confirmed,
+         // Still running when the wait is cancelled: no reason yet, and never the one of the
+         // refused save before it.
+         true},
     };
     for (const Case& c : cases)
     {
@@ -787,7 +791,8 @@ TEST_F(MainWindowOnGauge, CalibrationDialogBetweenTheWaits)
         ASSERT_EQ(answerer.seen.size(), c.said.size());
         for (std::size_t i = 0; i < c.said.size(); ++i)
         {
-            EXPECT_TRUE(answerer.seen[i].text.startsWith(c.said[i]))
+            EXPECT_TRUE(c.saidWhole ? answerer.seen[i].text == c.said[i]
+                                    : answerer.seen[i].text.startsWith(c.said[i]))
                 << answerer.seen[i].text.toStdString();
         }
 
