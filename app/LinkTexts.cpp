@@ -39,6 +39,7 @@ namespace
     // Why a write was not confirmed.
     QT_TRANSLATE_NOOP("LinkTexts", "прервано новым подключением"),
     QT_TRANSLATE_NOOP("LinkTexts", "нет связи с прибором"),
+    QT_TRANSLATE_NOOP("LinkTexts", "прошивка прибора слишком старая для записи"),
     QT_TRANSLATE_NOOP("LinkTexts", "прибор не опознан"),
     QT_TRANSLATE_NOOP("LinkTexts", "прибор не ответил на проверку перед записью"),
     QT_TRANSLATE_NOOP("LinkTexts", "отвечает другой прибор"),

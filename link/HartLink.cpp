@@ -50,6 +50,7 @@ constexpr const char* kOtherGaugeFormat =
 // Reasons a job ends without being confirmed.
 constexpr const char* kReasonNewConnection = "прервано новым подключением";
 constexpr const char* kReasonNoLink = "нет связи с прибором";
+constexpr const char* kReasonOldFirmware = "прошивка прибора слишком старая для записи";
 constexpr const char* kReasonNotIdentified = "прибор не опознан";
 constexpr const char* kReasonCheckFailed = "прибор не ответил на проверку перед записью";
 constexpr const char* kReasonOtherGauge = "отвечает другой прибор";
@@ -110,6 +111,13 @@ bool InConnectCourse(LinkStatus status)
            status == LinkStatus::LoadingParameters || status == LinkStatus::ReadingCalibration ||
            status == LinkStatus::ReadingPoints;
 }
+
+// Why nothing is written in an error status: a gauge with old firmware does answer.
+const char* NoWriteReason(LinkStatus status)
+{
+    return status == LinkStatus::OldFirmware ? kReasonOldFirmware : kReasonNoLink;
+}
+
 } // namespace
 
 const char* JobKindName(JobKind kind)
@@ -353,7 +361,7 @@ std::uint64_t HartLink::AddJob(Job job)
         job.report.id = id;
         jobs_.push_back(std::move(job));
         if (status_.load() >= LinkStatus::NoResponse || !workerRunning_.load())
-            EndJobs(kReasonNoLink); // nothing would ever send it
+            EndJobs(NoWriteReason(status_.load())); // nothing would ever send it
         WorkArrived();
     }
     FlushLog();
@@ -893,7 +901,7 @@ void HartLink::SetStatusLocked(LinkStatus code)
     statusNotices_.push_back(code);
     // Nothing is sent in an error status until the next connect: a job would wait for ever.
     if (code >= LinkStatus::NoResponse)
-        EndJobs(kReasonNoLink);
+        EndJobs(NoWriteReason(code));
     EntryAction(code);
     WorkArrived();
 }

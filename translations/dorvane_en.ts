@@ -99,6 +99,10 @@
         <translation>no link to the gauge</translation>
     </message>
     <message>
+        <source>прошивка прибора слишком старая для записи</source>
+        <translation>the gauge's firmware is too old to be written</translation>
+    </message>
+    <message>
         <source>прибор не опознан</source>
         <translation>gauge not identified</translation>
     </message>

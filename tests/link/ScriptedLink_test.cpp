@@ -295,6 +295,23 @@ TEST(ScriptedLinkCourse, DeviceGoneWhileIdleIsNoticedWithoutARequest)
     }
 }
 
+// A gauge whose firmware is too old answers but is never written: a write asked for then ends
+// at once, saying why, not that the gauge is out of reach.
+TEST(ScriptedLinkCourse, WriteToOldFirmwareSaysWhy)
+{
+    LinkOnScriptedLine rig;
+    rig.gauge.store.image.identity.softwareRev = 13;
+    rig.link->Connect();
+    for (int i = 0; i < 6; ++i)
+        rig.line.Reply(rig.gauge.Answer(rig.Next()));
+    ASSERT_TRUE(WaitUntil([&] { return rig.link->Status() == LinkStatus::OldFirmware; }));
+    const std::uint64_t id = rig.link->WriteMessage("NEW TEXT");
+    const std::optional<JobReport> report = rig.link->Report(id);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->outcome, JobOutcome::NotConfirmed);
+    EXPECT_EQ(report->reason, "прошивка прибора слишком старая для записи");
+}
+
 // A reply the line garbled is asked for again at once; from then on the line is taken as one
 // that garbles, and every read is believed only when a second read gives the same bytes.
 TEST(ScriptedLinkCourse, GarbledReplyIsAskedAgainAndLaterReadsTwice)
