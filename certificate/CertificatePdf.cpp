@@ -77,7 +77,7 @@ QString IdentityHtml(const CertificateIdentity& id)
     html += Row(QStringLiteral("Идентификатор прибора"),
                 QString::fromStdString(link::FormatText("%02x %02x %02x", id.deviceId[0],
                                                         id.deviceId[1], id.deviceId[2])));
-    html += Row(QStringLiteral("Метка (тег)"), text(id.tag));
+    html += Row(QStringLiteral("Метка"), text(id.tag));
     html += Row(QStringLiteral("Дескриптор"), text(id.descriptor));
     html += Row(QStringLiteral("Номер сборки"),
                 id.finalAssemblyNumber ? QString::number(*id.finalAssemblyNumber) : notRead);

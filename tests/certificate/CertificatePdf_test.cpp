@@ -197,6 +197,8 @@ TEST_F(CertificatePdf, SaysTheGaugeTheWorkAndEveryNumberOfBothCalibrations)
           "05.03.2026 14:03:11", "Иванов И. И.", "Цех 3, резервуар 7", "16.03.2025", "05.03.2025",
           kConfirmedByReadBack, "Калибровку выполнил"})
         EXPECT_NE(text.find(said), std::string::npos) << said;
+    // The tag under the one name the windows give it.
+    EXPECT_NE(Find(words, {"Метка", "TANK-07"}, 0), std::string::npos) << "tag row";
 
     // The reference weights: each of the twenty once.
     std::vector<std::string> weights;
