@@ -1,5 +1,6 @@
 #include "link/CommandSet.h"
 
+#include "link/ParamFields.h"
 #include "link/TextFormat.h"
 
 #include <algorithm>
@@ -65,16 +66,24 @@ CalibrationBlock DecodeCalibrationBlock(const std::uint8_t* in)
     return b;
 }
 
+static_assert(kParamsBytes == 4 * kParamCount);
+
 void PutParams(const DeviceParams& p, std::uint8_t* out)
 {
-    PutFloats(out, {p.displacerDiameter, p.displacerMass, p.displacerLength, p.liquidDensity,
-                    p.gasDensity, p.level0Weight, p.level100Weight});
+    for (const auto& [name, member] : kParamFields)
+    {
+        FloatToBytes(p.*member, out);
+        out += 4;
+    }
 }
 
 void GetParams(const std::uint8_t* in, DeviceParams& p)
 {
-    GetFloats(in, {&p.displacerDiameter, &p.displacerMass, &p.displacerLength, &p.liquidDensity,
-                   &p.gasDensity, &p.level0Weight, &p.level100Weight});
+    for (const auto& [name, member] : kParamFields)
+    {
+        p.*member = FloatFromBytes(in);
+        in += 4;
+    }
 }
 
 void DecodeIdentity(const std::uint8_t* data, int dataLength, DeviceIdentity& id)

@@ -3,6 +3,7 @@
 #include "link/CommandSet.h"
 #include "link/FrameCodec.h"
 #include "link/FrameLimits.h"
+#include "link/ParamFields.h"
 #include "link/PortNames.h"
 #include "link/SerialTransport.h"
 #include "link/TextFormat.h"
@@ -60,10 +61,6 @@ constexpr const char* kReasonNoAnswerAtNewAddress = "прибор не отве�
 constexpr const char* kReasonOtherAtNewAddress = "по новому адресу отвечает другой прибор";
 
 const std::uint8_t kIdentificationGroup[] = {0, 13, 12, 14, 15, 16};
-
-const char* const kParamNames[] = {"displacerDiameter", "displacerMass", "displacerLength",
-                                   "liquidDensity",     "gasDensity",    "level0Weight",
-                                   "level100Weight"};
 
 std::uint64_t NowMs()
 {
@@ -521,17 +518,11 @@ std::vector<std::string> HartLink::Differing(const Job& job) const
     {
     case JobKind::WriteParams:
     {
-        const DeviceParams& a = image.params;
-        const DeviceParams& b = job.payload.params;
-        const float got[] = {a.displacerDiameter, a.displacerMass, a.displacerLength,
-                             a.liquidDensity,     a.gasDensity,    a.level0Weight,
-                             a.level100Weight};
-        const float want[] = {b.displacerDiameter, b.displacerMass, b.displacerLength,
-                              b.liquidDensity,     b.gasDensity,    b.level0Weight,
-                              b.level100Weight};
-        for (int i = 0; i < 7; ++i)
-            if (!received_.read.params || !SameBits(got[i], want[i]))
-                out.push_back(kParamNames[i]);
+        const DeviceParams& got = image.params;
+        const DeviceParams& want = job.payload.params;
+        for (const auto& [name, member] : kParamFields)
+            if (!received_.read.params || !SameBits(got.*member, want.*member))
+                out.push_back(name);
         break;
     }
     case JobKind::WriteMessage:
@@ -578,16 +569,9 @@ std::vector<FieldChange> HartLink::Changes(const Job& job) const
     {
     case JobKind::WriteParams:
     {
-        const float from[] = {a.params.displacerDiameter, a.params.displacerMass,
-                              a.params.displacerLength,   a.params.liquidDensity,
-                              a.params.gasDensity,        a.params.level0Weight,
-                              a.params.level100Weight};
-        const float to[] = {b.params.displacerDiameter, b.params.displacerMass,
-                            b.params.displacerLength,   b.params.liquidDensity,
-                            b.params.gasDensity,        b.params.level0Weight,
-                            b.params.level100Weight};
-        for (int i = 0; i < 7; ++i)
-            AddChange(out, "params", kParamNames[i], job.readBefore.params, from[i], to[i]);
+        for (const auto& [name, member] : kParamFields)
+            AddChange(out, "params", name, job.readBefore.params, a.params.*member,
+                      b.params.*member);
         break;
     }
     case JobKind::WriteMessage:
