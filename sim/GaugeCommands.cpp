@@ -1,6 +1,7 @@
 #include "sim/GaugeCommands.h"
 
 #include "link/CommandSet.h"
+#include "link/ParamFields.h"
 
 #include <algorithm>
 
@@ -12,6 +13,7 @@ namespace
 constexpr std::uint8_t kCommand0Expansion = 254; // first byte of the identity reply
 constexpr std::uint8_t kUnitGram = 60;
 constexpr int kParamsBytes = 28;
+static_assert(kParamsBytes == 4 * link::kParamCount);
 constexpr int kPointBytes = 16;
 constexpr int kPointRequestBytes = 1 + kPointBytes;
 
@@ -55,14 +57,6 @@ link::DevicePoint PointFromBytes(const std::uint8_t* bytes)
     point.weight = link::FloatFromBytes(bytes + 8);
     point.pointReserved = link::FloatFromBytes(bytes + 12);
     return point;
-}
-
-float* ParamFields(link::DeviceParams& params, int i)
-{
-    float* fields[] = {&params.displacerDiameter, &params.displacerMass, &params.displacerLength,
-                       &params.liquidDensity,     &params.gasDensity,    &params.level0Weight,
-                       &params.level100Weight};
-    return fields[i];
 }
 
 GaugeReply ReadIdentity(const GaugeStore& store)
@@ -207,17 +201,19 @@ GaugeReply WriteDeviceParams(GaugeStore& store, const std::uint8_t* data, int le
 {
     if (length < kParamsBytes)
         return Refused(kResponseTooFewDataBytes);
-    for (int i = 0; i < 7; ++i)
-        *ParamFields(store.image.params, i) = link::FloatFromBytes(data + 4 * i);
+    for (const auto& [name, member] : link::kParamFields)
+    {
+        store.image.params.*member = link::FloatFromBytes(data);
+        data += 4;
+    }
     return {};
 }
 
 GaugeReply ReadDeviceParams(const GaugeStore& store)
 {
-    link::DeviceParams params = store.image.params;
     GaugeReply reply;
-    for (int i = 0; i < 7; ++i)
-        PutFloat(reply.data, *ParamFields(params, i));
+    for (const auto& [name, member] : link::kParamFields)
+        PutFloat(reply.data, store.image.params.*member);
     return reply;
 }
 } // namespace
