@@ -91,16 +91,7 @@ QString Text(const std::string& ascii)
 }
 
 using ParamField = RecordFloat<link::DeviceParams>;
-
-const ParamField kParamFields[] = {
-    {"displacerDiameter", &link::DeviceParams::displacerDiameter},
-    {"displacerMass", &link::DeviceParams::displacerMass},
-    {"displacerLength", &link::DeviceParams::displacerLength},
-    {"liquidDensity", &link::DeviceParams::liquidDensity},
-    {"gasDensity", &link::DeviceParams::gasDensity},
-    {"level0Weight", &link::DeviceParams::level0Weight},
-    {"level100Weight", &link::DeviceParams::level100Weight},
-};
+using link::kParamFields;
 
 struct ByteField
 {

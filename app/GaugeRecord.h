@@ -23,6 +23,7 @@
 
 #include "link/DeviceImage.h"
 #include "link/ImageParts.h"
+#include "link/ParamFields.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -166,11 +167,7 @@ std::string GaugeIdText(const link::DeviceIdentity& identity);
 
 // The floats of each part under the record's names, in the record's order: what a record
 // holds of the parameters, the calibration block and a point.
-template <class Part> struct RecordFloat
-{
-    const char* name;
-    float Part::*member;
-};
+template <class Part> using RecordFloat = link::FloatField<Part>;
 std::span<const RecordFloat<link::DeviceParams>> ParamFloats();
 std::span<const RecordFloat<link::CalibrationBlock>> BlockFloats();
 std::span<const RecordFloat<link::DevicePoint>> PointFloats();
