@@ -32,8 +32,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <set>
 
 #include <sys/stat.h>
 
@@ -305,6 +307,24 @@ TEST_F(BackupOnGauge, ComparesEqualAndDifferent)
     ASSERT_EQ(c.rows.size(), 2u);
     EXPECT_EQ(c.rows[0], QStringList({"Сообщение", "SIMULATED GAUGE", "CHANGED"}));
     EXPECT_EQ(c.rows[1], QStringList({"Масса буйка [грамм]", "4000", "4100"}));
+}
+
+// Every field a comparison can list has a title of its own in the window, never its record
+// name: the dialog's titles and the record's names are kept in different places.
+TEST(RecordFieldTitles, EveryComparedFieldHasATitleOfItsOwn)
+{
+    DeviceImage first;
+    DeviceImage second;
+    std::memset(static_cast<void*>(&second), 0x11, sizeof second); // every byte differs
+    const std::vector<RecordDifference> differences = CompareImages(first, second);
+    ASSERT_GT(differences.size(), 7u);
+    std::set<QString> titles;
+    for (const RecordDifference& d : differences)
+    {
+        const QString title = RecordFieldTitle(d.field);
+        EXPECT_NE(title, QString::fromStdString(d.field));
+        EXPECT_TRUE(titles.insert(title).second) << title.toStdString();
+    }
 }
 
 // Each outcome of a part, by what the gauge does with the parameters' write (158).

@@ -690,6 +690,49 @@ TEST_F(MainWindowOnGauge, UnconfirmedCalibrationSaveIsSaid)
         << texts[1].toStdString();
 }
 
+// A write the gauge answers but does not keep: the box names, in the window's words, each
+// field that still differs.
+TEST_F(MainWindowOnGauge, UnconfirmedWriteNamesTheFieldsThatDiffer)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> write;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"parameters",
+         [this]
+         {
+             DeviceParams params = link->ImageCopy().params;
+             params.displacerDiameter += 1;
+             params.gasDensity += 1;
+             params.level100Weight += 1;
+             link->WriteParams(params);
+         },
+         "Параметры прибора не подтверждены прибором: после записи в приборе другие значения. "
+         "Отличаются: диаметр буйка, плотность газа, вес при 100 %. Страницы показывают то, что "
+         "прибор хранит сейчас."},
+        {"message", [this] { link->WriteMessage("CHANGED"); },
+         "Сообщение не подтверждено прибором: после записи в приборе другие значения. "
+         "Отличаются: сообщение. Страницы показывают то, что прибор хранит сейчас."},
+    };
+    ASSERT_TRUE(ShowAndConnect());
+    gauge.SetFault(GaugeFault::KeepsOldValues, true);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.write();
+        ASSERT_TRUE(QtWaitUntil([this] { return link->PendingCount() == 0; }));
+        MessageBoxAnswerer answerer;
+        watcher->Tick();
+        ASSERT_TRUE(QtWaitUntil([&] { return !answerer.seen.empty(); }));
+        QApplication::processEvents();
+        ASSERT_EQ(answerer.seen.size(), 1u);
+        EXPECT_EQ(answerer.seen[0].text, c.text);
+    }
+}
+
 // "Градуировка": the load wait, the calibration dialog, then the write wait of what it saved.
 // What became of the save and the writes the gauge refused are said once, after the write
 // wait, never while the dialog is up.
