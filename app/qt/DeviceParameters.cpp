@@ -1,5 +1,6 @@
 #include "app/qt/DeviceParameters.h"
 
+#include "link/ParamFields.h"
 #include "widgets/ControlIds.h"
 #include "widgets/DataExchange.h"
 
@@ -50,14 +51,8 @@ constexpr widgets::DialogItem kTemplate[] = {
 constexpr widgets::DialogItem kNotReadNote = {
     Kind::Label, DeviceParameters::kNotReadNoteId, kParamsNotReadNote, 7, 167, 179, 8};
 
-// The members in the order of the fields.
-constexpr float link::DeviceParams::*kParamMembers[] = {
-    &link::DeviceParams::displacerDiameter, &link::DeviceParams::displacerMass,
-    &link::DeviceParams::displacerLength,   &link::DeviceParams::liquidDensity,
-    &link::DeviceParams::gasDensity,        &link::DeviceParams::level0Weight,
-    &link::DeviceParams::level100Weight,
-};
-static_assert(std::size(kParamMembers) == DeviceParameters::kFieldIds.size());
+// The fields stand in the order of the parameters' table.
+static_assert(link::kParamCount == DeviceParameters::kFieldIds.size());
 
 } // namespace
 
@@ -74,7 +69,7 @@ DeviceParameters::DeviceParameters(const std::optional<link::DeviceParams>& curr
         return;
     }
     for (std::size_t i = 0; i < values_.size(); ++i)
-        values_[i] = params_.*kParamMembers[i];
+        values_[i] = params_.*link::kParamFields[i].member;
     UpdateData(false);
 }
 
@@ -89,7 +84,7 @@ void DeviceParameters::accept()
     if (!UpdateData(true))
         return;
     for (std::size_t i = 0; i < values_.size(); ++i)
-        params_.*kParamMembers[i] = values_[i];
+        params_.*link::kParamFields[i].member = values_[i];
     widgets::TemplateDialog::accept();
 }
 

@@ -31,7 +31,8 @@ public:
     // The line saying that the fields are empty because the gauge's values were not read.
     static constexpr int kNotReadNoteId = 1035;
 
-    // The fields in the order of DeviceParams, which is also the order they are checked in.
+    // The fields in the order of link::kParamFields, which is also the order they are checked
+    // in.
     static constexpr std::array<int, 7> kFieldIds = {
         kDiameterId,   kMassId,         kLengthId,        kLiquidDensityId,
         kGasDensityId, kLevel0WeightId, kLevel100WeightId};

@@ -13,6 +13,7 @@
 #include "app/qt/SetupPage.h"
 #include "calib/qt/CalibDialog.h"
 #include "link/HartLink.h"
+#include "link/ParamFields.h"
 #include "link/PortNames.h"
 #include "widgets/ControlIds.h"
 #include "widgets/DialogUnits.h"
@@ -112,23 +113,24 @@ QString JobNotDoneText(const link::JobReport& job)
     if (!job.differing.empty() && job.kind != link::JobKind::SaveCalibration)
     {
         QStringList fields;
-        static const std::pair<const char*, const char*> kNames[] = {
-            {"displacerDiameter",
-             QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "диаметр буйка")},
-            {"displacerMass", QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "масса буйка")},
-            {"displacerLength", QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "длина буйка")},
-            {"liquidDensity",
-             QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "плотность жидкости")},
-            {"gasDensity", QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "плотность газа")},
-            {"level0Weight", QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "вес при 0 %")},
-            {"level100Weight", QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "вес при 100 %")},
-            {"message", QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "сообщение")}};
+        // The parameters' words, in the order of link::kParamFields.
+        static const char* const kParamWords[] = {
+            QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "диаметр буйка"),
+            QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "масса буйка"),
+            QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "длина буйка"),
+            QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "плотность жидкости"),
+            QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "плотность газа"),
+            QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "вес при 0 %"),
+            QT_TRANSLATE_NOOP("dorvane::app::ui::MainWindow", "вес при 100 %")};
+        static_assert(std::size(kParamWords) == link::kParamCount);
         for (const std::string& f : job.differing)
         {
             QString name = QString::fromStdString(f);
-            for (const auto& [key, text] : kNames)
-                if (f == key)
-                    name = MainWindow::tr(text);
+            if (f == "message")
+                name = MainWindow::tr("сообщение");
+            for (std::size_t i = 0; i < link::kParamCount; ++i)
+                if (f == link::kParamFields[i].name)
+                    name = MainWindow::tr(kParamWords[i]);
             fields << name;
         }
         text += MainWindow::tr(" Отличаются: %1.").arg(fields.join(QStringLiteral(", ")));

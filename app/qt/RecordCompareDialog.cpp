@@ -1,6 +1,7 @@
 #include "app/qt/RecordCompareDialog.h"
 
 #include "app/LinkTexts.h"
+#include "link/ParamFields.h"
 #include "widgets/ControlIds.h"
 
 #include <QDialogButtonBox>
@@ -51,20 +52,6 @@ const std::pair<const char*, const char*> kTitles[] = {
     {"finalAssemblyNumber",
      QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Номер сборки")},
     {"params", QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Параметры")},
-    {"params.displacerDiameter",
-     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Диаметр буйка [мм]")},
-    {"params.displacerMass",
-     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Масса буйка [грамм]")},
-    {"params.displacerLength",
-     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Длина буйка [мм]")},
-    {"params.liquidDensity",
-     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Плотность жидкости [кг/м3]")},
-    {"params.gasDensity",
-     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Плотность газа [кг/м3]")},
-    {"params.level0Weight",
-     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Уровень 0% [грамм]")},
-    {"params.level100Weight",
-     QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Уровень 100% [грамм]")},
     {"calibration",
      QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Градуировочный блок")},
     {"calibration.pointCount",
@@ -102,6 +89,18 @@ const std::pair<const char*, const char*> kTitles[] = {
     {"points", QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Градуировочные точки")},
 };
 
+// The titles of "params.<name>", in the order of link::kParamFields.
+const char* const kParamTitles[] = {
+    QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Диаметр буйка [мм]"),
+    QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Масса буйка [грамм]"),
+    QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Длина буйка [мм]"),
+    QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Плотность жидкости [кг/м3]"),
+    QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Плотность газа [кг/м3]"),
+    QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Уровень 0% [грамм]"),
+    QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "Уровень 100% [грамм]"),
+};
+static_assert(std::size(kParamTitles) == link::kParamCount);
+
 const std::pair<const char*, const char*> kPointFields[] = {
     {"strainCode", QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "вес (код)")},
     {"tempCode", QT_TRANSLATE_NOOP("dorvane::app::ui::RecordCompareDialog", "темпер. (код)")},
@@ -138,6 +137,9 @@ QString RecordFieldTitle(const std::string& field)
     for (const auto& [key, title] : kTitles)
         if (field == key)
             return RecordCompareDialog::tr(title);
+    for (std::size_t i = 0; i < link::kParamCount; ++i)
+        if (field == std::string("params.") + link::kParamFields[i].name)
+            return RecordCompareDialog::tr(kParamTitles[i]);
     int index = -1;
     char name[32] = {};
     if (std::sscanf(field.c_str(), "points[%d].%31s", &index, name) == 2)
