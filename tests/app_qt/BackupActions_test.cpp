@@ -3,7 +3,7 @@
 // refused and not confirmed, the clone question naming both gauges, and files that are no
 // backups writing nothing. Each new window is saved as a picture (DORVANE_SHOT_DIR).
 
-#include "QtTestSupport.h"
+#include "support/QtTestSupport.h"
 
 #include "app/GaugeRecord.h"
 #include "app/qt/BackupActions.h"

@@ -2,12 +2,12 @@
 // what OK takes and sends (untouched values bit for bit), refusals, Cancel, and the empty form
 // when the gauge's values were not read.
 
-#include "QtTestSupport.h"
 #include "app/qt/DeviceParameters.h"
 #include "link/CommandSet.h"
 #include "link/HartLink.h"
 #include "sim/SimulatedGauge.h"
 #include "support/LinkUnderTest.h"
+#include "support/QtTestSupport.h"
 #include "widgets/ControlIds.h"
 #include "widgets/DataExchange.h"
 

@@ -2,11 +2,11 @@
 // English, the link's own words otherwise and for a text the translation does not know; the
 // event log's failure in the windows' language.
 
-#include "QtTestSupport.h"
 #include "app/EventLog.h"
 #include "app/LinkTexts.h"
 #include "app/qt/MainWindow.h"
 #include "link/LinkStatus.h"
+#include "support/QtTestSupport.h"
 
 #include <gtest/gtest.h>
 

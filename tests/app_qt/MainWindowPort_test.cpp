@@ -4,7 +4,7 @@
 // device is back (at the same path, or under its by-id name at another); a port another
 // program holds names it, short in the strip and whole in the tooltip.
 
-#include "QtTestSupport.h"
+#include "support/QtTestSupport.h"
 
 #include "app/EventLog.h"
 #include "app/qt/IdentPage.h"

@@ -4,7 +4,7 @@
 // never ends the program, the port list and the port advice, the notices of the program
 // itself, and opening the log.
 
-#include "QtTestSupport.h"
+#include "support/QtTestSupport.h"
 
 #include "app/EventLog.h"
 #include "app/qt/DeviceParameters.h"

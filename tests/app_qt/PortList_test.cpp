@@ -1,7 +1,7 @@
 // The port list: which devices it offers, in what order, which one it selects, and what a
 // typed path does; and the plain advice shown when the port will not open.
 
-#include "QtTestSupport.h"
+#include "support/QtTestSupport.h"
 
 #include "app/qt/PortList.h"
 

@@ -2,9 +2,9 @@
 // unknown or off screen), saving that place only after a completed wait, Esc and the Cancel
 // button, the pseudo-modal state and the layout rules.
 
-#include "QtTestSupport.h"
 #include "app/SettingsStore.h"
 #include "app/qt/ProgressWindow.h"
+#include "support/QtTestSupport.h"
 #include "widgets/ControlIds.h"
 
 #include <QApplication>

@@ -2,10 +2,10 @@
 // (and against a grown queue), the captions, Esc ending the wait, the window's place saved
 // only after a completed wait, and the event loop running through the rounds.
 
-#include "QtTestSupport.h"
 #include "app/SettingsStore.h"
 #include "app/qt/ProgressWindow.h"
 #include "app/qt/QueueProgressWait.h"
+#include "support/QtTestSupport.h"
 
 #include <QApplication>
 #include <QFile>

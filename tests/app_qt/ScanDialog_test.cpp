@@ -3,9 +3,9 @@
 
 #include "app/qt/ScanDialog.h"
 
-#include "QtTestSupport.h"
 #include "link/SerialTransport.h"
 #include "sim/SimulatedGauge.h"
+#include "support/QtTestSupport.h"
 
 #include <QCheckBox>
 #include <QLabel>

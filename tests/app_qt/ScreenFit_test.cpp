@@ -2,7 +2,7 @@
 // desktop fonts people use: its frame fits the screen's available area and none of its texts
 // is cut or reaches past the window.
 
-#include "QtTestSupport.h"
+#include "support/QtTestSupport.h"
 
 #include "app/GaugeRecord.h"
 #include "app/qt/AboutDialog.h"

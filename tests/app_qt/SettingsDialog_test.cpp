@@ -2,10 +2,10 @@
 // program's own configuration folder): what it shows, what OK stores and in which text, the
 // comma, refusals and Cancel.
 
-#include "QtTestSupport.h"
 #include "app/CalibrationSettings.h"
 #include "app/SettingsStore.h"
 #include "app/qt/SettingsDialog.h"
+#include "support/QtTestSupport.h"
 #include "widgets/ControlIds.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // The identification and setup pages on their own: what a fill shows for read and unread
 // parts, what the user may change, and what the page's buttons accept.
 
-#include "QtTestSupport.h"
+#include "support/QtTestSupport.h"
 
 #include "app/qt/IdentPage.h"
 #include "app/qt/SetupPage.h"

@@ -2,7 +2,7 @@
 #include "app/qt/SimulatorWindow.h"
 #include "widgets/ControlIds.h"
 
-#include "QtTestSupport.h"
+#include "support/QtTestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>

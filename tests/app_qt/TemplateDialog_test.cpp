@@ -1,10 +1,10 @@
 // Dialogs placed from their templates: every text shown whole at any font, no control over
 // another, everything inside the dialog, and the about box's version line.
 
-#include "QtTestSupport.h"
 #include "app/qt/AboutDialog.h"
 #include "app/qt/DeviceParameters.h"
 #include "app/qt/SettingsDialog.h"
+#include "support/QtTestSupport.h"
 #include "widgets/ControlIds.h"
 #include "widgets/DialogUnits.h"
 

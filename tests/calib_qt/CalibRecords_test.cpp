@@ -17,14 +17,13 @@
 #include "sim/SimulatedGauge.h"
 #include "support/IsolatedTestApp.h"
 #include "support/LinkUnderTest.h"
+#include "support/MessageBoxAnswerer.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -63,7 +62,7 @@ QApplication& App()
 }
 
 // Answers what comes up modally while it lives: the technician dialog with the given names,
-// a message box with its OK button; keeps what each box said.
+// each message box as the shared answerer does (which keeps what each one said).
 class Answerer : public QObject
 {
 public:
@@ -74,30 +73,22 @@ public:
         timer_.start(1);
     }
 
-    std::vector<QString> boxes;
+    MessageBoxAnswerer boxes;
     int technicianAsked = 0;
 
 private:
     void Answer()
     {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* asked = qobject_cast<TechnicianDialog*>(modal); asked && asked->isVisible())
-        {
-            ++technicianAsked;
-            asked->findChild<QLineEdit*>(QString::number(TechnicianDialog::kTechnicianId))
-                ->setText(QString::fromStdString(technician_));
-            asked->findChild<QLineEdit*>(QString::number(TechnicianDialog::kPlaceId))
-                ->setText(QString::fromStdString(place_));
-            const QString shots = qEnvironmentVariable("DORVANE_SHOT_DIR");
-            if (!shots.isEmpty() && QDir().mkpath(shots))
-                asked->grab().save(QDir(shots).filePath(QStringLiteral("TechnicianDialog.png")));
-            asked->findChild<QPushButton*>(QString::number(TechnicianDialog::kOkId))->click();
-        }
-        else if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible())
-        {
-            boxes.push_back(box->text());
-            box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->reject();
-        }
+        auto* asked = qobject_cast<TechnicianDialog*>(QApplication::activeModalWidget());
+        if (asked == nullptr || !asked->isVisible())
+            return;
+        ++technicianAsked;
+        asked->findChild<QLineEdit*>(QString::number(TechnicianDialog::kTechnicianId))
+            ->setText(QString::fromStdString(technician_));
+        asked->findChild<QLineEdit*>(QString::number(TechnicianDialog::kPlaceId))
+            ->setText(QString::fromStdString(place_));
+        SaveShot(asked, QStringLiteral("TechnicianDialog"));
+        asked->findChild<QPushButton*>(QString::number(TechnicianDialog::kOkId))->click();
     }
 
     std::string technician_;
@@ -229,8 +220,8 @@ TEST_F(RecordsOnGauge, CertificateOfAConfirmedSaveWithTheCalibrationFoundAtOpeni
     Answerer answerer("Петров П. П.", "Резервуар 12");
     Certificate()->click();
     EXPECT_EQ(answerer.technicianAsked, 1);
-    ASSERT_EQ(answerer.boxes.size(), 1u);
-    EXPECT_EQ(answerer.boxes[0],
+    ASSERT_EQ(answerer.boxes.seen.size(), 1u);
+    EXPECT_EQ(answerer.boxes.seen[0].text,
               QString::fromUtf8(CalibDialog::kCertificateSavedFormat).arg(chosen));
     ASSERT_EQ(suggestions.size(), 1u);
     EXPECT_TRUE(suggestions[0].endsWith(".pdf"));
@@ -284,8 +275,8 @@ TEST_F(RecordsOnGauge, ANameTooLongToUseIsAskedForAgain)
     Answerer answerer("Сидоров С. С.", "Резервуар 12");
     Certificate()->click();
     EXPECT_EQ(answerer.technicianAsked, 1);
-    ASSERT_EQ(answerer.boxes.size(), 1u);
-    EXPECT_EQ(answerer.boxes[0],
+    ASSERT_EQ(answerer.boxes.seen.size(), 1u);
+    EXPECT_EQ(answerer.boxes.seen[0].text,
               QString::fromUtf8(CalibDialog::kCertificateSavedFormat).arg(chosen));
     EXPECT_NE(PdfText(chosen).find("Сидоров С. С."), std::string::npos);
     std::vector<SettingCorrection> corrections;
@@ -348,7 +339,7 @@ TEST_F(RecordsOnGauge, OfferedFileNamesInTheWindowsLanguage)
         EXPECT_TRUE(suggestions[1].contains(QString::fromUtf8(c.readings)) &&
                     suggestions[1].endsWith(".csv"))
             << suggestions[1].toStdString();
-        EXPECT_TRUE(answerer.boxes.empty());
+        EXPECT_TRUE(answerer.boxes.seen.empty());
     }
     RemoveTranslators();
 }
@@ -412,9 +403,9 @@ TEST_F(RecordsOnGauge, LiveReadingsGoToTheCsvFileOneLineANewReading)
     Answerer answerer("", "");
     CsvBox()->setChecked(true);
     EXPECT_FALSE(CsvBox()->isChecked());
-    ASSERT_EQ(answerer.boxes.size(), 1u);
-    EXPECT_TRUE(answerer.boxes[0].startsWith("Запись показаний в CSV не начата"))
-        << answerer.boxes[0].toStdString();
+    ASSERT_EQ(answerer.boxes.seen.size(), 1u);
+    EXPECT_TRUE(answerer.boxes.seen[0].text.startsWith("Запись показаний в CSV не начата"))
+        << answerer.boxes.seen[0].text.toStdString();
 }
 
 // A termination signal ends the dialog through QDialog::done, past its own done(): the file is
@@ -440,9 +431,7 @@ TEST_F(RecordsOnGauge, Pictures)
     chosen = dir.filePath(QStringLiteral("shown.csv"));
     CsvBox()->setChecked(true);
     Tick();
-    const QString shots = qEnvironmentVariable("DORVANE_SHOT_DIR");
-    if (!shots.isEmpty() && QDir().mkpath(shots))
-        dialog->grab().save(QDir(shots).filePath(QStringLiteral("CalibDialog_records.png")));
+    SaveShot(dialog.get(), QStringLiteral("CalibDialog_records"));
     // The new controls take room no other control has.
     for (QWidget* added : {static_cast<QWidget*>(Certificate()), static_cast<QWidget*>(CsvBox())})
     {

@@ -5,7 +5,7 @@
 #include "link/Encodings.h"
 #include "link/FrameAssembler.h"
 #include "link/FrameCodec.h"
-#include "link/ReplyFrames.h"
+#include "support/ReplyFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ using namespace dorvane::link;
 
 namespace
 {
-using namespace reply_frames;
+using namespace dorvane::test::reply_frames;
 
 // Commands of every frame the assembler completes, fed in chunks of the given size.
 std::vector<int> Assemble(const Bytes& stream, int chunk, int requiredPreambles = 4)

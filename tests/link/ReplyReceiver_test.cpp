@@ -2,8 +2,8 @@
 
 #include "link/CommandSet.h"
 #include "link/Encodings.h"
-#include "link/ReplyFrames.h"
 #include "link/ReplyReceiver.h"
+#include "support/ReplyFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ using namespace dorvane::link;
 
 namespace
 {
-using namespace reply_frames;
+using namespace dorvane::test::reply_frames;
 
 constexpr int kReplyWaitMs = 500;
 

@@ -10,9 +10,9 @@
 // LinkOnScriptedLine is a link on such a line.
 
 #include "link/LineTransport.h"
-#include "link/ReplyFrames.h"
 #include "sim/GaugeStore.h"
 #include "support/LinkUnderTest.h"
+#include "support/ReplyFrames.h"
 
 #include <array>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
-namespace reply_frames
+namespace dorvane::test::reply_frames
 {
 using Bytes = std::vector<std::uint8_t>;
 
@@ -55,4 +55,4 @@ inline Bytes Join(std::initializer_list<Bytes> parts)
         all.insert(all.end(), p.begin(), p.end());
     return all;
 }
-} // namespace reply_frames
+} // namespace dorvane::test::reply_frames

@@ -17,6 +17,9 @@
 class QApplication;
 class QWidget;
 
+namespace dorvane::test
+{
+
 // The one application object of a test program, made on first use. The per-user folders
 // (XDG_CONFIG_HOME, the documents folder) point into a temporary folder of this program, so
 // the default settings stores and the log never reach the user's own files.
@@ -47,3 +50,5 @@ class WidgetTest : public ::testing::Test
 protected:
     WidgetTest() { TestApp(); }
 };
+
+} // namespace dorvane::test
