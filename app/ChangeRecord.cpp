@@ -82,7 +82,7 @@ ChangeRecord::ChangeRecord(std::string program) : program_(std::move(program)) {
 
 void ChangeRecord::Start(const std::string& folder)
 {
-    std::lock_guard guard(lock_);
+    link::MutexLock guard(lock_);
     started_ = true;
     appender_ = LockedAppender(folder.empty()
                                    ? std::string()
@@ -91,14 +91,14 @@ void ChangeRecord::Start(const std::string& folder)
 
 void ChangeRecord::SetWriteFailureNotice(WriteFailureNotice notice)
 {
-    std::lock_guard guard(lock_);
+    link::MutexLock guard(lock_);
     if (!noticed_)
         notice_ = std::move(notice);
 }
 
 std::string ChangeRecord::Path() const
 {
-    std::lock_guard guard(lock_);
+    link::MutexLock guard(lock_);
     return appender_.Path();
 }
 
@@ -111,7 +111,7 @@ void ChangeRecord::Add(const link::JobReport& report)
     LogWriteFailure failure;
     std::string path;
     {
-        std::lock_guard guard(lock_);
+        link::MutexLock guard(lock_);
         if (!started_)
             return;
         path = appender_.Path();

@@ -10,11 +10,11 @@
 #include "app/EventLog.h"
 #include "app/LockedAppender.h"
 #include "link/LinkJob.h"
+#include "link/Mutex.h"
 
 #include <QDateTime>
 
 #include <functional>
-#include <mutex>
 #include <string>
 
 namespace dorvane::app
@@ -36,12 +36,12 @@ public:
 
     // folder: where the event log is ("<documents>/Dorvane"); "" leaves the record without a
     // file, and every job is then a failure to write it.
-    void Start(const std::string& folder);
-    void SetWriteFailureNotice(WriteFailureNotice notice);
-    std::string Path() const;
+    void Start(const std::string& folder) EXCLUDES(lock_);
+    void SetWriteFailureNotice(WriteFailureNotice notice) EXCLUDES(lock_);
+    std::string Path() const EXCLUDES(lock_);
 
     // Appends the line of a finished job (a running one is not recorded). Any thread.
-    void Add(const link::JobReport& report);
+    void Add(const link::JobReport& report) EXCLUDES(lock_);
 
     // One line as it goes into the file, with its line feed.
     static std::string Line(const link::JobReport& report, const std::string& program,
@@ -49,11 +49,11 @@ public:
 
 private:
     const std::string program_;
-    mutable std::mutex lock_;
-    bool started_ = false;      // guarded by lock_
-    LockedAppender appender_;   // guarded by lock_
-    WriteFailureNotice notice_; // guarded by lock_
-    bool noticed_ = false;      // guarded by lock_
+    mutable link::Mutex lock_;
+    bool started_ GUARDED_BY(lock_) = false;
+    LockedAppender appender_ GUARDED_BY(lock_);
+    WriteFailureNotice notice_ GUARDED_BY(lock_);
+    bool noticed_ GUARDED_BY(lock_) = false;
 };
 
 // The folder of the event log at logPath ("" for none), where the record goes.

@@ -112,7 +112,7 @@ EventLog::~EventLog()
 {
     WriteText(kLogStopMessage);
     {
-        std::lock_guard guard(lock_);
+        link::MutexLock guard(lock_);
         logPath_.clear();
     }
     EventLog* self = this;
@@ -135,7 +135,7 @@ void EventLog::Start(const std::string& documentsFolder, const FolderErrorReport
     if (!documentsFolder.empty())
     {
         // Set even when the folder is missing: appends then fail and drop their entries.
-        std::lock_guard guard(lock_);
+        link::MutexLock guard(lock_);
         logPath_ = (folder / kLogFileName).string();
     }
     Write(kLogStartMessage, GetProgramVersion().c_str());
@@ -159,7 +159,7 @@ void EventLog::WriteText(std::string_view message)
         return;
     WriteFailureNotice notice;
     {
-        std::lock_guard guard(lock_);
+        link::MutexLock guard(lock_);
         if (writeFailureNoticed_ || !writeFailureNotice_)
             return;
         writeFailureNoticed_ = true;
@@ -170,14 +170,14 @@ void EventLog::WriteText(std::string_view message)
 
 void EventLog::SetWriteFailureNotice(WriteFailureNotice notice)
 {
-    std::lock_guard guard(lock_);
+    link::MutexLock guard(lock_);
     if (!writeFailureNoticed_)
         writeFailureNotice_ = std::move(notice);
 }
 
 std::string EventLog::LogPath() const
 {
-    std::lock_guard guard(lock_);
+    link::MutexLock guard(lock_);
     return logPath_;
 }
 
@@ -192,7 +192,7 @@ std::string EventLog::FormatEntry(const std::tm& localTime, std::string_view mes
 
 std::optional<LogWriteFailure> EventLog::Append(const std::string& entry)
 {
-    std::lock_guard guard(lock_);
+    link::MutexLock guard(lock_);
     if (logPath_.empty())
         return std::nullopt;
     // No lock is waited for when the log is no file to write.

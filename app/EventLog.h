@@ -1,10 +1,11 @@
 #pragma once
 
+#include "link/Mutex.h"
+
 #include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,18 +59,19 @@ public:
     // documentsFolder: the user's documents folder (created when missing). An empty one
     // leaves the log without a path: the error is reported and entries are dropped, rather
     // than written to whatever the working folder happens to be.
-    void Start(const std::string& documentsFolder, const FolderErrorReport& reportFolderError);
+    void Start(const std::string& documentsFolder, const FolderErrorReport& reportFolderError)
+        EXCLUDES(lock_);
 
     // printf-style entry; format and arguments are UTF-8, numbers use the "C" conventions.
-    void Write(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void WriteText(std::string_view message);
+    void Write(const char* format, ...) __attribute__((format(printf, 2, 3))) EXCLUDES(lock_);
+    void WriteText(std::string_view message) EXCLUDES(lock_);
 
     // Called at most once in this logger's life, for the first entry that cannot be written
     // (the log path is a folder, the disk is full, ...), on the writing thread and without
     // the logger's lock held, so it may write to the log itself. Entries go on being tried.
-    void SetWriteFailureNotice(WriteFailureNotice notice);
+    void SetWriteFailureNotice(WriteFailureNotice notice) EXCLUDES(lock_);
 
-    std::string LogPath() const; // empty before Start and once destruction has begun
+    std::string LogPath() const EXCLUDES(lock_); // empty before Start and once destruction has begun
 
     // One entry as it goes into the file: CR LF, local date and time, a space, the message.
     static std::string FormatEntry(const std::tm& localTime, std::string_view message);
@@ -77,19 +79,21 @@ public:
 private:
     // Nullopt when the entry was written (or dropped on purpose: not started, stopped);
     // otherwise why it could not be.
-    std::optional<LogWriteFailure> Append(const std::string& entry);
-    void Trim(); // expects lock_ and the lock file held
+    std::optional<LogWriteFailure> Append(const std::string& entry) EXCLUDES(lock_);
+    void Trim() REQUIRES(lock_); // and the lock file held
 
     // Serialises appends and trims of this process; the lock file serialises them between
     // processes and is taken inside this one.
-    mutable std::mutex lock_;
-    std::string logPath_;                   // guarded by lock_
-    WriteFailureNotice writeFailureNotice_; // guarded by lock_
-    bool writeFailureNoticed_ = false;      // guarded by lock_
+    mutable link::Mutex lock_;
+    std::string logPath_ GUARDED_BY(lock_);
+    WriteFailureNotice writeFailureNotice_ GUARDED_BY(lock_);
+    bool writeFailureNoticed_ GUARDED_BY(lock_) = false;
     // The lock stayed taken by another process for a whole wait: the next appends try it once
     // without waiting, until they have it again.
-    bool lockBusy_ = false;    // guarded by lock_
-    bool lockNoticed_ = false; // guarded by lock_; the log has said once that it goes unlocked
+    bool lockBusy_ GUARDED_BY(lock_) = false;
+    // The log has said once that it goes unlocked.
+    bool lockNoticed_ GUARDED_BY(lock_) = false;
+
     const LogTrimLimits limits_;
 };
 

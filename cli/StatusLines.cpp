@@ -9,13 +9,13 @@ namespace dorvane::cli
 
 void StatusLines::Attach(const link::HartLink* link)
 {
-    std::lock_guard guard(lock_);
+    link::MutexLock guard(lock_);
     link_ = link;
 }
 
 void StatusLines::Update()
 {
-    std::lock_guard guard(lock_);
+    link::MutexLock guard(lock_);
     if (!link_)
         return;
     const link::LinkStatus status = link_->Status();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "link/HartLink.h"
+#include "link/Mutex.h"
 
-#include <mutex>
 #include <optional>
 
 namespace dorvane::cli
@@ -16,14 +16,14 @@ class StatusLines
 {
 public:
     // The link to watch; nullptr stops watching (before the link goes away).
-    void Attach(const link::HartLink* link);
+    void Attach(const link::HartLink* link) EXCLUDES(lock_);
     // Prints the link's status text when it differs from the one shown last.
-    void Update();
+    void Update() EXCLUDES(lock_);
 
 private:
-    std::mutex lock_;
-    const link::HartLink* link_ = nullptr;
-    std::optional<link::LinkStatus> shown_; // none before the first line
+    link::Mutex lock_;
+    const link::HartLink* link_ GUARDED_BY(lock_) = nullptr;
+    std::optional<link::LinkStatus> shown_ GUARDED_BY(lock_); // none before the first line
 };
 
 } // namespace dorvane::cli

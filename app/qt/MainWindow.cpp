@@ -788,7 +788,7 @@ void MainWindow::EndNow()
 
 void WindowNotices::Post(const QString& text)
 {
-    std::lock_guard guard(lock_);
+    link::MutexLock guard(lock_);
     if (window_ == nullptr)
     {
         pending_ << text;
@@ -804,7 +804,7 @@ void WindowNotices::Attach(MainWindow* window)
 {
     QStringList kept;
     {
-        std::lock_guard guard(lock_);
+        link::MutexLock guard(lock_);
         window_ = window;
         if (window != nullptr)
             kept.swap(pending_);

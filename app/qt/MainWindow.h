@@ -7,6 +7,7 @@
 
 #include "link/LinkJob.h"
 #include "link/LinkStatus.h"
+#include "link/Mutex.h"
 #include "widgets/TemplateLayout.h"
 
 #include <QDialog>
@@ -17,7 +18,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -230,14 +230,14 @@ private:
 class WindowNotices
 {
 public:
-    void Post(const QString& text);
+    void Post(const QString& text) EXCLUDES(lock_);
     // Interface thread. Shows what was kept; nullptr detaches, before the window goes.
-    void Attach(MainWindow* window);
+    void Attach(MainWindow* window) EXCLUDES(lock_);
 
 private:
-    std::mutex lock_;
-    MainWindow* window_ = nullptr;  // guarded by lock_
-    QStringList pending_;           // guarded by lock_
+    link::Mutex lock_;
+    MainWindow* window_ GUARDED_BY(lock_) = nullptr;
+    QStringList pending_ GUARDED_BY(lock_);
 };
 
 // "Журнал событий не записывается: нет места на диске (<path>)"

@@ -305,7 +305,7 @@ void Tour::AddBackupSteps()
             return false;
         });
     Add(QStringLiteral("backup-saved"),
-        [this]
+        []
         {
             if (auto* box = ModalOf<QMessageBox>())
             {

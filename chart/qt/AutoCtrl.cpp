@@ -201,7 +201,6 @@ void AutoCtrl::UpdateScrollBars()
 
 void AutoCtrl::PaintPicture()
 {
-    const std::lock_guard lock(lock_);
     // Every paint finds its ranges afresh, also after a paint too small for a plot.
     xRangeDone_ = yRangeDone_ = false;
     UpdateDataExtent();
@@ -228,7 +227,6 @@ void AutoCtrl::PaintPicture()
 
 void AutoCtrl::paintEvent(QPaintEvent*)
 {
-    const std::lock_guard lock(lock_);
     PaintPicture();
     if (screen_.isNull())
         return;

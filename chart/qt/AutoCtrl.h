@@ -5,8 +5,6 @@
 #include <QImage>
 #include <QWidget>
 
-#include <mutex>
-
 class QScrollBar;
 
 namespace dorvane::chart::ui
@@ -20,6 +18,7 @@ namespace dorvane::chart::ui
 // the widget's own pixels) to the widget's parent, if any.
 void PostMouseEventToParent(QWidget* widget, QMouseEvent* event);
 
+// Like every widget, used on the interface thread only, so it takes no lock.
 class AutoCtrl : public QWidget, public chart::AutoPanel
 {
     Q_OBJECT
@@ -96,8 +95,6 @@ public:
     int zoomButton_ = kZoomRightButton;
     chart::gdi::POINT dragStart_{};
     chart::gdi::POINT dragEnd_{};
-    // Held for the whole of a paint; an owner changing the chart from another thread takes it.
-    std::recursive_mutex lock_;
 
 signals:
     // Sent synchronously after a zoom or a scroll step changed the view.
