@@ -156,7 +156,7 @@ QString Shown(const char* format, double value)
 
 CalibDialog::CalibDialog(link::HartLink& link, const calib::CalibrationSettings& settings,
                          LogWriter log, QWidget* parent, int tickMs)
-    : QDialog(parent), link_(link), settings_(settings), log_(std::move(log)),
+    : QDialog(parent), link_(link), settings_(settings), log_(std::move(log)), session_(settings),
       layout_(*this, staticMetaObject.className(),
               [this](const widgets::TemplateLayout::Placed& p) { return Room(p); })
 {
@@ -171,9 +171,9 @@ CalibDialog::CalibDialog(link::HartLink& link, const calib::CalibrationSettings&
     strainChart_ = new chart::ui::ChartWidget(this);
     tempChart_ = new chart::ui::ChartWidget(this);
     SetUpChart(*strainChart_, findChild<QWidget*>(QString::number(ids::kStrainPane)),
-               ids::kStrainChart, QT_TR_NOOP("Код тензодатчика"), strainWindow_);
+               ids::kStrainChart, QT_TR_NOOP("Код тензодатчика"), session_.StrainWindow());
     SetUpChart(*tempChart_, findChild<QWidget*>(QString::number(ids::kTempPane)), ids::kTempChart,
-               QT_TR_NOOP("Код температуры"), tempWindow_);
+               QT_TR_NOOP("Код температуры"), session_.TempWindow());
 
     LoadStoredCalibration();
 
@@ -431,78 +431,57 @@ void CalibDialog::ShowSilent()
 void CalibDialog::OnTimer()
 {
     const link::LiveSnapshot live = link_.LatestLive();
-    const bool fresh = live.answered > lastSampled_;
-    if (fresh)
-    {
-        lastSampled_ = live.answered;
-        silentTicks_ = 0;
-    }
-    else if (!link_.WritesPending() && silentTicks_ < kSilentTicks)
-    {
-        // A save holds the live readings back; otherwise a reading is due every tick or two.
-        if (++silentTicks_ == kSilentTicks)
-        {
-            ShowSilent();
-            UpdateNote();
-        }
-    }
-
     const double s = live.values.strainCode;
     const double t = live.values.tempCode;
     const double T = live.values.temperature;
-    const bool finite = std::isfinite(s) && std::isfinite(t) && std::isfinite(T);
-
-    if (!fresh)
+    const calib::CaptureSession::TickResult tick =
+        session_.OnTick({live.answered, s, t, T, link_.WritesPending()});
+    if (tick.becameSilent)
     {
-        // Nothing new: nothing is sampled or captured from a reading already taken.
+        ShowSilent();
+        UpdateNote();
     }
-    else if (s == 0 || t == 0 || !finite)
+
+    switch (tick.kind)
     {
-        // No reading yet, or one that is not a number: nothing is sampled or captured.
+    case calib::CaptureSession::Kind::Stale:
+        // Nothing new: nothing is sampled or captured from a reading already taken.
+        break;
+    case calib::CaptureSession::Kind::NoValue:
         strainField_->setText(Shown("%.4f", s));
         tempCodeField_->setText(Shown("%.4f", t));
         temperatureField_->setText(Shown("%.2f", T));
         ShowNoResults();
         UpdateNote();
         RecordReading(live.values, false);
-    }
-    else
-    {
+        break;
+    case calib::CaptureSession::Kind::Sampled:
         strainField_->setText(Text(link::FormatText("%.4f", s)));
-        TakeSample(*strainChart_, strainWindow_, s);
+        ShowSample(*strainChart_, session_.StrainWindow(), tick.strain);
         tempCodeField_->setText(Text(link::FormatText("%.4f", t)));
         temperatureField_->setText(Text(link::FormatText("%.2f", T)));
-        TakeSample(*tempChart_, tempWindow_, t);
-        // Only a reading asked for after the button was pressed shows the weight now hanging.
-        if (selectedWeight_ >= 0 && live.answered > armedAfter_)
-            ++armedSamples_;
-
-        if (selectedWeight_ >= 0 && selectedWeight_ < ids::kWeightButtonCount &&
-            strainWindow_.IsStable() && tempWindow_.IsStable() &&
-            armedSamples_ > calib::StabilityWindow::kTestSamples)
-            CapturePoint();
+        ShowSample(*tempChart_, session_.TempWindow(), tick.temp);
+        ShowCapture(tick);
 
         ShowResults(s, t, link_.ImageCopy().params);
 
-        for (auto [chart, window] :
-             {std::pair{strainChart_, &strainWindow_}, std::pair{tempChart_, &tempWindow_}})
+        for (auto [chart, window] : {std::pair{strainChart_, &session_.StrainWindow()},
+                                     std::pair{tempChart_, &session_.TempWindow()}})
             chart->setBackground(window->IsStable() ? chart::ui::ChartWidget::Background::Stable
                                                     : chart::ui::ChartWidget::Background::Unstable);
         UpdateNote();
         RecordReading(live.values, true);
+        break;
     }
 
-    if (const std::uint64_t request = link_.RequestLiveReadings())
-        lastRequested_ = request;
+    session_.OnRequested(link_.RequestLiveReadings());
     UpdateCertificateButton();
 }
 
-void CalibDialog::TakeSample(chart::ui::ChartWidget& chart, calib::StabilityWindow& window,
-                             double value)
+void CalibDialog::ShowSample(chart::ui::ChartWidget& chart, const calib::StabilityWindow& window,
+                             const calib::CaptureSession::CodeStep& step)
 {
-    const bool wasFull = window.SampleCount() >= calib::StabilityWindow::kCapacity;
-    window.AddSample(value);
-    if (!wasFull)
+    if (step.grew)
     {
         // Once full, the series stays on the same entries, whose contents slide.
         const int n = window.SampleCount();
@@ -510,7 +489,7 @@ void CalibDialog::TakeSample(chart::ui::ChartWidget& chart, calib::StabilityWind
                         n == 1 ? 0.0 : 1.0);
     }
 
-    if (window.TestStability(settings_.sigma_mult))
+    if (step.stabilityChanged)
     {
         const bool stable = window.IsStable();
         chart.setSeriesColor(1, stable ? kMeanStable : kMeanUnstable);
@@ -531,36 +510,28 @@ void CalibDialog::TakeSample(chart::ui::ChartWidget& chart, calib::StabilityWind
     chart.update();
 }
 
-void CalibDialog::CapturePoint()
+void CalibDialog::ShowCapture(const calib::CaptureSession::TickResult& tick)
 {
-    // Not reachable with the buttons off at the limit; a full list still never grows.
-    if (fit_.PointCount() >= kMaxPoints)
+    switch (tick.capture)
     {
-        selectedWeight_ = -1;
+    case calib::CaptureSession::Capture::None:
+        return;
+    case calib::CaptureSession::Capture::RefusedFull:
         UpdateWeightButtons();
         return;
-    }
-    const double w = settings_.grad_level[static_cast<std::size_t>(selectedWeight_)];
-    if (!std::isfinite(w))
-    {
-        // Such a weight would turn every coefficient into "not a number".
-        selectedWeight_ = -1;
+    case calib::CaptureSession::Capture::RefusedWeight:
         UpdateWeightButtons();
         QMessageBox::warning(this, windowTitle(),
                              tr("Вес «%1» не является конечным числом: точка не "
                                 "добавлена. Исправьте вес в настройках программы.")
-                                 .arg(Text(link::FormatText("%g", w))));
+                                 .arg(Text(link::FormatText("%g", tick.weight))));
         return;
+    case calib::CaptureSession::Capture::Added:
+        break;
     }
-    const double sm = strainWindow_.LastMean();
-    const double tm = tempWindow_.LastMean();
-    Log(link::FormatText("Добавлена точка %.8g;%.8g;%g ", sm, tm, w));
-    fit_.AddPoint(static_cast<float>(sm), static_cast<float>(tm), static_cast<float>(w));
-    fit_.Fit();
-    fit_.Evaluate();
+    Log(link::FormatText("Добавлена точка %.8g;%.8g;%g ", tick.strainMean, tick.tempMean,
+                         tick.weight));
     RefreshPointList();
-    selectedWeight_ = -1;
-    armedSamples_ = 0;
     unsaved_ = true;
     UpdateWeightButtons();
     ShowCoefficients();
@@ -633,32 +604,33 @@ void CalibDialog::RefreshPointList()
 
 void CalibDialog::UpdateWeightButtons()
 {
-    const bool full = fit_.PointCount() >= kMaxPoints;
+    const bool full = session_.Full();
     for (int k = 0; k < ids::kWeightButtonCount; ++k)
     {
         QPushButton* b = weightButtons_[static_cast<std::size_t>(k)];
-        const bool armed = k == selectedWeight_;
+        const bool armed = k == session_.ArmedWeight();
         b->setCheckable(true);
         b->setChecked(armed);
         // The armed button stays pressable: pressing it again disarms.
-        b->setEnabled(armed || (selectedWeight_ < 0 && !full));
+        b->setEnabled(armed || (session_.ArmedWeight() < 0 && !full));
     }
     UpdateNote();
 }
 
 void CalibDialog::UpdateNote()
 {
-    const bool full = fit_.PointCount() >= kMaxPoints;
+    const bool full = session_.Full();
+    const int armed = session_.ArmedWeight();
     std::string text;
     if (full)
         text = tr(kPointLimitText).toStdString();
-    else if (silentTicks_ >= kSilentTicks)
+    else if (session_.Silent())
         text = tr(kSilentText).toStdString();
-    else if (selectedWeight_ >= 0)
+    else if (armed >= 0)
         text = link::FormatText(
             tr(kWaitingFormat).toUtf8().constData(),
             link::FormatText(
-                "%.0f", double(settings_.grad_level[static_cast<std::size_t>(selectedWeight_)]))
+                "%.0f", double(settings_.grad_level[static_cast<std::size_t>(armed)]))
                 .c_str());
     else
         text = storedNote_;
@@ -670,21 +642,10 @@ void CalibDialog::UpdateNote()
 
 void CalibDialog::OnWeightButton(int k)
 {
-    if (k == selectedWeight_)
-    {
-        selectedWeight_ = -1; // disarmed
-        armedSamples_ = 0;
+    // The buttons and the session agree on the weights' numbering.
+    static_assert(ids::kWeightButtonCount == calib::kGradLevelCount);
+    if (session_.PressWeight(k) != calib::CaptureSession::Press::Ignored)
         UpdateWeightButtons();
-        return;
-    }
-    if (k < 0 || k >= ids::kWeightButtonCount || fit_.PointCount() >= kMaxPoints ||
-        selectedWeight_ >= 0)
-        return;
-    selectedWeight_ = k;
-    // Readings asked for before the press may show the previous load.
-    armedAfter_ = lastRequested_;
-    armedSamples_ = 0;
-    UpdateWeightButtons();
 }
 
 void CalibDialog::OnRemovePoints()
@@ -695,16 +656,9 @@ void CalibDialog::OnRemovePoints()
     if (rows.empty())
         return;
     std::sort(rows.begin(), rows.end());
-    // Row numbers refer to the list as it was before the first removal.
-    int removed = 0;
+    session_.RemovePoints(rows);
     for (int r : rows)
-    {
-        fit_.RemovePoint(static_cast<unsigned>(r - removed));
-        ++removed;
         Log(link::FormatText("Удаление точки %d", r));
-    }
-    fit_.Fit();
-    fit_.Evaluate();
     RefreshPointList();
     ShowCoefficients();
     unsaved_ = true;
@@ -713,9 +667,7 @@ void CalibDialog::OnRemovePoints()
 
 void CalibDialog::OnResetCalibration()
 {
-    fit_.Clear();
-    fit_.Fit();
-    fit_.Evaluate();
+    session_.ResetPoints();
     RefreshPointList();
     ShowCoefficients();
     Log("Удаление градуировки");
@@ -914,8 +866,8 @@ void CalibDialog::RecordReading(const link::LiveReadings& live, bool sampled)
                                     params.liquidDensity, params.gasDensity);
         row.current = calib::LoopCurrent(row.levelPercent);
     }
-    row.strainStable = strainWindow_.IsStable();
-    row.tempStable = tempWindow_.IsStable();
+    row.strainStable = session_.StrainWindow().IsStable();
+    row.tempStable = session_.TempWindow().IsStable();
     std::string error;
     if (csv_->Write(row, error))
         return;

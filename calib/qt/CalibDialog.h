@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calib/CalibFit.h"
+#include "calib/CaptureSession.h"
 #include "calib/StabilityWindow.h"
 #include "certificate/CertificateData.h"
 #include "widgets/TemplateLayout.h"
@@ -64,7 +65,7 @@ public:
                                               const QString& filter)>;
 
     static constexpr int kTickMs = 500;
-    static constexpr int kMaxPoints = 40; // what the gauge holds
+    static constexpr int kMaxPoints = calib::CaptureSession::kMaxPoints; // what the gauge holds
     static constexpr const char* kUnsavedQuestion = QT_TRANSLATE_NOOP(
         "dorvane::calib::ui::CalibDialog", "Градуировка не сохранена в прибор. Закрыть?");
     static constexpr const char* kPointLimitText = QT_TRANSLATE_NOOP(
@@ -97,7 +98,7 @@ public:
         "конечным числом. В прибор ничего не записано.");
     // Ticks without a new live reading (and nothing else in the queue) before the displays
     // show "---".
-    static constexpr int kSilentTicks = 4;
+    static constexpr int kSilentTicks = calib::CaptureSession::kSilentTicks;
 
     // settings: the sigma multiplier and the twenty weights; it must outlive the dialog (the
     // captions are taken now, the rest when used). tickMs <= 0 starts no timer: the owner
@@ -131,12 +132,12 @@ public:
     bool HasUnsavedChanges() const { return unsaved_; }
     // "Сохранить градуировку" was pressed since opening: the owner has a save's outcome to tell.
     bool SaveRequested() const { return saveRequested_; }
-    int SelectedWeight() const { return selectedWeight_; }
+    int SelectedWeight() const { return session_.ArmedWeight(); }
     // Samples of both codes read after the armed weight's button was pressed.
-    int ArmedSamples() const { return armedSamples_; }
-    const calib::CalibFit& Fit() const { return fit_; }
-    const calib::StabilityWindow& StrainWindow() const { return strainWindow_; }
-    const calib::StabilityWindow& TempWindow() const { return tempWindow_; }
+    int ArmedSamples() const { return session_.ArmedSamples(); }
+    const calib::CalibFit& Fit() const { return session_.Fit(); }
+    const calib::StabilityWindow& StrainWindow() const { return session_.StrainWindow(); }
+    const calib::StabilityWindow& TempWindow() const { return session_.TempWindow(); }
     chart::ui::ChartWidget& StrainChart() const { return *strainChart_; }
     chart::ui::ChartWidget& TempChart() const { return *tempChart_; }
     const ConfirmSound& Sound() const { return *sound_; }
@@ -167,9 +168,11 @@ private:
     void SetUpChart(chart::ui::ChartWidget& chart, QWidget* placeholder, int id, const char* title,
                     const calib::StabilityWindow& window);
     void LoadStoredCalibration();
-    // Steps 4 and 5 of a tick for one code: sample, series, stability test, repaint.
-    void TakeSample(chart::ui::ChartWidget& chart, calib::StabilityWindow& window, double value);
-    void CapturePoint();
+    // What a sample the session took means for one code's chart: series, colours, repaint.
+    void ShowSample(chart::ui::ChartWidget& chart, const calib::StabilityWindow& window,
+                    const calib::CaptureSession::CodeStep& step);
+    // After a capture the session made or refused on this tick.
+    void ShowCapture(const calib::CaptureSession::TickResult& tick);
     void ShowResults(double strainCode, double tempCode, const link::DeviceParams& params);
     void ShowNoResults();
     // Sets one of the four large displays, in the smaller font a text needs to show whole.
@@ -198,17 +201,10 @@ private:
 
     chart::ui::ChartWidget* strainChart_ = nullptr;
     chart::ui::ChartWidget* tempChart_ = nullptr;
-    calib::CalibFit fit_;
-    calib::StabilityWindow strainWindow_;
-    calib::StabilityWindow tempWindow_;
-    int selectedWeight_ = -1;
-    // Live readings: the number of the last request sent and of the last one sampled; the
-    // last request sent before the weight was armed; samples taken since then.
-    std::uint64_t lastRequested_ = 0;
-    std::uint64_t lastSampled_ = 0;
-    std::uint64_t armedAfter_ = 0;
-    int armedSamples_ = 0;
-    int silentTicks_ = 0;
+    // The points, the stability windows and the armed weight; the charts draw from its
+    // windows, so it is made before them.
+    calib::CaptureSession session_;
+    calib::CalibFit& fit_ = session_.Fit();
     std::string storedNote_; // why the gauge's own points are not shown ("" when they are)
     bool unsaved_ = false;
     bool saveRequested_ = false;
