@@ -116,8 +116,8 @@ bool Tour::Apply(const QCommandLineParser& parser, MainWindow& window)
     return true;
 }
 
-Tour::Tour(MainWindow& window, sim::SimulatedGauge& gauge, QWidget* simulatorWindow,
-           QString folder, QObject* parent)
+Tour::Tour(MainWindow& window, sim::SimulatedGauge& gauge, QWidget* simulatorWindow, QString folder,
+           QObject* parent)
     : QObject(parent), runner_(window, std::move(folder)), window_(window), gauge_(gauge),
       simulator_(simulatorWindow)
 {
@@ -227,10 +227,9 @@ void Tour::AddDialogSteps()
         QStringLiteral("program-settings"),
         {.mayOpen = [this] { return runner_.MainOnTop(); },
          .open = [this] { runner_.ClickLater(MainWindow::kSettingsId); }});
-    runner_.AddModal<ui::AboutDialog>(QStringLiteral("about"),
-                                      {.mayOpen = [this] { return runner_.MainOnTop(); },
-                                       .open = [this]
-                                       { runner_.ClickLater(MainWindow::kAboutId); }});
+    runner_.AddModal<ui::AboutDialog>(
+        QStringLiteral("about"), {.mayOpen = [this] { return runner_.MainOnTop(); },
+                                  .open = [this] { runner_.ClickLater(MainWindow::kAboutId); }});
 }
 
 void Tour::AddSearchSteps()
@@ -241,8 +240,7 @@ void Tour::AddSearchSteps()
         QStringLiteral("scan"),
         {.mayOpen = [this] { return runner_.MainOnTop() && runner_.LinkIdle(); },
          .open = [this] { runner_.ClickLater(MainWindow::kFindGaugeId); },
-         .ready = [](ui::ScanDialog& dialog)
-         { return !dialog.Scanning() && dialog.isVisible(); },
+         .ready = [](ui::ScanDialog& dialog) { return !dialog.Scanning() && dialog.isVisible(); },
          .close = [](ui::ScanDialog& dialog)
          { ButtonOf(&dialog, ui::ScanDialog::kCloseId)->click(); },
          .limit = TourRunner::kConnectLimit});
@@ -252,31 +250,38 @@ void Tour::AddSearchSteps()
         TourRunner::kConnectLimit);
 }
 
+TourRunner::Modal<QFileDialog> Tour::BackupFileDialog(int entry,
+                                                      std::function<void(QFileDialog&)> close)
+{
+    return {.mayOpen = [this] { return runner_.MainOnTop(); },
+            .open = [this, entry]
+            { runner_.TriggerLater(window_.BackupMenu()->actions().value(entry)); },
+            .ready = [this](QFileDialog&) { return runner_.FileDialogListed(); },
+            .close = std::move(close)};
+}
+
 void Tour::AddBackupSteps()
 {
     // A backup saved where the program suggests, then compared with the gauge: the save and
     // open dialogs and the comparison are pictured on the way.
-    runner_.AddModal<QFileDialog>(
-        QStringLiteral("file-save-backup"),
-        {.mayOpen = [this] { return runner_.MainOnTop(); },
-         .open = [this]
-         { runner_.TriggerLater(window_.BackupMenu()->actions().value(kSaveBackupEntry)); },
-         .ready = [this](QFileDialog&) { return runner_.FileDialogListed(); },
-         .close =
-             [this](QFileDialog& dialog)
-         {
-             // Never over a file that is there already (a backup of an earlier tour, or a
-             // technician's own): the next free name beside it.
-             backupFile_ = dialog.selectedFiles().value(0);
-             const QFileInfo suggested(backupFile_);
-             for (int n = 2; QFileInfo::exists(backupFile_); ++n)
-                 backupFile_ = suggested.dir().filePath(QStringLiteral("%1-%2.%3")
-                                                            .arg(suggested.completeBaseName())
-                                                            .arg(n)
-                                                            .arg(suggested.suffix()));
-             dialog.selectFile(backupFile_);
-             AcceptFile(dialog);
-         }});
+    runner_.AddModal(QStringLiteral("file-save-backup"),
+                     BackupFileDialog(kSaveBackupEntry,
+                                      [this](QFileDialog& dialog)
+                                      {
+                                          // Never over a file that is there already (a backup
+                                          // of an earlier tour, or a technician's own): the
+                                          // next free name beside it.
+                                          backupFile_ = dialog.selectedFiles().value(0);
+                                          const QFileInfo suggested(backupFile_);
+                                          for (int n = 2; QFileInfo::exists(backupFile_); ++n)
+                                              backupFile_ = suggested.dir().filePath(
+                                                  QStringLiteral("%1-%2.%3")
+                                                      .arg(suggested.completeBaseName())
+                                                      .arg(n)
+                                                      .arg(suggested.suffix()));
+                                          dialog.selectFile(backupFile_);
+                                          AcceptFile(dialog);
+                                      }));
     runner_.Add(QStringLiteral("backup-saved"),
                 []
                 {
@@ -287,18 +292,13 @@ void Tour::AddBackupSteps()
                     }
                     return false;
                 });
-    runner_.AddModal<QFileDialog>(
-        QStringLiteral("file-open-backup"),
-        {.mayOpen = [this] { return runner_.MainOnTop(); },
-         .open = [this]
-         { runner_.TriggerLater(window_.BackupMenu()->actions().value(kCompareBackupEntry)); },
-         .ready = [this](QFileDialog&) { return runner_.FileDialogListed(); },
-         .close =
-             [this](QFileDialog& dialog)
-         {
-             dialog.selectFile(backupFile_);
-             AcceptFile(dialog);
-         }});
+    runner_.AddModal(QStringLiteral("file-open-backup"),
+                     BackupFileDialog(kCompareBackupEntry,
+                                      [this](QFileDialog& dialog)
+                                      {
+                                          dialog.selectFile(backupFile_);
+                                          AcceptFile(dialog);
+                                      }));
     // Opened by the open dialog's file.
     runner_.AddModal<ui::RecordCompareDialog>(
         QStringLiteral("record-compare"),
@@ -352,44 +352,44 @@ void Tour::AddCalibrationSteps()
     {
         const calib::CalibrationSettings& settings = app::InstalledCalibrationSettings();
         const double grams = settings.grad_level[static_cast<std::size_t>(point.button)];
-        runner_.Add(
-            QStringLiteral("calibration-point-%1g").arg(grams),
-            [this, calibDialog, point, grams]
-            {
-                calib::ui::CalibDialog* dialog = calibDialog();
-                if (dialog == nullptr)
-                    return true;
-                TourRunner::StepState& step = runner_.Step();
-                auto* strain = dialog->findChild<QLineEdit*>(
-                    QString::number(calib::ui::calib_ids::kStrainCode));
-                if (!step.clicked)
-                {
-                    // The weight is hung on first; its button is pressed once the dialog
-                    // shows its reading, as the technician does.
-                    SetGaugeConditions(grams, point.celsius);
-                    pointsBefore_ = dialog->Fit().PointCount();
-                    shownBefore_ = strain->text();
-                    step.looks = 0;
-                    armed_ = false;
-                    step.clicked = true;
-                }
-                else if (dialog->Fit().PointCount() > pointsBefore_)
-                {
-                    return true;
-                }
-                else if (!armed_ &&
-                         (strain->text() != shownBefore_ || ++step.looks > kSameLoadLooks))
-                {
-                    // Armed: captured once both codes have settled on the new load.
-                    ButtonOf(dialog, calib::ui::calib_ids::kFirstWeightButton + point.button)
-                        ->click();
-                    armed_ = true;
-                }
-                // Faster than the dialog's own timer: a tick whenever the last reading is in
-                // (a tick while the queue is busy does nothing).
-                dialog->OnTimer();
-                return false;
-            });
+        runner_.Add(QStringLiteral("calibration-point-%1g").arg(grams),
+                    [this, calibDialog, point, grams]
+                    {
+                        calib::ui::CalibDialog* dialog = calibDialog();
+                        if (dialog == nullptr)
+                            return true;
+                        TourRunner::StepState& step = runner_.Step();
+                        auto* strain = dialog->findChild<QLineEdit*>(
+                            QString::number(calib::ui::calib_ids::kStrainCode));
+                        if (!step.clicked)
+                        {
+                            // The weight is hung on first; its button is pressed once the dialog
+                            // shows its reading, as the technician does.
+                            SetGaugeConditions(grams, point.celsius);
+                            pointsBefore_ = dialog->Fit().PointCount();
+                            shownBefore_ = strain->text();
+                            step.looks = 0;
+                            armed_ = false;
+                            step.clicked = true;
+                        }
+                        else if (dialog->Fit().PointCount() > pointsBefore_)
+                        {
+                            return true;
+                        }
+                        else if (!armed_ &&
+                                 (strain->text() != shownBefore_ || ++step.looks > kSameLoadLooks))
+                        {
+                            // Armed: captured once both codes have settled on the new load.
+                            ButtonOf(dialog,
+                                     calib::ui::calib_ids::kFirstWeightButton + point.button)
+                                ->click();
+                            armed_ = true;
+                        }
+                        // Faster than the dialog's own timer: a tick whenever the last reading is
+                        // in (a tick while the queue is busy does nothing).
+                        dialog->OnTimer();
+                        return false;
+                    });
     }
     runner_.Add(QStringLiteral("calibration-remove"),
                 [calibDialog]
@@ -454,41 +454,42 @@ void Tour::AddCalibrationSteps()
             return ButtonOf(dialog, calib::ui::calib_ids::kCertificate)->isEnabled();
         },
         TourRunner::kConnectLimit);
-    runner_.Add(
-        QStringLiteral("technician"),
-        [this]
-        {
-            if (auto* dialog = ModalOf<calib::ui::TechnicianDialog>())
-            {
-                runner_.Save(dialog, QStringLiteral("technician"));
-                dialog
-                    ->findChild<QLineEdit*>(
-                        QString::number(calib::ui::TechnicianDialog::kTechnicianId))
-                    ->setText(QStringLiteral("Иванов И. И."));
-                dialog
-                    ->findChild<QLineEdit*>(QString::number(calib::ui::TechnicianDialog::kPlaceId))
-                    ->setText(QStringLiteral("Стенд поверки"));
-                dialog->accept();
-                return true;
-            }
-            if (runner_.Step().clicked && ModalOf<QFileDialog>() != nullptr)
-            {
-                // The technician was kept from an earlier run, so the question is not asked:
-                // pictured as it would come up, the save dialog left for the next step.
-                calib::ui::TechnicianDialog asked({}, {}, &window_);
-                asked.show();
-                const bool saved = runner_.Save(&asked, QStringLiteral("technician"));
-                asked.close();
-                return saved;
-            }
-            if (auto* dialog = ModalOf<calib::ui::CalibDialog>();
-                dialog != nullptr && !runner_.Step().clicked)
-            {
-                runner_.ClickLater(ButtonOf(dialog, calib::ui::calib_ids::kCertificate));
-                runner_.Step().clicked = true;
-            }
-            return false;
-        });
+    runner_.Add(QStringLiteral("technician"),
+                [this]
+                {
+                    if (auto* dialog = ModalOf<calib::ui::TechnicianDialog>())
+                    {
+                        runner_.Save(dialog, QStringLiteral("technician"));
+                        dialog
+                            ->findChild<QLineEdit*>(
+                                QString::number(calib::ui::TechnicianDialog::kTechnicianId))
+                            ->setText(QStringLiteral("Иванов И. И."));
+                        dialog
+                            ->findChild<QLineEdit*>(
+                                QString::number(calib::ui::TechnicianDialog::kPlaceId))
+                            ->setText(QStringLiteral("Стенд поверки"));
+                        dialog->accept();
+                        return true;
+                    }
+                    if (runner_.Step().clicked && ModalOf<QFileDialog>() != nullptr)
+                    {
+                        // The technician was kept from an earlier run, so the question is not
+                        // asked: pictured as it would come up, the save dialog left for the next
+                        // step.
+                        calib::ui::TechnicianDialog asked({}, {}, &window_);
+                        asked.show();
+                        const bool saved = runner_.Save(&asked, QStringLiteral("technician"));
+                        asked.close();
+                        return saved;
+                    }
+                    if (auto* dialog = ModalOf<calib::ui::CalibDialog>();
+                        dialog != nullptr && !runner_.Step().clicked)
+                    {
+                        runner_.ClickLater(ButtonOf(dialog, calib::ui::calib_ids::kCertificate));
+                        runner_.Step().clicked = true;
+                    }
+                    return false;
+                });
     // Opened by the technician's answer (or at once when it was not asked).
     runner_.AddModal<QFileDialog>(
         QStringLiteral("file-save-certificate"),
@@ -514,10 +515,9 @@ void Tour::AddCalibrationSteps()
 
 void Tour::SetGaugeConditions(double grams, double celsius)
 {
-    auto* weight = simulator_ != nullptr
-                       ? simulator_->findChild<QDoubleSpinBox*>(
-                             widgets::ControlName(ui::SimulatorWindow::kWeightId))
-                       : nullptr;
+    auto* weight = simulator_ != nullptr ? simulator_->findChild<QDoubleSpinBox*>(
+                                               widgets::ControlName(ui::SimulatorWindow::kWeightId))
+                                         : nullptr;
     auto* temperature = simulator_ != nullptr
                             ? simulator_->findChild<QDoubleSpinBox*>(
                                   widgets::ControlName(ui::SimulatorWindow::kTemperatureId))

@@ -16,6 +16,7 @@
 #include <QString>
 
 class QCommandLineParser;
+class QFileDialog;
 class QWidget;
 
 namespace dorvane::sim
@@ -56,6 +57,10 @@ private:
     void AddSearchSteps();
     // A backup saved and compared with the gauge.
     void AddBackupSteps();
+    // The file dialog of the backup menu's entry, pictured once it has listed its folder and
+    // then closed so.
+    TourRunner::Modal<QFileDialog> BackupFileDialog(int entry,
+                                                    std::function<void(QFileDialog&)> close);
     // The calibration course: open the dialog, capture points, remove one, picture, the CSV
     // file dialog, save, the certificate's dialogs, close.
     void AddCalibrationSteps();
