@@ -47,8 +47,6 @@ public:
     Tour(ui::MainWindow& window, sim::SimulatedGauge& gauge, QWidget* simulatorWindow,
          QString folder, QObject* parent = nullptr);
 
-    TourRunner& Runner() { return runner_; }
-
 private:
     void AddMainSteps();
     void AddProgressSteps();
