@@ -335,6 +335,13 @@ The event log&apos;s folder cannot be created</translation>
     </message>
 </context>
 <context>
+    <name>dorvane::app::tour::Tour</name>
+    <message>
+        <source>На имитаторе прибора обойти окна программы, сохранить снимок каждого в каталоге DIR (PNG) и завершиться.</source>
+        <translation>Walk through the program&apos;s windows on the gauge simulator, save a picture of each in folder DIR (PNG) and exit.</translation>
+    </message>
+</context>
+<context>
     <name>dorvane::app::ui::AboutDialog</name>
     <message>
         <source>Программа настройки уровнемера</source>
@@ -1400,10 +1407,6 @@ Requests are being repeated.</translation>
     <message>
         <source>Работать с имитатором прибора внутри программы (без модема); открывается окно &quot;Имитатор прибора&quot;. Порт не сохраняется.</source>
         <translation>Work with the gauge simulator inside the program (no modem); the &quot;Gauge simulator&quot; window opens. The port is not saved.</translation>
-    </message>
-    <message>
-        <source>На имитаторе прибора обойти окна программы, сохранить снимок каждого в каталоге DIR (PNG) и завершиться.</source>
-        <translation>Walk through the program&apos;s windows on the gauge simulator, save a picture of each in folder DIR (PNG) and exit.</translation>
     </message>
     <message>
         <source>Имитатор прибора не запустился: %1</source>

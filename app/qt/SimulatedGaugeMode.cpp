@@ -3,7 +3,6 @@
 #include "app/qt/MainWindow.h"
 #include "app/qt/SimulatedGaugeHost.h"
 #include "app/qt/SimulatorWindow.h"
-#include "app/qt/Tour.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -27,11 +26,6 @@ void AddSimulatedModeOptions(QCommandLineParser& parser)
          SimulatedGaugeMode::tr("Работать с имитатором прибора внутри программы (без "
                                 "модема); открывается окно \"Имитатор прибора\". Порт не "
                                 "сохраняется.")});
-    parser.addOption(
-        {QString::fromLatin1(kTourOption),
-         SimulatedGaugeMode::tr("На имитаторе прибора обойти окна программы, сохранить "
-                                "снимок каждого в каталоге DIR (PNG) и завершиться."),
-         QStringLiteral("DIR")});
 }
 
 int SimulatedModeExitStatus()
@@ -50,22 +44,31 @@ SimulatedGaugeMode::~SimulatedGaugeMode()
     host_->Stop();
 }
 
+void SimulatedGaugeMode::SetExitStatus(int status)
+{
+    exitStatus_ = lastExitStatus = status;
+}
+
 SimulatedGaugeMode* SimulatedGaugeMode::Apply(const QCommandLineParser& parser, MainWindow& window)
 {
-    const bool touring = parser.isSet(QString::fromLatin1(kTourOption));
-    if (!touring && !parser.isSet(QString::fromLatin1(kSimulateOption)))
+    if (!parser.isSet(QString::fromLatin1(kSimulateOption)))
         return nullptr;
+    return Start(window);
+}
 
+SimulatedGaugeMode* SimulatedGaugeMode::Start(MainWindow& window)
+{
     auto* mode = new SimulatedGaugeMode(window); // owned by the window
     if (!mode->host_->Start())
     {
         std::fprintf(
             stderr, "%s\n",
             qPrintable(tr("Имитатор прибора не запустился: %1").arg(mode->host_->LastError())));
-        mode->exitStatus_ = lastExitStatus = kExitGaugeNotStarted;
+        mode->SetExitStatus(kExitGaugeNotStarted);
         QTimer::singleShot(0, &window, [&window] { window.EndNow(); });
         return mode;
     }
+    mode->running_ = true;
     const QString device = mode->host_->DevicePath();
     // The simulated gauge's device is used for this run only: the saved port stays.
     window.UseDevicePath(device, false);
@@ -74,14 +77,6 @@ SimulatedGaugeMode* SimulatedGaugeMode::Apply(const QCommandLineParser& parser, 
     mode->simulator_->FollowModalWindows();
     QTimer::singleShot(0, mode, &SimulatedGaugeMode::ShowSimulatorBeside);
 
-    if (touring)
-    {
-        mode->tour_ = new Tour(window, mode->host_->Gauge(), mode->simulator_,
-                               parser.value(QString::fromLatin1(kTourOption)), mode);
-        connect(mode->tour_, &Tour::finished, mode,
-                [mode](bool ok) { mode->exitStatus_ = lastExitStatus = ok ? 0 : kExitTourFailed; });
-        QTimer::singleShot(0, mode->tour_, &Tour::Start);
-    }
     return mode;
 }
 

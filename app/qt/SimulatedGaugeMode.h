@@ -1,9 +1,8 @@
 #pragma once
 
 // The program's simulated mode. `--simulate` starts the simulated gauge inside the program,
-// connects to it (its device is never saved as the port) and opens "Имитатор прибора";
-// `--tour DIR` does the same and walks through the windows by itself, saving a picture of each
-// in DIR (see Tour).
+// connects to it (its device is never saved as the port) and opens "Имитатор прибора". The
+// tour (`--tour DIR`, app/tour) starts the same mode for itself.
 
 #include "app/qt/SimulatorWindow.h"
 
@@ -20,13 +19,11 @@ namespace dorvane::app::ui
 
 class MainWindow;
 class SimulatedGaugeHost;
-class Tour;
 
 inline constexpr const char* kSimulateOption = "simulate";
-inline constexpr const char* kTourOption = "tour";
 
-// Exit statuses of the simulated mode (0 otherwise).
-inline constexpr int kExitTourFailed = 1;
+// The exit status when the simulated gauge did not start (0 otherwise, unless the mode's user
+// sets its own).
 inline constexpr int kExitGaugeNotStarted = 3;
 
 void AddSimulatedModeOptions(QCommandLineParser& parser);
@@ -36,14 +33,20 @@ class SimulatedGaugeMode : public QObject
     Q_OBJECT
 
 public:
-    // Acts on --simulate and --tour once the main window exists and before it is shown; the
-    // mode lives as long as the window. Nothing happens (nullptr) without either option.
+    // Acts on --simulate once the main window exists and before it is shown; the mode lives
+    // as long as the window. Nothing happens (nullptr) without the option.
     static SimulatedGaugeMode* Apply(const QCommandLineParser& parser, MainWindow& window);
+    // Starts the mode (see Apply). When its gauge does not start, that is said, the window is
+    // ended and the exit status is kExitGaugeNotStarted.
+    static SimulatedGaugeMode* Start(MainWindow& window);
 
     ~SimulatedGaugeMode() override;
 
-    // What the program should end with: 0, kExitTourFailed or kExitGaugeNotStarted.
+    // The simulated gauge runs.
+    bool Running() const { return running_; }
+    // What the program should end with: 0, kExitGaugeNotStarted or what SetExitStatus said.
     int ExitStatus() const { return exitStatus_; }
+    void SetExitStatus(int status);
     SimulatedGaugeHost& Host() { return *host_; }
     SimulatorWindow* Window() const { return simulator_; }
 
@@ -54,7 +57,7 @@ private:
     MainWindow& window_;
     std::unique_ptr<SimulatedGaugeHost> host_;
     QPointer<SimulatorWindow> simulator_;
-    Tour* tour_ = nullptr;
+    bool running_ = false;
     int exitStatus_ = 0;
 };
 
