@@ -11,7 +11,7 @@ inline constexpr int kGradLevelCount = 20;
 // The run-time calibration settings: the sigma multiplier of the stability test and the
 // reference weights (grams) offered by the calibration dialog. Loaded once at start-up,
 // edited and saved by the settings dialog, read by the calibration dialog at any time. Where
-// they are kept between runs is the settings store's business (app/SettingsStore.h).
+// they are kept between runs is the settings store's business (core/SettingsStore.h).
 struct CalibrationSettings
 {
     float sigma_mult = 3.0f;

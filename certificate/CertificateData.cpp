@@ -1,7 +1,7 @@
 #include "certificate/CertificateData.h"
 
 #include "calib/CalibFit.h"
-#include "link/TextFormat.h"
+#include "base/TextFormat.h"
 
 #include <algorithm>
 
@@ -71,20 +71,20 @@ std::optional<OverlongText> FindOverlongText(const CertificateInput& input)
         {{"asLeftCheck", "сведения о записи в прибор", kCheckTextLimit}, &input.asLeftCheck},
     };
     for (const auto& t : texts)
-        if (t.text != nullptr && link::Utf8CharacterCount(*t.text) > t.field.limit)
+        if (t.text != nullptr && base::Utf8CharacterCount(*t.text) > t.field.limit)
             return t.field;
     return std::nullopt;
 }
 
 std::string OverlongText::Text() const
 {
-    return link::FormatText("%s длиннее %zu знаков", russian, limit);
+    return base::FormatText("%s длиннее %zu знаков", russian, limit);
 }
 
 std::string CertificateNumber(const CertificateIdentity& identity, const QDateTime& madeAt)
 {
     const auto& id = identity.deviceId;
-    return link::FormatText("%02X%02X%02X%02X%02X-", identity.manufacturerId, identity.deviceType,
+    return base::FormatText("%02X%02X%02X%02X%02X-", identity.manufacturerId, identity.deviceType,
                             id[0], id[1], id[2]) +
            madeAt.toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
 }
@@ -103,7 +103,7 @@ std::string CalibrationDateText(const link::CalibrationBlock& block)
 {
     if (block.calibDay == 0 && block.calibMonth == 0 && block.calibYear == 0)
         return "—";
-    return link::FormatText("%02d.%02d.%04d", block.calibDay, block.calibMonth,
+    return base::FormatText("%02d.%02d.%04d", block.calibDay, block.calibMonth,
                             block.calibYear + 1900);
 }
 

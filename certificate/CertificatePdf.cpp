@@ -1,7 +1,7 @@
 #include "certificate/CertificatePdf.h"
 
 #include "certificate/DiscrepancyPlot.h"
-#include "link/TextFormat.h"
+#include "base/TextFormat.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -40,7 +40,7 @@ QString Html(const std::string& utf8)
 
 QString Number(const char* format, double value)
 {
-    return QString::fromStdString(link::FormatText(format, value));
+    return QString::fromStdString(base::FormatText(format, value));
 }
 
 // The shortest text that reads back as the same single: 1e-07, not 1.00000001e-07.
@@ -58,7 +58,7 @@ QString Row(const QString& label, const QString& value)
 
 QString Code(std::uint8_t code)
 {
-    return QString::fromStdString(link::FormatText("%02X (%u)", code, unsigned(code)));
+    return QString::fromStdString(base::FormatText("%02X (%u)", code, unsigned(code)));
 }
 
 QString IdentityHtml(const CertificateIdentity& id)
@@ -75,7 +75,7 @@ QString IdentityHtml(const CertificateIdentity& id)
     html += Row(QStringLiteral("Код изготовителя"), Code(id.manufacturerId));
     html += Row(QStringLiteral("Код типа прибора"), Code(id.deviceType));
     html += Row(QStringLiteral("Идентификатор прибора"),
-                QString::fromStdString(link::FormatText("%02x %02x %02x", id.deviceId[0],
+                QString::fromStdString(base::FormatText("%02x %02x %02x", id.deviceId[0],
                                                         id.deviceId[1], id.deviceId[2])));
     html += Row(QStringLiteral("Метка"), text(id.tag));
     html += Row(QStringLiteral("Дескриптор"), text(id.descriptor));
@@ -83,7 +83,7 @@ QString IdentityHtml(const CertificateIdentity& id)
                 id.finalAssemblyNumber ? QString::number(*id.finalAssemblyNumber) : notRead);
     html += Row(QStringLiteral("Версия встроенного ПО"),
                 QString::fromStdString(
-                    link::FormatText("%d.%d", id.softwareRev / 10, id.softwareRev % 10)));
+                    base::FormatText("%d.%d", id.softwareRev / 10, id.softwareRev % 10)));
     return html + QStringLiteral("</table>");
 }
 

@@ -1,6 +1,6 @@
 #include "certificate/DiscrepancyPlot.h"
 
-#include "chart/qt/ChartPicture.h"
+#include "chart/painter/ChartPicture.h"
 
 #include <algorithm>
 
@@ -38,7 +38,7 @@ QImage DiscrepancyPlot(const std::vector<calib::CalibPoint>& asFound,
         if (zero.x.empty() && !s->x.empty())
             zero = Series{{s->x.front()}, {0.0}};
 
-    chart::ui::ChartPicture chart;
+    chart::painter::ChartPicture chart;
     chart.setAxisTitle(Qt::Horizontal, QStringLiteral("Вес, г"));
     chart.setAxisTitle(Qt::Vertical, QStringLiteral("Расхождение, г"));
     chart.setFontPixelSize(labelPixels);
@@ -48,11 +48,11 @@ QImage DiscrepancyPlot(const std::vector<calib::CalibPoint>& asFound,
     {
         const Series* series;
         QColor color;
-        chart::ui::ChartPicture::Marker style;
+        chart::painter::ChartPicture::Marker style;
     } kinds[] = {
-        {&zero, QColor(255, 255, 255), chart::ui::ChartPicture::Marker::None},
-        {&found, kAsFoundColor, chart::ui::ChartPicture::Marker::Circle},
-        {&left, kAsLeftColor, chart::ui::ChartPicture::Marker::Square},
+        {&zero, QColor(255, 255, 255), chart::painter::ChartPicture::Marker::None},
+        {&found, kAsFoundColor, chart::painter::ChartPicture::Marker::Circle},
+        {&left, kAsLeftColor, chart::painter::ChartPicture::Marker::Square},
     };
     int index = 0;
     for (const auto& k : kinds)

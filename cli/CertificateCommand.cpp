@@ -1,10 +1,10 @@
 #include "cli/CertificateCommand.h"
 
-#include "app/InputFile.h"
-#include "app/SettingsStore.h"
+#include "base/InputFile.h"
+#include "core/SettingsStore.h"
 #include "certificate/CertificatePdf.h"
 #include "cli/DumpCalibration.h"
-#include "link/TextFormat.h"
+#include "base/TextFormat.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -30,14 +30,14 @@ bool ReadDump(const std::string& path, const std::atomic<bool>& interrupted, Dum
 {
     std::string content;
     std::string error;
-    switch (app::ReadInputFile(path, kDumpFileLimit, interrupted, content, error))
+    switch (base::ReadInputFile(path, kDumpFileLimit, interrupted, content, error))
     {
-    case app::InputFileResult::Read:
+    case base::InputFileResult::Read:
         break;
-    case app::InputFileResult::Interrupted:
+    case base::InputFileResult::Interrupted:
         status = CliExit::Interrupted;
         return false;
-    case app::InputFileResult::Failed:
+    case base::InputFileResult::Failed:
         std::fprintf(stderr, "dorvane-cli: %s\n", error.c_str());
         status = CliExit::Usage;
         return false;
@@ -69,7 +69,7 @@ enum class Answer
 Answer AskLine(const char* question, const std::atomic<bool>& interrupted, std::string& answer)
 {
     // Four bytes a character at most in UTF-8, and a line end.
-    constexpr std::size_t kMostBytes = 4 * app::kSettingTextLimit + 2;
+    constexpr std::size_t kMostBytes = 4 * core::kSettingTextLimit + 2;
     std::fputs(question, stderr);
     std::fflush(stderr);
     answer.clear();
@@ -95,7 +95,7 @@ Answer AskLine(const char* question, const std::atomic<bool>& interrupted, std::
     if (!answer.empty() && answer.back() == '\r')
         answer.pop_back();
     answer = QString::fromStdString(answer).trimmed().toStdString();
-    return link::Utf8CharacterCount(answer) <= static_cast<std::size_t>(app::kSettingTextLimit)
+    return base::Utf8CharacterCount(answer) <= static_cast<std::size_t>(core::kSettingTextLimit)
                ? Answer::Given
                : Answer::TooLong;
 }
@@ -104,26 +104,26 @@ Answer AskLine(const char* question, const std::atomic<bool>& interrupted, std::
 int TechnicianAndPlace(const std::atomic<bool>& interrupted, std::string& technician,
                        std::string& place)
 {
-    const app::SettingsStore settings = app::SettingsStore::ProgramSettings();
+    const core::SettingsStore settings = core::SettingsStore::ProgramSettings();
     const struct
     {
         const char* name;
         const char* question;
         std::string* value;
     } asked[] = {
-        {app::kCertificateTechnicianValue, "Technician's name for the certificate: ", &technician},
-        {app::kCertificatePlaceValue, "Place of the work (site, tank): ", &place},
+        {core::kCertificateTechnicianValue, "Technician's name for the certificate: ", &technician},
+        {core::kCertificatePlaceValue, "Place of the work (site, tank): ", &place},
     };
     const std::string file = settings.FilePath().toStdString();
     for (const auto& a : asked)
     {
-        std::vector<app::SettingCorrection> corrections;
+        std::vector<core::SettingCorrection> corrections;
         *a.value = settings.ReadSettingText(a.name, corrections);
         if (!corrections.empty())
             std::fprintf(stderr,
                          "dorvane-cli: the settings file %s: %s is longer than %d characters; it "
                          "is not used\n",
-                         file.c_str(), a.name, app::kSettingTextLimit);
+                         file.c_str(), a.name, core::kSettingTextLimit);
         if (!a.value->empty())
             continue;
         const Answer answer = AskLine(a.question, interrupted, *a.value);
@@ -134,7 +134,7 @@ int TechnicianAndPlace(const std::atomic<bool>& interrupted, std::string& techni
             std::fprintf(stderr,
                          "\ndorvane-cli: the answer is longer than %d characters; no certificate "
                          "is made\n",
-                         app::kSettingTextLimit);
+                         core::kSettingTextLimit);
             return CliExit::Usage;
         }
         if (answer == Answer::None || a.value->empty())
@@ -185,7 +185,7 @@ int RunCertificate(const CliOptions& options, int& argc, char** argv,
     input.madeAt = QDateTime::currentDateTime();
     input.asFound = found.calibration;
     input.asLeft = left.calibration;
-    input.asLeftCheck = link::FormatText(
+    input.asLeftCheck = base::FormatText(
         certificate::kReadFromFileFormat,
         QFileInfo(QString::fromStdString(options.asLeftPath)).fileName().toStdString().c_str());
 

@@ -3,7 +3,7 @@
 #include "link/CommandSet.h"
 #include "link/DeviceImage.h"
 #include "link/FrameLimits.h"
-#include "link/TextFormat.h"
+#include "base/TextFormat.h"
 
 #include "dorvane_docs.h"
 
@@ -109,7 +109,7 @@ bool ParseUnsigned(std::string_view text, std::uint32_t& value)
 bool CheckMessageLength(const std::string& utf8, std::string& error)
 {
     std::size_t characters = 0;
-    for (const char c : link::TrimmedText(utf8))
+    for (const char c : base::TrimmedText(utf8))
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) // not a UTF-8 continuation byte
             ++characters;
     if (characters <= static_cast<std::size_t>(link::kMessageChars))
@@ -395,7 +395,7 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
 
 bool MessageIsPlainAscii(const std::string& utf8)
 {
-    return link::MessageIsPackable(std::string(link::TrimmedText(utf8)));
+    return link::MessageIsPackable(std::string(base::TrimmedText(utf8)));
 }
 
 } // namespace dorvane::cli

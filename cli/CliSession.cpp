@@ -1,6 +1,6 @@
 #include "cli/CliSession.h"
 
-#include "app/LinkTexts.h"
+#include "core/LinkTexts.h"
 #include "cli/CliOptions.h"
 #include "link/PortAdvice.h"
 
@@ -74,13 +74,13 @@ int CliSession::WaitUntil(const std::function<bool()>& done)
         {
         case link::LinkStatus::PortError:
             std::fprintf(stderr, "dorvane-cli: %s\n",
-                         app::LinkMessageText(link_.LastPortError()).toStdString().c_str());
+                         core::LinkMessageText(link_.LastPortError()).toStdString().c_str());
             // Who holds the port (brltty, ModemManager, another program) and what to do.
             if (const link::PortAdvice advice =
                     link::AdviseOnPortError(link_.LastPortError(), link_.DevicePath());
                 !advice.text.empty())
                 std::fprintf(stderr, "dorvane-cli: %s\n",
-                             app::LinkMessageText(advice.text).toStdString().c_str());
+                             core::LinkMessageText(advice.text).toStdString().c_str());
             if (link_.DevicePath().empty())
                 std::fprintf(stderr,
                              "dorvane-cli: no serial device for port number %u; give "

@@ -1,6 +1,6 @@
 #include "cli/DumpCalibration.h"
 
-#include "link/TextFormat.h"
+#include "base/TextFormat.h"
 
 #include <QJsonArray>
 
@@ -20,7 +20,7 @@ bool Whole(const QJsonObject& json, const char* key, double lo, double hi, doubl
     value = v.toDouble(std::nan(""));
     if (v.isDouble() && value >= lo && value <= hi && value == std::floor(value))
         return true;
-    error = link::FormatText("\"%s\" needs a whole number from %g to %g", key, lo, hi);
+    error = base::FormatText("\"%s\" needs a whole number from %g to %g", key, lo, hi);
     return false;
 }
 
@@ -43,7 +43,7 @@ bool Single(const QJsonObject& json, const char* key, float& value, std::string&
         value = static_cast<float>(d);
         return true;
     }
-    error = link::FormatText("\"%s\" needs a finite number", key);
+    error = base::FormatText("\"%s\" needs a finite number", key);
     return false;
 }
 
@@ -87,7 +87,7 @@ bool ReadIdentity(const QJsonObject& json, const QJsonArray& unread,
             continue;
         if (!json.value(QLatin1String(key)).isString())
         {
-            error = link::FormatText("\"%s\" needs a text", key);
+            error = base::FormatText("\"%s\" needs a text", key);
             return false;
         }
         *text = json.value(QLatin1String(key)).toString().toStdString();
@@ -130,7 +130,7 @@ bool ReadCalibration(const QJsonObject& json, certificate::CertificateCalibratio
     // a point before its last cannot be told whole from it.
     if (b.pointCount > link::kPointCapacity || points.size() < b.pointCount)
     {
-        error = link::FormatText("the calibration counts %d points, the file lists %d",
+        error = base::FormatText("the calibration counts %d points, the file lists %d",
                                  b.pointCount, static_cast<int>(points.size()));
         return false;
     }
@@ -142,7 +142,7 @@ bool ReadCalibration(const QJsonObject& json, certificate::CertificateCalibratio
             !Single(p, "tempCode", point.tempCode, error) ||
             !Single(p, "weight", point.weight, error))
         {
-            error = link::FormatText("point %d: ", i + 1) + error;
+            error = base::FormatText("point %d: ", i + 1) + error;
             return false;
         }
         c.points.push_back(point);
@@ -158,7 +158,7 @@ bool DumpedGaugeFromJson(const QJsonObject& json, DumpedGauge& gauge, std::strin
     for (const char* part : {"identity", "calibration", "points"})
         if (Named(unread, part))
         {
-            error = link::FormatText("the gauge's %s was not read when the file was made (see "
+            error = base::FormatText("the gauge's %s was not read when the file was made (see "
                                      "\"unread\")",
                                      part);
             return false;

@@ -1,8 +1,8 @@
 #include "cli/RecordCommands.h"
 
-#include "app/GaugeRecord.h"
-#include "app/GaugeRestore.h"
-#include "app/LinkTexts.h"
+#include "records/GaugeRecord.h"
+#include "records/GaugeRestore.h"
+#include "core/LinkTexts.h"
 #include "cli/CliOptions.h"
 #include "cli/CliSession.h"
 #include "cli/ImageJson.h"
@@ -44,16 +44,16 @@ QString Text(const std::string& text)
 
 // Reads and checks a backup file; the reason goes to stderr when it cannot be used.
 int ReadBackup(const std::string& path, const std::atomic<bool>& interrupted,
-               app::GaugeRecord& record)
+               records::GaugeRecord& record)
 {
-    app::RecordProblem problem;
-    switch (app::ReadRecordFile(path, interrupted, record, problem))
+    records::RecordProblem problem;
+    switch (records::ReadRecordFile(path, interrupted, record, problem))
     {
-    case app::RecordFileResult::Read:
+    case records::RecordFileResult::Read:
         return CliExit::Success;
-    case app::RecordFileResult::Interrupted:
+    case records::RecordFileResult::Interrupted:
         return CliExit::Interrupted;
-    case app::RecordFileResult::Failed:
+    case records::RecordFileResult::Failed:
         break;
     }
     std::fprintf(stderr, "dorvane-cli: %s\n", problem.en.c_str());
@@ -61,10 +61,10 @@ int ReadBackup(const std::string& path, const std::atomic<bool>& interrupted,
 }
 
 // A backup as one side of a comparison.
-QJsonObject FileSide(const std::string& path, const app::GaugeRecord& record)
+QJsonObject FileSide(const std::string& path, const records::GaugeRecord& record)
 {
     return QJsonObject{{"file", Text(path)},
-                       {"gauge", Text(app::GaugeNameText(record.image))},
+                       {"gauge", Text(records::GaugeNameText(record.image))},
                        {"savedAt", Text(record.origin.savedAt)},
                        {"port", Text(record.origin.port)},
                        {"pollingAddress", static_cast<qint64>(record.origin.pollingAddress)}};
@@ -94,9 +94,9 @@ CommandEnd Backup(const CliOptions& options, link::HartLink& link, CliSession& s
     if (code != CliExit::Success)
         return {code, false};
     // The parts are asked after the copy: a part marked read was read into what was copied.
-    const app::GaugeRecord record{link.ImageCopy(),
-                                  app::OriginNow(link.DevicePath(), link.PollingAddress())};
-    const std::vector<std::string> unread = app::RecordPartsUnread(link.PartsRead(), record.image);
+    const records::GaugeRecord record{link.ImageCopy(),
+                                  records::OriginNow(link.DevicePath(), link.PollingAddress())};
+    const std::vector<std::string> unread = records::RecordPartsUnread(link.PartsRead(), record.image);
     if (!unread.empty())
     {
         out.insert("unread", Strings(unread));
@@ -104,7 +104,7 @@ CommandEnd Backup(const CliOptions& options, link::HartLink& link, CliSession& s
         return {CliExit::Unread, true};
     }
     QSaveFile file(QString::fromLocal8Bit(path.c_str()));
-    const QByteArray text = app::RecordText(record);
+    const QByteArray text = records::RecordText(record);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
     {
         std::fprintf(stderr, "dorvane-cli: the backup could not be written to %s: %s\n",
@@ -112,7 +112,7 @@ CommandEnd Backup(const CliOptions& options, link::HartLink& link, CliSession& s
         return {CliExit::Usage, false};
     }
     out.insert("backup", Text(path));
-    out.insert("gauge", Text(app::GaugeNameText(record.image)));
+    out.insert("gauge", Text(records::GaugeNameText(record.image)));
     out.insert("savedAt", Text(record.origin.savedAt));
     out.insert("pointCount", record.image.calibration.pointCount);
     return {CliExit::Success, true};
@@ -121,7 +121,7 @@ CommandEnd Backup(const CliOptions& options, link::HartLink& link, CliSession& s
 CommandEnd Compare(const CliOptions& options, link::HartLink& link, CliSession& session,
                    const std::atomic<bool>& interrupted, QJsonObject& out)
 {
-    app::GaugeRecord first;
+    records::GaugeRecord first;
     int code = ReadBackup(options.argument, interrupted, first);
     if (code != CliExit::Success)
         return {code, false};
@@ -130,12 +130,12 @@ CommandEnd Compare(const CliOptions& options, link::HartLink& link, CliSession& 
     QJsonObject secondSide;
     if (!options.argument2.empty())
     {
-        app::GaugeRecord other;
+        records::GaugeRecord other;
         code = ReadBackup(options.argument2, interrupted, other);
         if (code != CliExit::Success)
             return {code, false};
         second = other.image;
-        read = app::WholeRecordParts(second);
+        read = records::WholeRecordParts(second);
         secondSide = FileSide(options.argument2, other);
         out = QJsonObject(); // no port was opened
     }
@@ -147,15 +147,15 @@ CommandEnd Compare(const CliOptions& options, link::HartLink& link, CliSession& 
         second = link.ImageCopy();
         read = link.PartsRead();
         secondSide = out;
-        secondSide.insert("gauge", Text(app::GaugeNameText(second, read.tagDescriptorDate)));
+        secondSide.insert("gauge", Text(records::GaugeNameText(second, read.tagDescriptorDate)));
         out = QJsonObject(); // the port and address are the second side's
     }
     QJsonArray differences;
-    for (const app::RecordDifference& d : app::CompareImages(first.image, second, read))
+    for (const records::RecordDifference& d : records::CompareImages(first.image, second, read))
         if (!d.secondUnread)
             differences.append(QJsonObject{
                 {"field", Text(d.field)}, {"first", Text(d.first)}, {"second", Text(d.second)}});
-    const std::vector<std::string> unread = app::RecordPartsUnread(read, second);
+    const std::vector<std::string> unread = records::RecordPartsUnread(read, second);
     out.insert("first", FileSide(options.argument, first));
     out.insert("second", secondSide);
     out.insert("equal", differences.isEmpty() && unread.empty());
@@ -174,15 +174,15 @@ CommandEnd Compare(const CliOptions& options, link::HartLink& link, CliSession& 
     return {unread.empty() ? CliExit::Success : CliExit::Unread, true};
 }
 
-const char* TargetWords(app::RestoreTarget target)
+const char* TargetWords(records::RestoreTarget target)
 {
     switch (target)
     {
-    case app::RestoreTarget::Params:
+    case records::RestoreTarget::Params:
         return "the parameters";
-    case app::RestoreTarget::Message:
+    case records::RestoreTarget::Message:
         return "the message";
-    case app::RestoreTarget::Calibration:
+    case records::RestoreTarget::Calibration:
         return "the calibration";
     }
     return "";
@@ -190,28 +190,28 @@ const char* TargetWords(app::RestoreTarget target)
 
 // A part of a restore under "parts", said on stderr when it was not confirmed; returns its
 // exit status.
-int ReportPart(const app::RestorePart& part, bool calibrationDiffers, QJsonObject& parts)
+int ReportPart(const records::RestorePart& part, bool calibrationDiffers, QJsonObject& parts)
 {
     const link::JobReport& r = part.report;
-    const app::RestoreNote note = part.Note();
-    QJsonObject json{{"outcome", app::RestoreNoteName(note)}};
+    const records::RestoreNote note = part.Note();
+    QJsonObject json{{"outcome", records::RestoreNoteName(note)}};
     if (!r.reason.empty())
         json.insert("reason", Text(r.reason));
     if (!r.differing.empty())
         json.insert("differing", Strings(r.differing));
     if (!r.refusals.empty())
         json.insert("refusedWrites", RefusalsJson(r.refusals));
-    parts.insert(app::RestoreTargetName(part.target), json);
+    parts.insert(records::RestoreTargetName(part.target), json);
     switch (note)
     {
-    case app::RestoreNote::Confirmed:
+    case records::RestoreNote::Confirmed:
         return CliExit::Success;
-    case app::RestoreNote::NotWritten:
+    case records::RestoreNote::NotWritten:
         if (calibrationDiffers)
             std::fprintf(stderr, "dorvane-cli: the calibration of the file differs from the "
                                  "gauge's and was not written (give --calibration to write it)\n");
         return CliExit::Success;
-    case app::RestoreNote::Refused:
+    case records::RestoreNote::Refused:
         for (const link::WriteRefusal& w : r.refusals)
             std::fprintf(stderr,
                          "dorvane-cli: the gauge refused command %u with response code %u; %s "
@@ -219,12 +219,12 @@ int ReportPart(const app::RestorePart& part, bool calibrationDiffers, QJsonObjec
                          static_cast<unsigned>(w.command), static_cast<unsigned>(w.code),
                          TargetWords(part.target));
         return CliExit::WriteRefused;
-    case app::RestoreNote::Running:
-    case app::RestoreNote::NotConfirmed:
+    case records::RestoreNote::Running:
+    case records::RestoreNote::NotConfirmed:
         break;
     }
     std::fprintf(stderr, "dorvane-cli: %s were not confirmed (%s)%s%s\n", TargetWords(part.target),
-                 app::LinkMessageText(r.reason).toStdString().c_str(),
+                 core::LinkMessageText(r.reason).toStdString().c_str(),
                  r.differing.empty() ? "" : "; still different: ", Joined(r.differing).c_str());
     return CliExit::NotConfirmed;
 }
@@ -241,11 +241,11 @@ CommandEnd Restore(const CliOptions& options, link::HartLink& link, CliSession& 
                    const std::atomic<bool>& interrupted, QJsonObject& out)
 {
     const std::string& path = options.argument;
-    app::GaugeRecord record;
+    records::GaugeRecord record;
     int code = ReadBackup(path, interrupted, record);
     if (code != CliExit::Success)
         return {code, false};
-    if (const auto problem = app::RestoreProblem(record, options.calibration))
+    if (const auto problem = records::RestoreProblem(record, options.calibration))
     {
         std::fprintf(stderr, "dorvane-cli: %s: %s; nothing was written\n", path.c_str(),
                      problem->en.c_str());
@@ -265,9 +265,9 @@ CommandEnd Restore(const CliOptions& options, link::HartLink& link, CliSession& 
                      path.c_str());
         return {CliExit::Unread, true};
     }
-    const bool same = app::SameGauge(record.image.identity, before.identity);
-    const std::string fileGauge = app::GaugeNameText(record.image);
-    const std::string gauge = app::GaugeNameText(before, readBefore.tagDescriptorDate);
+    const bool same = records::SameGauge(record.image.identity, before.identity);
+    const std::string fileGauge = records::GaugeNameText(record.image);
+    const std::string gauge = records::GaugeNameText(before, readBefore.tagDescriptorDate);
     if (!same && !options.clone)
     {
         std::fprintf(stderr,
@@ -278,8 +278,8 @@ CommandEnd Restore(const CliOptions& options, link::HartLink& link, CliSession& 
         return {CliExit::Usage, false};
     }
 
-    std::vector<app::RestorePart> parts = app::StartRestore(link, record, options.calibration);
-    for (const app::RestorePart& part : parts)
+    std::vector<records::RestorePart> parts = records::StartRestore(link, record, options.calibration);
+    for (const records::RestorePart& part : parts)
     {
         link::JobReport report;
         if (part.job == 0)
@@ -288,32 +288,32 @@ CommandEnd Restore(const CliOptions& options, link::HartLink& link, CliSession& 
         if (code != CliExit::Success)
             return {code, false};
     }
-    app::CollectRestore(link, parts);
+    records::CollectRestore(link, parts);
 
     const link::DeviceImage after = link.ImageCopy();
     const link::ImageParts readAfter = link.PartsRead();
-    const std::vector<app::RecordDifference> differences =
-        app::CompareImages(record.image, after, readAfter);
+    const std::vector<records::RecordDifference> differences =
+        records::CompareImages(record.image, after, readAfter);
     bool calibrationDiffers = false;
     QJsonArray differencesJson;
     std::vector<std::string> notWritable;
-    for (const app::RecordDifference& d : differences)
+    for (const records::RecordDifference& d : differences)
     {
         if (d.secondUnread)
             continue;
-        const app::RestoreNote note = app::NoteFor(d.part, parts);
+        const records::RestoreNote note = records::NoteFor(d.part, parts);
         differencesJson.append(QJsonObject{{"field", Text(d.field)},
                                            {"file", Text(d.first)},
                                            {"gauge", Text(d.second)},
-                                           {"restore", app::RestoreNoteName(note)}});
-        if (!app::RestoreWritesPart(d.part))
+                                           {"restore", records::RestoreNoteName(note)}});
+        if (!records::RestoreWritesPart(d.part))
             notWritable.push_back(d.field);
-        else if (note == app::RestoreNote::NotWritten)
+        else if (note == records::RestoreNote::NotWritten)
             calibrationDiffers = true;
     }
     int outcome = CliExit::Success;
     QJsonObject partsJson;
-    for (const app::RestorePart& part : parts)
+    for (const records::RestorePart& part : parts)
         outcome = Worse(outcome, ReportPart(part, calibrationDiffers, partsJson));
     if (!notWritable.empty())
         std::fprintf(stderr,
@@ -325,7 +325,7 @@ CommandEnd Restore(const CliOptions& options, link::HartLink& link, CliSession& 
     out.insert("clone", !same);
     out.insert("parts", partsJson);
     out.insert("differences", differencesJson);
-    const std::vector<std::string> unread = app::RecordPartsUnread(readAfter, after);
+    const std::vector<std::string> unread = records::RecordPartsUnread(readAfter, after);
     if (!unread.empty())
     {
         out.insert("unread", Strings(unread));
@@ -338,12 +338,12 @@ CommandEnd Restore(const CliOptions& options, link::HartLink& link, CliSession& 
 
 int PrintRecord(const link::HartLink& link, QJsonObject& out)
 {
-    const app::GaugeRecord record{link.ImageCopy(),
-                                  app::OriginNow(link.DevicePath(), link.PollingAddress())};
-    const QJsonObject json = app::RecordJson(record);
+    const records::GaugeRecord record{link.ImageCopy(),
+                                  records::OriginNow(link.DevicePath(), link.PollingAddress())};
+    const QJsonObject json = records::RecordJson(record);
     for (auto it = json.begin(); it != json.end(); ++it)
         out.insert(it.key(), it.value());
-    const std::vector<std::string> unread = app::RecordPartsUnread(link.PartsRead(), record.image);
+    const std::vector<std::string> unread = records::RecordPartsUnread(link.PartsRead(), record.image);
     if (unread.empty())
         return CliExit::Success;
     out.insert("unread", Strings(unread));

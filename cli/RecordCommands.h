@@ -1,6 +1,6 @@
 #pragma once
 
-// The client's commands on gauge records (app/GaugeRecord.h): dump, backup, compare and
+// The client's commands on gauge records (records/GaugeRecord.h): dump, backup, compare and
 // restore.
 
 #include <QJsonObject>

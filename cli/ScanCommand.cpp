@@ -1,7 +1,7 @@
 #include "cli/ScanCommand.h"
 
-#include "app/EventLog.h"
-#include "app/LinkTexts.h"
+#include "core/EventLog.h"
+#include "core/LinkTexts.h"
 #include "cli/CliOptions.h"
 #include "link/PortAdvice.h"
 
@@ -66,7 +66,7 @@ int RunScan(const std::string& devicePath, bool allAddresses, const std::atomic<
     std::fprintf(stderr, "dorvane-cli: asking polling addresses 0 to %d on %s\n", last,
                  devicePath.c_str());
     link::AddressScan::Hooks hooks;
-    hooks.log = [](const std::string& line) { app::InstalledEventLog().WriteText(line); };
+    hooks.log = [](const std::string& line) { core::InstalledEventLog().WriteText(line); };
     hooks.found = [](const link::FoundGauge& gauge)
     {
         std::fprintf(stderr, "dorvane-cli: a gauge answers at polling address %u: %s %s\n",
@@ -97,11 +97,11 @@ int RunScan(const std::string& devicePath, bool allAddresses, const std::atomic<
     if (!result.portError.empty())
     {
         std::fprintf(stderr, "dorvane-cli: %s\n",
-                     app::LinkMessageText(result.portError).toStdString().c_str());
+                     core::LinkMessageText(result.portError).toStdString().c_str());
         const link::PortAdvice advice = link::AdviseOnPortError(result.portError, devicePath);
         if (!advice.text.empty())
             std::fprintf(stderr, "dorvane-cli: %s\n",
-                         app::LinkMessageText(advice.text).toStdString().c_str());
+                         core::LinkMessageText(advice.text).toStdString().c_str());
         return CliExit::PortError;
     }
     if (result.cancelled)

@@ -1,6 +1,6 @@
 #include "cli/StatusLines.h"
 
-#include "app/LinkTexts.h"
+#include "core/LinkTexts.h"
 
 #include <cstdio>
 
@@ -9,13 +9,13 @@ namespace dorvane::cli
 
 void StatusLines::Attach(const link::HartLink* link)
 {
-    link::MutexLock guard(lock_);
+    base::MutexLock guard(lock_);
     link_ = link;
 }
 
 void StatusLines::Update()
 {
-    link::MutexLock guard(lock_);
+    base::MutexLock guard(lock_);
     if (!link_)
         return;
     const link::LinkStatus status = link_->Status();
@@ -23,7 +23,7 @@ void StatusLines::Update()
         return;
     shown_ = status;
     std::fprintf(stderr, "%s\n",
-                 app::LinkMessageText(link::LinkStatusText(status)).toStdString().c_str());
+                 core::LinkMessageText(link::LinkStatusText(status)).toStdString().c_str());
     std::fflush(stderr);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/HartLink.h"
-#include "link/Mutex.h"
+#include "base/Mutex.h"
 
 #include <optional>
 
@@ -21,7 +21,7 @@ public:
     void Update() EXCLUDES(lock_);
 
 private:
-    link::Mutex lock_;
+    base::Mutex lock_;
     const link::HartLink* link_ GUARDED_BY(lock_) = nullptr;
     std::optional<link::LinkStatus> shown_ GUARDED_BY(lock_); // none before the first line
 };

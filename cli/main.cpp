@@ -2,12 +2,12 @@
 // desktop program, writing the same event log. Port and address saved by the desktop
 // program are read as defaults but never changed.
 
-#include "app/ChangeRecord.h"
-#include "app/EventLog.h"
-#include "app/InputFile.h"
-#include "app/Language.h"
-#include "app/LinkTexts.h"
-#include "app/SettingsStore.h"
+#include "records/ChangeRecord.h"
+#include "core/EventLog.h"
+#include "base/InputFile.h"
+#include "core/Language.h"
+#include "core/LinkTexts.h"
+#include "core/SettingsStore.h"
 #include "calib/SavedCalibration.h"
 #include "cli/CertificateCommand.h"
 #include "cli/CliOptions.h"
@@ -19,7 +19,7 @@
 #include "dorvane_version.h"
 #include "link/CommandSet.h"
 #include "link/HartLink.h"
-#include "link/TextFormat.h"
+#include "base/TextFormat.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,10 +44,12 @@
 #include <signal.h>
 #include <unistd.h>
 
-using namespace dorvane::app;
+using namespace dorvane::base;
 using namespace dorvane::calib;
 using namespace dorvane::cli;
+using namespace dorvane::core;
 using namespace dorvane::link;
+using namespace dorvane::records;
 
 namespace
 {

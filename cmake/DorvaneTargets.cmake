@@ -3,12 +3,41 @@ function(dorvane_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
-# dorvane_library(name SOURCES...) : a static library of one subsystem, with the
-# repository root on its include path so headers read "link/Encodings.h". Qt comes in by
-# linking Qt6::... to the target; moc runs by the project-wide AUTOMOC.
+# dorvane_own_headers(target) : the headers of the folders the target's sources are in, as
+# "<folder>/<name>.h" under an include folder of the target's own. A library offers only these
+# to whoever links it, and sees only its own and those of the libraries it links: the project
+# root is on no library's include path, so an include of a folder the library does not link
+# fails to compile.
+function(dorvane_own_headers target)
+  get_target_property(sources ${target} SOURCES)
+  set(folders)
+  foreach(source IN LISTS sources)
+    if(source MATCHES "\\.(cpp|h)$")
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR} NORMALIZE)
+      cmake_path(GET source PARENT_PATH folder)
+      list(APPEND folders ${folder})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
+  set(root ${PROJECT_BINARY_DIR}/include/${target})
+  foreach(folder IN LISTS folders)
+    file(GLOB headers CONFIGURE_DEPENDS ${folder}/*.h)
+    foreach(header IN LISTS headers)
+      file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${header})
+      cmake_path(GET relative PARENT_PATH relative_folder)
+      file(MAKE_DIRECTORY ${root}/${relative_folder})
+      file(CREATE_LINK ${header} ${root}/${relative} SYMBOLIC)
+    endforeach()
+  endforeach()
+  target_include_directories(${target} PUBLIC ${root} ${PROJECT_BINARY_DIR}/generated)
+endfunction()
+
+# dorvane_library(name SOURCES...) : a static library of one subsystem; its headers read
+# "link/Encodings.h" (see dorvane_own_headers). Qt comes in by linking Qt6::... to the target;
+# moc runs by the project-wide AUTOMOC.
 function(dorvane_library name)
   add_library(${name} STATIC ${ARGN})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  dorvane_own_headers(${name})
   dorvane_warnings(${name})
 endfunction()
 

@@ -3,7 +3,7 @@
 #include "link/CommandSet.h"
 #include "link/FrameCodec.h"
 #include "link/SerialTransport.h"
-#include "link/TextFormat.h"
+#include "base/TextFormat.h"
 
 #include <algorithm>
 #include <chrono>
@@ -258,7 +258,7 @@ AddressScan::Outcome AddressScan::AskOnce(std::uint8_t command, std::uint8_t pol
         }
         if (!AnswersRequest(frame, header, headerLength))
         {
-            Log(FormatText(kOtherAddressFormat, frame.Command(), dump.c_str()));
+            Log(base::FormatText(kOtherAddressFormat, frame.Command(), dump.c_str()));
             received.clear();
             begun = false;
             return;
@@ -266,7 +266,7 @@ AddressScan::Outcome AddressScan::AskOnce(std::uint8_t command, std::uint8_t pol
         const std::uint8_t code = frame.ByteCount() >= 1 ? frame.bytes[frame.headerLength + 2] : 0;
         if (code & kCommunicationErrorBit)
         {
-            Log(FormatText(kGarbledRequestFormat, frame.Command(), dump.c_str(), code));
+            Log(base::FormatText(kGarbledRequestFormat, frame.Command(), dump.c_str(), code));
             decided = Outcome::Garbled;
             return;
         }
@@ -329,7 +329,7 @@ AddressScan::Outcome AddressScan::AskOnce(std::uint8_t command, std::uint8_t pol
     const auto firstByte =
         std::find_if(received.begin(), received.end(), [](std::uint8_t b) { return b != 0xFF; });
     const int shown = static_cast<int>(received.end() - firstByte);
-    Log(FormatText(
+    Log(base::FormatText(
         kCutFormat, command,
         FrameCodec::HexDump(received.data() + (firstByte - received.begin()), shown).c_str()));
     return Outcome::Garbled;

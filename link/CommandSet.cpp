@@ -1,7 +1,7 @@
 #include "link/CommandSet.h"
 
 #include "link/ParamFields.h"
-#include "link/TextFormat.h"
+#include "base/TextFormat.h"
 
 #include <algorithm>
 #include <cstring>
@@ -261,7 +261,7 @@ int DecodeResponse(DeviceImage& image, std::uint8_t command, const std::uint8_t*
 
 void PackMessageText(std::uint8_t (&message)[kMessageBytes], const std::string& utf8Text)
 {
-    std::string text = ToEightBit(std::string(TrimmedText(utf8Text)));
+    std::string text = ToEightBit(std::string(base::TrimmedText(utf8Text)));
     text.resize(kMessageChars, ' ');
     PackAscii(text.data(), kMessageBytes, message);
 }

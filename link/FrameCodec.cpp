@@ -1,7 +1,7 @@
 #include "link/FrameCodec.h"
 
 #include "link/Encodings.h"
-#include "link/TextFormat.h"
+#include "base/TextFormat.h"
 
 #include <cstring>
 
@@ -70,18 +70,18 @@ std::string HexDump(const std::uint8_t* bytes, int count)
 std::string SentLine(std::uint8_t command, std::int32_t index, const std::string& dump)
 {
     if (index < 0)
-        return FormatText(kSentFormat, command, dump.c_str());
-    return FormatText(kSentIndexedFormat, command, static_cast<int>(index), dump.c_str());
+        return base::FormatText(kSentFormat, command, dump.c_str());
+    return base::FormatText(kSentIndexedFormat, command, static_cast<int>(index), dump.c_str());
 }
 
 std::string ReceivedLine(std::uint8_t command, bool accepted, const std::string& dump)
 {
-    return FormatText(accepted ? kReceivedFormat : kRefusedFormat, command, dump.c_str());
+    return base::FormatText(accepted ? kReceivedFormat : kRefusedFormat, command, dump.c_str());
 }
 
 std::string CheckByteFailureLine(std::uint8_t command, const std::string& dump)
 {
-    return FormatText(kCheckByteFailureFormat, command, dump.c_str());
+    return base::FormatText(kCheckByteFailureFormat, command, dump.c_str());
 }
 } // namespace FrameCodec
 

@@ -6,7 +6,7 @@
 #include "link/ParamFields.h"
 #include "link/PortNames.h"
 #include "link/SerialTransport.h"
-#include "link/TextFormat.h"
+#include "base/TextFormat.h"
 
 #include <algorithm>
 #include <chrono>
@@ -99,7 +99,7 @@ std::string Joined(const std::vector<std::string>& names)
 
 std::string LongAddressText(const std::array<std::uint8_t, 5>& a)
 {
-    return FormatText("%02x %02x %02x %02x %02x", a[0], a[1], a[2], a[3], a[4]);
+    return base::FormatText("%02x %02x %02x %02x %02x", a[0], a[1], a[2], a[3], a[4]);
 }
 
 bool InConnectCourse(LinkStatus status)
@@ -196,7 +196,7 @@ void HartLink::FlushLog()
     std::vector<std::string> lines;
     std::vector<JobReport> jobs;
     {
-        MutexLock guard(mutex_);
+        base::MutexLock guard(mutex_);
         lines.swap(pendingLog_);
         jobs.swap(pendingJobs_);
     }
@@ -211,37 +211,37 @@ void HartLink::FlushLog()
 
 void HartLink::SetPortNumber(std::uint32_t number)
 {
-    MutexLock guard(mutex_);
+    base::MutexLock guard(mutex_);
     portNumber_ = number;
 }
 
 void HartLink::SetDevicePath(const std::string& path)
 {
-    MutexLock guard(mutex_);
+    base::MutexLock guard(mutex_);
     devicePath_ = path;
 }
 
 void HartLink::SetPollingAddress(std::uint32_t address)
 {
-    MutexLock guard(mutex_);
+    base::MutexLock guard(mutex_);
     pollingAddress_ = address;
 }
 
 std::uint32_t HartLink::PortNumber() const
 {
-    MutexLock guard(mutex_);
+    base::MutexLock guard(mutex_);
     return portNumber_;
 }
 
 std::uint32_t HartLink::PollingAddress() const
 {
-    MutexLock guard(mutex_);
+    base::MutexLock guard(mutex_);
     return pollingAddress_;
 }
 
 std::string HartLink::DevicePath() const
 {
-    MutexLock guard(mutex_);
+    base::MutexLock guard(mutex_);
     if (!devicePath_.empty())
         return devicePath_;
     return DevicePathForPortNumber(portNumber_);
@@ -249,7 +249,7 @@ std::string HartLink::DevicePath() const
 
 std::string HartLink::LastPortError() const
 {
-    MutexLock guard(mutex_);
+    base::MutexLock guard(mutex_);
     return lastPortError_;
 }
 
@@ -263,25 +263,25 @@ void HartLink::SetTimingForTests(int replyWaitMs, std::uint32_t timeoutLimit)
 
 DeviceImage HartLink::ImageCopy() const
 {
-    MutexLock guard(mutex_);
+    base::MutexLock guard(mutex_);
     return received_.image;
 }
 
 ImageParts HartLink::PartsRead() const
 {
-    MutexLock guard(mutex_);
+    base::MutexLock guard(mutex_);
     return received_.read;
 }
 
 LiveSnapshot HartLink::LatestLive() const
 {
-    MutexLock guard(mutex_);
+    base::MutexLock guard(mutex_);
     return {received_.image.live, received_.liveAnswered};
 }
 
 std::optional<JobReport> HartLink::Report(std::uint64_t job) const
 {
-    MutexLock guard(mutex_);
+    base::MutexLock guard(mutex_);
     for (const Job& j : jobs_)
         if (j.report.id == job)
             return j.report;
@@ -293,19 +293,19 @@ std::optional<JobReport> HartLink::Report(std::uint64_t job) const
 
 std::vector<JobReport> HartLink::TakeFinishedJobs()
 {
-    MutexLock guard(mutex_);
+    base::MutexLock guard(mutex_);
     return std::exchange(finished_, {});
 }
 
 std::vector<WriteRefusal> HartLink::TakeWriteRefusals()
 {
-    MutexLock guard(mutex_);
+    base::MutexLock guard(mutex_);
     return std::exchange(received_.refusedWrites, {});
 }
 
 CalibrationSaveState HartLink::LastCalibrationSave() const
 {
-    MutexLock guard(mutex_);
+    base::MutexLock guard(mutex_);
     for (const Job& job : jobs_)
         if (job.report.kind == JobKind::SaveCalibration)
             return CalibrationSaveState::InProgress;
@@ -317,7 +317,7 @@ CalibrationSaveState HartLink::LastCalibrationSave() const
 
 std::size_t HartLink::PendingCount() const
 {
-    MutexLock guard(mutex_);
+    base::MutexLock guard(mutex_);
     // A connect that has not queued its reads yet is work to wait for all the same.
     const std::size_t opening = status_.load() == LinkStatus::Connecting ? 1 : 0;
     return std::max(queue_.PendingCount() + jobs_.size(), opening);
@@ -325,13 +325,13 @@ std::size_t HartLink::PendingCount() const
 
 bool HartLink::WritesPending() const
 {
-    MutexLock guard(mutex_);
+    base::MutexLock guard(mutex_);
     return !jobs_.empty();
 }
 
 bool HartLink::GotReply() const
 {
-    MutexLock guard(mutex_);
+    base::MutexLock guard(mutex_);
     return queue_.gotReply;
 }
 
@@ -353,7 +353,7 @@ std::uint64_t HartLink::AddJob(Job job)
 {
     std::uint64_t id;
     {
-        MutexLock guard(mutex_);
+        base::MutexLock guard(mutex_);
         id = nextJob_++;
         job.report.id = id;
         jobs_.push_back(std::move(job));
@@ -403,7 +403,7 @@ std::uint64_t HartLink::SaveCalibration(const CalibrationBlock& block,
 
 std::uint64_t HartLink::RequestLiveReadings()
 {
-    MutexLock guard(mutex_);
+    base::MutexLock guard(mutex_);
     if (queue_.PendingCount() > 0 || !jobs_.empty() || status_.load() >= LinkStatus::NoResponse)
         return 0;
     QueuedCommand entry;
@@ -417,7 +417,7 @@ std::uint64_t HartLink::RequestLiveReadings()
 void HartLink::EndLiveReadings()
 {
     {
-        MutexLock guard(mutex_);
+        base::MutexLock guard(mutex_);
         if (status_.load() == LinkStatus::DropReads)
             return;
         SetStatusLocked(LinkStatus::DropReads);
@@ -549,7 +549,7 @@ namespace
 {
 std::string Number(float value)
 {
-    return FormatText("%.9g", double(value));
+    return base::FormatText("%.9g", double(value));
 }
 
 void AddChange(std::vector<FieldChange>& out, const std::string& part, const std::string& field,
@@ -592,9 +592,9 @@ std::vector<FieldChange> HartLink::Changes(const Job& job) const
             out.push_back({"calibration", "pointCount", was ? std::to_string(x.pointCount) : "",
                            std::to_string(y.pointCount)});
         const std::string dateBefore =
-            FormatText("%02d.%02d.%04d", x.calibDay, x.calibMonth, x.calibYear + 1900);
+            base::FormatText("%02d.%02d.%04d", x.calibDay, x.calibMonth, x.calibYear + 1900);
         const std::string dateAfter =
-            FormatText("%02d.%02d.%04d", y.calibDay, y.calibMonth, y.calibYear + 1900);
+            base::FormatText("%02d.%02d.%04d", y.calibDay, y.calibMonth, y.calibYear + 1900);
         if (!was || dateBefore != dateAfter)
             out.push_back({"calibration", "date", was ? dateBefore : "", dateAfter});
         const std::pair<const char*, std::pair<float, float>> fields[] = {
@@ -672,29 +672,29 @@ void HartLink::FinishJob(JobOutcome outcome, std::string reason, std::vector<std
     case JobKind::WriteParams:
         LogLocked(outcome == JobOutcome::Confirmed
                       ? std::string(kParamsConfirmedText)
-                      : FormatText(kParamsNotConfirmedFormat,
+                      : base::FormatText(kParamsNotConfirmedFormat,
                                    (r.reason + (what.empty() ? "" : " (" + what + ")")).c_str()));
         break;
     case JobKind::WriteMessage:
         LogLocked(outcome == JobOutcome::Confirmed
                       ? std::string(kMessageConfirmedText)
-                      : FormatText(kMessageNotConfirmedFormat, r.reason.c_str()));
+                      : base::FormatText(kMessageNotConfirmedFormat, r.reason.c_str()));
         break;
     case JobKind::ChangeAddress:
         LogLocked(outcome == JobOutcome::Confirmed
-                      ? FormatText(kAddressConfirmedFormat, job.newAddress)
-                      : FormatText(kAddressNotConfirmedFormat, job.newAddress, r.reason.c_str()));
+                      ? base::FormatText(kAddressConfirmedFormat, job.newAddress)
+                      : base::FormatText(kAddressNotConfirmedFormat, job.newAddress, r.reason.c_str()));
         break;
     case JobKind::SaveCalibration:
         lastSave_ = outcome;
         if (outcome == JobOutcome::Confirmed)
             LogLocked(kSaveConfirmedText);
         else if (!r.differing.empty() || outcome == JobOutcome::Refused)
-            LogLocked(FormatText(kSaveNotConfirmedFormat,
+            LogLocked(base::FormatText(kSaveNotConfirmedFormat,
                                  r.differing.empty() ? r.reason.c_str()
                                                      : SaveDifferenceText(r.differing).c_str()));
         else
-            LogLocked(FormatText(kSaveNotDoneFormat, r.reason.c_str()));
+            LogLocked(base::FormatText(kSaveNotDoneFormat, r.reason.c_str()));
         break;
     }
     finished_.push_back(r);
@@ -716,7 +716,7 @@ void HartLink::EndJobs(const std::string& reason)
         for (const QueuedCommand& e : queue_.Entries())
             left += e.job == id && e.command == HartCommand::WriteCalibrationPoint;
         if (job.phase == Job::Phase::Write || left > 0)
-            LogLocked(FormatText(kSaveCutShortFormat, job.pointWrites - left, job.pointWrites));
+            LogLocked(base::FormatText(kSaveCutShortFormat, job.pointWrites - left, job.pointWrites));
     }
     while (!jobs_.empty())
         FinishJob(JobOutcome::NotConfirmed, reason);
@@ -789,7 +789,7 @@ void HartLink::AdvanceJobs()
             }
             if (*checked != job.gauge)
             {
-                LogLocked(FormatText(kOtherGaugeFormat, activeAddress_,
+                LogLocked(base::FormatText(kOtherGaugeFormat, activeAddress_,
                                      LongAddressText(*checked).c_str(),
                                      LongAddressText(job.gauge).c_str()));
                 FinishJob(JobOutcome::NotConfirmed, kReasonOtherGauge);
@@ -845,12 +845,12 @@ void HartLink::AdvanceJobs()
             }
             ++job.round;
             if (job.report.kind == JobKind::WriteParams)
-                LogLocked(FormatText(kParamsRewriteFormat, Joined(differing).c_str(), job.round,
+                LogLocked(base::FormatText(kParamsRewriteFormat, Joined(differing).c_str(), job.round,
                                      kWriteRounds));
             else if (job.report.kind == JobKind::WriteMessage)
-                LogLocked(FormatText(kMessageRewriteFormat, job.round, kWriteRounds));
+                LogLocked(base::FormatText(kMessageRewriteFormat, job.round, kWriteRounds));
             else
-                LogLocked(FormatText(kSaveRewriteFormat, SaveDifferenceText(differing).c_str(),
+                LogLocked(base::FormatText(kSaveRewriteFormat, SaveDifferenceText(differing).c_str(),
                                      job.round, kWriteRounds));
             QueueWrites(job, differing);
             return;
@@ -893,10 +893,10 @@ void HartLink::SetStatusLocked(LinkStatus code)
 void HartLink::NotifyStatusChanges()
 {
     // One teller at a time, so that notices taken in order are told in order.
-    MutexLock telling(noticeLock_);
+    base::MutexLock telling(noticeLock_);
     std::vector<LinkStatus> notices;
     {
-        MutexLock guard(mutex_);
+        base::MutexLock guard(mutex_);
         notices.swap(statusNotices_);
     }
     if (hooks_.statusChanged)
@@ -907,7 +907,7 @@ void HartLink::NotifyStatusChanges()
 void HartLink::SetStatusFromWorker(LinkStatus code, std::stop_token stop)
 {
     {
-        MutexLock guard(mutex_);
+        base::MutexLock guard(mutex_);
         // A worker asked to stop is about to be replaced: a status it set now would hold the
         // next worker in an error status.
         if (stop.stop_requested())
@@ -978,7 +978,7 @@ void HartLink::AdvanceState(std::stop_token stop)
             else
             {
                 // The user may take their time; nobody waits on the lock.
-                MutexUnlock unlocked(mutex_);
+                base::MutexUnlock unlocked(mutex_);
                 FlushLog();
                 NotifyStatusChanges();
                 ShowFirmwareMessage(softwareRev, stop);
@@ -1049,7 +1049,7 @@ bool HartLink::HasWork() const
 
 void HartLink::ShowFirmwareMessage(std::uint8_t softwareRev, std::stop_token stop)
 {
-    const std::string text = FormatText(kFirmwareMessageFormat, softwareRev / 10, softwareRev % 10,
+    const std::string text = base::FormatText(kFirmwareMessageFormat, softwareRev / 10, softwareRev % 10,
                                         kMinimumFirmware / 10, kMinimumFirmware % 10);
     if (hooks_.firmwareNotice)
     {
@@ -1092,7 +1092,7 @@ void HartLink::Connect()
 {
     const std::string path = DevicePath();
     {
-        MutexLock guard(mutex_);
+        base::MutexLock guard(mutex_);
         // A connect still opening the same port and address is not begun again.
         if (status_.load() == LinkStatus::Connecting && workerRunning_.load() &&
             path == openedPath_ && activeAddress_ == static_cast<std::uint8_t>(pollingAddress_))
@@ -1106,7 +1106,7 @@ void HartLink::Connect()
     StopWorker();
     transport_->ClosePort();
     {
-        MutexLock guard(mutex_);
+        base::MutexLock guard(mutex_);
         ForgetGauge(kReasonNewConnection);
     }
     FlushLog();
@@ -1118,7 +1118,7 @@ void HartLink::Disconnect()
     StopWorker();
     transport_->ClosePort();
     {
-        MutexLock guard(mutex_);
+        base::MutexLock guard(mutex_);
         ForgetGauge(kReasonNewConnection);
         if (status_.load() != LinkStatus::Init)
             SetStatusLocked(LinkStatus::Init);
@@ -1131,7 +1131,7 @@ void HartLink::StopWorker()
 {
     std::jthread worker;
     {
-        MutexLock guard(mutex_);
+        base::MutexLock guard(mutex_);
         worker = std::move(worker_);
     }
     if (worker.joinable())
@@ -1150,12 +1150,12 @@ void HartLink::Open()
     const std::string path = DevicePath();
     const bool opened = !path.empty() && transport_->OpenPort(path);
     {
-        MutexLock guard(mutex_);
+        base::MutexLock guard(mutex_);
         openedPath_ = path;
         lastPortError_ = opened ? "" : path.empty() ? kNoPortText : transport_->LastError();
         if (!opened)
         {
-            LogLocked(FormatText(kPortOpenFailedFormat, lastPortError_.c_str()));
+            LogLocked(base::FormatText(kPortOpenFailedFormat, lastPortError_.c_str()));
             SetStatusLocked(LinkStatus::PortError);
         }
         else
@@ -1190,7 +1190,7 @@ void HartLink::Shutdown()
     StopWorker();
     transport_->ClosePort();
     {
-        MutexLock guard(mutex_);
+        base::MutexLock guard(mutex_);
         EndJobs(kReasonNoLink);
     }
     FlushLog();
@@ -1227,7 +1227,7 @@ void HartLink::WorkerLoop(std::stop_token stop)
 // watching the port. Nothing when the worker is asked to stop or the port was lost.
 std::optional<QueuedCommand> HartLink::NextToSend(std::stop_token stop)
 {
-    UniqueMutexLock lock(mutex_);
+    base::UniqueMutexLock lock(mutex_);
     for (;;)
     {
         if (stop.stop_requested())
@@ -1288,7 +1288,7 @@ void HartLink::SendFrame(const QueuedCommand& entry)
     std::uint8_t address;
     std::array<std::uint8_t, 5> longAddress;
     {
-        MutexLock guard(mutex_);
+        base::MutexLock guard(mutex_);
         address = activeAddress_;
         preambles =
             std::min<int>(received_.image.identity.requestPreambles, kMaxRequestPreambles) + 1;
@@ -1303,7 +1303,7 @@ void HartLink::SendFrame(const QueuedCommand& entry)
     // Nothing good can wait unread now: the last reply was taken, or its wait ran out.
     transport_->PurgeAll();
     transport_->WriteFrame(frame, length);
-    MutexLock guard(mutex_);
+    base::MutexLock guard(mutex_);
     receiver_.Sent(entry, NowMs());
 }
 
@@ -1315,7 +1315,7 @@ void HartLink::ReceiveWaiting(std::stop_token stop)
     case WaitOutcome::TimedOut:
         ++replyTimeouts_;
         {
-            MutexLock guard(mutex_);
+            base::MutexLock guard(mutex_);
             receiver_.WaitEnded();
             lineGarbles_ = receiver_.GarbledInARow() >= kGarbledLineLimit;
         }
@@ -1340,7 +1340,7 @@ void HartLink::ReceiveWaiting(std::stop_token stop)
             if (n == 0)
                 break;
             {
-                MutexLock guard(mutex_);
+                base::MutexLock guard(mutex_);
                 receiver_.Feed(buffer, n, NowMs(), replyWaitMs_.load());
                 lineGarbles_ = receiver_.GarbledInARow() >= kGarbledLineLimit;
             }
@@ -1358,7 +1358,7 @@ void HartLink::CheckSilence(std::stop_token stop)
 {
     bool gotReply;
     {
-        MutexLock guard(mutex_);
+        base::MutexLock guard(mutex_);
         gotReply = queue_.gotReply;
     }
     if (!gotReply && replyTimeouts_.load() > timeoutLimit_.load())
@@ -1371,11 +1371,11 @@ void HartLink::OnPortLost(std::stop_token stop)
     const std::string reason = transport_->LastError();
     transport_->ClosePort();
     {
-        MutexLock guard(mutex_);
+        base::MutexLock guard(mutex_);
         receiver_.WaitEnded();
         lastPortError_ = reason;
     }
-    Log(FormatText(kPortLostFormat, reason.c_str()));
+    Log(base::FormatText(kPortLostFormat, reason.c_str()));
     portLost_ = true;
     SetStatusFromWorker(LinkStatus::PortError, stop);
     workerRunning_ = false;

@@ -16,7 +16,7 @@
 #include "link/LineTransport.h"
 #include "link/LinkJob.h"
 #include "link/LinkStatus.h"
-#include "link/Mutex.h"
+#include "base/Mutex.h"
 #include "link/ReplyReceiver.h"
 
 #include <atomic>
@@ -253,9 +253,9 @@ private:
 
     // Guards everything under "guarded by mutex_". Never held while waiting for the port, the
     // user, another lock or a callback.
-    mutable Mutex mutex_;
+    mutable base::Mutex mutex_;
     // Held while status notices are told, so that they reach the callback in order.
-    Mutex noticeLock_ ACQUIRED_BEFORE(mutex_);
+    base::Mutex noticeLock_ ACQUIRED_BEFORE(mutex_);
 
     // --- guarded by mutex_ ---
     CommandQueue queue_ GUARDED_BY(mutex_);

@@ -1,7 +1,7 @@
 #include "link/PortAdvice.h"
 
 #include "link/PortNames.h"
-#include "link/TextFormat.h"
+#include "base/TextFormat.h"
 
 #include <algorithm>
 #include <charconv>
@@ -250,21 +250,21 @@ PortAdvice PermissionAdvice(const DeviceAccess& access, const std::string& devic
     const char* group = access.group.c_str();
     // Nothing known of the device, or a group nobody should join: the usual serial group.
     if (!access.known || access.group.empty() || access.group == "root")
-        advice.text = FormatText(kNotInGroupFormat, kSerialGroup, kSerialGroup);
+        advice.text = base::FormatText(kNotInGroupFormat, kSerialGroup, kSerialGroup);
     else if (!access.groupMayReadWrite)
     {
-        advice.text = FormatText(kGroupMayNotFormat, device, group, device);
-        advice.summary = FormatText(kGroupMayNotShortFormat, device, group);
+        advice.text = base::FormatText(kGroupMayNotFormat, device, group, device);
+        advice.summary = base::FormatText(kGroupMayNotShortFormat, device, group);
     }
     else if (access.processInGroup)
     {
-        advice.text = FormatText(kInGroupStillDeniedFormat, device, group, device, device);
-        advice.summary = FormatText(kInGroupStillDeniedShortFormat, device, group);
+        advice.text = base::FormatText(kInGroupStillDeniedFormat, device, group, device, device);
+        advice.summary = base::FormatText(kInGroupStillDeniedShortFormat, device, group);
     }
     else if (access.userListedInGroup)
-        advice.text = FormatText(kLogInAgainFormat, group);
+        advice.text = base::FormatText(kLogInAgainFormat, group);
     else
-        advice.text = FormatText(kNotInGroupFormat, group, group);
+        advice.text = base::FormatText(kNotInGroupFormat, group, group);
     if (advice.summary.empty())
         advice.summary = advice.text;
     return advice;
@@ -295,28 +295,28 @@ PortAdvice AdviseOnPortError(const std::string& openError, const std::string& de
                 others.push_back(holder);
         if (const PortHolder* brltty = Named(advice.holders, kBrltty))
         {
-            Add(advice.text, FormatText(kBrlttyHoldsFormat, device, brltty->pid));
+            Add(advice.text, base::FormatText(kBrlttyHoldsFormat, device, brltty->pid));
             Add(advice.text, kBrlttyRemedy);
-            Add(advice.summary, FormatText(kBrlttyHoldsShortFormat, device, brltty->pid));
+            Add(advice.summary, base::FormatText(kBrlttyHoldsShortFormat, device, brltty->pid));
         }
         if (const PortHolder* modemManager = Named(advice.holders, kModemManager))
         {
-            Add(advice.text, FormatText(kModemManagerHoldsFormat, device, modemManager->pid));
+            Add(advice.text, base::FormatText(kModemManagerHoldsFormat, device, modemManager->pid));
             Add(advice.text, kModemManagerRemedy);
             Add(advice.summary,
-                FormatText(kModemManagerHoldsShortFormat, device, modemManager->pid));
+                base::FormatText(kModemManagerHoldsShortFormat, device, modemManager->pid));
         }
         std::string othersText;
         if (others.size() == 1)
             othersText =
-                FormatText(kOneOtherHoldsFormat, device, others[0].name.c_str(), others[0].pid);
+                base::FormatText(kOneOtherHoldsFormat, device, others[0].name.c_str(), others[0].pid);
         else if (others.size() > 1)
         {
             std::string list;
             for (const PortHolder& holder : others)
                 list += (list.empty() ? "" : ", ") +
-                        FormatText("«%s» (PID %d)", holder.name.c_str(), holder.pid);
-            othersText = FormatText(kOthersHoldFormat, device, list.c_str());
+                        base::FormatText("«%s» (PID %d)", holder.name.c_str(), holder.pid);
+            othersText = base::FormatText(kOthersHoldFormat, device, list.c_str());
         }
         if (!othersText.empty())
         {
@@ -327,26 +327,26 @@ PortAdvice AdviseOnPortError(const std::string& openError, const std::string& de
             return advice;
 
         // Nobody seen: services running as root keep their descriptors from other users.
-        Add(advice.text, FormatText(kBusyFormat, device));
+        Add(advice.text, base::FormatText(kBusyFormat, device));
         const std::vector<int> brltty = ProcessesNamed(kBrltty, procRoot);
         const std::vector<int> modemManager = ProcessesNamed(kModemManager, procRoot);
         if (!brltty.empty())
         {
-            Add(advice.text, FormatText(kBrlttyRunsFormat, brltty.front(), device));
+            Add(advice.text, base::FormatText(kBrlttyRunsFormat, brltty.front(), device));
             Add(advice.text, kBrlttyRemedy);
-            Add(advice.summary, FormatText(kBrlttyRunsShortFormat, device, brltty.front()));
+            Add(advice.summary, base::FormatText(kBrlttyRunsShortFormat, device, brltty.front()));
         }
         if (!modemManager.empty())
         {
-            Add(advice.text, FormatText(kModemManagerRunsFormat, modemManager.front(), device));
+            Add(advice.text, base::FormatText(kModemManagerRunsFormat, modemManager.front(), device));
             Add(advice.text, kModemManagerRemedy);
             Add(advice.summary,
-                FormatText(kModemManagerRunsShortFormat, device, modemManager.front()));
+                base::FormatText(kModemManagerRunsShortFormat, device, modemManager.front()));
         }
         if (brltty.empty() && modemManager.empty())
         {
-            Add(advice.text, FormatText(kFindOutFormat, device, device));
-            Add(advice.summary, FormatText(kFindOutShortFormat, device, device));
+            Add(advice.text, base::FormatText(kFindOutFormat, device, device));
+            Add(advice.summary, base::FormatText(kFindOutShortFormat, device, device));
         }
         return advice;
     }
@@ -358,9 +358,9 @@ PortAdvice AdviseOnPortError(const std::string& openError, const std::string& de
         const std::vector<int> brltty = ProcessesNamed(kBrltty, procRoot);
         if (!brltty.empty())
         {
-            Add(advice.text, FormatText(kGoneWithBrlttyFormat, device, brltty.front()));
+            Add(advice.text, base::FormatText(kGoneWithBrlttyFormat, device, brltty.front()));
             Add(advice.text, kBrlttyRemedy);
-            Add(advice.summary, FormatText(kGoneWithBrlttyShortFormat, device, brltty.front()));
+            Add(advice.summary, base::FormatText(kGoneWithBrlttyShortFormat, device, brltty.front()));
         }
     }
     return advice;

@@ -2,7 +2,7 @@
 
 #include "link/CommandSet.h"
 #include "link/FrameCodec.h"
-#include "link/TextFormat.h"
+#include "base/TextFormat.h"
 
 #include <algorithm>
 
@@ -123,10 +123,10 @@ bool ReplyReceiver::Believed(const QueuedCommand& awaited, const FrameAssembler:
             candidate_.clear();
             return true;
         }
-        notes.push_back(FormatText(kDisagreeFormat, awaited.command));
+        notes.push_back(base::FormatText(kDisagreeFormat, awaited.command));
     }
     else
-        notes.push_back(FormatText(kRepeatFormat, awaited.command));
+        notes.push_back(base::FormatText(kRepeatFormat, awaited.command));
     candidateFor_ = awaited;
     candidate_ = data;
     return false;
@@ -138,7 +138,7 @@ void ReplyReceiver::OnFrame(const FrameAssembler::Frame& frame)
     const std::string dump = FrameCodec::HexDump(frame.bytes, frame.length);
     if (!awaited_)
     {
-        Log(FormatText(kStrayFormat, command, dump.c_str()));
+        Log(base::FormatText(kStrayFormat, command, dump.c_str()));
         return;
     }
     if (!frame.CheckByteMatches())
@@ -151,14 +151,14 @@ void ReplyReceiver::OnFrame(const FrameAssembler::Frame& frame)
     if (!AddressMatches(frame))
     {
         // Not the answer of the gauge the request went to; the wait goes on.
-        Log(FormatText(kOtherAddressFormat, command, dump.c_str()));
+        Log(base::FormatText(kOtherAddressFormat, command, dump.c_str()));
         return;
     }
     const std::uint8_t responseCode =
         frame.ByteCount() >= 2 ? frame.bytes[frame.headerLength + 2] : 0;
     if (responseCode & kCommunicationErrorBit)
     {
-        Log(FormatText(kGarbledRequestFormat, command, dump.c_str(), responseCode));
+        Log(base::FormatText(kGarbledRequestFormat, command, dump.c_str(), responseCode));
         MarkGarbled();
         awaited_.reset(); // the gauge did not take the request: ask again
         return;
@@ -177,8 +177,8 @@ void ReplyReceiver::OnFrame(const FrameAssembler::Frame& frame)
         if (command == awaited.command)
         {
             notes.push_back(awaited.index < 0
-                                ? FormatText(kRefusedFormat, command, responseCode)
-                                : FormatText(kRefusedIndexedFormat, command, awaited.index,
+                                ? base::FormatText(kRefusedFormat, command, responseCode)
+                                : base::FormatText(kRefusedIndexedFormat, command, awaited.index,
                                              responseCode));
             awaited_.reset();
             if (forHead && HartCommand::IsWriteCommand(command))
@@ -233,7 +233,7 @@ void ReplyReceiver::OnFrame(const FrameAssembler::Frame& frame)
                 if (command == HartCommand::ReadLiveReadings && command == awaited.command)
                     state_.liveAnswered = awaited.serial;
                 if (responseCode != 0)
-                    notes.push_back(FormatText(kWarningFormat, command, responseCode));
+                    notes.push_back(base::FormatText(kWarningFormat, command, responseCode));
             }
             if (command == awaited.command)
             {
@@ -245,7 +245,7 @@ void ReplyReceiver::OnFrame(const FrameAssembler::Frame& frame)
                                         command == HartCommand::ReadCalibrationPoint &&
                                         frame.Data()[0] != awaited.index;
                 if (otherPoint)
-                    notes.push_back(FormatText(kOtherPointFormat, awaited.index, frame.Data()[0]));
+                    notes.push_back(base::FormatText(kOtherPointFormat, awaited.index, frame.Data()[0]));
                 if (forHead && accepted && !otherPoint)
                     CompleteHead(*head);
                 else if (forHead)
@@ -287,8 +287,8 @@ void ReplyReceiver::CountRefusal(const QueuedCommand& head, std::vector<std::str
         identityGivenUp_ = true;
     candidateFor_.reset();
     candidate_.clear();
-    notes.push_back(head.index < 0 ? FormatText(kGivenUpFormat, head.command, refusalCount_)
-                                   : FormatText(kGivenUpIndexedFormat, head.command, head.index,
+    notes.push_back(head.index < 0 ? base::FormatText(kGivenUpFormat, head.command, refusalCount_)
+                                   : base::FormatText(kGivenUpIndexedFormat, head.command, head.index,
                                                 refusalCount_));
     refusedEntry_.reset();
     refusalCount_ = 0;

@@ -134,13 +134,13 @@ void SerialTransport::SetErrorSink(ErrorSink sink)
 
 std::string SerialTransport::LastError() const
 {
-    MutexLock lock(errorLock_);
+    base::MutexLock lock(errorLock_);
     return lastError_;
 }
 
 void SerialTransport::SetLastError(std::string text)
 {
-    MutexLock lock(errorLock_);
+    base::MutexLock lock(errorLock_);
     lastError_ = std::move(text);
 }
 

@@ -6,7 +6,7 @@
 // serial ioctls.
 
 #include "link/FrameLimits.h"
-#include "link/Mutex.h"
+#include "base/Mutex.h"
 #include "link/LineTransport.h"
 
 #include <atomic>
@@ -97,7 +97,7 @@ private:
     LineCounters counters_;
     std::unique_ptr<::serial_rs485> savedRs485_; // driver's RS-485 settings before we changed them
     ErrorSink errorSink_;
-    mutable Mutex errorLock_;
+    mutable base::Mutex errorLock_;
     std::string lastError_ GUARDED_BY(errorLock_);
 };
 

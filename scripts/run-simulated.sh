@@ -15,7 +15,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j2 --target dorvane_gui dorvane-gauge-sim dorvane-cli >&2
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-    exec ./build/app/main/dorvane --simulate
+    exec ./build/app/dorvane --simulate
 fi
 
 # No display: the guided tour, off screen. Each line it prints is a picture's path.
@@ -28,7 +28,7 @@ tour_status=0
 screen="$PWD/build/tour-screen.json"
 printf '%s\n' '{"windowFrameMargins": true, "screens": [{"name": "desktop", "x": 0, "y": 0,' \
     '"width": 1920, "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1.0}]}' >"$screen"
-QT_QPA_PLATFORM="offscreen:configfile=$screen" ./build/app/main/dorvane --tour "$tour_dir" >"build/tour.out" ||
+QT_QPA_PLATFORM="offscreen:configfile=$screen" ./build/app/dorvane --tour "$tour_dir" >"build/tour.out" ||
     tour_status=$?
 grep '\.png$' build/tour.out >&2 || true
 if [ "$tour_status" -ne 0 ] || ! grep -q '^Обход окон завершён' build/tour.out; then

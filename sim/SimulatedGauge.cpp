@@ -75,7 +75,7 @@ bool SimulatedGauge::Start(const std::string& linkPath)
         if (wakeFd_ >= 0)
             ::close(wakeFd_);
         wakeFd_ = -1;
-        link::MutexLock lock(mutex_);
+        base::MutexLock lock(mutex_);
         lastError_ = reason;
         return false;
     };
@@ -100,7 +100,7 @@ bool SimulatedGauge::Start(const std::string& linkPath)
             return fail("symlink " + linkPath + ": " + std::strerror(errno));
     }
     {
-        link::MutexLock lock(mutex_);
+        base::MutexLock lock(mutex_);
         slavePath_ = pty_.SlavePath();
         linkPath_ = linkPath;
         lastError_.clear();
@@ -128,7 +128,7 @@ void SimulatedGauge::Stop()
     wakeFd_ = -1;
     std::string link;
     {
-        link::MutexLock lock(mutex_);
+        base::MutexLock lock(mutex_);
         link = linkPath_;
         if (!link.empty())
         {
@@ -153,110 +153,110 @@ bool SimulatedGauge::IsRunning() const
 
 std::string SimulatedGauge::SlavePath() const
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     return slavePath_;
 }
 
 std::string SimulatedGauge::LinkPath() const
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     return linkPath_;
 }
 
 std::string SimulatedGauge::LastError() const
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     return lastError_;
 }
 
 void SimulatedGauge::SetWeight(double grams)
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     grams_ = grams;
 }
 
 void SimulatedGauge::SetTemperature(double celsius)
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     celsius_ = celsius;
 }
 
 void SimulatedGauge::SetNoise(double gramsStandardDeviation)
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     noise_ = std::max(0.0, gramsStandardDeviation);
 }
 
 double SimulatedGauge::Weight() const
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     return grams_;
 }
 
 double SimulatedGauge::Temperature() const
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     return celsius_;
 }
 
 double SimulatedGauge::Noise() const
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     return noise_;
 }
 
 void SimulatedGauge::SetLiveEdit(std::function<void(link::LiveReadings&)> edit)
 {
-    link::MutexLock guard(mutex_);
+    base::MutexLock guard(mutex_);
     liveEdit_ = std::move(edit);
 }
 
 link::LiveReadings SimulatedGauge::ReadingsNow() const
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     std::mt19937 unused;
     return ComputeLiveReadings(store_.image, grams_, celsius_, 0.0, unused);
 }
 
 void SimulatedGauge::SetFirmwareVersion(std::uint8_t tenths)
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     store_.image.identity.softwareRev = tenths;
 }
 
 void SimulatedGauge::SetPollingAddress(std::uint8_t address)
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     store_.pollingAddress = address;
 }
 
 void SimulatedGauge::SetFault(GaugeFault fault, bool on, FaultScope scope)
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     faults_[static_cast<std::size_t>(fault)] = {{on ? kUntilOff : 0, scope}, 0};
 }
 
 void SimulatedGauge::ArmFault(GaugeFault fault, int replies, FaultScope scope)
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     faults_[static_cast<std::size_t>(fault)] = {{std::max(0, replies), scope}, 0};
 }
 
 bool SimulatedGauge::FaultActive(GaugeFault fault) const
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     return faults_[static_cast<std::size_t>(fault)].setting.replies != 0;
 }
 
 FaultSetting SimulatedGauge::Fault(GaugeFault fault) const
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     return faults_[static_cast<std::size_t>(fault)].setting;
 }
 
 void SimulatedGauge::ClearFaults()
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     faults_.fill({});
     responseCode_ = 0;
     responseCodeSwitch_ = {};
@@ -265,19 +265,19 @@ void SimulatedGauge::ClearFaults()
 
 void SimulatedGauge::SetLateReplyDelay(std::chrono::milliseconds delay)
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     lateReplyDelay_ = std::max(std::chrono::milliseconds(0), delay);
 }
 
 std::chrono::milliseconds SimulatedGauge::LateReplyDelay() const
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     return lateReplyDelay_;
 }
 
 void SimulatedGauge::SetLateReply(std::chrono::milliseconds delay, FaultScope scope)
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     FaultSwitch& late = faults_[static_cast<std::size_t>(GaugeFault::LateReply)];
     if (delay.count() <= 0)
     {
@@ -290,14 +290,14 @@ void SimulatedGauge::SetLateReply(std::chrono::milliseconds delay, FaultScope sc
 
 void SimulatedGauge::SetResponseCode(std::uint8_t code, int replies, FaultScope scope)
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     responseCode_ = code;
     responseCodeSwitch_ = {{code == 0 ? 0 : (replies < 0 ? kUntilOff : replies), scope}, 0};
 }
 
 ResponseCodeSetting SimulatedGauge::ResponseCode() const
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     if (responseCodeSwitch_.setting.replies == 0)
         return {};
     return {responseCode_, responseCodeSwitch_.setting.replies, responseCodeSwitch_.setting.scope};
@@ -307,64 +307,64 @@ bool SimulatedGauge::SetLineNoise(double percent)
 {
     if (!(percent >= 0.0 && percent <= 100.0)) // NaN fails both
         return false;
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     lineNoisePercent_ = percent;
     return true;
 }
 
 double SimulatedGauge::LineNoise() const
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     return lineNoisePercent_;
 }
 
 void SimulatedGauge::SetLineNoiseSeed(std::uint32_t seed)
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     lineRandom_.seed(seed);
 }
 
 void SimulatedGauge::SetPacing(bool on, int turnaroundMs)
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     paced_ = on;
     turnaroundMs_ = std::max(0, turnaroundMs);
 }
 
 bool SimulatedGauge::Paced() const
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     return paced_;
 }
 
 int SimulatedGauge::TurnaroundMs() const
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     return turnaroundMs_;
 }
 
 GaugeStore SimulatedGauge::Store() const
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     return store_;
 }
 
 void SimulatedGauge::SetStore(const GaugeStore& store)
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     store_ = store;
 }
 
 std::size_t SimulatedGauge::AddGauge(const GaugeStore& store)
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     added_.push_back(store);
     return added_.size();
 }
 
 bool SimulatedGauge::RemoveGauge(std::size_t index)
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     if (index == 0 || index > added_.size())
         return false;
     added_.erase(added_.begin() + static_cast<std::ptrdiff_t>(index - 1));
@@ -373,13 +373,13 @@ bool SimulatedGauge::RemoveGauge(std::size_t index)
 
 void SimulatedGauge::RemoveAddedGauges()
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     added_.clear();
 }
 
 std::vector<GaugeStore> SimulatedGauge::Gauges() const
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     std::vector<GaugeStore> all{store_};
     all.insert(all.end(), added_.begin(), added_.end());
     return all;
@@ -387,26 +387,26 @@ std::vector<GaugeStore> SimulatedGauge::Gauges() const
 
 std::vector<ReceivedRequest> SimulatedGauge::Requests() const
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     return requests_;
 }
 
 GaugeCounters SimulatedGauge::Counters() const
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     return counters_;
 }
 
 void SimulatedGauge::ClearRequests()
 {
-    link::MutexLock lock(mutex_);
+    base::MutexLock lock(mutex_);
     requests_.clear();
     counters_ = {};
 }
 
 bool SimulatedGauge::WaitForRequests(std::size_t count, int timeoutMs) const
 {
-    link::UniqueMutexLock lock(mutex_);
+    base::UniqueMutexLock lock(mutex_);
     requestArrived_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                              [&]() REQUIRES(mutex_)
                              { return counters_.requests >= count || !running_; });
@@ -461,7 +461,7 @@ void SimulatedGauge::SendDueReplies()
         const HeldReply reply = std::move(held_.front());
         held_.erase(held_.begin());
         Send(reply.bytes, reply.paced);
-        link::MutexLock lock(mutex_);
+        base::MutexLock lock(mutex_);
         ++counters_.lateReplies;
     }
 }
@@ -525,7 +525,7 @@ void SimulatedGauge::TakeBytes(const std::uint8_t* bytes, int count)
     {
         // The preamble counts the gauges expect may have changed with their stores; each
         // gauge checks its own count once a frame is complete.
-        link::MutexLock lock(mutex_);
+        base::MutexLock lock(mutex_);
         int fewest = store_.image.identity.requestPreambles;
         for (const GaugeStore& other : added_)
             fewest = std::min<int>(fewest, other.image.identity.requestPreambles);
@@ -550,7 +550,7 @@ void SimulatedGauge::HandleFrame()
     bool late = false;
     std::chrono::milliseconds lateBy{0};
     {
-        link::MutexLock lock(mutex_);
+        base::MutexLock lock(mutex_);
         if (!request.checkByteOk)
         {
             ++counters_.badCheckBytes;

@@ -7,7 +7,7 @@
 // (multidrop), each with its own polling address and identity. All public members are safe
 // to call from any thread.
 
-#include "link/Mutex.h"
+#include "base/Mutex.h"
 #include "sim/GaugeFault.h"
 #include "sim/GaugeStore.h"
 #include "sim/PseudoTerminal.h"
@@ -210,7 +210,7 @@ private:
     bool WriteAll(const std::uint8_t* bytes, std::size_t count) EXCLUDES(mutex_);
     void Nap(std::chrono::microseconds duration) EXCLUDES(mutex_); // cut short by Stop
 
-    mutable link::Mutex mutex_;
+    mutable base::Mutex mutex_;
     // Notified under mutex_ when a request is taken, after it when the gauge stops.
     mutable std::condition_variable_any requestArrived_;
     GaugeStore store_ GUARDED_BY(mutex_);

@@ -335,14 +335,14 @@ The event log&apos;s folder cannot be created</translation>
     </message>
 </context>
 <context>
-    <name>dorvane::app::tour::Tour</name>
+    <name>dorvane::tour::Tour</name>
     <message>
         <source>На имитаторе прибора обойти окна программы, сохранить снимок каждого в каталоге DIR (PNG) и завершиться.</source>
         <translation>Walk through the program&apos;s windows on the gauge simulator, save a picture of each in folder DIR (PNG) and exit.</translation>
     </message>
 </context>
 <context>
-    <name>dorvane::app::ui::AboutDialog</name>
+    <name>dorvane::windows::AboutDialog</name>
     <message>
         <source>Программа настройки уровнемера</source>
         <translation>Level gauge service tool</translation>
@@ -361,7 +361,7 @@ The event log&apos;s folder cannot be created</translation>
     </message>
 </context>
 <context>
-    <name>dorvane::app::ui::BackupActions</name>
+    <name>dorvane::windows::BackupActions</name>
     <message>
         <source>Резервные копии (*.json);;Все файлы (*)</source>
         <translation>Backups (*.json);;All files (*)</translation>
@@ -504,7 +504,7 @@ File: %3</translation>
     </message>
 </context>
 <context>
-    <name>dorvane::app::ui::DeviceParameters</name>
+    <name>dorvane::windows::DeviceParameters</name>
     <message>
         <source>Основные параметры</source>
         <translation>Main parameters</translation>
@@ -555,7 +555,7 @@ File: %3</translation>
     </message>
 </context>
 <context>
-    <name>dorvane::app::ui::IdentPage</name>
+    <name>dorvane::windows::IdentPage</name>
     <message>
         <source>Основная информация</source>
         <translation>General information</translation>
@@ -594,7 +594,7 @@ File: %3</translation>
     </message>
 </context>
 <context>
-    <name>dorvane::app::ui::MainWindow</name>
+    <name>dorvane::windows::MainWindow</name>
     <message>
         <source>Резервная
 копия…</source>
@@ -784,7 +784,7 @@ Requests are being repeated.</translation>
     </message>
 </context>
 <context>
-    <name>dorvane::app::ui::PortList</name>
+    <name>dorvane::windows::PortList</name>
     <message>
         <source>Порт не выбран: выберите порт модема в списке.</source>
         <translation>No port chosen: choose the modem port in the list.</translation>
@@ -803,7 +803,7 @@ Requests are being repeated.</translation>
     </message>
 </context>
 <context>
-    <name>dorvane::app::ui::RecordCompareDialog</name>
+    <name>dorvane::windows::RecordCompareDialog</name>
     <message>
         <source>Код изготовителя</source>
         <translation>Manufacturer code</translation>
@@ -1150,7 +1150,7 @@ Requests are being repeated.</translation>
     </message>
 </context>
 <context>
-    <name>dorvane::app::ui::ScanDialog</name>
+    <name>dorvane::windows::ScanDialog</name>
     <message>
         <source> и </source>
         <translation> and </translation>
@@ -1249,7 +1249,7 @@ Requests are being repeated.</translation>
     </message>
 </context>
 <context>
-    <name>dorvane::app::ui::SettingsDialog</name>
+    <name>dorvane::windows::SettingsDialog</name>
     <message>
         <source>Градуировка</source>
         <translation>Calibration</translation>
@@ -1356,7 +1356,7 @@ Requests are being repeated.</translation>
     </message>
 </context>
 <context>
-    <name>dorvane::app::ui::SetupPage</name>
+    <name>dorvane::windows::SetupPage</name>
     <message>
         <source>Изменение адреса</source>
         <translation>Change address</translation>
@@ -1403,7 +1403,7 @@ Requests are being repeated.</translation>
     </message>
 </context>
 <context>
-    <name>dorvane::app::ui::SimulatedGaugeMode</name>
+    <name>dorvane::sim::ui::SimulatedGaugeMode</name>
     <message>
         <source>Работать с имитатором прибора внутри программы (без модема); открывается окно &quot;Имитатор прибора&quot;. Порт не сохраняется.</source>
         <translation>Work with the gauge simulator inside the program (no modem); the &quot;Gauge simulator&quot; window opens. The port is not saved.</translation>
@@ -1414,7 +1414,7 @@ Requests are being repeated.</translation>
     </message>
 </context>
 <context>
-    <name>dorvane::app::ui::SimulatorWindow</name>
+    <name>dorvane::sim::ui::SimulatorWindow</name>
     <message>
         <source>Имитатор прибора</source>
         <translation>Gauge simulator</translation>

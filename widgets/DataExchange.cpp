@@ -1,7 +1,7 @@
 #include "widgets/DataExchange.h"
 
-#include "app/NumberText.h"
-#include "link/TextFormat.h"
+#include "base/NumberText.h"
+#include "base/TextFormat.h"
 #include "widgets/ControlIds.h"
 
 #include <QCoreApplication>
@@ -24,7 +24,7 @@ namespace
 // Whether the part of a field's text beyond the part a number is read from is white space only.
 bool BlankBeyond(const QString& text, int readChars)
 {
-    return text.size() <= readChars || app::IsBlankText(text.mid(readChars).toStdString());
+    return text.size() <= readChars || base::IsBlankText(text.mid(readChars).toStdString());
 }
 
 } // namespace
@@ -34,14 +34,14 @@ QString FormatRealField(float value)
     for (int digits = kRealFieldDigits; digits < kRealFieldMaxDigits; ++digits)
     {
         const QString text =
-            QString::fromStdString(link::FormatText("%.*g", digits, static_cast<double>(value)));
+            QString::fromStdString(base::FormatText("%.*g", digits, static_cast<double>(value)));
         const std::optional<float> back = ParseRealField(text);
         if (back && std::bit_cast<std::uint32_t>(*back) == std::bit_cast<std::uint32_t>(value))
             return text;
     }
     // Nine significant digits read back to any finite float; nan and inf are shown as such.
     return QString::fromStdString(
-        link::FormatText("%.*g", kRealFieldMaxDigits, static_cast<double>(value)));
+        base::FormatText("%.*g", kRealFieldMaxDigits, static_cast<double>(value)));
 }
 
 std::optional<float> ParseRealField(const QString& text)
@@ -50,8 +50,8 @@ std::optional<float> ParseRealField(const QString& text)
     field.replace(QLatin1Char(','), QLatin1Char('.'));
     const std::string utf8 = field.toStdString();
     std::size_t end = 0;
-    const std::optional<double> value = app::ParseLeadingReal(utf8, &end);
-    if (!value || !app::IsBlankText(std::string_view(utf8).substr(end)) ||
+    const std::optional<double> value = base::ParseLeadingReal(utf8, &end);
+    if (!value || !base::IsBlankText(std::string_view(utf8).substr(end)) ||
         !BlankBeyond(text, kRealFieldReadChars))
         return std::nullopt;
     if (!std::isfinite(*value))
@@ -66,8 +66,8 @@ std::optional<std::int32_t> ParseIntegerField(const QString& text)
 {
     const std::string utf8 = text.left(kIntegerFieldReadChars).toStdString();
     std::size_t end = 0;
-    const std::optional<std::int32_t> value = app::ParseLeadingInt32(utf8, &end);
-    if (!value || !app::IsBlankText(std::string_view(utf8).substr(end)) ||
+    const std::optional<std::int32_t> value = base::ParseLeadingInt32(utf8, &end);
+    if (!value || !base::IsBlankText(std::string_view(utf8).substr(end)) ||
         !BlankBeyond(text, kIntegerFieldReadChars))
         return std::nullopt;
     return value;

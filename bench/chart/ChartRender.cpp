@@ -3,7 +3,7 @@
 //   dorvane-chart-render chart.json picture.png
 
 #include "ChartJson.h"
-#include "chart/qt/QtDrawDevice.h"
+#include "chart/painter/QtDrawDevice.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -12,7 +12,7 @@
 #include <cstdio>
 
 using namespace dorvane::chart;
-using namespace dorvane::chart::ui;
+using namespace dorvane::chart::painter;
 
 int main(int argc, char** argv)
 {

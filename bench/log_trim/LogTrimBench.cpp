@@ -2,7 +2,7 @@
 // 40,000,000) and, in the same run, a plain buffered copy of 40,000,000 bytes, and prints both
 // with their ratio. Everything happens in a temporary folder that is removed afterwards.
 
-#include "app/EventLog.h"
+#include "core/EventLog.h"
 
 #include <chrono>
 #include <cstdio>
@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-using namespace dorvane::app;
+using namespace dorvane::base;
+using namespace dorvane::core;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;

@@ -1,6 +1,6 @@
 #include "calib/qt/CalibDialog.h"
 
-#include "app/EventLog.h"
+#include "core/EventLog.h"
 #include "calib/CalibrationSettings.h"
 #include "calib/LevelConversions.h"
 #include "calib/SavedCalibration.h"
@@ -13,7 +13,7 @@
 #include "certificate/CertificatePdf.h"
 #include "chart/qt/ChartWidget.h"
 #include "link/HartLink.h"
-#include "link/TextFormat.h"
+#include "base/TextFormat.h"
 #include "widgets/ControlIds.h"
 #include "widgets/Question.h"
 #include "widgets/ScreenFit.h"
@@ -150,7 +150,7 @@ QString NoValue()
 // diameter or equal densities in the gauge's parameters).
 QString Shown(const char* format, double value)
 {
-    return std::isfinite(value) ? Text(link::FormatText(format, value)) : NoValue();
+    return std::isfinite(value) ? Text(base::FormatText(format, value)) : NoValue();
 }
 } // namespace
 
@@ -179,7 +179,7 @@ CalibDialog::CalibDialog(link::HartLink& link, const calib::CalibrationSettings&
 
     for (int k = 0; k < ids::kWeightButtonCount; ++k)
         weightButtons_[static_cast<std::size_t>(k)]->setText(Text(
-            link::FormatText("%.0f", double(settings_.grad_level[static_cast<std::size_t>(k)]))));
+            base::FormatText("%.0f", double(settings_.grad_level[static_cast<std::size_t>(k)]))));
     RefreshPointList();
     UpdateWeightButtons();
     ShowNoResults();
@@ -456,10 +456,10 @@ void CalibDialog::OnTimer()
         RecordReading(live.values, false);
         break;
     case calib::CaptureSession::Kind::Sampled:
-        strainField_->setText(Text(link::FormatText("%.4f", s)));
+        strainField_->setText(Text(base::FormatText("%.4f", s)));
         ShowSample(*strainChart_, session_.StrainWindow(), tick.strain);
-        tempCodeField_->setText(Text(link::FormatText("%.4f", t)));
-        temperatureField_->setText(Text(link::FormatText("%.2f", T)));
+        tempCodeField_->setText(Text(base::FormatText("%.4f", t)));
+        temperatureField_->setText(Text(base::FormatText("%.2f", T)));
         ShowSample(*tempChart_, session_.TempWindow(), tick.temp);
         ShowCapture(tick);
 
@@ -524,12 +524,12 @@ void CalibDialog::ShowCapture(const calib::CaptureSession::TickResult& tick)
         QMessageBox::warning(this, windowTitle(),
                              tr("Вес «%1» не является конечным числом: точка не "
                                 "добавлена. Исправьте вес в настройках программы.")
-                                 .arg(Text(link::FormatText("%g", tick.weight))));
+                                 .arg(Text(base::FormatText("%g", tick.weight))));
         return;
     case calib::CaptureSession::Capture::Added:
         break;
     }
-    Log(link::FormatText("Добавлена точка %.8g;%.8g;%g ", tick.strainMean, tick.tempMean,
+    Log(base::FormatText("Добавлена точка %.8g;%.8g;%g ", tick.strainMean, tick.tempMean,
                          tick.weight));
     RefreshPointList();
     unsaved_ = true;
@@ -575,7 +575,7 @@ void CalibDialog::ShowCoefficients()
 {
     for (int i = 0; i < calib::CalibFit::kTermCount; ++i)
         coefficientFields_[static_cast<std::size_t>(i)]->setText(
-            Text(link::FormatText("%g", fit_.K(i))));
+            Text(base::FormatText("%g", fit_.K(i))));
 }
 
 void CalibDialog::RefreshPointList()
@@ -588,12 +588,12 @@ void CalibDialog::RefreshPointList()
     {
         const calib::CalibPoint& p = points[static_cast<std::size_t>(r)];
         const std::string texts[] = {
-            link::FormatText("%d", r + 1),
-            link::FormatText("%.2f", double(p.weight)),
-            link::FormatText("%.4f", double(p.strainCode)),
-            link::FormatText("%.4f", double(p.tempCode)),
-            link::FormatText("%.4f", double(p.calculatedWeight)),
-            link::FormatText("%.4f", double(p.discrepancy)),
+            base::FormatText("%d", r + 1),
+            base::FormatText("%.2f", double(p.weight)),
+            base::FormatText("%.4f", double(p.strainCode)),
+            base::FormatText("%.4f", double(p.tempCode)),
+            base::FormatText("%.4f", double(p.calculatedWeight)),
+            base::FormatText("%.4f", double(p.discrepancy)),
         };
         for (int c = 0; c < 6; ++c)
             list_->setItem(r, c, new QTableWidgetItem(Text(texts[c])));
@@ -627,9 +627,9 @@ void CalibDialog::UpdateNote()
     else if (session_.Silent())
         text = tr(kSilentText).toStdString();
     else if (armed >= 0)
-        text = link::FormatText(
+        text = base::FormatText(
             tr(kWaitingFormat).toUtf8().constData(),
-            link::FormatText(
+            base::FormatText(
                 "%.0f", double(settings_.grad_level[static_cast<std::size_t>(armed)]))
                 .c_str());
     else
@@ -658,7 +658,7 @@ void CalibDialog::OnRemovePoints()
     std::sort(rows.begin(), rows.end());
     session_.RemovePoints(rows);
     for (int r : rows)
-        Log(link::FormatText("Удаление точки %d", r));
+        Log(base::FormatText("Удаление точки %d", r));
     RefreshPointList();
     ShowCoefficients();
     unsaved_ = true;
@@ -691,7 +691,7 @@ void CalibDialog::OnSaveCalibration()
     for (int i = 0; i < static_cast<int>(points.size()); ++i)
     {
         const link::DevicePoint& p = points[static_cast<std::size_t>(i)];
-        Log(link::FormatText("Сохранение градуировки, точка %d;%g;%g;%g ", i, double(p.strainCode),
+        Log(base::FormatText("Сохранение градуировки, точка %d;%g;%g;%g ", i, double(p.strainCode),
                              double(p.tempCode), double(p.weight)));
     }
     saveJob_ = link_.SaveCalibration(block, points);
@@ -742,7 +742,7 @@ QString CalibDialog::RecordsPath(const QString& name)
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (documents.isEmpty())
         documents = QDir::home().filePath(QStringLiteral("Documents"));
-    const QDir folder(QDir(documents).filePath(QString::fromUtf8(app::kLogFolderName)));
+    const QDir folder(QDir(documents).filePath(QString::fromUtf8(core::kLogFolderName)));
     folder.mkpath(QStringLiteral("."));
     return folder.filePath(name);
 }
@@ -783,7 +783,7 @@ void CalibDialog::OnCertificate()
         QMessageBox::warning(this, windowTitle(), tr(kCertificateNotSavedFormat).arg(path, error));
         return;
     }
-    Log(link::FormatText("Сертификат калибровки %s сохранён: %s", number.toStdString().c_str(),
+    Log(base::FormatText("Сертификат калибровки %s сохранён: %s", number.toStdString().c_str(),
                          path.toStdString().c_str()));
     QMessageBox box(QMessageBox::Information, windowTitle(), tr(kCertificateSavedFormat).arg(path),
                     QMessageBox::Ok, this);
@@ -810,7 +810,7 @@ void CalibDialog::OnRecordCsv(bool on)
     const link::DeviceIdentity& id = imageAtOpen_.identity;
     const std::string deviceId =
         readAtOpen_.identity
-            ? link::FormatText("%02x %02x %02x %02x %02x", id.manufacturerId, id.deviceType,
+            ? base::FormatText("%02x %02x %02x %02x %02x", id.manufacturerId, id.deviceType,
                                id.deviceId[0], id.deviceId[1], id.deviceId[2])
             : std::string();
     const std::string tag =
@@ -825,7 +825,7 @@ void CalibDialog::OnRecordCsv(bool on)
         return;
     }
     csv_ = std::move(file);
-    Log(link::FormatText("Запись показаний в CSV: %s", path.toStdString().c_str()));
+    Log(base::FormatText("Запись показаний в CSV: %s", path.toStdString().c_str()));
 }
 
 void CalibDialog::StopCsv()
@@ -833,7 +833,7 @@ void CalibDialog::StopCsv()
     if (!csv_)
         return;
     csv_->Close();
-    Log(link::FormatText("Запись показаний в CSV закончена: %s, строк: %d", csv_->Path().c_str(),
+    Log(base::FormatText("Запись показаний в CSV закончена: %s, строк: %d", csv_->Path().c_str(),
                          csv_->Rows()));
     csv_.reset();
     const QSignalBlocker quiet(csvBox_);

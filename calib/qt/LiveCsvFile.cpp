@@ -1,6 +1,6 @@
 #include "calib/qt/LiveCsvFile.h"
 
-#include "link/TextFormat.h"
+#include "base/TextFormat.h"
 
 #include <cerrno>
 #include <cmath>
@@ -23,7 +23,7 @@ std::string ErrorText(int error)
 
 std::string Number(const char* format, double value)
 {
-    return std::isfinite(value) ? link::FormatText(format, value) : std::string();
+    return std::isfinite(value) ? base::FormatText(format, value) : std::string();
 }
 } // namespace
 

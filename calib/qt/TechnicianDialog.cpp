@@ -1,7 +1,7 @@
 #include "calib/qt/TechnicianDialog.h"
 
-#include "app/EventLog.h"
-#include "app/SettingsStore.h"
+#include "core/EventLog.h"
+#include "core/SettingsStore.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -21,8 +21,8 @@ TechnicianDialog::TechnicianDialog(const std::string& technician, const std::str
 {
     setWindowTitle(tr("Сертификат калибровки"));
     // No longer than the settings give back: what is saved is used next time.
-    technician_->setMaxLength(app::kSettingTextLimit);
-    place_->setMaxLength(app::kSettingTextLimit);
+    technician_->setMaxLength(core::kSettingTextLimit);
+    place_->setMaxLength(core::kSettingTextLimit);
     technician_->setObjectName(QString::number(kTechnicianId));
     place_->setObjectName(QString::number(kPlaceId));
     technician_->setMinimumWidth(technician_->fontMetrics().horizontalAdvance(QLatin1Char('m')) *
@@ -69,13 +69,13 @@ std::string TechnicianDialog::Place() const
 
 bool TechnicianAndPlace(QWidget* parent, std::string& technician, std::string& place)
 {
-    const app::SettingsStore settings = app::SettingsStore::ProgramSettings();
+    const core::SettingsStore settings = core::SettingsStore::ProgramSettings();
     // An over-long value is not used (the dialog asks for it again); the log says why.
-    std::vector<app::SettingCorrection> corrections;
-    technician = settings.ReadSettingText(app::kCertificateTechnicianValue, corrections);
-    place = settings.ReadSettingText(app::kCertificatePlaceValue, corrections);
-    for (const app::SettingCorrection& correction : corrections)
-        app::InstalledEventLog().WriteText(correction.Text(settings.FilePath().toStdString()));
+    std::vector<core::SettingCorrection> corrections;
+    technician = settings.ReadSettingText(core::kCertificateTechnicianValue, corrections);
+    place = settings.ReadSettingText(core::kCertificatePlaceValue, corrections);
+    for (const core::SettingCorrection& correction : corrections)
+        core::InstalledEventLog().WriteText(correction.Text(settings.FilePath().toStdString()));
     if (!technician.empty() && !place.empty())
         return true;
     TechnicianDialog dialog(technician, place, parent);
@@ -83,8 +83,8 @@ bool TechnicianAndPlace(QWidget* parent, std::string& technician, std::string& p
         return false;
     technician = dialog.Technician();
     place = dialog.Place();
-    bool saved = settings.WriteSettingText(app::kCertificateTechnicianValue, technician);
-    saved = settings.WriteSettingText(app::kCertificatePlaceValue, place) && saved;
+    bool saved = settings.WriteSettingText(core::kCertificateTechnicianValue, technician);
+    saved = settings.WriteSettingText(core::kCertificatePlaceValue, place) && saved;
     if (!saved)
         QMessageBox::warning(
             parent, dialog.windowTitle(),

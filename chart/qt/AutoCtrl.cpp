@@ -1,6 +1,6 @@
 #include "chart/qt/AutoCtrl.h"
 
-#include "chart/qt/QtDrawDevice.h"
+#include "chart/painter/QtDrawDevice.h"
 
 #include <QCoreApplication>
 #include <QLayout>
@@ -215,7 +215,7 @@ void AutoCtrl::PaintPicture()
     {
         if (screen_.size() != c.size())
             screen_ = QImage(c.size(), QImage::Format_RGB32);
-        QtDrawDevice dc(screen_);
+        painter::QtDrawDevice dc(screen_);
         Draw(dc, chart::gdi::RECT{0, 0, c.width(), c.height()});
     }
     xRangeDone_ = yRangeDone_ = false;

@@ -1,7 +1,7 @@
 #include "chart/qt/ChartWidget.h"
 
 #include "chart/qt/AutoCtrl.h"
-#include "chart/qt/QtDrawDevice.h"
+#include "chart/painter/QtDrawDevice.h"
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -97,7 +97,7 @@ double ChartWidget::seriesXStep(int index) const
 
 QColor ChartWidget::seriesColor(int index) const
 {
-    return QtDrawDevice::ToQColor(chart_->graphs_[index].color_);
+    return painter::QtDrawDevice::ToQColor(chart_->graphs_[index].color_);
 }
 
 void ChartWidget::setBackground(Background background)

@@ -3,7 +3,7 @@
 // question before closing with unsaved work and the gauge's 40-point limit. The tests drive the
 // timer tick themselves and wait for each live-readings request to be answered.
 
-#include "app/Language.h"
+#include "core/Language.h"
 #include "calib/CalibrationSettings.h"
 #include "calib/LevelConversions.h"
 #include "calib/SavedCalibration.h"
@@ -14,7 +14,7 @@
 #include "chart/qt/ChartWidget.h"
 #include "link/CommandSet.h"
 #include "link/HartLink.h"
-#include "link/TextFormat.h"
+#include "base/TextFormat.h"
 #include "sim/GaugePhysics.h"
 #include "sim/SimulatedGauge.h"
 #include "support/LinkUnderTest.h"
@@ -49,11 +49,12 @@
 #include <thread>
 #include <vector>
 
-using namespace dorvane::app;
+using namespace dorvane::base;
 using namespace dorvane::calib;
 using namespace dorvane::calib::ui;
 using namespace dorvane::certificate;
 using namespace dorvane::chart::ui;
+using namespace dorvane::core;
 using namespace dorvane::link;
 using namespace dorvane::sim;
 using namespace dorvane::test;

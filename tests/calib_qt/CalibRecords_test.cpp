@@ -3,8 +3,8 @@
 // when the dialog opened and the one saved; and the live readings written to a CSV file, one
 // line a new reading, closed whole however the dialog ends.
 
-#include "app/Language.h"
-#include "app/SettingsStore.h"
+#include "core/Language.h"
+#include "core/SettingsStore.h"
 #include "calib/CalibrationSettings.h"
 #include "calib/qt/CalibDialog.h"
 #include "calib/qt/CalibDialogIds.h"
@@ -13,7 +13,7 @@
 #include "calib/qt/TechnicianDialog.h"
 #include "link/CommandSet.h"
 #include "link/HartLink.h"
-#include "link/TextFormat.h"
+#include "base/TextFormat.h"
 #include "sim/SimulatedGauge.h"
 #include "support/IsolatedTestApp.h"
 #include "support/LinkUnderTest.h"
@@ -40,10 +40,11 @@
 #include <thread>
 #include <vector>
 
-using namespace dorvane::app;
+using namespace dorvane::base;
 using namespace dorvane::calib;
 using namespace dorvane::calib::ui;
 using namespace dorvane::certificate;
+using namespace dorvane::core;
 using namespace dorvane::link;
 using namespace dorvane::sim;
 using namespace dorvane::test;

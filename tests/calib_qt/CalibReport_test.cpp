@@ -3,7 +3,7 @@
 
 #include "calib/CalibFit.h"
 #include "calib/qt/CalibReport.h"
-#include "link/TextFormat.h"
+#include "base/TextFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <string>
 
+using namespace dorvane::base;
 using namespace dorvane::calib;
 using namespace dorvane::calib::ui;
-using namespace dorvane::link;
 
 namespace
 {

@@ -4,7 +4,7 @@
 // known exactly: weight by the coefficients = 0.5 * strain code + K4 * t - 10.
 
 #include "certificate/CertificatePdf.h"
-#include "link/TextFormat.h"
+#include "base/TextFormat.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+using namespace dorvane::base;
 using namespace dorvane::calib;
 using namespace dorvane::certificate;
 using namespace dorvane::link;

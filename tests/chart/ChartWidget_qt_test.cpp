@@ -3,9 +3,9 @@
 // and the mouse events the widget passes on to its owner.
 
 #include "chart/qt/AutoCtrl.h"
-#include "chart/qt/ChartPicture.h"
+#include "chart/painter/ChartPicture.h"
 #include "chart/qt/ChartWidget.h"
-#include "chart/qt/QtDrawDevice.h"
+#include "chart/painter/QtDrawDevice.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -18,6 +18,7 @@
 #include <vector>
 
 using namespace dorvane::chart;
+using namespace dorvane::chart::painter;
 using namespace dorvane::chart::ui;
 
 namespace

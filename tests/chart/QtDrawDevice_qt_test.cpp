@@ -1,6 +1,6 @@
 // Pixel conventions of the QPainter drawing device: what the chart's arithmetic relies on.
 
-#include "chart/qt/QtDrawDevice.h"
+#include "chart/painter/QtDrawDevice.h"
 
 #include <QApplication>
 #include <QImage>
@@ -11,7 +11,7 @@
 #include <cstdlib>
 
 using namespace dorvane::chart;
-using namespace dorvane::chart::ui;
+using namespace dorvane::chart::painter;
 
 namespace
 {

@@ -14,10 +14,10 @@
 #include <vector>
 
 using namespace dorvane::link;
+using namespace dorvane::test::reply_frames;
 
 namespace
 {
-using namespace dorvane::test::reply_frames;
 
 // Commands of every frame the assembler completes, fed in chunks of the given size.
 std::vector<int> Assemble(const Bytes& stream, int chunk, int requiredPreambles = 4)

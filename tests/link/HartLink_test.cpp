@@ -5,7 +5,7 @@
 #include "link/CommandSet.h"
 #include "link/Encodings.h"
 #include "link/HartLink.h"
-#include "link/TextFormat.h"
+#include "base/TextFormat.h"
 #include "sim/SimulatedGauge.h"
 #include "support/LinkUnderTest.h"
 
@@ -26,6 +26,7 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace dorvane::base;
 using namespace dorvane::link;
 using namespace dorvane::sim;
 using namespace dorvane::test;

@@ -12,10 +12,10 @@
 #include <vector>
 
 using namespace dorvane::link;
+using namespace dorvane::test::reply_frames;
 
 namespace
 {
-using namespace dorvane::test::reply_frames;
 
 constexpr int kReplyWaitMs = 500;
 

@@ -22,24 +22,24 @@ QString TestConfigFolder()
     return QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
 }
 
-LanguageScope::LanguageScope(app::Language language)
+LanguageScope::LanguageScope(core::Language language)
 {
     TestApp();
-    app::RemoveTranslators();
-    if (language != app::Language::Russian)
+    core::RemoveTranslators();
+    if (language != core::Language::Russian)
     {
-        EXPECT_TRUE(app::InstallTranslators(language));
+        EXPECT_TRUE(core::InstallTranslators(language));
     }
 }
 
 LanguageScope::~LanguageScope()
 {
-    app::RemoveTranslators();
+    core::RemoveTranslators();
 }
 
-QString LanguageSuffix(app::Language language)
+QString LanguageSuffix(core::Language language)
 {
-    return language == app::Language::English ? QStringLiteral("_en") : QString();
+    return language == core::Language::English ? QStringLiteral("_en") : QString();
 }
 
 } // namespace dorvane::test

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Language.h"
+#include "core/Language.h"
 #include "support/MessageBoxAnswerer.h"
 #include "support/QtWaitUntil.h"
 
@@ -32,17 +32,17 @@ QString TestConfigFolder();
 class LanguageScope
 {
 public:
-    explicit LanguageScope(dorvane::app::Language language);
+    explicit LanguageScope(dorvane::core::Language language);
     ~LanguageScope();
     LanguageScope(const LanguageScope&) = delete;
     LanguageScope& operator=(const LanguageScope&) = delete;
 };
 
 // Both languages the windows speak, for tests run in each.
-inline constexpr dorvane::app::Language kLanguages[] = {dorvane::app::Language::Russian,
-                                                        dorvane::app::Language::English};
+inline constexpr dorvane::core::Language kLanguages[] = {dorvane::core::Language::Russian,
+                                                        dorvane::core::Language::English};
 // What a picture's name gets for the language: "" for Russian, "_en" for English.
-QString LanguageSuffix(dorvane::app::Language language);
+QString LanguageSuffix(dorvane::core::Language language);
 
 // A fixture base that makes the application object before any member widget is built.
 class WidgetTest : public ::testing::Test

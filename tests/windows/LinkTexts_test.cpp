@@ -1,0 +1,81 @@
+// The lower layers' texts on screen: every link status in English when the windows speak
+// English, the link's own words otherwise and for a text the translation does not know; the
+// event log's failure in the windows' language.
+
+#include "core/EventLog.h"
+#include "core/LinkTexts.h"
+#include "windows/MainWindow.h"
+#include "link/LinkStatus.h"
+#include "support/QtTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace dorvane::base;
+using namespace dorvane::calib;
+using namespace dorvane::core;
+using namespace dorvane::link;
+using namespace dorvane::records;
+using namespace dorvane::test;
+using namespace dorvane::widgets;
+using namespace dorvane::windows;
+
+namespace
+{
+
+TEST(LinkTextsTest, EveryStatusIsShownInTheWindowsLanguage)
+{
+    const LinkStatus codes[] = {LinkStatus::Init,
+                                LinkStatus::Connecting,
+                                LinkStatus::Identifying,
+                                LinkStatus::WritingParameters,
+                                LinkStatus::LoadingParameters,
+                                LinkStatus::ReadingCalibration,
+                                LinkStatus::ReadingPoints,
+                                LinkStatus::WritingCalibration,
+                                LinkStatus::WritingPoints,
+                                LinkStatus::Idle,
+                                LinkStatus::DropReads,
+                                LinkStatus::Sending,
+                                LinkStatus::Reading,
+                                LinkStatus::NoResponse,
+                                LinkStatus::PortError,
+                                LinkStatus::OldFirmware,
+                                LinkStatus::ThreadError};
+    for (const Language language : kLanguages)
+    {
+        const LanguageScope speaking(language);
+        for (const LinkStatus code : codes)
+        {
+            const std::string own = LinkStatusText(code);
+            const QString shown = LinkText(own);
+            EXPECT_EQ(shown == QString::fromStdString(own), language == Language::Russian)
+                << code << ": " << shown.toStdString();
+            EXPECT_FALSE(shown.isEmpty()) << code;
+        }
+    }
+    const LanguageScope english(Language::English);
+    EXPECT_EQ(LinkText(LinkStatusText(LinkStatus::NoResponse)),
+              QStringLiteral("Gauge does not answer"));
+    EXPECT_EQ(LinkText("прибор отклонил запись"), QStringLiteral("the gauge refused the write"));
+    // A text with the link's own particulars in it is shown as it is.
+    EXPECT_EQ(LinkText("Порт /dev/ttyUSB0: занят другой программой"),
+              QStringLiteral("Порт /dev/ttyUSB0: занят другой программой"));
+    EXPECT_EQ(LinkText(""), QString());
+}
+
+TEST(LinkTextsTest, LogFailureInTheWindowsLanguage)
+{
+    const LogWriteFailure failure{"No space left on device", "нет места на диске"};
+    for (const Language language : kLanguages)
+    {
+        const LanguageScope speaking(language);
+        EXPECT_EQ(LogNotWrittenText(failure, "/home/u/Documents/Dorvane/dorvane.log"),
+                  language == Language::English
+                      ? QStringLiteral("Event log not written: No space left on device "
+                                       "(/home/u/Documents/Dorvane/dorvane.log)")
+                      : QStringLiteral("Журнал событий не записывается: нет места на диске "
+                                       "(/home/u/Documents/Dorvane/dorvane.log)"));
+    }
+}
+
+} // namespace
