@@ -355,7 +355,7 @@ TEST(SettingsLocation, PerUserFilesNamedAfterOrganisationAndApplication)
     // Only the names are looked at; nothing is read from or written to the user's files.
     EXPECT_TRUE(SettingsStore::ProgramSettings().FilePath().endsWith("/Halmic/DorvaneWin.ini"));
     EXPECT_TRUE(SettingsStore::ApplicationProfile().FilePath().endsWith(
-        "/Kalvost/app_SettingsStore_test.ini"))
+        "/Kalvost/core_SettingsStore_test.ini"))
         << SettingsStore::ApplicationProfile().FilePath().toStdString();
 }
 

@@ -57,7 +57,7 @@ protected:
 TEST_F(ProgressWindowTest, ProfileIsTheExecutablesFileUnderKalvost)
 {
     EXPECT_EQ(profile.FilePath(),
-              TestConfigFolder() + QStringLiteral("/Kalvost/app_qt_ProgressWindow_test.ini"));
+              TestConfigFolder() + QStringLiteral("/Kalvost/windows_ProgressWindow_test.ini"));
 }
 
 TEST_F(ProgressWindowTest, CaptionShowsThePercentageOnceItIsNotZero)
