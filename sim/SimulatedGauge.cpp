@@ -17,47 +17,19 @@ namespace dorvane::sim
 
 namespace
 {
-constexpr std::uint8_t kShortReplyDelimiter = 0x06;
-constexpr std::uint8_t kLongReplyDelimiter = 0x86;
-constexpr std::uint8_t kBurstDelimiter = 0x01;
-constexpr std::uint8_t kBurstCommand = 1; // primary variable
-constexpr std::uint8_t kUnitGram = 60;
 constexpr int kPollMs = 100;
 // A frame whose bytes stop coming for this long is abandoned, so a request cut short by the
 // master does not swallow the start of the next one.
 constexpr auto kInterCharacterGap = std::chrono::milliseconds(200);
 constexpr auto kNoSlaveNap = std::chrono::milliseconds(50);
 constexpr int kWriteWaitMs = 200;
-
-std::vector<std::uint8_t> Frame(std::uint8_t delimiter, const std::uint8_t* address,
-                                int addressLength, std::uint8_t command, const std::uint8_t* body,
-                                int bodyLength, int preambles)
-{
-    std::vector<std::uint8_t> frame(static_cast<std::size_t>(preambles), 0xFF);
-    const std::size_t start = frame.size();
-    frame.push_back(delimiter);
-    frame.insert(frame.end(), address, address + addressLength);
-    frame.push_back(command);
-    frame.push_back(static_cast<std::uint8_t>(bodyLength));
-    frame.insert(frame.end(), body, body + bodyLength);
-    frame.push_back(link::CheckByte(frame.data() + start, static_cast<int>(frame.size() - start)));
-    return frame;
-}
-
-std::int32_t PointIndexOf(const RequestFrame& frame)
-{
-    if ((frame.command == link::HartCommand::WriteCalibrationPoint ||
-         frame.command == link::HartCommand::ReadCalibrationPoint) &&
-        frame.dataLength >= 1)
-        return frame.data[0];
-    return -1;
-}
 } // namespace
 
 SimulatedGauge::SimulatedGauge()
-    : store_(InitialGaugeStore()), grams_(kSimInitialGrams), celsius_(kSimInitialCelsius),
-      lineRandom_(std::random_device{}()), random_(std::random_device{}())
+    : gauges_{InitialGaugeStore()}, grams_(kSimInitialGrams), celsius_(kSimInitialCelsius),
+      random_(std::random_device{}())
 {
+    faults_.lineRandom.seed(std::random_device{}());
 }
 
 SimulatedGauge::~SimulatedGauge()
@@ -215,92 +187,86 @@ link::LiveReadings SimulatedGauge::ReadingsNow() const
 {
     base::MutexLock lock(mutex_);
     std::mt19937 unused;
-    return ComputeLiveReadings(store_.image, grams_, celsius_, 0.0, unused);
+    return ComputeLiveReadings(gauges_[0].image, grams_, celsius_, 0.0, unused);
 }
 
 void SimulatedGauge::SetFirmwareVersion(std::uint8_t tenths)
 {
     base::MutexLock lock(mutex_);
-    store_.image.identity.softwareRev = tenths;
+    gauges_[0].image.identity.softwareRev = tenths;
 }
 
 void SimulatedGauge::SetPollingAddress(std::uint8_t address)
 {
     base::MutexLock lock(mutex_);
-    store_.pollingAddress = address;
+    gauges_[0].pollingAddress = address;
 }
 
 void SimulatedGauge::SetFault(GaugeFault fault, bool on, FaultScope scope)
 {
     base::MutexLock lock(mutex_);
-    faults_[static_cast<std::size_t>(fault)] = {{on ? kUntilOff : 0, scope}, 0};
+    faults_.Set(fault, on, scope);
 }
 
 void SimulatedGauge::ArmFault(GaugeFault fault, int replies, FaultScope scope)
 {
     base::MutexLock lock(mutex_);
-    faults_[static_cast<std::size_t>(fault)] = {{std::max(0, replies), scope}, 0};
+    faults_.Arm(fault, replies, scope);
 }
 
 bool SimulatedGauge::FaultActive(GaugeFault fault) const
 {
     base::MutexLock lock(mutex_);
-    return faults_[static_cast<std::size_t>(fault)].setting.replies != 0;
+    return faults_[fault].setting.replies != 0;
 }
 
 FaultSetting SimulatedGauge::Fault(GaugeFault fault) const
 {
     base::MutexLock lock(mutex_);
-    return faults_[static_cast<std::size_t>(fault)].setting;
+    return faults_[fault].setting;
 }
 
 void SimulatedGauge::ClearFaults()
 {
     base::MutexLock lock(mutex_);
-    faults_.fill({});
-    responseCode_ = 0;
-    responseCodeSwitch_ = {};
-    lineNoisePercent_ = 0;
+    faults_.Clear();
 }
 
 void SimulatedGauge::SetLateReplyDelay(std::chrono::milliseconds delay)
 {
     base::MutexLock lock(mutex_);
-    lateReplyDelay_ = std::max(std::chrono::milliseconds(0), delay);
+    faults_.lateReplyDelay = std::max(std::chrono::milliseconds(0), delay);
 }
 
 std::chrono::milliseconds SimulatedGauge::LateReplyDelay() const
 {
     base::MutexLock lock(mutex_);
-    return lateReplyDelay_;
+    return faults_.lateReplyDelay;
 }
 
 void SimulatedGauge::SetLateReply(std::chrono::milliseconds delay, FaultScope scope)
 {
     base::MutexLock lock(mutex_);
-    FaultSwitch& late = faults_[static_cast<std::size_t>(GaugeFault::LateReply)];
+    FaultSwitch& late = faults_[GaugeFault::LateReply];
     if (delay.count() <= 0)
     {
         late = {};
         return;
     }
-    lateReplyDelay_ = delay;
+    faults_.lateReplyDelay = delay;
     late = {{kUntilOff, scope}, 0};
 }
 
 void SimulatedGauge::SetResponseCode(std::uint8_t code, int replies, FaultScope scope)
 {
     base::MutexLock lock(mutex_);
-    responseCode_ = code;
-    responseCodeSwitch_ = {{code == 0 ? 0 : (replies < 0 ? kUntilOff : replies), scope}, 0};
+    faults_.SetResponseCode(code, replies, scope);
 }
 
 ResponseCodeSetting SimulatedGauge::ResponseCode() const
 {
     base::MutexLock lock(mutex_);
-    if (responseCodeSwitch_.setting.replies == 0)
-        return {};
-    return {responseCode_, responseCodeSwitch_.setting.replies, responseCodeSwitch_.setting.scope};
+    return faults_.ResponseCode();
 }
 
 bool SimulatedGauge::SetLineNoise(double percent)
@@ -308,20 +274,20 @@ bool SimulatedGauge::SetLineNoise(double percent)
     if (!(percent >= 0.0 && percent <= 100.0)) // NaN fails both
         return false;
     base::MutexLock lock(mutex_);
-    lineNoisePercent_ = percent;
+    faults_.lineNoisePercent = percent;
     return true;
 }
 
 double SimulatedGauge::LineNoise() const
 {
     base::MutexLock lock(mutex_);
-    return lineNoisePercent_;
+    return faults_.lineNoisePercent;
 }
 
 void SimulatedGauge::SetLineNoiseSeed(std::uint32_t seed)
 {
     base::MutexLock lock(mutex_);
-    lineRandom_.seed(seed);
+    faults_.lineRandom.seed(seed);
 }
 
 void SimulatedGauge::SetPacing(bool on, int turnaroundMs)
@@ -346,43 +312,41 @@ int SimulatedGauge::TurnaroundMs() const
 GaugeStore SimulatedGauge::Store() const
 {
     base::MutexLock lock(mutex_);
-    return store_;
+    return gauges_[0];
 }
 
 void SimulatedGauge::SetStore(const GaugeStore& store)
 {
     base::MutexLock lock(mutex_);
-    store_ = store;
+    gauges_[0] = store;
 }
 
 std::size_t SimulatedGauge::AddGauge(const GaugeStore& store)
 {
     base::MutexLock lock(mutex_);
-    added_.push_back(store);
-    return added_.size();
+    gauges_.push_back(store);
+    return gauges_.size() - 1;
 }
 
 bool SimulatedGauge::RemoveGauge(std::size_t index)
 {
     base::MutexLock lock(mutex_);
-    if (index == 0 || index > added_.size())
+    if (index == 0 || index >= gauges_.size())
         return false;
-    added_.erase(added_.begin() + static_cast<std::ptrdiff_t>(index - 1));
+    gauges_.erase(gauges_.begin() + static_cast<std::ptrdiff_t>(index));
     return true;
 }
 
 void SimulatedGauge::RemoveAddedGauges()
 {
     base::MutexLock lock(mutex_);
-    added_.clear();
+    gauges_.resize(1);
 }
 
 std::vector<GaugeStore> SimulatedGauge::Gauges() const
 {
     base::MutexLock lock(mutex_);
-    std::vector<GaugeStore> all{store_};
-    all.insert(all.end(), added_.begin(), added_.end());
-    return all;
+    return gauges_;
 }
 
 std::vector<ReceivedRequest> SimulatedGauge::Requests() const
@@ -411,40 +375,6 @@ bool SimulatedGauge::WaitForRequests(std::size_t count, int timeoutMs) const
                              [&]() REQUIRES(mutex_)
                              { return counters_.requests >= count || !running_; });
     return counters_.requests >= count;
-}
-
-bool SimulatedGauge::Take(FaultSwitch& fault, std::uint8_t command)
-{
-    FaultSetting& setting = fault.setting;
-    if (setting.replies == 0)
-        return false;
-    if (setting.scope.command != kAnyCommand && setting.scope.command != command)
-        return false;
-    const int every = std::max(1, setting.scope.every);
-    const bool hit = fault.seen % every == 0;
-    fault.seen = (fault.seen + 1) % every; // wraps, so a gauge left running never overflows
-    if (!hit)
-        return false;
-    if (setting.replies > 0)
-        --setting.replies;
-    return true;
-}
-
-bool SimulatedGauge::TakeFault(GaugeFault fault, std::uint8_t command)
-{
-    return Take(faults_[static_cast<std::size_t>(fault)], command);
-}
-
-void SimulatedGauge::AddLineNoise(std::vector<std::uint8_t>& bytes)
-{
-    if (lineNoisePercent_ <= 0)
-        return;
-    // Straight from the generator's 32-bit output, so a seed gives the same noise with any
-    // standard library.
-    const double threshold = lineNoisePercent_ / 100.0 * 4294967296.0;
-    for (std::uint8_t& byte : bytes)
-        if (static_cast<double>(lineRandom_()) < threshold)
-            byte = static_cast<std::uint8_t>(byte + 1 + lineRandom_() % 255);
 }
 
 void SimulatedGauge::Hold(HeldReply reply)
@@ -526,8 +456,8 @@ void SimulatedGauge::TakeBytes(const std::uint8_t* bytes, int count)
         // The preamble counts the gauges expect may have changed with their stores; each
         // gauge checks its own count once a frame is complete.
         base::MutexLock lock(mutex_);
-        int fewest = store_.image.identity.requestPreambles;
-        for (const GaugeStore& other : added_)
+        int fewest = gauges_[0].image.identity.requestPreambles;
+        for (const GaugeStore& other : gauges_)
             fewest = std::min<int>(fewest, other.image.identity.requestPreambles);
         assembler_.SetMinimumPreambles(fewest);
     }
@@ -543,11 +473,9 @@ void SimulatedGauge::TakeBytes(const std::uint8_t* bytes, int count)
 void SimulatedGauge::HandleFrame()
 {
     const RequestFrame& request = assembler_.Frame();
-    const std::uint8_t command = request.command;
-    std::vector<std::uint8_t> out;
+    RequestReply reply;
     bool paced = false;
     int turnaroundMs = 0;
-    bool late = false;
     std::chrono::milliseconds lateBy{0};
     {
         base::MutexLock lock(mutex_);
@@ -556,154 +484,48 @@ void SimulatedGauge::HandleFrame()
             ++counters_.badCheckBytes;
             return;
         }
-        std::size_t gaugeIndex = 0;
-        GaugeStore* const addressee = Addressee(request, gaugeIndex);
-        if (addressee == nullptr)
+        const std::optional<std::size_t> gauge = Addressee(gauges_, request);
+        if (!gauge)
         {
             ++counters_.otherAddress;
             return;
         }
-        GaugeStore& store = *addressee;
         if (requests_.size() >= kRequestLogLimit) // the oldest tenth goes; the capacity stays
             requests_.erase(requests_.begin(), requests_.begin() + kRequestLogLimit / 10);
-        requests_.push_back({command, PointIndexOf(request), gaugeIndex});
+        requests_.push_back({request.command, PointIndexOf(request), *gauge});
         ++counters_.requests;
         requestArrived_.notify_all();
 
-        if (TakeFault(GaugeFault::Silence, command))
-            return;
-        GaugeReply reply;
-        const bool forced = Take(responseCodeSwitch_, command);
-        if (forced && !ResponseCarriesOut(responseCode_))
-            reply.responseCode = responseCode_; // refused or garbled: nothing done, no data
-        else
-        {
-            if (command == link::HartCommand::ReadLiveReadings)
-            {
-                store.image.live =
-                    ComputeLiveReadings(store.image, grams_, celsius_, noise_, random_);
-                if (liveEdit_)
-                    liveEdit_(store.image.live);
-            }
-            const GaugeStore before = store;
-            reply = AnswerCommand(store, command, request.data.data(), request.dataLength);
-            const bool write = command == link::HartCommand::WritePollingAddress ||
-                               command == link::HartCommand::WriteMessage ||
-                               (command >= link::HartCommand::WriteCalibrationBlock &&
-                                command <= link::HartCommand::BeginPointWrites && command % 2 == 0);
-            if (write && TakeFault(GaugeFault::KeepsOldValues, command))
-                store = before;
-            // A warning is added to a success; the gauge's own refusals stand.
-            if (forced && reply.responseCode == kResponseOk)
-                reply.responseCode = responseCode_;
-        }
-        if (TakeFault(GaugeFault::DroppedReply, command))
-            return;
-
-        if (command == link::HartCommand::ReadCalibrationBlock &&
-            reply.data.size() >= link::kCalibrationBlockWireBytes &&
-            TakeFault(GaugeFault::WrongBlockCrc, command))
-            reply.data[link::kCalibrationBlockBytes] ^= 0x01;
-        if (command == link::HartCommand::ReadCalibrationPoint && !reply.data.empty() &&
-            TakeFault(GaugeFault::PointIndex40, command))
-            reply.data[0] = link::kPointCapacity;
-
-        int preambles = kSimReplyPreambles;
-        if (TakeFault(GaugeFault::FewPreambles, command))
-            preambles = kSimFewPreambles;
-        else if (TakeFault(GaugeFault::ManyPreambles, command))
-            preambles = kSimManyPreambles;
-
-        if (TakeFault(GaugeFault::BurstFrames, command))
-        {
-            std::uint8_t body[2 + 1 + 4] = {kResponseOk, 0, kUnitGram};
-            link::FloatToBytes(store.image.live.liveValue3, body + 3);
-            // A short burst frame: one address byte with the burst-mode bit.
-            const std::uint8_t address = static_cast<std::uint8_t>(0x40 | store.pollingAddress);
-            out = Frame(kBurstDelimiter, &address, kShortAddressBytes, kBurstCommand, body,
-                        sizeof body, kSimReplyPreambles);
-        }
-
-        std::vector<std::uint8_t> body = {reply.responseCode, reply.deviceStatus};
-        body.insert(body.end(), reply.data.begin(), reply.data.end());
-        const int addressLength = request.longFrame ? kLongAddressBytes : kShortAddressBytes;
-        std::vector<std::uint8_t> frame = Frame(
-            request.longFrame ? kLongReplyDelimiter : kShortReplyDelimiter, request.address.data(),
-            addressLength, command, body.data(), static_cast<int>(body.size()), preambles);
-        const std::size_t bodyStart = static_cast<std::size_t>(preambles + 1 + addressLength + 2);
-
-        if (TakeFault(GaugeFault::WrongAddress, command))
-        {
-            // A sound frame for a neighbour: the polling address, or the device id's last
-            // byte, one higher.
-            const std::size_t last = static_cast<std::size_t>(preambles + addressLength);
-            frame[last] =
-                request.longFrame
-                    ? static_cast<std::uint8_t>(frame[last] + 1)
-                    : static_cast<std::uint8_t>((frame[last] & 0xC0) | ((frame[last] + 1) & 0x3F));
-            frame.back() = link::CheckByte(frame.data() + preambles,
-                                           static_cast<int>(frame.size()) - preambles - 1);
-        }
-        if (TakeFault(GaugeFault::WrongCheckByte, command))
-            frame.back() ^= 0x5A;
-        if (TakeFault(GaugeFault::FlippedBit, command))
-        {
-            // The first data byte, or the device status when there is no data.
-            const std::size_t at = body.size() > 2 ? bodyStart + 2 : bodyStart + 1;
-            frame[at] ^= 0x01;
-        }
-        if (TakeFault(GaugeFault::CutReply, command))
-            frame.resize(static_cast<std::size_t>(preambles) + (frame.size() - preambles) / 2);
-        const bool twice = TakeFault(GaugeFault::DoubleReply, command);
-
-        out.insert(out.end(), frame.begin(), frame.end());
-        if (twice)
-            out.insert(out.end(), frame.begin(), frame.end());
-        AddLineNoise(out);
-        counters_.replies += twice ? 2 : 1;
+        GaugeStore& store = gauges_[*gauge];
+        link::LiveReadings sensed =
+            ComputeLiveReadings(store.image, grams_, celsius_, noise_, random_);
+        if (liveEdit_)
+            liveEdit_(sensed);
+        reply = ReplyToRequest(store, faults_, request, sensed);
+        counters_.replies += static_cast<std::size_t>(reply.replyFrames);
         paced = paced_;
         turnaroundMs = turnaroundMs_;
-        late = TakeFault(GaugeFault::LateReply, command);
-        lateBy = lateReplyDelay_;
+        lateBy = faults_.lateReplyDelay;
     }
+    if (reply.bytes.empty())
+        return;
     // On a real line the request's last character arrives only after the whole frame has
     // crossed it; the pseudo-terminal hands it over at once, so a paced gauge waits that
     // long before it starts its turnaround.
     const int requestBytes = request.preambles +
                              (request.longFrame ? 1 + kLongAddressBytes : 1 + kShortAddressBytes) +
                              2 + request.dataLength + 1;
-    if (late)
+    if (reply.late)
     {
         // Held back, not slept on: the gauge must hear the master's repeated request.
         const auto crossing = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
             std::chrono::duration<double>(kLineCharacterSeconds * (paced ? requestBytes : 0)));
         Hold({std::chrono::steady_clock::now() + crossing +
                   std::chrono::milliseconds(turnaroundMs) + lateBy,
-              std::move(out), paced});
+              std::move(reply.bytes), paced});
         return;
     }
-    Transmit(out, paced, turnaroundMs, paced ? requestBytes : 0);
-}
-
-GaugeStore* SimulatedGauge::Addressee(const RequestFrame& request, std::size_t& index)
-{
-    const std::size_t count = 1 + added_.size();
-    for (index = 0; index < count; ++index)
-    {
-        GaugeStore& store = index == 0 ? store_ : added_[index - 1];
-        const link::DeviceIdentity& id = store.image.identity;
-        bool mine;
-        if (request.longFrame)
-            mine = (request.address[0] & 0x3F) == (id.manufacturerId & 0x3F) &&
-                   request.address[1] == id.deviceType && request.address[2] == id.deviceId[0] &&
-                   request.address[3] == id.deviceId[1] && request.address[4] == id.deviceId[2];
-        else // a short frame is only for identifying the gauge by its polling address
-            mine = request.command == link::HartCommand::ReadUniqueIdentifier &&
-                   (request.address[0] & 0x3F) == store.pollingAddress;
-        if (mine && request.preambles >= id.requestPreambles)
-            return &store;
-    }
-    return nullptr;
+    Transmit(reply.bytes, paced, turnaroundMs, paced ? requestBytes : 0);
 }
 
 void SimulatedGauge::Transmit(const std::vector<std::uint8_t>& bytes, bool paced, int turnaroundMs,
