@@ -6,15 +6,16 @@
 // Faults and line pacing can be switched on while it runs. More gauges can share the line
 // (multidrop), each with its own polling address and identity. All public members are safe
 // to call from any thread.
+//
+// Here is what the gauge holds and how it is set, under one lock; the line's thread
+// (LineThread) asks Answer for each request, which replies through ReplyToRequest under it.
 
 #include "base/Mutex.h"
 #include "sim/GaugeFault.h"
 #include "sim/GaugeStore.h"
-#include "sim/PseudoTerminal.h"
+#include "sim/LineThread.h"
 #include "sim/ReplyToRequest.h"
-#include "sim/RequestAssembler.h"
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -23,7 +24,6 @@
 #include <functional>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace dorvane::sim
@@ -33,7 +33,6 @@ namespace dorvane::sim
 // of the line many times over, and small (64 KiB) for a gauge answering live readings for days
 // inside the program.
 constexpr std::size_t kRequestLogLimit = 4096;
-constexpr double kLineCharacterSeconds = 11.0 / 1200.0; // start, 8 data, parity, stop
 
 // One request the gauge took (good check byte, its own address).
 struct ReceivedRequest
@@ -155,24 +154,10 @@ public:
     bool WaitForRequests(std::size_t count, int timeoutMs) const EXCLUDES(mutex_);
 
 private:
-    struct HeldReply
-    {
-        std::chrono::steady_clock::time_point due;
-        std::vector<std::uint8_t> bytes;
-        bool paced = false;
-    };
-
-    void Run() EXCLUDES(mutex_);
-    void TakeBytes(const std::uint8_t* bytes, int count) EXCLUDES(mutex_);
-    void HandleFrame() EXCLUDES(mutex_);
-    void Hold(HeldReply reply);
-    void SendDueReplies() EXCLUDES(mutex_);
-    // These wait on the line and the turnaround: never with mutex_ held.
-    void Transmit(const std::vector<std::uint8_t>& bytes, bool paced, int turnaroundMs,
-                  int requestBytes) EXCLUDES(mutex_);
-    void Send(const std::vector<std::uint8_t>& bytes, bool paced) EXCLUDES(mutex_);
-    bool WriteAll(const std::uint8_t* bytes, std::size_t count) EXCLUDES(mutex_);
-    void Nap(std::chrono::microseconds duration) EXCLUDES(mutex_); // cut short by Stop
+    // On the line's thread: the request's reply, its pacing and any delay.
+    Outgoing Answer(const RequestFrame& request) EXCLUDES(mutex_);
+    int FewestPreambles() const EXCLUDES(mutex_);
+    void HeldReplySent() EXCLUDES(mutex_);
 
     mutable base::Mutex mutex_;
     // Notified under mutex_ when a request is taken, after it when the gauge stops.
@@ -192,15 +177,8 @@ private:
     std::string linkPath_ GUARDED_BY(mutex_);
     std::string lastError_ GUARDED_BY(mutex_);
 
-    // Used by the thread only (and by Start/Stop while it is not running).
-    PseudoTerminal pty_;
-    RequestAssembler assembler_;
-    std::chrono::steady_clock::time_point lastByteAt_;
-    std::vector<HeldReply> held_; // late replies, earliest due first
-    int wakeFd_ = -1;
-    std::thread thread_;
-    std::atomic<bool> running_{false};
-    std::atomic<bool> stopping_{false};
+    std::atomic<bool> running_{false}; // set under mutex_
+    LineThread line_; // last: its thread stops before the state it answers from goes
 };
 
 } // namespace dorvane::sim
