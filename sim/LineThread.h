@@ -25,9 +25,9 @@ constexpr double kLineCharacterSeconds = 11.0 / 1200.0; // start, 8 data, parity
 // What goes back for one request.
 struct Outgoing
 {
-    std::vector<std::uint8_t> bytes; // empty: nothing
-    bool paced = false;              // byte by byte at 1200 baud
-    int turnaroundMs = 0;            // waited before the reply, paced or not
+    std::vector<std::uint8_t> bytes;                 // empty: nothing
+    bool paced = false;                              // byte by byte at 1200 baud
+    int turnaroundMs = 0;                            // waited before the reply, paced or not
     std::optional<std::chrono::milliseconds> lateBy; // held back this much longer
 };
 

@@ -67,7 +67,7 @@ TEST(ReplyToRequest, ForcedResponseCodeDecidesWhatIsCarriedOut)
         std::uint8_t command;
         Bytes data;
         std::uint8_t code; // in the reply
-        bool data_sent;
+        bool dataSent;
         bool changed; // the store
     };
     const Case cases[] = {
@@ -76,8 +76,7 @@ TEST(ReplyToRequest, ForcedResponseCodeDecidesWhatIsCarriedOut)
         {"a refusal of a write", 16, 17, newMessage, 16, false, false},
         {"a refusal of a read", 7, 12, {}, 7, false, false},
         {"a garbled write", 0x82, 17, newMessage, 0x82, false, false},
-        {"a warning on what the gauge refuses", 8, 6, {64}, kResponseInvalidSelection, false,
-         false},
+        {"a warning on address 64", 8, 6, {64}, kResponseInvalidSelection, false, false},
         {"a warning on too short a write", 8, 17, {1, 2}, kResponseTooFewDataBytes, false, false},
     };
     for (const Case& c : cases)
@@ -89,7 +88,7 @@ TEST(ReplyToRequest, ForcedResponseCodeDecidesWhatIsCarriedOut)
         const ParsedReply reply = gauge.Frame(c.command, c.data);
         EXPECT_TRUE(reply.checkByteOk);
         EXPECT_EQ(reply.responseCode, c.code);
-        EXPECT_EQ(!reply.data.empty(), c.data_sent);
+        EXPECT_EQ(!reply.data.empty(), c.dataSent);
         EXPECT_EQ(MessageOf(gauge.store) != MessageOf(before), c.changed);
         EXPECT_EQ(gauge.store.pollingAddress, before.pollingAddress);
         EXPECT_EQ(gauge.faults.ResponseCode().code, 0) << "used up";
@@ -132,7 +131,8 @@ TEST(ReplyToRequest, FaultsAndCodesSpoilOnlyTheRepliesOfTheirScope)
          [](LineFaults& f) { f.SetResponseCode(16, kUntilOff, {.every = 2}); },
          {12, 12, 13, 13},
          {true, false, true, false}},
-        {"switched off", [](LineFaults& f)
+        {"switched off",
+         [](LineFaults& f)
          {
              f.Set(GaugeFault::WrongCheckByte, true);
              f.SetResponseCode(16, kUntilOff);
@@ -252,8 +252,8 @@ TEST(ReplyToRequest, LineNoiseReplacesItsShareOfTheBytesAndRepeatsFromASeed)
         std::size_t fewest; // bytes changed
         std::size_t most;
     };
-    for (const Case c : {Case{0, 0, 0}, Case{100, clean.size(), clean.size()},
-                         Case{50, 1, clean.size() - 1}})
+    for (const Case c :
+         {Case{0, 0, 0}, Case{100, clean.size(), clean.size()}, Case{50, 1, clean.size() - 1}})
     {
         SCOPED_TRACE(c.percent);
         Bytes noisy[2];
