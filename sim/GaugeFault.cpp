@@ -1,5 +1,6 @@
 #include "sim/GaugeFault.h"
 
+#include <algorithm>
 #include <array>
 
 namespace dorvane::sim
@@ -53,6 +54,65 @@ std::vector<GaugeFault> AllGaugeFaults()
     for (const FaultName& entry : kFaultNames)
         faults.push_back(entry.fault);
     return faults;
+}
+
+bool FaultSwitch::Take(std::uint8_t command)
+{
+    if (setting.replies == 0)
+        return false;
+    if (setting.scope.command != kAnyCommand && setting.scope.command != command)
+        return false;
+    const int every = std::max(1, setting.scope.every);
+    const bool hit = seen % every == 0;
+    seen = (seen + 1) % every; // wraps, so a gauge left running never overflows
+    if (!hit)
+        return false;
+    if (setting.replies > 0)
+        --setting.replies;
+    return true;
+}
+
+void LineFaults::Set(GaugeFault fault, bool on, FaultScope scope)
+{
+    (*this)[fault] = {{on ? kUntilOff : 0, scope}, 0};
+}
+
+void LineFaults::Arm(GaugeFault fault, int replies, FaultScope scope)
+{
+    (*this)[fault] = {{std::max(0, replies), scope}, 0};
+}
+
+void LineFaults::SetResponseCode(std::uint8_t code, int replies, FaultScope scope)
+{
+    responseCode = code;
+    responseCodeSwitch = {{code == 0 ? 0 : (replies < 0 ? kUntilOff : replies), scope}, 0};
+}
+
+ResponseCodeSetting LineFaults::ResponseCode() const
+{
+    if (responseCodeSwitch.setting.replies == 0)
+        return {};
+    return {responseCode, responseCodeSwitch.setting.replies, responseCodeSwitch.setting.scope};
+}
+
+void LineFaults::Clear()
+{
+    named.fill({});
+    responseCode = 0;
+    responseCodeSwitch = {};
+    lineNoisePercent = 0;
+}
+
+void LineFaults::AddLineNoise(std::vector<std::uint8_t>& bytes)
+{
+    if (lineNoisePercent <= 0)
+        return;
+    // Straight from the generator's 32-bit output, so a seed gives the same noise with any
+    // standard library.
+    const double threshold = lineNoisePercent / 100.0 * 4294967296.0;
+    for (std::uint8_t& byte : bytes)
+        if (static_cast<double>(lineRandom()) < threshold)
+            byte = static_cast<std::uint8_t>(byte + 1 + lineRandom() % 255);
 }
 
 } // namespace dorvane::sim

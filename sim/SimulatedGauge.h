@@ -6,14 +6,16 @@
 // Faults and line pacing can be switched on while it runs. More gauges can share the line
 // (multidrop), each with its own polling address and identity. All public members are safe
 // to call from any thread.
+//
+// Here is what the gauge holds and how it is set, under one lock; the line's thread
+// (LineThread) asks Answer for each request, which replies through ReplyToRequest under it.
 
 #include "base/Mutex.h"
 #include "sim/GaugeFault.h"
 #include "sim/GaugeStore.h"
-#include "sim/PseudoTerminal.h"
-#include "sim/RequestAssembler.h"
+#include "sim/LineThread.h"
+#include "sim/ReplyToRequest.h"
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -22,43 +24,15 @@
 #include <functional>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace dorvane::sim
 {
 
-constexpr int kSimReplyPreambles = 5;
-constexpr int kSimFewPreambles = 2;
-constexpr int kSimManyPreambles = 24;
 // The requests kept for Requests(): enough for a connect, a save with its rewrites and a scan
 // of the line many times over, and small (64 KiB) for a gauge answering live readings for days
 // inside the program.
 constexpr std::size_t kRequestLogLimit = 4096;
-constexpr double kLineCharacterSeconds = 11.0 / 1200.0; // start, 8 data, parity, stop
-constexpr int kAnyCommand = -1;
-constexpr int kUntilOff = -1;
-constexpr std::chrono::milliseconds kDefaultLateReplyDelay{3000};
-
-// Which replies a fault (or a forced response code) applies to.
-struct FaultScope
-{
-    int command = kAnyCommand; // only replies to this command number (0..255)
-    int every = 1; // of those replies: the first, then one in every `every` (1: each one)
-};
-
-struct FaultSetting
-{
-    int replies = 0; // kUntilOff: until switched off; n > 0: the next n it spoils; 0: off
-    FaultScope scope;
-};
-
-struct ResponseCodeSetting
-{
-    std::uint8_t code = 0; // first status byte to answer with; 0: off
-    int replies = 0;       // as FaultSetting::replies
-    FaultScope scope;
-};
 
 // One request the gauge took (good check byte, its own address).
 struct ReceivedRequest
@@ -180,52 +154,20 @@ public:
     bool WaitForRequests(std::size_t count, int timeoutMs) const EXCLUDES(mutex_);
 
 private:
-    struct FaultSwitch
-    {
-        FaultSetting setting;
-        int seen = 0; // replies in scope since it was switched, for FaultScope::every
-    };
-    struct HeldReply
-    {
-        std::chrono::steady_clock::time_point due;
-        std::vector<std::uint8_t> bytes;
-        bool paced = false;
-    };
-
-    void Run() EXCLUDES(mutex_);
-    void TakeBytes(const std::uint8_t* bytes, int count) EXCLUDES(mutex_);
-    void HandleFrame() EXCLUDES(mutex_);
-    // With mutex_ held: the gauge that takes this request (its index in Gauges()), if any.
-    GaugeStore* Addressee(const RequestFrame& request, std::size_t& index) REQUIRES(mutex_);
-    // With mutex_ held: whether the switch spoils this reply to `command` (counts it down).
-    static bool Take(FaultSwitch& fault, std::uint8_t command);
-    bool TakeFault(GaugeFault fault, std::uint8_t command) REQUIRES(mutex_);
-    void AddLineNoise(std::vector<std::uint8_t>& bytes) REQUIRES(mutex_);
-    void Hold(HeldReply reply);
-    void SendDueReplies() EXCLUDES(mutex_);
-    // These wait on the line and the turnaround: never with mutex_ held.
-    void Transmit(const std::vector<std::uint8_t>& bytes, bool paced, int turnaroundMs,
-                  int requestBytes) EXCLUDES(mutex_);
-    void Send(const std::vector<std::uint8_t>& bytes, bool paced) EXCLUDES(mutex_);
-    bool WriteAll(const std::uint8_t* bytes, std::size_t count) EXCLUDES(mutex_);
-    void Nap(std::chrono::microseconds duration) EXCLUDES(mutex_); // cut short by Stop
+    // On the line's thread: the request's reply, its pacing and any delay.
+    Outgoing Answer(const RequestFrame& request) EXCLUDES(mutex_);
+    int FewestPreambles() const EXCLUDES(mutex_);
+    void HeldReplySent() EXCLUDES(mutex_);
 
     mutable base::Mutex mutex_;
     // Notified under mutex_ when a request is taken, after it when the gauge stops.
     mutable std::condition_variable_any requestArrived_;
-    GaugeStore store_ GUARDED_BY(mutex_);
-    std::vector<GaugeStore> added_ GUARDED_BY(mutex_); // the other gauges of the line,
-                                                       // Gauges()[1..]
+    std::vector<GaugeStore> gauges_ GUARDED_BY(mutex_); // Gauges(): never empty
     double grams_ GUARDED_BY(mutex_);
     double celsius_ GUARDED_BY(mutex_);
     double noise_ GUARDED_BY(mutex_) = 0;
     std::function<void(link::LiveReadings&)> liveEdit_ GUARDED_BY(mutex_);
-    std::array<FaultSwitch, kGaugeFaultCount> faults_ GUARDED_BY(mutex_){};
-    std::chrono::milliseconds lateReplyDelay_ GUARDED_BY(mutex_) = kDefaultLateReplyDelay;
-    std::uint8_t responseCode_ GUARDED_BY(mutex_) = 0;
-    FaultSwitch responseCodeSwitch_ GUARDED_BY(mutex_);
-    double lineNoisePercent_ GUARDED_BY(mutex_) = 0;
-    std::mt19937 lineRandom_ GUARDED_BY(mutex_);
+    LineFaults faults_ GUARDED_BY(mutex_);
     bool paced_ GUARDED_BY(mutex_) = false;
     int turnaroundMs_ GUARDED_BY(mutex_) = 0;
     std::vector<ReceivedRequest> requests_ GUARDED_BY(mutex_);
@@ -235,15 +177,8 @@ private:
     std::string linkPath_ GUARDED_BY(mutex_);
     std::string lastError_ GUARDED_BY(mutex_);
 
-    // Used by the thread only (and by Start/Stop while it is not running).
-    PseudoTerminal pty_;
-    RequestAssembler assembler_;
-    std::chrono::steady_clock::time_point lastByteAt_;
-    std::vector<HeldReply> held_; // late replies, earliest due first
-    int wakeFd_ = -1;
-    std::thread thread_;
-    std::atomic<bool> running_{false};
-    std::atomic<bool> stopping_{false};
+    std::atomic<bool> running_{false}; // set under mutex_
+    LineThread line_; // last: its thread stops before the state it answers from goes
 };
 
 } // namespace dorvane::sim

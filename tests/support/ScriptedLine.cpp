@@ -3,7 +3,7 @@
 #include "link/CommandSet.h"
 #include "link/Encodings.h"
 #include "link/FrameLimits.h"
-#include "sim/GaugeCommands.h"
+#include "sim/ReplyToRequest.h"
 
 #include <gtest/gtest.h>
 
@@ -301,27 +301,32 @@ void ScriptedLine::FailOpens(const std::string& reason)
 
 Bytes ScriptedGauge::Answer(const WrittenRequest& request, std::uint8_t responseCode)
 {
-    sim::GaugeReply reply;
-    if (responseCode == 0 || sim::ResponseCarriesOut(responseCode))
-        reply = sim::AnswerCommand(store, request.command, request.data.data(),
-                                   static_cast<int>(request.data.size()));
-    if (responseCode != 0)
-        reply.responseCode = responseCode;
-    if (!sim::ResponseCarriesOut(reply.responseCode))
-        reply.data.clear();
-    // The gauge answers at the address it was asked at.
-    const Bytes address = request.longFrame
-                              ? Bytes(request.to.begin(), request.to.end())
-                              : Bytes{static_cast<std::uint8_t>(0x80 | request.pollingAddress)};
-    return reply_frames::ReplyAt(address, request.command, reply.data, reply.responseCode);
+    sim::LineFaults faults;
+    faults.SetResponseCode(responseCode, 1);
+    return Reply(request, faults);
 }
 
 Bytes ScriptedGauge::AnswerWithoutStoring(const WrittenRequest& request)
 {
-    const sim::GaugeStore kept = store;
-    Bytes reply = Answer(request);
-    store = kept;
-    return reply;
+    sim::LineFaults faults;
+    faults.Arm(sim::GaugeFault::KeepsOldValues, 1);
+    return Reply(request, faults);
+}
+
+Bytes ScriptedGauge::Reply(const WrittenRequest& request, sim::LineFaults& faults)
+{
+    // From the request's fields, which a test may have changed, not from the bytes written.
+    sim::RequestFrame frame;
+    frame.longFrame = request.longFrame;
+    if (request.longFrame)
+        frame.address = request.to;
+    else
+        frame.address[0] = static_cast<std::uint8_t>(0x80 | request.pollingAddress);
+    frame.command = request.command;
+    frame.dataLength = static_cast<int>(std::min(request.data.size(), frame.data.size()));
+    std::copy_n(request.data.begin(), frame.dataLength, frame.data.begin());
+    frame.checkByteOk = true;
+    return sim::ReplyToRequest(store, faults, frame, std::nullopt).bytes;
 }
 
 LinkOnScriptedLine::LinkOnScriptedLine()

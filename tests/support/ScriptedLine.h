@@ -10,6 +10,7 @@
 // LinkOnScriptedLine is a link on such a line.
 
 #include "link/LineTransport.h"
+#include "sim/GaugeFault.h"
 #include "sim/GaugeStore.h"
 #include "support/LinkUnderTest.h"
 #include "support/ReplyFrames.h"
@@ -80,16 +81,21 @@ private:
     std::shared_ptr<State> state_;
 };
 
-// Replies from a gauge's store, with the layouts of the simulated gauge.
+// Replies from a gauge's store, as the simulated gauge answers (whatever address the request
+// carries); live readings go out as the store holds them.
 class ScriptedGauge
 {
 public:
     sim::GaugeStore store = sim::InitialGaugeStore();
 
-    // Carries the request out (unless the code refuses it) and answers with the code.
+    // Carries the request out (unless the code refuses it) and answers with the code: a
+    // warning code only on a request the gauge carried out, else the gauge's own refusal.
     Bytes Answer(const WrittenRequest& request, std::uint8_t responseCode = 0);
     // Answers a write as done but keeps what it held.
     Bytes AnswerWithoutStoring(const WrittenRequest& request);
+
+private:
+    Bytes Reply(const WrittenRequest& request, sim::LineFaults& faults);
 };
 
 // A link on a scripted line, with the gauge the test answers from.
