@@ -20,20 +20,25 @@ constexpr int kCommand0TailEnd = 15; // identity tail in bytes 12..14
 constexpr int kCommand13Bytes = 21;
 constexpr int kFinalAssemblyBytes = 3;
 
-void PutFloats(std::uint8_t* out, std::initializer_list<float> values)
+static_assert(kCalibrationBlockBytes == std::size(kBlockBytes) + 4 * std::size(kBlockFloats));
+
+// The floats of a part in the order of its table, four bytes each.
+template <class Part, std::size_t N>
+void PutFloatFields(const Part& part, const FloatField<Part> (&fields)[N], std::uint8_t* out)
 {
-    for (float v : values)
+    for (const auto& [name, member] : fields)
     {
-        FloatToBytes(v, out);
+        FloatToBytes(part.*member, out);
         out += 4;
     }
 }
 
-void GetFloats(const std::uint8_t* in, std::initializer_list<float*> targets)
+template <class Part, std::size_t N>
+void GetFloatFields(const std::uint8_t* in, const FloatField<Part> (&fields)[N], Part& part)
 {
-    for (float* t : targets)
+    for (const auto& [name, member] : fields)
     {
-        *t = FloatFromBytes(in);
+        part.*member = FloatFromBytes(in);
         in += 4;
     }
 }
@@ -41,50 +46,25 @@ void GetFloats(const std::uint8_t* in, std::initializer_list<float*> targets)
 // The 50 wire bytes of the calibration block: 46 bytes of fields and their CRC.
 void EncodeCalibrationBlock(const CalibrationBlock& b, std::uint8_t* out)
 {
-    out[0] = b.pointCount;
-    out[1] = b.header1;
-    out[2] = b.header2;
-    out[3] = b.calibDay;
-    out[4] = b.calibMonth;
-    out[5] = b.calibYear;
-    PutFloats(out + 6, {b.maxDiscrepancy, b.blockReserved, b.K0, b.K1, b.K2, b.K3, b.K4,
-                        b.auxValue0, b.auxValue1, b.auxValue2});
+    std::uint8_t* at = out;
+    for (const auto& [name, member] : kBlockBytes)
+        *at++ = b.*member;
+    PutFloatFields(b, kBlockFloats, at);
     UInt32ToBytesLsbFirst(BlockCrc(out, kCalibrationBlockBytes), out + kCalibrationBlockBytes);
 }
 
 CalibrationBlock DecodeCalibrationBlock(const std::uint8_t* in)
 {
     CalibrationBlock b;
-    b.pointCount = in[0];
-    b.header1 = in[1];
-    b.header2 = in[2];
-    b.calibDay = in[3];
-    b.calibMonth = in[4];
-    b.calibYear = in[5];
-    GetFloats(in + 6, {&b.maxDiscrepancy, &b.blockReserved, &b.K0, &b.K1, &b.K2, &b.K3, &b.K4,
-                       &b.auxValue0, &b.auxValue1, &b.auxValue2});
+    for (const auto& [name, member] : kBlockBytes)
+        b.*member = *in++;
+    GetFloatFields(in, kBlockFloats, b);
     return b;
 }
 
+static_assert(kPointDataBytes == 1 + 4 * std::size(kPointFloats));
 static_assert(kParamsBytes == 4 * kParamCount);
-
-void PutParams(const DeviceParams& p, std::uint8_t* out)
-{
-    for (const auto& [name, member] : kParamFields)
-    {
-        FloatToBytes(p.*member, out);
-        out += 4;
-    }
-}
-
-void GetParams(const std::uint8_t* in, DeviceParams& p)
-{
-    for (const auto& [name, member] : kParamFields)
-    {
-        p.*member = FloatFromBytes(in);
-        in += 4;
-    }
-}
+static_assert(kLiveBytes == 4 * std::size(kLiveFloats));
 
 void DecodeIdentity(const std::uint8_t* data, int dataLength, DeviceIdentity& id)
 {
@@ -179,7 +159,7 @@ int BuildRequest(const DeviceImage& image, std::uint8_t command, std::int32_t in
         if (index >= 0 && index < kPointCapacity)
         {
             const DevicePoint& p = image.points[index];
-            PutFloats(destination + 1, {p.strainCode, p.tempCode, p.weight, p.pointReserved});
+            PutFloatFields(p, kPointFloats, destination + 1);
         }
         return kPointRequestBytes;
     }
@@ -187,7 +167,7 @@ int BuildRequest(const DeviceImage& image, std::uint8_t command, std::int32_t in
         destination[0] = static_cast<std::uint8_t>(index);
         return 1;
     case HartCommand::WriteDeviceParams:
-        PutParams(image.params, destination);
+        PutFloatFields(image.params, kParamFields, destination);
         return kParamsBytes;
     default:
         return 0;
@@ -230,8 +210,7 @@ int DecodeResponse(DeviceImage& image, std::uint8_t command, const std::uint8_t*
     case HartCommand::ReadLiveReadings:
     {
         LiveReadings& l = image.live;
-        GetFloats(data, {&l.strainCode, &l.tempCode, &l.liveValue3, &l.liveValue4, &l.temperature,
-                         &l.liveValue6});
+        GetFloatFields(data, kLiveFloats, l);
         break;
     }
     case HartCommand::ReadCalibrationBlock:
@@ -247,11 +226,11 @@ int DecodeResponse(DeviceImage& image, std::uint8_t command, const std::uint8_t*
         if (j >= kPointCapacity)
             return kRefused;
         DevicePoint& p = image.points[j];
-        GetFloats(data + 1, {&p.strainCode, &p.tempCode, &p.weight, &p.pointReserved});
+        GetFloatFields(data + 1, kPointFloats, p);
         break;
     }
     case HartCommand::ReadDeviceParams:
-        GetParams(data, image.params);
+        GetFloatFields(data, kParamFields, image.params);
         break;
     default:
         break;
