@@ -22,44 +22,11 @@ constexpr int kFinalAssemblyBytes = 3;
 
 static_assert(kCalibrationBlockBytes == std::size(kBlockBytes) + 4 * std::size(kBlockFloats));
 
-// The floats of a part in the order of its table, four bytes each.
-template <class Part, std::size_t N>
-void PutFloatFields(const Part& part, const FloatField<Part> (&fields)[N], std::uint8_t* out)
-{
-    for (const auto& [name, member] : fields)
-    {
-        FloatToBytes(part.*member, out);
-        out += 4;
-    }
-}
-
-template <class Part, std::size_t N>
-void GetFloatFields(const std::uint8_t* in, const FloatField<Part> (&fields)[N], Part& part)
-{
-    for (const auto& [name, member] : fields)
-    {
-        part.*member = FloatFromBytes(in);
-        in += 4;
-    }
-}
-
 // The 50 wire bytes of the calibration block: 46 bytes of fields and their CRC.
 void EncodeCalibrationBlock(const CalibrationBlock& b, std::uint8_t* out)
 {
-    std::uint8_t* at = out;
-    for (const auto& [name, member] : kBlockBytes)
-        *at++ = b.*member;
-    PutFloatFields(b, kBlockFloats, at);
+    CalibrationBlockToBytes(b, out);
     UInt32ToBytesLsbFirst(BlockCrc(out, kCalibrationBlockBytes), out + kCalibrationBlockBytes);
-}
-
-CalibrationBlock DecodeCalibrationBlock(const std::uint8_t* in)
-{
-    CalibrationBlock b;
-    for (const auto& [name, member] : kBlockBytes)
-        b.*member = *in++;
-    GetFloatFields(in, kBlockFloats, b);
-    return b;
 }
 
 static_assert(kPointDataBytes == 1 + 4 * std::size(kPointFloats));
@@ -114,6 +81,22 @@ std::string ToEightBit(const std::string& utf8)
 }
 } // namespace
 
+void CalibrationBlockToBytes(const CalibrationBlock& block, std::uint8_t* bytes)
+{
+    for (const auto& [name, member] : kBlockBytes)
+        *bytes++ = block.*member;
+    FloatFieldsToBytes(block, kBlockFloats, bytes);
+}
+
+CalibrationBlock CalibrationBlockFromBytes(const std::uint8_t* bytes)
+{
+    CalibrationBlock block;
+    for (const auto& [name, member] : kBlockBytes)
+        block.*member = *bytes++;
+    FloatFieldsFromBytes(bytes, kBlockFloats, block);
+    return block;
+}
+
 int MinimumReplyLength(std::uint8_t command)
 {
     switch (command)
@@ -159,7 +142,7 @@ int BuildRequest(const DeviceImage& image, std::uint8_t command, std::int32_t in
         if (index >= 0 && index < kPointCapacity)
         {
             const DevicePoint& p = image.points[index];
-            PutFloatFields(p, kPointFloats, destination + 1);
+            FloatFieldsToBytes(p, kPointFloats, destination + 1);
         }
         return kPointRequestBytes;
     }
@@ -167,7 +150,7 @@ int BuildRequest(const DeviceImage& image, std::uint8_t command, std::int32_t in
         destination[0] = static_cast<std::uint8_t>(index);
         return 1;
     case HartCommand::WriteDeviceParams:
-        PutFloatFields(image.params, kParamFields, destination);
+        FloatFieldsToBytes(image.params, kParamFields, destination);
         return kParamsBytes;
     default:
         return 0;
@@ -210,14 +193,14 @@ int DecodeResponse(DeviceImage& image, std::uint8_t command, const std::uint8_t*
     case HartCommand::ReadLiveReadings:
     {
         LiveReadings& l = image.live;
-        GetFloatFields(data, kLiveFloats, l);
+        FloatFieldsFromBytes(data, kLiveFloats, l);
         break;
     }
     case HartCommand::ReadCalibrationBlock:
         if (BlockCrc(data, kCalibrationBlockBytes) !=
             UInt32FromBytesLsbFirst(data + kCalibrationBlockBytes))
             return kRefused;
-        image.calibration = DecodeCalibrationBlock(data);
+        image.calibration = CalibrationBlockFromBytes(data);
         break;
     case HartCommand::ReadCalibrationPoint:
     {
@@ -226,11 +209,11 @@ int DecodeResponse(DeviceImage& image, std::uint8_t command, const std::uint8_t*
         if (j >= kPointCapacity)
             return kRefused;
         DevicePoint& p = image.points[j];
-        GetFloatFields(data + 1, kPointFloats, p);
+        FloatFieldsFromBytes(data + 1, kPointFloats, p);
         break;
     }
     case HartCommand::ReadDeviceParams:
-        GetFloatFields(data, kParamFields, image.params);
+        FloatFieldsFromBytes(data, kParamFields, image.params);
         break;
     default:
         break;

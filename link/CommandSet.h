@@ -78,6 +78,11 @@ constexpr bool IsWarningResponseCode(std::uint8_t code)
 // and returns the byte count: 1 for 6 and 155, 24 for 17, 50 for 152, 28 for 154 and 158,
 // 0 for every other command. pollingAddress is the data byte of command 6. index selects
 // the point of 154/155.
+// The calibration block's kCalibrationBlockBytes fields as the wire carries them, without the
+// check that follows them.
+void CalibrationBlockToBytes(const CalibrationBlock& block, std::uint8_t* bytes);
+CalibrationBlock CalibrationBlockFromBytes(const std::uint8_t* bytes);
+
 int BuildRequest(const DeviceImage& image, std::uint8_t command, std::int32_t index,
                  std::uint8_t* destination, std::uint8_t pollingAddress = 0);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "link/DeviceImage.h"
+#include "link/Encodings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -97,6 +98,27 @@ inline constexpr FloatField<LiveReadings> kLiveFloats[] = {
     {"temperature", &LiveReadings::temperature},
     {"liveValue6", &LiveReadings::liveValue6},
 };
+
+// The floats of a part in the order of its table, four bytes each, as the wire carries them.
+template <class Part, std::size_t N>
+void FloatFieldsToBytes(const Part& part, const FloatField<Part> (&fields)[N], std::uint8_t* out)
+{
+    for (const auto& [name, member] : fields)
+    {
+        FloatToBytes(part.*member, out);
+        out += 4;
+    }
+}
+
+template <class Part, std::size_t N>
+void FloatFieldsFromBytes(const std::uint8_t* in, const FloatField<Part> (&fields)[N], Part& part)
+{
+    for (const auto& [name, member] : fields)
+    {
+        part.*member = FloatFromBytes(in);
+        in += 4;
+    }
+}
 
 namespace param_fields_check
 {

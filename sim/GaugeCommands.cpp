@@ -41,21 +41,25 @@ GaugeReply Refused(std::uint8_t code)
     return reply;
 }
 
+// The floats of a part in the order of its table, appended.
+template <class Part, std::size_t N>
+void PutFloats(std::vector<std::uint8_t>& out, const Part& part,
+               const link::FloatField<Part> (&fields)[N])
+{
+    const std::size_t at = out.size();
+    out.resize(at + 4 * N);
+    link::FloatFieldsToBytes(part, fields, out.data() + at);
+}
+
 void PutPoint(std::vector<std::uint8_t>& out, const link::DevicePoint& point)
 {
-    PutFloat(out, point.strainCode);
-    PutFloat(out, point.tempCode);
-    PutFloat(out, point.weight);
-    PutFloat(out, point.pointReserved);
+    PutFloats(out, point, link::kPointFloats);
 }
 
 link::DevicePoint PointFromBytes(const std::uint8_t* bytes)
 {
     link::DevicePoint point;
-    point.strainCode = link::FloatFromBytes(bytes);
-    point.tempCode = link::FloatFromBytes(bytes + 4);
-    point.weight = link::FloatFromBytes(bytes + 8);
-    point.pointReserved = link::FloatFromBytes(bytes + 12);
+    link::FloatFieldsFromBytes(bytes, link::kPointFloats, point);
     return point;
 }
 
@@ -147,9 +151,7 @@ GaugeReply ReadLiveReadings(const GaugeStore& store)
 {
     const link::LiveReadings& live = store.image.live;
     GaugeReply reply;
-    for (float v : {live.strainCode, live.tempCode, live.liveValue3, live.liveValue4,
-                    live.temperature, live.liveValue6})
-        PutFloat(reply.data, v);
+    PutFloats(reply.data, live, link::kLiveFloats);
     return reply;
 }
 
@@ -161,7 +163,7 @@ GaugeReply WriteCalibrationBlock(GaugeStore& store, const std::uint8_t* data, in
         link::UInt32FromBytesLsbFirst(data + link::kCalibrationBlockBytes);
     if (link::BlockCrc(data, link::kCalibrationBlockBytes) != received)
         return Refused(kResponseCommandError);
-    store.image.calibration = CalibrationBlockFromBytes(data);
+    store.image.calibration = link::CalibrationBlockFromBytes(data);
     return {};
 }
 
@@ -169,7 +171,7 @@ GaugeReply ReadCalibrationBlock(const GaugeStore& store)
 {
     GaugeReply reply;
     reply.data.resize(link::kCalibrationBlockWireBytes);
-    CalibrationBlockToBytes(store.image.calibration, reply.data.data());
+    link::CalibrationBlockToBytes(store.image.calibration, reply.data.data());
     link::UInt32ToBytesLsbFirst(link::BlockCrc(reply.data.data(), link::kCalibrationBlockBytes),
                                 reply.data.data() + link::kCalibrationBlockBytes);
     return reply;
@@ -201,68 +203,17 @@ GaugeReply WriteDeviceParams(GaugeStore& store, const std::uint8_t* data, int le
 {
     if (length < kParamsBytes)
         return Refused(kResponseTooFewDataBytes);
-    for (const auto& [name, member] : link::kParamFields)
-    {
-        store.image.params.*member = link::FloatFromBytes(data);
-        data += 4;
-    }
+    link::FloatFieldsFromBytes(data, link::kParamFields, store.image.params);
     return {};
 }
 
 GaugeReply ReadDeviceParams(const GaugeStore& store)
 {
     GaugeReply reply;
-    for (const auto& [name, member] : link::kParamFields)
-        PutFloat(reply.data, store.image.params.*member);
+    PutFloats(reply.data, store.image.params, link::kParamFields);
     return reply;
 }
 } // namespace
-
-void CalibrationBlockToBytes(const link::CalibrationBlock& block, std::uint8_t* bytes)
-{
-    bytes[0] = block.pointCount;
-    bytes[1] = block.header1;
-    bytes[2] = block.header2;
-    bytes[3] = block.calibDay;
-    bytes[4] = block.calibMonth;
-    bytes[5] = block.calibYear;
-    const float floats[] = {block.maxDiscrepancy,
-                            block.blockReserved,
-                            block.K0,
-                            block.K1,
-                            block.K2,
-                            block.K3,
-                            block.K4,
-                            block.auxValue0,
-                            block.auxValue1,
-                            block.auxValue2};
-    for (int i = 0; i < 10; ++i)
-        link::FloatToBytes(floats[i], bytes + 6 + 4 * i);
-}
-
-link::CalibrationBlock CalibrationBlockFromBytes(const std::uint8_t* bytes)
-{
-    link::CalibrationBlock block;
-    block.pointCount = bytes[0];
-    block.header1 = bytes[1];
-    block.header2 = bytes[2];
-    block.calibDay = bytes[3];
-    block.calibMonth = bytes[4];
-    block.calibYear = bytes[5];
-    float* floats[] = {&block.maxDiscrepancy,
-                       &block.blockReserved,
-                       &block.K0,
-                       &block.K1,
-                       &block.K2,
-                       &block.K3,
-                       &block.K4,
-                       &block.auxValue0,
-                       &block.auxValue1,
-                       &block.auxValue2};
-    for (int i = 0; i < 10; ++i)
-        *floats[i] = link::FloatFromBytes(bytes + 6 + 4 * i);
-    return block;
-}
 
 bool ResponseCarriesOut(std::uint8_t code)
 {

@@ -38,8 +38,5 @@ struct GaugeReply
 GaugeReply AnswerCommand(GaugeStore& store, std::uint8_t command, const std::uint8_t* data,
                          int dataLength);
 
-// The calibration block in its 46-byte wire form and back.
-void CalibrationBlockToBytes(const link::CalibrationBlock& block, std::uint8_t* bytes);
-link::CalibrationBlock CalibrationBlockFromBytes(const std::uint8_t* bytes);
 
 } // namespace dorvane::sim
