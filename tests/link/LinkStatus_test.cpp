@@ -3,6 +3,7 @@
 // leave the user reading the wrong state of the link.
 
 #include "link/LinkStatus.h"
+#include "support/LinkStatuses.h"
 
 #include <gtest/gtest.h>
 
@@ -13,30 +14,10 @@
 #include <string>
 
 using namespace dorvane::link;
+using namespace dorvane::test;
 
 namespace
 {
-// Every status the link sets (LinkStatus.h).
-constexpr LinkStatus kStatuses[] = {
-    LinkStatus::Init,
-    LinkStatus::Connecting,
-    LinkStatus::Identifying,
-    LinkStatus::WritingParameters,
-    LinkStatus::LoadingParameters,
-    LinkStatus::ReadingCalibration,
-    LinkStatus::ReadingPoints,
-    LinkStatus::WritingCalibration,
-    LinkStatus::WritingPoints,
-    LinkStatus::Idle,
-    LinkStatus::DropReads,
-    LinkStatus::Sending,
-    LinkStatus::Reading,
-    LinkStatus::NoResponse,
-    LinkStatus::PortError,
-    LinkStatus::OldFirmware,
-    LinkStatus::ThreadError,
-};
-
 std::string UnknownText(std::int32_t number)
 {
     return "Неизвестный статус " + std::to_string(number);
@@ -46,7 +27,7 @@ std::string UnknownText(std::int32_t number)
 TEST(LinkStatusTexts, EachStatusHasATextOfItsOwn)
 {
     std::map<std::string, std::int32_t> shownFor;
-    for (LinkStatus status : kStatuses)
+    for (LinkStatus status : kEveryLinkStatus)
     {
         const std::string text = LinkStatusText(status);
         EXPECT_FALSE(text.empty()) << status;
@@ -61,7 +42,7 @@ TEST(LinkStatusTexts, EachStatusHasATextOfItsOwn)
 TEST(LinkStatusTexts, AnyOtherNumberIsUnknownWithItsNumber)
 {
     std::set<std::int32_t> known;
-    for (LinkStatus status : kStatuses)
+    for (LinkStatus status : kEveryLinkStatus)
         known.insert(LinkStatusCode(status));
     std::set<std::int32_t> numbers = {std::numeric_limits<std::int32_t>::min(),
                                       std::numeric_limits<std::int32_t>::max()};
