@@ -100,12 +100,10 @@ std::vector<RecordDifference> CompareImages(const link::DeviceImage& first,
     }
     const link::CalibrationBlock& a = first.calibration;
     const link::CalibrationBlock& b = second.calibration;
-    c.Add(RecordPart::Calibration, "calibration.pointCount", number(a.pointCount),
-          number(b.pointCount));
-    for (const auto& f : kBlockBytes)
+    for (const auto& f : link::kBlockBytes)
         c.Add(RecordPart::Calibration, std::string("calibration.") + f.name, number(a.*f.member),
               number(b.*f.member));
-    for (const auto& f : kBlockFloats)
+    for (const auto& f : link::kBlockFloats)
         c.Add(RecordPart::Calibration, std::string("calibration.") + f.name, FloatText(a.*f.member),
               FloatText(b.*f.member));
     if (b.pointCount > link::kPointCapacity || !secondRead.PointsRead(b.pointCount))
@@ -115,7 +113,7 @@ std::vector<RecordDifference> CompareImages(const link::DeviceImage& first,
     }
     const int points = std::max(PointsHeld(first), PointsHeld(second));
     for (int i = 0; i < points; ++i)
-        for (const auto& f : kPointFloats)
+        for (const auto& f : link::kPointFloats)
             c.Add(RecordPart::Points, base::FormatText("points[%d].%s", i, f.name),
                   i < PointsHeld(first) ? FloatText(first.points[i].*f.member) : "",
                   i < PointsHeld(second) ? FloatText(second.points[i].*f.member) : "");

@@ -81,10 +81,10 @@ QJsonObject ParamsJson(const link::DeviceParams& params)
 
 QJsonObject CalibrationJson(const link::CalibrationBlock& block)
 {
-    QJsonObject json{{"pointCount", block.pointCount}};
-    for (const auto& f : kBlockBytes)
+    QJsonObject json;
+    for (const auto& f : link::kBlockBytes)
         json.insert(QLatin1String(f.name), block.*f.member);
-    for (const auto& f : kBlockFloats)
+    for (const auto& f : link::kBlockFloats)
         json.insert(QLatin1String(f.name), FloatJson(block.*f.member));
     return json;
 }
@@ -95,7 +95,7 @@ QJsonArray PointsJson(const link::DeviceImage& image)
     for (int i = 0; i < PointsHeld(image); ++i)
     {
         QJsonObject point;
-        for (const auto& f : kPointFloats)
+        for (const auto& f : link::kPointFloats)
             point.insert(QLatin1String(f.name), FloatJson(image.points[i].*f.member));
         points.append(point);
     }

@@ -217,10 +217,10 @@ bool ReadParams(FieldReader& r, const QJsonValue& value, link::DeviceParams& par
 bool ReadCalibration(FieldReader& r, const QJsonValue& value, link::CalibrationBlock& block)
 {
     QJsonObject json;
-    std::vector<std::string> names = {"pointCount"};
-    for (const auto& f : kBlockBytes)
+    std::vector<std::string> names;
+    for (const auto& f : link::kBlockBytes)
         names.emplace_back(f.name);
-    for (const auto& f : kBlockFloats)
+    for (const auto& f : link::kBlockFloats)
         names.emplace_back(f.name);
     if (!r.Object(value, "calibration", json) || !r.Keys(json, "calibration.", names))
         return false;
@@ -234,10 +234,10 @@ bool ReadCalibration(FieldReader& r, const QJsonValue& value, link::CalibrationB
             base::FormatText("число точек градуировки %lld больше %d, которые хранит прибор",
                              static_cast<long long>(count), link::kPointCapacity));
     block.pointCount = static_cast<std::uint8_t>(count);
-    for (const auto& f : kBlockBytes)
+    for (const auto& f : kBlockBytesAfterCount)
         if (!r.Byte(json.value(f.name), std::string("calibration.") + f.name, block.*f.member))
             return false;
-    for (const auto& f : kBlockFloats)
+    for (const auto& f : link::kBlockFloats)
         if (!r.Float(json.value(f.name), std::string("calibration.") + f.name, block.*f.member))
             return false;
     return true;
@@ -261,7 +261,7 @@ bool ReadPoints(FieldReader& r, const QJsonValue& value, link::DeviceImage& imag
             base::FormatText("в \"points\" %lld точек, а в градуировке их %d", held,
                              image.calibration.pointCount));
     std::vector<std::string> names;
-    for (const auto& f : kPointFloats)
+    for (const auto& f : link::kPointFloats)
         names.emplace_back(f.name);
     for (int i = 0; i < static_cast<int>(held); ++i)
     {
@@ -269,7 +269,7 @@ bool ReadPoints(FieldReader& r, const QJsonValue& value, link::DeviceImage& imag
         QJsonObject json;
         if (!r.Object(points[i], prefix, json) || !r.Keys(json, prefix + ".", names))
             return false;
-        for (const auto& f : kPointFloats)
+        for (const auto& f : link::kPointFloats)
             if (!r.Float(json.value(f.name), prefix + "." + f.name, image.points[i].*f.member))
                 return false;
     }
