@@ -1,6 +1,5 @@
 #pragma once
 
-#include "records/GaugeRecord.h"
 #include "link/DeviceImage.h"
 #include "link/ImageParts.h"
 #include "link/ReplyReceiver.h"
@@ -15,7 +14,7 @@ namespace dorvane::cli
 {
 
 // The image's JSON (identity, parameters, calibration, points, the whole record) is the
-// gauge record's: records/GaugeRecord.h.
+// gauge record's: records/RecordJson.h.
 
 // What a command prints of the image.
 struct PrintedParts

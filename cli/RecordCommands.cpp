@@ -2,6 +2,9 @@
 
 #include "records/GaugeRecord.h"
 #include "records/GaugeRestore.h"
+#include "records/RecordCompare.h"
+#include "records/RecordJson.h"
+#include "records/RecordRead.h"
 #include "core/LinkTexts.h"
 #include "cli/CliOptions.h"
 #include "cli/CliSession.h"

@@ -3,6 +3,7 @@
 // program are read as defaults but never changed.
 
 #include "records/ChangeRecord.h"
+#include "records/RecordJson.h"
 #include "core/EventLog.h"
 #include "base/InputFile.h"
 #include "core/Language.h"

@@ -1,8 +1,10 @@
 #include "records/GaugeRestore.h"
 
 #include "link/HartLink.h"
+#include "records/RecordFields.h"
 
 #include <cmath>
+#include <span>
 
 namespace dorvane::records
 {

@@ -6,6 +6,7 @@
 // number are never written: the gauge's command set has no write for them.
 
 #include "records/GaugeRecord.h"
+#include "records/RecordCompare.h"
 #include "link/LinkJob.h"
 
 #include <cstdint>

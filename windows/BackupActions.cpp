@@ -2,6 +2,9 @@
 
 #include "core/EventLog.h"
 #include "records/GaugeRestore.h"
+#include "records/RecordCompare.h"
+#include "records/RecordJson.h"
+#include "records/RecordRead.h"
 #include "core/Language.h"
 #include "windows/RecordCompareDialog.h"
 #include "link/HartLink.h"

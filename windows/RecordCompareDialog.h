@@ -1,7 +1,7 @@
 #pragma once
 
-#include "records/GaugeRecord.h"
 #include "records/GaugeRestore.h"
+#include "records/RecordCompare.h"
 
 #include <QDialog>
 #include <QString>

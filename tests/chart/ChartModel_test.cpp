@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string>
+#include <tuple>
 #include <vector>
 
+#include "RecordingDevice.h"
 #include "chart/AutoPanel.h"
 
 using namespace dorvane::chart;
@@ -225,26 +230,95 @@ TEST(ChartSeries, ReadersFollowTheOwnersFields)
     EXPECT_DOUBLE_EQ(g.Y(90), 3); // log10(100 + 900)
 }
 
-TEST(ChartSeries, ListKeepsSeriesByValueWithInitialValues)
+TEST(ChartSeries, ListKeepsSeriesByValue)
 {
     AutoPanel panel;
-    EXPECT_EQ(panel.style_, 0u); // open frame until the owner chooses
-    EXPECT_EQ(panel.labelFont_.height, -11);
-    EXPECT_EQ(panel.titleFont_.height, -13);
-
     const std::vector<double> y{1, 2};
     AutoGraph& first = AddSeries(panel, y);
     first.color_ = gdi::RGB(255, 0, 0);
     panel.graphs_.SetSize(5); // may relocate: use indices, never kept pointers
     EXPECT_EQ(panel.graphs_[0].color_, gdi::RGB(255, 0, 0));
     EXPECT_EQ(panel.graphs_[0].pY_, y.data()); // the owner's array, not a copy
-    const AutoGraph& added = panel.graphs_[4];
-    EXPECT_EQ(added.count_, 0);
-    EXPECT_EQ(added.xEnd_, 100);
-    EXPECT_EQ(added.lineType_, AutoGraph::kLineStraight);
-    EXPECT_EQ(added.segments_, 20);
-    EXPECT_EQ(added.markerSize_, 4);
-    EXPECT_EQ(added.X(3), 3); // accessors bound on construction
+    EXPECT_EQ(panel.graphs_[4].X(3), 3);       // accessors bound on construction
     panel.graphs_.SetSize(1);
     EXPECT_EQ(panel.graphs_.GetSize(), 1);
+}
+
+// What a panel and its series do before the owner sets anything but the values, as the
+// calibration dialog leaves most of them: a series is a thin solid black line through its
+// points with no marker, in an open frame without a grid; series added by growing the list
+// draw nothing and move no range; the titles stand out from the tick labels; a smooth line
+// turned on steps 20 times between neighbouring points.
+TEST(ChartSeries, DefaultsDrawAPlainLineInAnOpenFrame)
+{
+    const std::vector<double> y{0, 10, 5};
+    struct Drawn
+    {
+        AutoPanel panel;
+        RecordingDevice dc{300, 200};
+        explicit Drawn(const std::vector<double>& y, int series)
+        {
+            panel.doubleBuffer_ = false;
+            panel.xTitle_ = "x";
+            panel.yTitle_ = "y";
+            AddSeries(panel, y);
+            panel.graphs_.SetSize(series);
+            panel.Draw(dc, {0, 0, 300, 200});
+        }
+    };
+    const Drawn one(y, 1);
+    const AutoGraph& g = one.panel.graphs_[0];
+    const gdi::RECT plot = one.panel.rect_;
+
+    std::vector<gdi::POINT> seriesEnds;
+    for (const RecordingDevice::Op& op : one.dc.OpsOf(RecordingDevice::Kind::LineTo))
+        if (op.pen.style == gdi::PS_SOLID && op.pen.width <= 1 && op.pen.color == 0)
+            seriesEnds.push_back({op.x2, op.y2});
+    for (int i : {1, 2})
+    {
+        const gdi::POINT at{g.Column(i, y[i]), g.Row(i, y[i])};
+        EXPECT_NE(std::find_if(seriesEnds.begin(), seriesEnds.end(),
+                               [&](const gdi::POINT& p) { return p.x == at.x && p.y == at.y; }),
+                  seriesEnds.end())
+            << "no thin black line to point " << i;
+    }
+    EXPECT_TRUE(one.dc.OpsOf(RecordingDevice::Kind::Ellipse).empty()); // no marker
+    for (const RecordingDevice::Op& op : one.dc.OpsOf(RecordingDevice::Kind::Rectangle))
+        EXPECT_EQ(op.pen.style, gdi::PS_NULL); // the plot's background, no square marker
+    for (const RecordingDevice::Op& op : one.dc.OpsOf(RecordingDevice::Kind::LineTo))
+        EXPECT_FALSE(op.x2 == plot.right && op.y2 == plot.top - 1) << "the frame is closed";
+    EXPECT_EQ(one.dc.CountPixels(one.panel.gridColor_, {0, 0, 300, 200}), 0);
+
+    int titleHeight = 0, labelHeight = 0;
+    for (const RecordingDevice::Op& op : one.dc.OpsOf(RecordingDevice::Kind::Text))
+    {
+        int& height = (op.text == "x" || op.text == "y") ? titleHeight : labelHeight;
+        height = std::max(height, std::abs(op.font.height));
+    }
+    EXPECT_GT(labelHeight, 0);
+    EXPECT_GT(titleHeight, labelHeight);
+
+    const Drawn grown(y, 4);
+    const auto shape = [](const RecordingDevice& dc)
+    {
+        std::vector<std::tuple<RecordingDevice::Kind, int, int, int, int, std::string>> ops;
+        for (const RecordingDevice::Op& op : dc.ops)
+            ops.emplace_back(op.kind, op.x1, op.y1, op.x2, op.y2, op.text);
+        return ops;
+    };
+    EXPECT_EQ(shape(grown.dc), shape(one.dc));
+
+    // Red only to tell the curve from the frame; x rises, so every step moves a column on.
+    const std::vector<double> four{0, 1, 0, 1};
+    AutoPanel smooth;
+    smooth.doubleBuffer_ = false;
+    AutoGraph& curve = AddSeries(smooth, four);
+    curve.lineType_ = AutoGraph::kLineSmooth;
+    curve.color_ = gdi::RGB(255, 0, 0);
+    RecordingDevice dc{300, 200};
+    smooth.Draw(dc, {0, 0, 300, 200});
+    int steps = 0;
+    for (const RecordingDevice::Op& op : dc.OpsOf(RecordingDevice::Kind::LineTo))
+        steps += op.pen.color == gdi::RGB(255, 0, 0);
+    EXPECT_EQ(steps, 3 * 20);
 }

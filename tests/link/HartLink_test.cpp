@@ -88,35 +88,6 @@ std::vector<std::pair<int, int>> Pairs(const std::vector<ReceivedRequest>& reque
     return out;
 }
 
-// What the main window shows for each status: codes without a text of their own show the
-// unknown-status text with the code.
-TEST(LinkStatusTexts, EveryCodeShowsItsText)
-{
-    const std::vector<std::pair<LinkStatus, std::string>> cases = {
-        {LinkStatus::Init, "Инициализация"},
-        {LinkStatus::Connecting, "Подключение"},
-        {LinkStatus::Identifying, "Идентификация"},
-        {LinkStatus::WritingParameters, "Запись параметров"},
-        {LinkStatus::LoadingParameters, "Загрузка параметров"},
-        {LinkStatus::ReadingCalibration, "Чтение градуировки"},
-        {LinkStatus::ReadingPoints, "Чтение градуировочных точек"},
-        {LinkStatus::WritingCalibration, "Запись градуировки"},
-        {LinkStatus::WritingPoints, "Запись градуировочных точек"},
-        {static_cast<LinkStatus>(9), "Неизвестный статус 9"},
-        {LinkStatus::Idle, "Ожидание"},
-        {LinkStatus::DropReads, "Отмена чтения"},
-        {LinkStatus::Sending, "Отправка команды"},
-        {LinkStatus::Reading, "Чтение команды"},
-        {LinkStatus::NoResponse, "Устройство не отвечает"},
-        {LinkStatus::PortError, "Ошибка подключения порта"},
-        {LinkStatus::OldFirmware, "Версия прошивки старая"},
-        {LinkStatus::ThreadError, "Ошибка создания треда"},
-        {static_cast<LinkStatus>(-1), "Неизвестный статус -1"},
-    };
-    for (const auto& [code, text] : cases)
-        EXPECT_EQ(LinkStatusText(code), text) << code;
-}
-
 class LinkOnGauge : public ::testing::Test, protected LinkOnSimulatedGauge
 {
 protected:

@@ -4,6 +4,9 @@
 
 #include "records/GaugeRecord.h"
 #include "records/GaugeRestore.h"
+#include "records/RecordCompare.h"
+#include "records/RecordJson.h"
+#include "records/RecordRead.h"
 #include "link/Encodings.h"
 
 #include <QDir>

@@ -6,6 +6,9 @@
 #include "support/QtTestSupport.h"
 
 #include "records/GaugeRecord.h"
+#include "records/RecordCompare.h"
+#include "records/RecordJson.h"
+#include "records/RecordRead.h"
 #include "windows/BackupActions.h"
 #include "windows/LinkWatcher.h"
 #include "windows/MainWindow.h"

@@ -6,6 +6,7 @@
 #include "core/LinkTexts.h"
 #include "windows/MainWindow.h"
 #include "link/LinkStatus.h"
+#include "support/LinkStatuses.h"
 #include "support/QtTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -24,27 +25,10 @@ namespace
 
 TEST(LinkTextsTest, EveryStatusIsShownInTheWindowsLanguage)
 {
-    const LinkStatus codes[] = {LinkStatus::Init,
-                                LinkStatus::Connecting,
-                                LinkStatus::Identifying,
-                                LinkStatus::WritingParameters,
-                                LinkStatus::LoadingParameters,
-                                LinkStatus::ReadingCalibration,
-                                LinkStatus::ReadingPoints,
-                                LinkStatus::WritingCalibration,
-                                LinkStatus::WritingPoints,
-                                LinkStatus::Idle,
-                                LinkStatus::DropReads,
-                                LinkStatus::Sending,
-                                LinkStatus::Reading,
-                                LinkStatus::NoResponse,
-                                LinkStatus::PortError,
-                                LinkStatus::OldFirmware,
-                                LinkStatus::ThreadError};
     for (const Language language : kLanguages)
     {
         const LanguageScope speaking(language);
-        for (const LinkStatus code : codes)
+        for (const LinkStatus code : kEveryLinkStatus)
         {
             const std::string own = LinkStatusText(code);
             const QString shown = LinkText(own);

@@ -4,7 +4,7 @@
 
 #include "support/QtTestSupport.h"
 
-#include "records/GaugeRecord.h"
+#include "records/RecordCompare.h"
 #include "windows/AboutDialog.h"
 #include "windows/DeviceParameters.h"
 #include "windows/LinkWatcher.h"
