@@ -248,6 +248,303 @@
     </message>
 </context>
 <context>
+    <name>Dorvane::Core</name>
+    <message>
+        <source>Инициализация</source>
+        <translation>Starting</translation>
+    </message>
+    <message>
+        <source>Подключение</source>
+        <translation>Connecting</translation>
+    </message>
+    <message>
+        <source>Идентификация</source>
+        <translation>Identity</translation>
+    </message>
+    <message>
+        <source>Запись параметров</source>
+        <translation>Writing parameters</translation>
+    </message>
+    <message>
+        <source>Загрузка параметров</source>
+        <translation>Loading parameters</translation>
+    </message>
+    <message>
+        <source>Чтение градуировки</source>
+        <translation>Reading calibration</translation>
+    </message>
+    <message>
+        <source>Чтение градуировочных точек</source>
+        <translation>Reading calibration points</translation>
+    </message>
+    <message>
+        <source>Запись градуировки</source>
+        <translation>Writing calibration</translation>
+    </message>
+    <message>
+        <source>Запись градуировочных точек</source>
+        <translation>Writing calibration points</translation>
+    </message>
+    <message>
+        <source>Ожидание</source>
+        <translation>Idle</translation>
+    </message>
+    <message>
+        <source>Отмена чтения</source>
+        <translation>Cancelling reads</translation>
+    </message>
+    <message>
+        <source>Отправка команды</source>
+        <translation>Sending command</translation>
+    </message>
+    <message>
+        <source>Чтение команды</source>
+        <translation>Reading reply</translation>
+    </message>
+    <message>
+        <source>Устройство не отвечает</source>
+        <translation>Gauge does not answer</translation>
+    </message>
+    <message>
+        <source>Ошибка подключения порта</source>
+        <translation>Port connection error</translation>
+    </message>
+    <message>
+        <source>Версия прошивки старая</source>
+        <translation>Firmware version too old</translation>
+    </message>
+    <message>
+        <source>Ошибка создания треда</source>
+        <translation>Thread creation error</translation>
+    </message>
+    <message>
+        <source>прервано новым подключением</source>
+        <translation>interrupted by a new connection</translation>
+    </message>
+    <message>
+        <source>нет связи с прибором</source>
+        <translation>no link to the gauge</translation>
+    </message>
+    <message>
+        <source>прошивка прибора слишком старая для записи</source>
+        <translation>the gauge&apos;s firmware is too old to be written</translation>
+    </message>
+    <message>
+        <source>прибор не опознан</source>
+        <translation>gauge not identified</translation>
+    </message>
+    <message>
+        <source>прибор не ответил на проверку перед записью</source>
+        <translation>the gauge did not answer the check before the write</translation>
+    </message>
+    <message>
+        <source>отвечает другой прибор</source>
+        <translation>another gauge answers</translation>
+    </message>
+    <message>
+        <source>прибор отклонил запись</source>
+        <translation>the gauge refused the write</translation>
+    </message>
+    <message>
+        <source>после записи в приборе другие значения</source>
+        <translation>the gauge holds other values after the write</translation>
+    </message>
+    <message>
+        <source>прибор не ответил по новому адресу</source>
+        <translation>the gauge did not answer at the new address</translation>
+    </message>
+    <message>
+        <source>по новому адресу отвечает другой прибор</source>
+        <translation>another gauge answers at the new address</translation>
+    </message>
+    <message>
+        <source>Неизвестный статус %d</source>
+        <translation>Unknown status %d</translation>
+    </message>
+    <message>
+        <source>Порт не выбран</source>
+        <translation>No port chosen</translation>
+    </message>
+    <message>
+        <source>порт не выбран</source>
+        <translation>no port chosen</translation>
+    </message>
+    <message>
+        <source>Порт не открыт</source>
+        <translation>The port is not open</translation>
+    </message>
+    <message>
+        <source>Порт %s: не удалось создать событие пробуждения: %s</source>
+        <translation>Port %s: the wake-up event could not be made: %s</translation>
+    </message>
+    <message>
+        <source>Порт %s: занят другой программой</source>
+        <translation>Port %s: in use by another program</translation>
+    </message>
+    <message>
+        <source>Порт %s: не удаётся открыть: %s</source>
+        <translation>Port %s: cannot be opened: %s</translation>
+    </message>
+    <message>
+        <source>Порт %s: не удаётся получить монопольный доступ: %s</source>
+        <translation>Port %s: exclusive access cannot be had: %s</translation>
+    </message>
+    <message>
+        <source>Порт %s: не удаётся заблокировать: %s</source>
+        <translation>Port %s: cannot be locked: %s</translation>
+    </message>
+    <message>
+        <source>Порт %s: не является последовательным портом: %s</source>
+        <translation>Port %s: not a serial port: %s</translation>
+    </message>
+    <message>
+        <source>Порт %s: скорость 1200 бод не поддерживается</source>
+        <translation>Port %s: 1200 baud is not supported</translation>
+    </message>
+    <message>
+        <source>Порт %s: не удаётся задать параметры линии: %s</source>
+        <translation>Port %s: the line settings cannot be set: %s</translation>
+    </message>
+    <message>
+        <source>Порт %s: не принимает параметры линии 1200 бод, 8 бит, нечётность, 1 стоп-бит</source>
+        <translation>Port %s: does not take the line settings 1200 baud, 8 bits, odd parity, 1 stop bit</translation>
+    </message>
+    <message>
+        <source>Порт %s: не удаётся установить DTR: %s</source>
+        <translation>Port %s: DTR cannot be set: %s</translation>
+    </message>
+    <message>
+        <source>Порт %s: не удаётся сбросить RTS: %s</source>
+        <translation>Port %s: RTS cannot be cleared: %s</translation>
+    </message>
+    <message>
+        <source>Порт %s: кадр не передан целиком за отведённое время</source>
+        <translation>Port %s: the frame was not sent in full in the time allowed</translation>
+    </message>
+    <message>
+        <source>Порт %s: ошибка передачи: %s</source>
+        <translation>Port %s: send error: %s</translation>
+    </message>
+    <message>
+        <source>Порт %s: ошибка ожидания: %s</source>
+        <translation>Port %s: wait error: %s</translation>
+    </message>
+    <message>
+        <source>Порт %s: устройство отключено</source>
+        <translation>Port %s: the device is disconnected</translation>
+    </message>
+    <message>
+        <source>Порт %s: устройство отключено: %s</source>
+        <translation>Port %s: the device is disconnected: %s</translation>
+    </message>
+    <message>
+        <source>Нет доступа к порту: пользователь не входит в группу %s. Выполните «sudo usermod -aG %s $USER» и войдите в систему заново.</source>
+        <translation>No access to the port: the user is not in group %s. Run &quot;sudo usermod -aG %s $USER&quot; and log in again.</translation>
+    </message>
+    <message>
+        <source>Нет доступа к порту: пользователь записан в группу %s, но этот сеанс её ещё не получил. Войдите в систему заново.</source>
+        <translation>No access to the port: the user is listed in group %s, but this session does not have it yet. Log in again.</translation>
+    </message>
+    <message>
+        <source>Нет доступа к порту %s: права устройства не дают открыть его ни группе %s, ни этому пользователю (проверить: «ls -l %s»).</source>
+        <translation>No access to port %s: the device&apos;s permissions let neither group %s nor this user open it (to check: &quot;ls -l %s&quot;).</translation>
+    </message>
+    <message>
+        <source>Нет доступа к порту %s, хотя у пользователя есть группа %s: доступ запрещает что-то ещё (проверить: «ls -l %s» и «getfacl %s»).</source>
+        <translation>No access to port %s although the user has group %s: something else forbids it (to check: &quot;ls -l %s&quot; and &quot;getfacl %s&quot;).</translation>
+    </message>
+    <message>
+        <source>Нет доступа к порту %s: права устройства не дают открыть его ни группе %s, ни этому пользователю.</source>
+        <translation>No access to port %s: the device&apos;s permissions let neither group %s nor this user open it.</translation>
+    </message>
+    <message>
+        <source>Нет доступа к порту %s, хотя у пользователя есть группа %s.</source>
+        <translation>No access to port %s although the user has group %s.</translation>
+    </message>
+    <message>
+        <source>Порт %s держит служба брайлевского дисплея brltty (PID %d): она приняла USB-адаптер за брайлевский дисплей.</source>
+        <translation>Port %s is held by the braille display service brltty (PID %d): it took the USB adapter for a braille display.</translation>
+    </message>
+    <message>
+        <source>Порт %s держит служба ModemManager (PID %d): она проверяет USB-адаптеры, принимая их за модемы.</source>
+        <translation>Port %s is held by the ModemManager service (PID %d): it probes USB adapters, taking them for modems.</translation>
+    </message>
+    <message>
+        <source>Порт %s держит программа «%s» (PID %d): закройте её.</source>
+        <translation>Port %s is held by the program &quot;%s&quot; (PID %d): close it.</translation>
+    </message>
+    <message>
+        <source>Порт %s держат программы %s: закройте их.</source>
+        <translation>Port %s is held by the programs %s: close them.</translation>
+    </message>
+    <message>
+        <source>Порт %s занят другой программой.</source>
+        <translation>Port %s is in use by another program.</translation>
+    </message>
+    <message>
+        <source>Запущена служба брайлевского дисплея brltty (PID %d): возможно, порт держит она (проверить: «sudo fuser -v %s»).</source>
+        <translation>The braille display service brltty is running (PID %d): it may be the one holding the port (to check: &quot;sudo fuser -v %s&quot;).</translation>
+    </message>
+    <message>
+        <source>Запущена служба ModemManager (PID %d): возможно, порт держит она (проверить: «sudo fuser -v %s»).</source>
+        <translation>The ModemManager service is running (PID %d): it may be the one holding the port (to check: &quot;sudo fuser -v %s&quot;).</translation>
+    </message>
+    <message>
+        <source>Узнать какой: «sudo fuser -v %s» или «sudo lsof %s»; закройте её (терминал, вторую копию этой программы).</source>
+        <translation>To find out which: &quot;sudo fuser -v %s&quot; or &quot;sudo lsof %s&quot;; close it (a terminal, a second copy of this program).</translation>
+    </message>
+    <message>
+        <source>Устройство %s не найдено, а служба брайлевского дисплея brltty запущена (PID %d): она могла забрать USB-адаптер себе (проверить: «journalctl -k | grep -i brltty»).</source>
+        <translation>Device %s is not found, and the braille display service brltty is running (PID %d): it may have taken the USB adapter for itself (to check: &quot;journalctl -k | grep -i brltty&quot;).</translation>
+    </message>
+    <message>
+        <source>Если брайлевский дисплей не нужен, удалите службу: «sudo apt remove brltty». Иначе отключите её правило udev: «sudo ln -s /dev/null /etc/udev/rules.d/85-brltty.rules» и «sudo systemctl mask brltty-udev.service» (где такая служба есть). Затем переподключите модем.</source>
+        <translation>If no braille display is needed, remove the service: &quot;sudo apt remove brltty&quot;. Otherwise turn off its udev rule: &quot;sudo ln -s /dev/null /etc/udev/rules.d/85-brltty.rules&quot; and &quot;sudo systemctl mask brltty-udev.service&quot; (where there is such a service). Then plug the modem in again.</translation>
+    </message>
+    <message>
+        <source>Остановите её: «sudo systemctl stop ModemManager» (насовсем: «sudo systemctl disable --now ModemManager») или запретите ей этот адаптер правилом udev с ENV{ID_MM_DEVICE_IGNORE}=&quot;1&quot; и переподключите модем.</source>
+        <translation>Stop it: &quot;sudo systemctl stop ModemManager&quot; (for good: &quot;sudo systemctl disable --now ModemManager&quot;) or forbid it this adapter with a udev rule with ENV{ID_MM_DEVICE_IGNORE}=&quot;1&quot; and plug the modem in again.</translation>
+    </message>
+    <message>
+        <source>Версия прошивки %d.%d не поддерживается.
+
+Необходимо прошить уровнемер версией %d.%d или боле новой.</source>
+        <translation>Firmware version %d.%d is not supported.
+
+The gauge must be flashed with version %d.%d or newer.</translation>
+    </message>
+    <message>
+        <source>Ошибка создания каталога %s
+Не получается создать каталог для файла журнала</source>
+        <translation>Folder %s could not be created
+The event log&apos;s folder cannot be created</translation>
+    </message>
+    <message>
+        <source>Порт %s держит служба brltty (PID %d). Если брайлевский дисплей не нужен: «sudo apt remove brltty», затем переподключите модем.</source>
+        <translation>Port %s is held by the brltty service (PID %d). If no braille display is needed: &quot;sudo apt remove brltty&quot;, then plug the modem in again.</translation>
+    </message>
+    <message>
+        <source>Порт %s держит служба ModemManager (PID %d). Остановите её: «sudo systemctl stop ModemManager».</source>
+        <translation>Port %s is held by the ModemManager service (PID %d). Stop it: &quot;sudo systemctl stop ModemManager&quot;.</translation>
+    </message>
+    <message>
+        <source>Порт %s занят; возможно, его держит служба brltty (PID %d): «sudo apt remove brltty», затем переподключите модем.</source>
+        <translation>Port %s is busy; the brltty service (PID %d) may hold it: &quot;sudo apt remove brltty&quot;, then plug the modem in again.</translation>
+    </message>
+    <message>
+        <source>Порт %s занят; возможно, его держит служба ModemManager (PID %d): «sudo systemctl stop ModemManager».</source>
+        <translation>Port %s is busy; the ModemManager service (PID %d) may hold it: &quot;sudo systemctl stop ModemManager&quot;.</translation>
+    </message>
+    <message>
+        <source>Порт %s занят другой программой: закройте её. Узнать какой: «sudo fuser -v %s».</source>
+        <translation>Port %s is in use by another program: close it. To find out which: &quot;sudo fuser -v %s&quot;.</translation>
+    </message>
+    <message>
+        <source>Устройство %s не найдено; его могла забрать служба brltty (PID %d): «sudo apt remove brltty», затем переподключите модем.</source>
+        <translation>Device %s is not found; the brltty service (PID %d) may have taken it: &quot;sudo apt remove brltty&quot;, then plug the modem in again.</translation>
+    </message>
+</context>
+<context>
     <name>Dorvane::Sim</name>
     <message>
         <source>Работать с имитатором прибора внутри программы (без модема); открывается окно &quot;Имитатор прибора&quot;. Порт не сохраняется.</source>
@@ -1302,303 +1599,6 @@ Requests are being repeated.</translation>
     <message>
         <source>Изменить идентификаторы</source>
         <translation>Change identifiers</translation>
-    </message>
-</context>
-<context>
-    <name>LinkTexts</name>
-    <message>
-        <source>Инициализация</source>
-        <translation>Starting</translation>
-    </message>
-    <message>
-        <source>Подключение</source>
-        <translation>Connecting</translation>
-    </message>
-    <message>
-        <source>Идентификация</source>
-        <translation>Identity</translation>
-    </message>
-    <message>
-        <source>Запись параметров</source>
-        <translation>Writing parameters</translation>
-    </message>
-    <message>
-        <source>Загрузка параметров</source>
-        <translation>Loading parameters</translation>
-    </message>
-    <message>
-        <source>Чтение градуировки</source>
-        <translation>Reading calibration</translation>
-    </message>
-    <message>
-        <source>Чтение градуировочных точек</source>
-        <translation>Reading calibration points</translation>
-    </message>
-    <message>
-        <source>Запись градуировки</source>
-        <translation>Writing calibration</translation>
-    </message>
-    <message>
-        <source>Запись градуировочных точек</source>
-        <translation>Writing calibration points</translation>
-    </message>
-    <message>
-        <source>Ожидание</source>
-        <translation>Idle</translation>
-    </message>
-    <message>
-        <source>Отмена чтения</source>
-        <translation>Cancelling reads</translation>
-    </message>
-    <message>
-        <source>Отправка команды</source>
-        <translation>Sending command</translation>
-    </message>
-    <message>
-        <source>Чтение команды</source>
-        <translation>Reading reply</translation>
-    </message>
-    <message>
-        <source>Устройство не отвечает</source>
-        <translation>Gauge does not answer</translation>
-    </message>
-    <message>
-        <source>Ошибка подключения порта</source>
-        <translation>Port connection error</translation>
-    </message>
-    <message>
-        <source>Версия прошивки старая</source>
-        <translation>Firmware version too old</translation>
-    </message>
-    <message>
-        <source>Ошибка создания треда</source>
-        <translation>Thread creation error</translation>
-    </message>
-    <message>
-        <source>прервано новым подключением</source>
-        <translation>interrupted by a new connection</translation>
-    </message>
-    <message>
-        <source>нет связи с прибором</source>
-        <translation>no link to the gauge</translation>
-    </message>
-    <message>
-        <source>прошивка прибора слишком старая для записи</source>
-        <translation>the gauge&apos;s firmware is too old to be written</translation>
-    </message>
-    <message>
-        <source>прибор не опознан</source>
-        <translation>gauge not identified</translation>
-    </message>
-    <message>
-        <source>прибор не ответил на проверку перед записью</source>
-        <translation>the gauge did not answer the check before the write</translation>
-    </message>
-    <message>
-        <source>отвечает другой прибор</source>
-        <translation>another gauge answers</translation>
-    </message>
-    <message>
-        <source>прибор отклонил запись</source>
-        <translation>the gauge refused the write</translation>
-    </message>
-    <message>
-        <source>после записи в приборе другие значения</source>
-        <translation>the gauge holds other values after the write</translation>
-    </message>
-    <message>
-        <source>прибор не ответил по новому адресу</source>
-        <translation>the gauge did not answer at the new address</translation>
-    </message>
-    <message>
-        <source>по новому адресу отвечает другой прибор</source>
-        <translation>another gauge answers at the new address</translation>
-    </message>
-    <message>
-        <source>Неизвестный статус %d</source>
-        <translation>Unknown status %d</translation>
-    </message>
-    <message>
-        <source>Порт не выбран</source>
-        <translation>No port chosen</translation>
-    </message>
-    <message>
-        <source>порт не выбран</source>
-        <translation>no port chosen</translation>
-    </message>
-    <message>
-        <source>Порт не открыт</source>
-        <translation>The port is not open</translation>
-    </message>
-    <message>
-        <source>Порт %s: не удалось создать событие пробуждения: %s</source>
-        <translation>Port %s: the wake-up event could not be made: %s</translation>
-    </message>
-    <message>
-        <source>Порт %s: занят другой программой</source>
-        <translation>Port %s: in use by another program</translation>
-    </message>
-    <message>
-        <source>Порт %s: не удаётся открыть: %s</source>
-        <translation>Port %s: cannot be opened: %s</translation>
-    </message>
-    <message>
-        <source>Порт %s: не удаётся получить монопольный доступ: %s</source>
-        <translation>Port %s: exclusive access cannot be had: %s</translation>
-    </message>
-    <message>
-        <source>Порт %s: не удаётся заблокировать: %s</source>
-        <translation>Port %s: cannot be locked: %s</translation>
-    </message>
-    <message>
-        <source>Порт %s: не является последовательным портом: %s</source>
-        <translation>Port %s: not a serial port: %s</translation>
-    </message>
-    <message>
-        <source>Порт %s: скорость 1200 бод не поддерживается</source>
-        <translation>Port %s: 1200 baud is not supported</translation>
-    </message>
-    <message>
-        <source>Порт %s: не удаётся задать параметры линии: %s</source>
-        <translation>Port %s: the line settings cannot be set: %s</translation>
-    </message>
-    <message>
-        <source>Порт %s: не принимает параметры линии 1200 бод, 8 бит, нечётность, 1 стоп-бит</source>
-        <translation>Port %s: does not take the line settings 1200 baud, 8 bits, odd parity, 1 stop bit</translation>
-    </message>
-    <message>
-        <source>Порт %s: не удаётся установить DTR: %s</source>
-        <translation>Port %s: DTR cannot be set: %s</translation>
-    </message>
-    <message>
-        <source>Порт %s: не удаётся сбросить RTS: %s</source>
-        <translation>Port %s: RTS cannot be cleared: %s</translation>
-    </message>
-    <message>
-        <source>Порт %s: кадр не передан целиком за отведённое время</source>
-        <translation>Port %s: the frame was not sent in full in the time allowed</translation>
-    </message>
-    <message>
-        <source>Порт %s: ошибка передачи: %s</source>
-        <translation>Port %s: send error: %s</translation>
-    </message>
-    <message>
-        <source>Порт %s: ошибка ожидания: %s</source>
-        <translation>Port %s: wait error: %s</translation>
-    </message>
-    <message>
-        <source>Порт %s: устройство отключено</source>
-        <translation>Port %s: the device is disconnected</translation>
-    </message>
-    <message>
-        <source>Порт %s: устройство отключено: %s</source>
-        <translation>Port %s: the device is disconnected: %s</translation>
-    </message>
-    <message>
-        <source>Нет доступа к порту: пользователь не входит в группу %s. Выполните «sudo usermod -aG %s $USER» и войдите в систему заново.</source>
-        <translation>No access to the port: the user is not in group %s. Run &quot;sudo usermod -aG %s $USER&quot; and log in again.</translation>
-    </message>
-    <message>
-        <source>Нет доступа к порту: пользователь записан в группу %s, но этот сеанс её ещё не получил. Войдите в систему заново.</source>
-        <translation>No access to the port: the user is listed in group %s, but this session does not have it yet. Log in again.</translation>
-    </message>
-    <message>
-        <source>Нет доступа к порту %s: права устройства не дают открыть его ни группе %s, ни этому пользователю (проверить: «ls -l %s»).</source>
-        <translation>No access to port %s: the device&apos;s permissions let neither group %s nor this user open it (to check: &quot;ls -l %s&quot;).</translation>
-    </message>
-    <message>
-        <source>Нет доступа к порту %s, хотя у пользователя есть группа %s: доступ запрещает что-то ещё (проверить: «ls -l %s» и «getfacl %s»).</source>
-        <translation>No access to port %s although the user has group %s: something else forbids it (to check: &quot;ls -l %s&quot; and &quot;getfacl %s&quot;).</translation>
-    </message>
-    <message>
-        <source>Нет доступа к порту %s: права устройства не дают открыть его ни группе %s, ни этому пользователю.</source>
-        <translation>No access to port %s: the device&apos;s permissions let neither group %s nor this user open it.</translation>
-    </message>
-    <message>
-        <source>Нет доступа к порту %s, хотя у пользователя есть группа %s.</source>
-        <translation>No access to port %s although the user has group %s.</translation>
-    </message>
-    <message>
-        <source>Порт %s держит служба брайлевского дисплея brltty (PID %d): она приняла USB-адаптер за брайлевский дисплей.</source>
-        <translation>Port %s is held by the braille display service brltty (PID %d): it took the USB adapter for a braille display.</translation>
-    </message>
-    <message>
-        <source>Порт %s держит служба ModemManager (PID %d): она проверяет USB-адаптеры, принимая их за модемы.</source>
-        <translation>Port %s is held by the ModemManager service (PID %d): it probes USB adapters, taking them for modems.</translation>
-    </message>
-    <message>
-        <source>Порт %s держит программа «%s» (PID %d): закройте её.</source>
-        <translation>Port %s is held by the program &quot;%s&quot; (PID %d): close it.</translation>
-    </message>
-    <message>
-        <source>Порт %s держат программы %s: закройте их.</source>
-        <translation>Port %s is held by the programs %s: close them.</translation>
-    </message>
-    <message>
-        <source>Порт %s занят другой программой.</source>
-        <translation>Port %s is in use by another program.</translation>
-    </message>
-    <message>
-        <source>Запущена служба брайлевского дисплея brltty (PID %d): возможно, порт держит она (проверить: «sudo fuser -v %s»).</source>
-        <translation>The braille display service brltty is running (PID %d): it may be the one holding the port (to check: &quot;sudo fuser -v %s&quot;).</translation>
-    </message>
-    <message>
-        <source>Запущена служба ModemManager (PID %d): возможно, порт держит она (проверить: «sudo fuser -v %s»).</source>
-        <translation>The ModemManager service is running (PID %d): it may be the one holding the port (to check: &quot;sudo fuser -v %s&quot;).</translation>
-    </message>
-    <message>
-        <source>Узнать какой: «sudo fuser -v %s» или «sudo lsof %s»; закройте её (терминал, вторую копию этой программы).</source>
-        <translation>To find out which: &quot;sudo fuser -v %s&quot; or &quot;sudo lsof %s&quot;; close it (a terminal, a second copy of this program).</translation>
-    </message>
-    <message>
-        <source>Устройство %s не найдено, а служба брайлевского дисплея brltty запущена (PID %d): она могла забрать USB-адаптер себе (проверить: «journalctl -k | grep -i brltty»).</source>
-        <translation>Device %s is not found, and the braille display service brltty is running (PID %d): it may have taken the USB adapter for itself (to check: &quot;journalctl -k | grep -i brltty&quot;).</translation>
-    </message>
-    <message>
-        <source>Если брайлевский дисплей не нужен, удалите службу: «sudo apt remove brltty». Иначе отключите её правило udev: «sudo ln -s /dev/null /etc/udev/rules.d/85-brltty.rules» и «sudo systemctl mask brltty-udev.service» (где такая служба есть). Затем переподключите модем.</source>
-        <translation>If no braille display is needed, remove the service: &quot;sudo apt remove brltty&quot;. Otherwise turn off its udev rule: &quot;sudo ln -s /dev/null /etc/udev/rules.d/85-brltty.rules&quot; and &quot;sudo systemctl mask brltty-udev.service&quot; (where there is such a service). Then plug the modem in again.</translation>
-    </message>
-    <message>
-        <source>Остановите её: «sudo systemctl stop ModemManager» (насовсем: «sudo systemctl disable --now ModemManager») или запретите ей этот адаптер правилом udev с ENV{ID_MM_DEVICE_IGNORE}=&quot;1&quot; и переподключите модем.</source>
-        <translation>Stop it: &quot;sudo systemctl stop ModemManager&quot; (for good: &quot;sudo systemctl disable --now ModemManager&quot;) or forbid it this adapter with a udev rule with ENV{ID_MM_DEVICE_IGNORE}=&quot;1&quot; and plug the modem in again.</translation>
-    </message>
-    <message>
-        <source>Версия прошивки %d.%d не поддерживается.
-
-Необходимо прошить уровнемер версией %d.%d или боле новой.</source>
-        <translation>Firmware version %d.%d is not supported.
-
-The gauge must be flashed with version %d.%d or newer.</translation>
-    </message>
-    <message>
-        <source>Ошибка создания каталога %s
-Не получается создать каталог для файла журнала</source>
-        <translation>Folder %s could not be created
-The event log&apos;s folder cannot be created</translation>
-    </message>
-    <message>
-        <source>Порт %s держит служба brltty (PID %d). Если брайлевский дисплей не нужен: «sudo apt remove brltty», затем переподключите модем.</source>
-        <translation>Port %s is held by the brltty service (PID %d). If no braille display is needed: &quot;sudo apt remove brltty&quot;, then plug the modem in again.</translation>
-    </message>
-    <message>
-        <source>Порт %s держит служба ModemManager (PID %d). Остановите её: «sudo systemctl stop ModemManager».</source>
-        <translation>Port %s is held by the ModemManager service (PID %d). Stop it: &quot;sudo systemctl stop ModemManager&quot;.</translation>
-    </message>
-    <message>
-        <source>Порт %s занят; возможно, его держит служба brltty (PID %d): «sudo apt remove brltty», затем переподключите модем.</source>
-        <translation>Port %s is busy; the brltty service (PID %d) may hold it: &quot;sudo apt remove brltty&quot;, then plug the modem in again.</translation>
-    </message>
-    <message>
-        <source>Порт %s занят; возможно, его держит служба ModemManager (PID %d): «sudo systemctl stop ModemManager».</source>
-        <translation>Port %s is busy; the ModemManager service (PID %d) may hold it: &quot;sudo systemctl stop ModemManager&quot;.</translation>
-    </message>
-    <message>
-        <source>Порт %s занят другой программой: закройте её. Узнать какой: «sudo fuser -v %s».</source>
-        <translation>Port %s is in use by another program: close it. To find out which: &quot;sudo fuser -v %s&quot;.</translation>
-    </message>
-    <message>
-        <source>Устройство %s не найдено; его могла забрать служба brltty (PID %d): «sudo apt remove brltty», затем переподключите модем.</source>
-        <translation>Device %s is not found; the brltty service (PID %d) may have taken it: &quot;sudo apt remove brltty&quot;, then plug the modem in again.</translation>
     </message>
 </context>
 </TS>
