@@ -32,6 +32,7 @@
 #include "sim/qt/SimulatedGaugeMode.h"
 #include "link/HartLink.h"
 
+#include "app/Tr.h"
 #include "dorvane_version.h"
 
 #include <QApplication>
@@ -55,6 +56,9 @@ using namespace dorvane::sim::ui;
 using namespace dorvane::widgets;
 using namespace dorvane::windows;
 
+// The program's own texts are in the app's translation context (app/Tr.h).
+namespace dorvane::app
+{
 namespace
 {
 
@@ -87,25 +91,22 @@ QString LanguageOption(const QStringList& arguments)
 // Read before any program-wide object exists, so --help and --version need no display.
 CommandLine ReadCommandLine(QCommandLineParser& parser, const QStringList& arguments)
 {
-    parser.setApplicationDescription(
-        QCoreApplication::translate("main", "Программа настройки уровнемера: идентификация, "
+    parser.setApplicationDescription(Tr::tr("Программа настройки уровнемера: идентификация, "
                                             "адрес, сообщение, параметры и градуировка прибора "
                                             "по HART."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
-    parser.addOption(
-        {QStringLiteral("port"),
-         QCoreApplication::translate("main", "Открыть этот последовательный порт (путь к "
-                                             "устройству) вместо сохранённого; выбор не "
-                                             "сохраняется."),
-         QStringLiteral("PATH")});
-    parser.addOption(
-        {QString::fromLatin1(kLanguageOption),
-         QCoreApplication::translate("main", "Язык окон: ru (русский) или en (английский). "
-                                             "Без него: язык системы (LANGUAGE, LC_ALL, "
-                                             "LC_MESSAGES, LANG), английский для "
-                                             "английского, иначе русский."),
-         QString::fromLatin1(kLanguageOptionValues)});
+    parser.addOption({QStringLiteral("port"),
+                      Tr::tr("Открыть этот последовательный порт (путь к "
+                             "устройству) вместо сохранённого; выбор не "
+                             "сохраняется."),
+                      QStringLiteral("PATH")});
+    parser.addOption({QString::fromLatin1(kLanguageOption),
+                      Tr::tr("Язык окон: ru (русский) или en (английский). "
+                             "Без него: язык системы (LANGUAGE, LC_ALL, "
+                             "LC_MESSAGES, LANG), английский для "
+                             "английского, иначе русский."),
+                      QString::fromLatin1(kLanguageOptionValues)});
     AddExtraOptions(parser);
 
     CommandLine line;
@@ -113,11 +114,10 @@ CommandLine ReadCommandLine(QCommandLineParser& parser, const QStringList& argum
     const QString language = parser.value(QString::fromLatin1(kLanguageOption));
     if (!ChooseLanguage(language))
     {
-        std::fprintf(stderr, "%s\n%s\n",
-                     qPrintable(QCoreApplication::translate(
-                                    "main", "Неизвестный язык «%1»: --lang ru или --lang en.")
-                                    .arg(language)),
-                     qPrintable(QCoreApplication::translate("main", "Справка: dorvane --help")));
+        std::fprintf(
+            stderr, "%s\n%s\n",
+            qPrintable(Tr::tr("Неизвестный язык «%1»: --lang ru или --lang en.").arg(language)),
+            qPrintable(Tr::tr("Справка: dorvane --help")));
         line.exitNow = true;
         line.exitStatus = 2;
     }
@@ -166,7 +166,7 @@ bool OnlyQtOptionsUnknown(const QCommandLineParser& parser)
 int RefuseCommandLine(const QCommandLineParser& parser)
 {
     std::fprintf(stderr, "%s\n%s\n", qPrintable(parser.errorText()),
-                 qPrintable(QCoreApplication::translate("main", "Справка: dorvane --help")));
+                 qPrintable(Tr::tr("Справка: dorvane --help")));
     return 2;
 }
 
@@ -178,12 +178,11 @@ QString CorrectionsShown(const std::vector<SettingCorrection>& corrections, cons
         return QString::fromStdString(CorrectionsText(corrections, file));
     QStringList values;
     for (const SettingCorrection& c : corrections)
-        values << QCoreApplication::translate("main", "%1=%2 (используется %3)")
+        values << Tr::tr("%1=%2 (используется %3)")
                       .arg(QString::fromStdString(c.name), QString::fromStdString(c.stored),
                            QString::fromStdString(c.used));
-    return QCoreApplication::translate("main",
-                                       "Файл настроек %1: не подходят и не используются значения "
-                                       "%2")
+    return Tr::tr("Файл настроек %1: не подходят и не используются значения "
+                  "%2")
         .arg(QString::fromStdString(file), values.join(QStringLiteral(", ")));
 }
 
@@ -276,7 +275,23 @@ int RunProgram(HartLink& link, const QCommandLineParser& parser, WindowNotices& 
     return SimulatedModeExitStatus();
 }
 
+// What the main window says of a change record that cannot be written: the record's Russian
+// text as the log has it, or its English.
+QString ChangesNotWrittenShown(const LogWriteFailure& failure, const std::string& path,
+                               const std::string& text)
+{
+    if (InstalledLanguage() != Language::English)
+        return QString::fromStdString(text);
+    QString why = QString::fromStdString(failure.reason);
+    if (!path.empty())
+        why += QStringLiteral(" (%1)").arg(QString::fromStdString(path));
+    return Tr::tr("Файл изменений не записывается: %1").arg(why);
+}
+
 } // namespace
+} // namespace dorvane::app
+
+using namespace dorvane::app;
 
 int main(int argc, char* argv[])
 {
@@ -331,16 +346,7 @@ int main(int argc, char* argv[])
         {
             const std::string text = ChangesNotWrittenText(failure, path);
             InstalledEventLog().WriteText(text);
-            if (InstalledLanguage() != Language::English)
-            {
-                notices.Post(QString::fromStdString(text));
-                return;
-            }
-            QString why = QString::fromStdString(failure.reason);
-            if (!path.empty())
-                why += QStringLiteral(" (%1)").arg(QString::fromStdString(path));
-            notices.Post(
-                QCoreApplication::translate("main", "Файл изменений не записывается: %1").arg(why));
+            notices.Post(ChangesNotWrittenShown(failure, path, text));
         });
     changes.Start(ChangeRecordFolder(InstalledEventLog().LogPath()));
     // 4. The link, with the saved port and polling address.

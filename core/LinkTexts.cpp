@@ -1,6 +1,7 @@
 #include "core/LinkTexts.h"
 
 #include "core/Language.h"
+#include "core/Tr.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -19,136 +20,137 @@ namespace
 // is looked up as it stands.
 [[maybe_unused]] constexpr const char* kLinkTexts[] = {
     // The statuses.
-    QT_TRANSLATE_NOOP("LinkTexts", "Инициализация"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Подключение"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Идентификация"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Запись параметров"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Загрузка параметров"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Чтение градуировки"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Чтение градуировочных точек"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Запись градуировки"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Запись градуировочных точек"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Ожидание"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Отмена чтения"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Отправка команды"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Чтение команды"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Устройство не отвечает"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Ошибка подключения порта"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Версия прошивки старая"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Ошибка создания треда"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Инициализация"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Подключение"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Идентификация"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Запись параметров"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Загрузка параметров"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Чтение градуировки"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Чтение градуировочных точек"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Запись градуировки"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Запись градуировочных точек"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Ожидание"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Отмена чтения"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Отправка команды"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Чтение команды"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Устройство не отвечает"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Ошибка подключения порта"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Версия прошивки старая"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Ошибка создания треда"),
     // Why a write was not confirmed.
-    QT_TRANSLATE_NOOP("LinkTexts", "прервано новым подключением"),
-    QT_TRANSLATE_NOOP("LinkTexts", "нет связи с прибором"),
-    QT_TRANSLATE_NOOP("LinkTexts", "прошивка прибора слишком старая для записи"),
-    QT_TRANSLATE_NOOP("LinkTexts", "прибор не опознан"),
-    QT_TRANSLATE_NOOP("LinkTexts", "прибор не ответил на проверку перед записью"),
-    QT_TRANSLATE_NOOP("LinkTexts", "отвечает другой прибор"),
-    QT_TRANSLATE_NOOP("LinkTexts", "прибор отклонил запись"),
-    QT_TRANSLATE_NOOP("LinkTexts", "после записи в приборе другие значения"),
-    QT_TRANSLATE_NOOP("LinkTexts", "прибор не ответил по новому адресу"),
-    QT_TRANSLATE_NOOP("LinkTexts", "по новому адресу отвечает другой прибор"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "прервано новым подключением"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "нет связи с прибором"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "прошивка прибора слишком старая для записи"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "прибор не опознан"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "прибор не ответил на проверку перед записью"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "отвечает другой прибор"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "прибор отклонил запись"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "после записи в приборе другие значения"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "прибор не ответил по новому адресу"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "по новому адресу отвечает другой прибор"),
 };
 
 // The lower layers' messages with particulars, as printf formats (%s, %d) exactly as they are
 // made; a message is read as one or more of them, a blank between two.
 constexpr const char* kLinkMessages[] = {
-    QT_TRANSLATE_NOOP("LinkTexts", "Неизвестный статус %d"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Неизвестный статус %d"),
     // Why the port did not open or was lost (link/SerialTransport.cpp, link/HartLink.cpp).
-    QT_TRANSLATE_NOOP("LinkTexts", "Порт не выбран"),
-    QT_TRANSLATE_NOOP("LinkTexts", "порт не выбран"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Порт не открыт"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Порт %s: не удалось создать событие пробуждения: %s"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Порт %s: занят другой программой"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Порт %s: не удаётся открыть: %s"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Порт %s: не удаётся получить монопольный доступ: %s"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Порт %s: не удаётся заблокировать: %s"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Порт %s: не является последовательным портом: %s"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Порт %s: скорость 1200 бод не поддерживается"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Порт %s: не удаётся задать параметры линии: %s"),
-    QT_TRANSLATE_NOOP("LinkTexts",
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Порт не выбран"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "порт не выбран"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Порт не открыт"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Порт %s: не удалось создать событие пробуждения: %s"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Порт %s: занят другой программой"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Порт %s: не удаётся открыть: %s"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Порт %s: не удаётся получить монопольный доступ: %s"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Порт %s: не удаётся заблокировать: %s"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Порт %s: не является последовательным портом: %s"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Порт %s: скорость 1200 бод не поддерживается"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Порт %s: не удаётся задать параметры линии: %s"),
+    QT_TRANSLATE_NOOP("Dorvane::Core",
                       "Порт %s: не принимает параметры линии 1200 бод, 8 бит, нечётность, 1 "
                       "стоп-бит"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Порт %s: не удаётся установить DTR: %s"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Порт %s: не удаётся сбросить RTS: %s"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Порт %s: кадр не передан целиком за отведённое время"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Порт %s: ошибка передачи: %s"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Порт %s: ошибка ожидания: %s"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Порт %s: устройство отключено"),
-    QT_TRANSLATE_NOOP("LinkTexts", "Порт %s: устройство отключено: %s"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Порт %s: не удаётся установить DTR: %s"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Порт %s: не удаётся сбросить RTS: %s"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Порт %s: кадр не передан целиком за отведённое время"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Порт %s: ошибка передачи: %s"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Порт %s: ошибка ожидания: %s"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Порт %s: устройство отключено"),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Порт %s: устройство отключено: %s"),
     // Who holds the port and what to do (link/PortAdvice.cpp, its full advice).
-    QT_TRANSLATE_NOOP("LinkTexts",
+    QT_TRANSLATE_NOOP("Dorvane::Core",
                       "Порт %s держит служба брайлевского дисплея brltty (PID %d): она приняла "
                       "USB-адаптер за брайлевский дисплей."),
-    QT_TRANSLATE_NOOP("LinkTexts",
+    QT_TRANSLATE_NOOP("Dorvane::Core",
                       "Порт %s держит служба ModemManager (PID %d): она проверяет USB-адаптеры, "
                       "принимая их за модемы."),
-    QT_TRANSLATE_NOOP("LinkTexts", "Порт %s держит программа «%s» (PID %d): закройте её."),
-    QT_TRANSLATE_NOOP("LinkTexts", "Порт %s держат программы %s: закройте их."),
-    QT_TRANSLATE_NOOP("LinkTexts", "Порт %s занят другой программой."),
-    QT_TRANSLATE_NOOP("LinkTexts",
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Порт %s держит программа «%s» (PID %d): закройте её."),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Порт %s держат программы %s: закройте их."),
+    QT_TRANSLATE_NOOP("Dorvane::Core", "Порт %s занят другой программой."),
+    QT_TRANSLATE_NOOP("Dorvane::Core",
                       "Запущена служба брайлевского дисплея brltty (PID %d): возможно, порт "
                       "держит она (проверить: «sudo fuser -v %s»)."),
-    QT_TRANSLATE_NOOP("LinkTexts",
+    QT_TRANSLATE_NOOP("Dorvane::Core",
                       "Запущена служба ModemManager (PID %d): возможно, порт держит она "
                       "(проверить: «sudo fuser -v %s»)."),
-    QT_TRANSLATE_NOOP("LinkTexts",
+    QT_TRANSLATE_NOOP("Dorvane::Core",
                       "Узнать какой: «sudo fuser -v %s» или «sudo lsof %s»; закройте её "
                       "(терминал, вторую копию этой программы)."),
-    QT_TRANSLATE_NOOP("LinkTexts",
+    QT_TRANSLATE_NOOP("Dorvane::Core",
                       "Устройство %s не найдено, а служба брайлевского дисплея brltty запущена "
                       "(PID %d): она могла забрать USB-адаптер себе (проверить: «journalctl -k "
                       "| grep -i brltty»)."),
-    QT_TRANSLATE_NOOP("LinkTexts",
+    QT_TRANSLATE_NOOP("Dorvane::Core",
                       "Если брайлевский дисплей не нужен, удалите службу: «sudo apt remove "
                       "brltty». Иначе отключите её правило udev: «sudo ln -s /dev/null "
                       "/etc/udev/rules.d/85-brltty.rules» и «sudo systemctl mask "
                       "brltty-udev.service» (где такая служба есть). Затем переподключите "
                       "модем."),
-    QT_TRANSLATE_NOOP("LinkTexts",
+    QT_TRANSLATE_NOOP("Dorvane::Core",
                       "Остановите её: «sudo systemctl stop ModemManager» (насовсем: «sudo "
                       "systemctl disable --now ModemManager») или запретите ей этот адаптер "
                       "правилом udev с ENV{ID_MM_DEVICE_IGNORE}=\"1\" и переподключите модем."),
     // A port refused for permission (link/PortAdvice.cpp).
-    QT_TRANSLATE_NOOP("LinkTexts",
+    QT_TRANSLATE_NOOP("Dorvane::Core",
                       "Нет доступа к порту: пользователь не входит в группу %s. Выполните «sudo "
                       "usermod -aG %s $USER» и войдите в систему заново."),
-    QT_TRANSLATE_NOOP("LinkTexts",
+    QT_TRANSLATE_NOOP("Dorvane::Core",
                       "Нет доступа к порту: пользователь записан в группу %s, но этот сеанс её ещё "
                       "не получил. Войдите в систему заново."),
-    QT_TRANSLATE_NOOP("LinkTexts",
+    QT_TRANSLATE_NOOP("Dorvane::Core",
                       "Нет доступа к порту %s: права устройства не дают открыть его ни группе %s, "
                       "ни этому пользователю (проверить: «ls -l %s»)."),
-    QT_TRANSLATE_NOOP("LinkTexts",
+    QT_TRANSLATE_NOOP("Dorvane::Core",
                       "Нет доступа к порту %s, хотя у пользователя есть группа %s: доступ "
                       "запрещает что-то ещё (проверить: «ls -l %s» и «getfacl %s»)."),
-    QT_TRANSLATE_NOOP("LinkTexts",
+    QT_TRANSLATE_NOOP("Dorvane::Core",
                       "Нет доступа к порту %s: права устройства не дают открыть его ни группе %s, "
                       "ни этому пользователю."),
-    QT_TRANSLATE_NOOP("LinkTexts", "Нет доступа к порту %s, хотя у пользователя есть группа %s."),
+    QT_TRANSLATE_NOOP("Dorvane::Core",
+                      "Нет доступа к порту %s, хотя у пользователя есть группа %s."),
     // The same advice cut short for the main window's strip (link/PortAdvice.cpp).
-    QT_TRANSLATE_NOOP("LinkTexts",
+    QT_TRANSLATE_NOOP("Dorvane::Core",
                       "Порт %s держит служба brltty (PID %d). Если брайлевский дисплей не нужен: "
                       "«sudo apt remove brltty», затем переподключите модем."),
-    QT_TRANSLATE_NOOP("LinkTexts",
+    QT_TRANSLATE_NOOP("Dorvane::Core",
                       "Порт %s держит служба ModemManager (PID %d). Остановите её: «sudo "
                       "systemctl stop ModemManager»."),
-    QT_TRANSLATE_NOOP("LinkTexts",
+    QT_TRANSLATE_NOOP("Dorvane::Core",
                       "Порт %s занят; возможно, его держит служба brltty (PID %d): «sudo apt "
                       "remove brltty», затем переподключите модем."),
-    QT_TRANSLATE_NOOP("LinkTexts",
+    QT_TRANSLATE_NOOP("Dorvane::Core",
                       "Порт %s занят; возможно, его держит служба ModemManager (PID %d): «sudo "
                       "systemctl stop ModemManager»."),
-    QT_TRANSLATE_NOOP("LinkTexts",
+    QT_TRANSLATE_NOOP("Dorvane::Core",
                       "Порт %s занят другой программой: закройте её. Узнать какой: «sudo fuser -v "
                       "%s»."),
-    QT_TRANSLATE_NOOP("LinkTexts",
+    QT_TRANSLATE_NOOP("Dorvane::Core",
                       "Устройство %s не найдено; его могла забрать служба brltty (PID %d): «sudo "
                       "apt remove brltty», затем переподключите модем."),
     // The firmware notice (link/HartLink.cpp) and the event log's folder (core/EventLog.h).
-    QT_TRANSLATE_NOOP("LinkTexts",
+    QT_TRANSLATE_NOOP("Dorvane::Core",
                       "Версия прошивки %d.%d не поддерживается.\n\nНеобходимо прошить уровнемер "
                       "версией %d.%d или боле новой."),
-    QT_TRANSLATE_NOOP("LinkTexts",
+    QT_TRANSLATE_NOOP("Dorvane::Core",
                       "Ошибка создания каталога %s\nНе получается создать каталог для файла "
                       "журнала"),
 };
@@ -192,7 +194,7 @@ std::vector<MessagePattern> MessagePatterns()
 // string when the translation does not know the format.
 QString Translated(const char* format, const QRegularExpressionMatch& match)
 {
-    const QString translation = QCoreApplication::translate("LinkTexts", format);
+    const QString translation = Tr::tr(format);
     if (translation == QString::fromUtf8(format))
         return {};
     QString text;
@@ -248,7 +250,7 @@ QString LinkText(const std::string& text)
 {
     if (text.empty())
         return {};
-    return QCoreApplication::translate("LinkTexts", text.c_str());
+    return Tr::tr(text.c_str());
 }
 
 QString LinkMessageText(const std::string& text)

@@ -1,6 +1,15 @@
 #include "tour/Tour.h"
 
+#include "calib/qt/CalibDialog.h"
+#include "calib/qt/CalibDialogIds.h"
+#include "calib/qt/TechnicianDialog.h"
 #include "core/CalibrationSettings.h"
+#include "sim/SimulatedGauge.h"
+#include "sim/qt/SimulatedGaugeHost.h"
+#include "sim/qt/SimulatedGaugeMode.h"
+#include "sim/qt/SimulatorWindow.h"
+#include "tour/Tr.h"
+#include "widgets/ControlIds.h"
 #include "windows/AboutDialog.h"
 #include "windows/DeviceParameters.h"
 #include "windows/MainWindow.h"
@@ -8,14 +17,6 @@
 #include "windows/RecordCompareDialog.h"
 #include "windows/ScanDialog.h"
 #include "windows/SettingsDialog.h"
-#include "sim/qt/SimulatedGaugeHost.h"
-#include "sim/qt/SimulatedGaugeMode.h"
-#include "sim/qt/SimulatorWindow.h"
-#include "calib/qt/CalibDialog.h"
-#include "calib/qt/CalibDialogIds.h"
-#include "calib/qt/TechnicianDialog.h"
-#include "sim/SimulatedGauge.h"
-#include "widgets/ControlIds.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -96,8 +97,8 @@ void AcceptFile(QFileDialog& dialog)
 void Tour::AddOption(QCommandLineParser& parser)
 {
     parser.addOption({QString::fromLatin1(kTourOption),
-                      tr("На имитаторе прибора обойти окна программы, сохранить "
-                         "снимок каждого в каталоге DIR (PNG) и завершиться."),
+                      Tr::tr("На имитаторе прибора обойти окна программы, сохранить "
+                             "снимок каждого в каталоге DIR (PNG) и завершиться."),
                       QStringLiteral("DIR")});
 }
 

@@ -2,26 +2,253 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="ru_RU">
 <context>
-    <name>DataExchange</name>
+    <name>Dorvane::App</name>
     <message>
-        <source>Введите число.</source>
-        <translation>Enter a number.</translation>
+        <source>Программа настройки уровнемера: идентификация, адрес, сообщение, параметры и градуировка прибора по HART.</source>
+        <translation>Level gauge service tool: identity, address, message, parameters and calibration of the gauge over HART.</translation>
     </message>
     <message>
-        <source>Введите целое число.</source>
-        <translation>Enter an integer.</translation>
+        <source>Открыть этот последовательный порт (путь к устройству) вместо сохранённого; выбор не сохраняется.</source>
+        <translation>Open this serial port (device path) instead of the saved one; the choice is not saved.</translation>
     </message>
     <message>
-        <source>Введите целое число от %1 до %2.</source>
-        <translation>Enter an integer from %1 to %2.</translation>
+        <source>Язык окон: ru (русский) или en (английский). Без него: язык системы (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), английский для английского, иначе русский.</source>
+        <translation>Language of the windows: ru (Russian) or en (English). Without it: the system language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), English for English, Russian otherwise.</translation>
     </message>
     <message>
-        <source>Введите не более %1 знаков.</source>
-        <translation>Enter no more than %1 characters.</translation>
+        <source>Неизвестный язык «%1»: --lang ru или --lang en.</source>
+        <translation>Unknown language &quot;%1&quot;: --lang ru or --lang en.</translation>
+    </message>
+    <message>
+        <source>Справка: dorvane --help</source>
+        <translation>Help: dorvane --help</translation>
+    </message>
+    <message>
+        <source>%1=%2 (используется %3)</source>
+        <translation>%1=%2 (%3 used)</translation>
+    </message>
+    <message>
+        <source>Файл настроек %1: не подходят и не используются значения %2</source>
+        <translation>Settings file %1: values that make no sense, not used: %2</translation>
+    </message>
+    <message>
+        <source>Файл изменений не записывается: %1</source>
+        <translation>Record of changes not written: %1</translation>
     </message>
 </context>
 <context>
-    <name>LinkTexts</name>
+    <name>Dorvane::Calib</name>
+    <message>
+        <source>Код тензодатчика</source>
+        <translation>Strain code</translation>
+    </message>
+    <message>
+        <source>Код температуры</source>
+        <translation>Temp. code</translation>
+    </message>
+    <message>
+        <source>Темп.</source>
+        <translation>Temp</translation>
+    </message>
+    <message>
+        <source>Удалить точку</source>
+        <translation>Remove point</translation>
+    </message>
+    <message>
+        <source>Сбросить градуировку</source>
+        <translation>Reset calibration</translation>
+    </message>
+    <message>
+        <source>В буфер обмена</source>
+        <translation>Copy to clipboard</translation>
+    </message>
+    <message>
+        <source>Сохранить градуировку</source>
+        <translation>Save calibration</translation>
+    </message>
+    <message>
+        <source>Закрыть</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Сертификат…</source>
+        <translation>Certificate…</translation>
+    </message>
+    <message>
+        <source> Градуировка</source>
+        <translation> Calibration</translation>
+    </message>
+    <message>
+        <source>К0</source>
+        <translation>K0</translation>
+    </message>
+    <message>
+        <source>К1</source>
+        <translation>K1</translation>
+    </message>
+    <message>
+        <source>К2</source>
+        <translation>K2</translation>
+    </message>
+    <message>
+        <source>К3</source>
+        <translation>K3</translation>
+    </message>
+    <message>
+        <source>К4</source>
+        <translation>K4</translation>
+    </message>
+    <message>
+        <source>1234 г</source>
+        <translation>1234 g</translation>
+    </message>
+    <message>
+        <source>1234 мм</source>
+        <translation>1234 mm</translation>
+    </message>
+    <message>
+        <source>N</source>
+        <translation>N</translation>
+    </message>
+    <message>
+        <source>Вес [грамм]</source>
+        <translation>Weight [g]</translation>
+    </message>
+    <message>
+        <source>Вес (код)</source>
+        <translation>Weight (code)</translation>
+    </message>
+    <message>
+        <source>Темпер. (код)</source>
+        <translation>Temp. (code)</translation>
+    </message>
+    <message>
+        <source>Вес (по град.)</source>
+        <translation>Weight (by cal.)</translation>
+    </message>
+    <message>
+        <source>Расхождение</source>
+        <translation>Discrepancy</translation>
+    </message>
+    <message>
+        <source>Запись в CSV</source>
+        <translation>Record to CSV</translation>
+    </message>
+    <message>
+        <source>В блоке градуировки указано точек: %1; в приборе их не больше %2, показаны %2</source>
+        <translation>The calibration block counts %1 points; the gauge holds at most %2, %2 shown</translation>
+    </message>
+    <message>
+        <source>Вес «%1» не является конечным числом: точка не добавлена. Исправьте вес в настройках программы.</source>
+        <translation>Weight &quot;%1&quot; is not a finite number: point not added. Correct the weight in the program settings.</translation>
+    </message>
+    <message>
+        <source>Да</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Нет</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Сохранить сертификат</source>
+        <translation>Save certificate</translation>
+    </message>
+    <message>
+        <source>Сертификат-%1.pdf</source>
+        <translation>Certificate-%1.pdf</translation>
+    </message>
+    <message>
+        <source>Запись показаний в CSV</source>
+        <translation>Record readings to CSV</translation>
+    </message>
+    <message>
+        <source>Показания-%1.csv</source>
+        <translation>Readings-%1.csv</translation>
+    </message>
+    <message>
+        <source>Градуировка не сохранена в прибор. Закрыть?</source>
+        <translation>The calibration is not saved to the gauge. Close?</translation>
+    </message>
+    <message>
+        <source>В приборе помещается не более 40 точек. Чтобы добавить точку, удалите одну из списка.</source>
+        <translation>The gauge holds at most 40 points. To add a point, remove one from the list.</translation>
+    </message>
+    <message>
+        <source>Ожидание стабильных показаний для %s г: повесьте груз (повторное нажатие отменяет)</source>
+        <translation>Waiting for steady readings for %s g: hang the weight (press again to cancel)</translation>
+    </message>
+    <message>
+        <source>Градуировка прибора не прочитана при этом подключении: список пуст</source>
+        <translation>The gauge calibration was not read in this connection: the list is empty</translation>
+    </message>
+    <message>
+        <source>Коэффициенты в приборе не соответствуют точкам (сохранение прервано?): сохраните снова</source>
+        <translation>The coefficients in the gauge do not match its points (save interrupted?): save again</translation>
+    </message>
+    <message>
+        <source>Прибор не отвечает: показания не обновляются</source>
+        <translation>The gauge does not answer: readings are not updated</translation>
+    </message>
+    <message>
+        <source>Сертификат сохранён: %1</source>
+        <translation>Certificate saved: %1</translation>
+    </message>
+    <message>
+        <source>Сертификат не сохранён (%1): %2</source>
+        <translation>Certificate not saved (%1): %2</translation>
+    </message>
+    <message>
+        <source>Запись показаний в CSV не начата (%1): %2</source>
+        <translation>Recording readings to CSV not started (%1): %2</translation>
+    </message>
+    <message>
+        <source>Запись показаний в CSV остановлена: файл %1 не записывается (%2). Записанные строки сохранены.</source>
+        <translation>Recording readings to CSV stopped: file %1 cannot be written (%2). The lines written are kept.</translation>
+    </message>
+    <message>
+        <source>Градуировка не сохранена: среди весов или коэффициентов есть значение, не являющееся конечным числом. В прибор ничего не записано.</source>
+        <translation>Calibration not saved: a weight or coefficient is not a finite number. Nothing was written to the gauge.</translation>
+    </message>
+    <message>
+        <source>%.2f г</source>
+        <translation>%.2f g</translation>
+    </message>
+    <message>
+        <source>%.2f мм</source>
+        <translation>%.2f mm</translation>
+    </message>
+    <message>
+        <source>Сертификат калибровки</source>
+        <translation>Calibration certificate</translation>
+    </message>
+    <message>
+        <source>Техник (фамилия, инициалы):</source>
+        <translation>Technician (surname, initials):</translation>
+    </message>
+    <message>
+        <source>Место работ:</source>
+        <translation>Place of work:</translation>
+    </message>
+    <message>
+        <source>Указываются в сертификате; спрашиваются один раз и сохраняются в настройках программы.</source>
+        <translation>Shown in the certificate; asked once and kept in the program settings.</translation>
+    </message>
+    <message>
+        <source>Сохранить</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Отмена</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Техник и место не сохранены в файле настроек %1: в следующий раз они будут спрошены снова.</source>
+        <translation>Technician and place not saved in settings file %1: they will be asked again next time.</translation>
+    </message>
+</context>
+<context>
+    <name>Dorvane::Core</name>
     <message>
         <source>Инициализация</source>
         <translation>Starting</translation>
@@ -100,7 +327,7 @@
     </message>
     <message>
         <source>прошивка прибора слишком старая для записи</source>
-        <translation>the gauge's firmware is too old to be written</translation>
+        <translation>the gauge&apos;s firmware is too old to be written</translation>
     </message>
     <message>
         <source>прибор не опознан</source>
@@ -318,7 +545,148 @@ The event log&apos;s folder cannot be created</translation>
     </message>
 </context>
 <context>
-    <name>QueueProgressWait</name>
+    <name>Dorvane::Sim</name>
+    <message>
+        <source>Работать с имитатором прибора внутри программы (без модема); открывается окно &quot;Имитатор прибора&quot;. Порт не сохраняется.</source>
+        <translation>Work with the gauge simulator inside the program (no modem); the &quot;Gauge simulator&quot; window opens. The port is not saved.</translation>
+    </message>
+    <message>
+        <source>Имитатор прибора не запустился: %1</source>
+        <translation>The gauge simulator did not start: %1</translation>
+    </message>
+    <message>
+        <source>Имитатор прибора</source>
+        <translation>Gauge simulator</translation>
+    </message>
+    <message>
+        <source>Прибор отвечает на %1</source>
+        <translation>The gauge answers on %1</translation>
+    </message>
+    <message>
+        <source>Условия на приборе</source>
+        <translation>Conditions at the gauge</translation>
+    </message>
+    <message>
+        <source> г</source>
+        <translation> g</translation>
+    </message>
+    <message>
+        <source>Вес на тензодатчике:</source>
+        <translation>Weight on the load cell:</translation>
+    </message>
+    <message>
+        <source>Температура:</source>
+        <translation>Temperature:</translation>
+    </message>
+    <message>
+        <source>Шум веса (СКО):</source>
+        <translation>Weight noise (SD):</translation>
+    </message>
+    <message>
+        <source>Версия ПО прибора:</source>
+        <translation>Gauge firmware version:</translation>
+    </message>
+    <message>
+        <source>Код тензодатчика (без шума):</source>
+        <translation>Strain code (no noise):</translation>
+    </message>
+    <message>
+        <source>Код температуры (без шума):</source>
+        <translation>Temperature code (no noise):</translation>
+    </message>
+    <message>
+        <source>Неисправности</source>
+        <translation>Faults</translation>
+    </message>
+    <message>
+        <source>Снять все неисправности</source>
+        <translation>Clear all faults</translation>
+    </message>
+    <message>
+        <source>Неверный контрольный байт ответа</source>
+        <translation>Wrong reply check byte</translation>
+    </message>
+    <message>
+        <source>Искажённый бит в ответе</source>
+        <translation>Flipped bit in the reply</translation>
+    </message>
+    <message>
+        <source>Ответ потерян (запрос выполнен)</source>
+        <translation>Reply lost (request carried out)</translation>
+    </message>
+    <message>
+        <source>Ответ оборван на середине</source>
+        <translation>Reply cut in the middle</translation>
+    </message>
+    <message>
+        <source>Прибор молчит</source>
+        <translation>Gauge silent</translation>
+    </message>
+    <message>
+        <source>Неверная КС блока градуировки</source>
+        <translation>Wrong calibration block checksum</translation>
+    </message>
+    <message>
+        <source>Номер точки 40 в ответе</source>
+        <translation>Point number 40 in the reply</translation>
+    </message>
+    <message>
+        <source>Мало преамбул в ответе (2)</source>
+        <translation>Too few reply preambles (2)</translation>
+    </message>
+    <message>
+        <source>Много преамбул в ответе (24)</source>
+        <translation>Many reply preambles (24)</translation>
+    </message>
+    <message>
+        <source>Пакетный кадр перед ответом</source>
+        <translation>Burst frame before the reply</translation>
+    </message>
+    <message>
+        <source>Ответ приходит дважды</source>
+        <translation>Reply comes twice</translation>
+    </message>
+    <message>
+        <source>Ответ запаздывает</source>
+        <translation>Reply late</translation>
+    </message>
+    <message>
+        <source>Запись принята, но не сохранена</source>
+        <translation>Write accepted but not kept</translation>
+    </message>
+    <message>
+        <source>Ответ с чужим адресом</source>
+        <translation>Reply with another address</translation>
+    </message>
+</context>
+<context>
+    <name>Dorvane::Tour</name>
+    <message>
+        <source>На имитаторе прибора обойти окна программы, сохранить снимок каждого в каталоге DIR (PNG) и завершиться.</source>
+        <translation>Walk through the program&apos;s windows on the gauge simulator, save a picture of each in folder DIR (PNG) and exit.</translation>
+    </message>
+</context>
+<context>
+    <name>Dorvane::Widgets</name>
+    <message>
+        <source>Введите число.</source>
+        <translation>Enter a number.</translation>
+    </message>
+    <message>
+        <source>Введите целое число.</source>
+        <translation>Enter an integer.</translation>
+    </message>
+    <message>
+        <source>Введите целое число от %1 до %2.</source>
+        <translation>Enter an integer from %1 to %2.</translation>
+    </message>
+    <message>
+        <source>Введите не более %1 знаков.</source>
+        <translation>Enter no more than %1 characters.</translation>
+    </message>
+</context>
+<context>
+    <name>Dorvane::Windows</name>
     <message>
         <source>Загрузка параметров из прибора</source>
         <translation>Loading parameters from the gauge</translation>
@@ -333,16 +701,6 @@ The event log&apos;s folder cannot be created</translation>
         <translation><byte value="xd"/>
       Press Esc or Cancel to leave.</translation>
     </message>
-</context>
-<context>
-    <name>dorvane::tour::Tour</name>
-    <message>
-        <source>На имитаторе прибора обойти окна программы, сохранить снимок каждого в каталоге DIR (PNG) и завершиться.</source>
-        <translation>Walk through the program&apos;s windows on the gauge simulator, save a picture of each in folder DIR (PNG) and exit.</translation>
-    </message>
-</context>
-<context>
-    <name>dorvane::windows::AboutDialog</name>
     <message>
         <source>Программа настройки уровнемера</source>
         <translation>Level gauge service tool</translation>
@@ -359,9 +717,6 @@ The event log&apos;s folder cannot be created</translation>
         <source>версия %1</source>
         <translation>version %1</translation>
     </message>
-</context>
-<context>
-    <name>dorvane::windows::BackupActions</name>
     <message>
         <source>Резервные копии (*.json);;Все файлы (*)</source>
         <translation>Backups (*.json);;All files (*)</translation>
@@ -502,9 +857,6 @@ File: %3</translation>
         <source>Восстановление из файла</source>
         <translation>Restore from file</translation>
     </message>
-</context>
-<context>
-    <name>dorvane::windows::DeviceParameters</name>
     <message>
         <source>Основные параметры</source>
         <translation>Main parameters</translation>
@@ -553,9 +905,6 @@ File: %3</translation>
         <source>Параметры из прибора не прочитаны.</source>
         <translation>Parameters not read from the gauge.</translation>
     </message>
-</context>
-<context>
-    <name>dorvane::windows::IdentPage</name>
     <message>
         <source>Основная информация</source>
         <translation>General information</translation>
@@ -592,9 +941,6 @@ File: %3</translation>
         <source>Такой даты нет в календаре: прибор хранит её как есть</source>
         <translation>No such day in the calendar: shown as the gauge holds it</translation>
     </message>
-</context>
-<context>
-    <name>dorvane::windows::MainWindow</name>
     <message>
         <source>Резервная
 копия…</source>
@@ -615,10 +961,6 @@ File: %3</translation>
     <message>
         <source>Параметры прибора</source>
         <translation>Gauge parameters</translation>
-    </message>
-    <message>
-        <source>Сообщение</source>
-        <translation>Message</translation>
     </message>
     <message>
         <source>Новый адрес опроса</source>
@@ -701,10 +1043,6 @@ File: %3</translation>
         <translation>Settings</translation>
     </message>
     <message>
-        <source>Параметры</source>
-        <translation>Parameters</translation>
-    </message>
-    <message>
         <source>Найти
 прибор</source>
         <translation>Find
@@ -723,10 +1061,6 @@ log</translation>
 settings</translation>
     </message>
     <message>
-        <source>О программе</source>
-        <translation>About</translation>
-    </message>
-    <message>
         <source>Выход</source>
         <translation>Exit</translation>
     </message>
@@ -739,14 +1073,6 @@ settings</translation>
 Файл журнала: %1</source>
         <translation>No program found to view the log.
 Log file: %1</translation>
-    </message>
-    <message>
-        <source>Да</source>
-        <translation>Yes</translation>
-    </message>
-    <message>
-        <source>Нет</source>
-        <translation>No</translation>
     </message>
     <message>
         <source>Журнал событий не записывается: %1</source>
@@ -782,9 +1108,6 @@ Requests are being repeated.</translation>
         <source>Порт %1 пропал (модем отключён?). Подключите модем: программа подключится сама.</source>
         <translation>Port %1 is gone (modem unplugged?). Plug in the modem: the program will reconnect by itself.</translation>
     </message>
-</context>
-<context>
-    <name>dorvane::windows::PortList</name>
     <message>
         <source>Порт не выбран: выберите порт модема в списке.</source>
         <translation>No port chosen: choose the modem port in the list.</translation>
@@ -801,9 +1124,6 @@ Requests are being repeated.</translation>
         <source>Порт не открывается: %1</source>
         <translation>Port does not open: %1</translation>
     </message>
-</context>
-<context>
-    <name>dorvane::windows::RecordCompareDialog</name>
     <message>
         <source>Код изготовителя</source>
         <translation>Manufacturer code</translation>
@@ -837,10 +1157,6 @@ Requests are being repeated.</translation>
         <translation>Device flags</translation>
     </message>
     <message>
-        <source>Идентификатор</source>
-        <translation>Device ID</translation>
-    </message>
-    <message>
         <source>Прочие байты идентификации</source>
         <translation>Other identity bytes</translation>
     </message>
@@ -849,36 +1165,8 @@ Requests are being repeated.</translation>
         <translation>Identity</translation>
     </message>
     <message>
-        <source>Сообщение</source>
-        <translation>Message</translation>
-    </message>
-    <message>
-        <source>Метка</source>
-        <translation>Tag</translation>
-    </message>
-    <message>
-        <source>Описание</source>
-        <translation>Descriptor</translation>
-    </message>
-    <message>
-        <source>Дата выпуска</source>
-        <translation>Date</translation>
-    </message>
-    <message>
         <source>Метка, описание, дата выпуска</source>
         <translation>Tag, descriptor, date</translation>
-    </message>
-    <message>
-        <source>Номер сборки</source>
-        <translation>Assembly no.</translation>
-    </message>
-    <message>
-        <source>Параметры</source>
-        <translation>Parameters</translation>
-    </message>
-    <message>
-        <source>Диаметр буйка [мм]</source>
-        <translation>Displacer diameter [mm]</translation>
     </message>
     <message>
         <source>Масса буйка [грамм]</source>
@@ -887,14 +1175,6 @@ Requests are being repeated.</translation>
     <message>
         <source>Длина буйка [мм]</source>
         <translation>Displacer length [mm]</translation>
-    </message>
-    <message>
-        <source>Плотность жидкости [кг/м3]</source>
-        <translation>Liquid density [kg/m3]</translation>
-    </message>
-    <message>
-        <source>Плотность газа [кг/м3]</source>
-        <translation>Gas density [kg/m3]</translation>
     </message>
     <message>
         <source>Уровень 0% [грамм]</source>
@@ -997,10 +1277,6 @@ Requests are being repeated.</translation>
         <translation>identity</translation>
     </message>
     <message>
-        <source>сообщение</source>
-        <translation>message</translation>
-    </message>
-    <message>
         <source>метка</source>
         <translation>tag</translation>
     </message>
@@ -1077,10 +1353,6 @@ Requests are being repeated.</translation>
         <translation>Message not written.</translation>
     </message>
     <message>
-        <source>Градуировка</source>
-        <translation>Calibration</translation>
-    </message>
-    <message>
         <source>Градуировка записана и подтверждена прибором.</source>
         <translation>Calibration written and confirmed by the gauge.</translation>
     </message>
@@ -1148,9 +1420,6 @@ Requests are being repeated.</translation>
         <source>Закрыть</source>
         <translation>Close</translation>
     </message>
-</context>
-<context>
-    <name>dorvane::windows::ScanDialog</name>
     <message>
         <source> и </source>
         <translation> and </translation>
@@ -1168,36 +1437,16 @@ Requests are being repeated.</translation>
         <translation>Search all addresses 0–63 (slower)</translation>
     </message>
     <message>
-        <source>Адрес</source>
-        <translation>Address</translation>
-    </message>
-    <message>
         <source>Длинный адрес</source>
         <translation>Long address</translation>
-    </message>
-    <message>
-        <source>Метка</source>
-        <translation>Tag</translation>
-    </message>
-    <message>
-        <source>Сообщение</source>
-        <translation>Message</translation>
     </message>
     <message>
         <source>Искать</source>
         <translation>Search</translation>
     </message>
     <message>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
         <source>Выбрать</source>
         <translation>Choose</translation>
-    </message>
-    <message>
-        <source>Закрыть</source>
-        <translation>Close</translation>
     </message>
     <message>
         <source>Адрес 1 из %1</source>
@@ -1246,13 +1495,6 @@ Requests are being repeated.</translation>
     <message>
         <source>На адресах %1 ответы искажены или отклонены: приборы не опознаны.</source>
         <translation>At addresses %1 the replies were garbled or refused: gauges not identified.</translation>
-    </message>
-</context>
-<context>
-    <name>dorvane::windows::SettingsDialog</name>
-    <message>
-        <source>Градуировка</source>
-        <translation>Calibration</translation>
     </message>
     <message>
         <source>Точность [сигма]</source>
@@ -1339,31 +1581,12 @@ Requests are being repeated.</translation>
         <translation>Level 19   [g]</translation>
     </message>
     <message>
-        <source>OK</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Настройки</source>
-        <translation>Settings</translation>
-    </message>
-    <message>
         <source>Настройки не удалось записать в файл %1. Новые значения действуют только до выхода из программы.</source>
         <translation>The settings could not be written to file %1. The new values hold only until the program exits.</translation>
     </message>
-</context>
-<context>
-    <name>dorvane::windows::SetupPage</name>
     <message>
         <source>Изменение адреса</source>
         <translation>Change address</translation>
-    </message>
-    <message>
-        <source>Адрес</source>
-        <translation>Address</translation>
     </message>
     <message>
         <source>Задать новый адрес</source>
@@ -1374,399 +1597,8 @@ Requests are being repeated.</translation>
         <translation>Device identifiers</translation>
     </message>
     <message>
-        <source>Идентификатор</source>
-        <translation>Device ID</translation>
-    </message>
-    <message>
-        <source>Сообщение</source>
-        <translation>Message</translation>
-    </message>
-    <message>
-        <source>Описание</source>
-        <translation>Descriptor</translation>
-    </message>
-    <message>
-        <source>Метка</source>
-        <translation>Tag</translation>
-    </message>
-    <message>
-        <source>Дата выпуска</source>
-        <translation>Date</translation>
-    </message>
-    <message>
-        <source>Номер сборки</source>
-        <translation>Assembly no.</translation>
-    </message>
-    <message>
         <source>Изменить идентификаторы</source>
         <translation>Change identifiers</translation>
-    </message>
-</context>
-<context>
-    <name>dorvane::sim::ui::SimulatedGaugeMode</name>
-    <message>
-        <source>Работать с имитатором прибора внутри программы (без модема); открывается окно &quot;Имитатор прибора&quot;. Порт не сохраняется.</source>
-        <translation>Work with the gauge simulator inside the program (no modem); the &quot;Gauge simulator&quot; window opens. The port is not saved.</translation>
-    </message>
-    <message>
-        <source>Имитатор прибора не запустился: %1</source>
-        <translation>The gauge simulator did not start: %1</translation>
-    </message>
-</context>
-<context>
-    <name>dorvane::sim::ui::SimulatorWindow</name>
-    <message>
-        <source>Имитатор прибора</source>
-        <translation>Gauge simulator</translation>
-    </message>
-    <message>
-        <source>Прибор отвечает на %1</source>
-        <translation>The gauge answers on %1</translation>
-    </message>
-    <message>
-        <source>Условия на приборе</source>
-        <translation>Conditions at the gauge</translation>
-    </message>
-    <message>
-        <source> г</source>
-        <translation> g</translation>
-    </message>
-    <message>
-        <source>Вес на тензодатчике:</source>
-        <translation>Weight on the load cell:</translation>
-    </message>
-    <message>
-        <source>Температура:</source>
-        <translation>Temperature:</translation>
-    </message>
-    <message>
-        <source>Шум веса (СКО):</source>
-        <translation>Weight noise (SD):</translation>
-    </message>
-    <message>
-        <source>Версия ПО прибора:</source>
-        <translation>Gauge firmware version:</translation>
-    </message>
-    <message>
-        <source>Код тензодатчика (без шума):</source>
-        <translation>Strain code (no noise):</translation>
-    </message>
-    <message>
-        <source>Код температуры (без шума):</source>
-        <translation>Temperature code (no noise):</translation>
-    </message>
-    <message>
-        <source>Неисправности</source>
-        <translation>Faults</translation>
-    </message>
-    <message>
-        <source>Снять все неисправности</source>
-        <translation>Clear all faults</translation>
-    </message>
-    <message>
-        <source>Неверный контрольный байт ответа</source>
-        <translation>Wrong reply check byte</translation>
-    </message>
-    <message>
-        <source>Искажённый бит в ответе</source>
-        <translation>Flipped bit in the reply</translation>
-    </message>
-    <message>
-        <source>Ответ потерян (запрос выполнен)</source>
-        <translation>Reply lost (request carried out)</translation>
-    </message>
-    <message>
-        <source>Ответ оборван на середине</source>
-        <translation>Reply cut in the middle</translation>
-    </message>
-    <message>
-        <source>Прибор молчит</source>
-        <translation>Gauge silent</translation>
-    </message>
-    <message>
-        <source>Неверная КС блока градуировки</source>
-        <translation>Wrong calibration block checksum</translation>
-    </message>
-    <message>
-        <source>Номер точки 40 в ответе</source>
-        <translation>Point number 40 in the reply</translation>
-    </message>
-    <message>
-        <source>Мало преамбул в ответе (2)</source>
-        <translation>Too few reply preambles (2)</translation>
-    </message>
-    <message>
-        <source>Много преамбул в ответе (24)</source>
-        <translation>Many reply preambles (24)</translation>
-    </message>
-    <message>
-        <source>Пакетный кадр перед ответом</source>
-        <translation>Burst frame before the reply</translation>
-    </message>
-    <message>
-        <source>Ответ приходит дважды</source>
-        <translation>Reply comes twice</translation>
-    </message>
-    <message>
-        <source>Ответ запаздывает</source>
-        <translation>Reply late</translation>
-    </message>
-    <message>
-        <source>Запись принята, но не сохранена</source>
-        <translation>Write accepted but not kept</translation>
-    </message>
-    <message>
-        <source>Ответ с чужим адресом</source>
-        <translation>Reply with another address</translation>
-    </message>
-</context>
-<context>
-    <name>dorvane::calib::ui::CalibDialog</name>
-    <message>
-        <source>Код тензодатчика</source>
-        <translation>Strain code</translation>
-    </message>
-    <message>
-        <source>Код температуры</source>
-        <translation>Temp. code</translation>
-    </message>
-    <message>
-        <source>Темп.</source>
-        <translation>Temp</translation>
-    </message>
-    <message>
-        <source>Удалить точку</source>
-        <translation>Remove point</translation>
-    </message>
-    <message>
-        <source>Сбросить градуировку</source>
-        <translation>Reset calibration</translation>
-    </message>
-    <message>
-        <source>В буфер обмена</source>
-        <translation>Copy to clipboard</translation>
-    </message>
-    <message>
-        <source>Сохранить градуировку</source>
-        <translation>Save calibration</translation>
-    </message>
-    <message>
-        <source>Закрыть</source>
-        <translation>Close</translation>
-    </message>
-    <message>
-        <source>Сертификат…</source>
-        <translation>Certificate…</translation>
-    </message>
-    <message>
-        <source> Градуировка</source>
-        <translation> Calibration</translation>
-    </message>
-    <message>
-        <source>К0</source>
-        <translation>K0</translation>
-    </message>
-    <message>
-        <source>К1</source>
-        <translation>K1</translation>
-    </message>
-    <message>
-        <source>К2</source>
-        <translation>K2</translation>
-    </message>
-    <message>
-        <source>К3</source>
-        <translation>K3</translation>
-    </message>
-    <message>
-        <source>К4</source>
-        <translation>K4</translation>
-    </message>
-    <message>
-        <source>1234 г</source>
-        <translation>1234 g</translation>
-    </message>
-    <message>
-        <source>1234 мм</source>
-        <translation>1234 mm</translation>
-    </message>
-    <message>
-        <source>N</source>
-        <translation>N</translation>
-    </message>
-    <message>
-        <source>Вес [грамм]</source>
-        <translation>Weight [g]</translation>
-    </message>
-    <message>
-        <source>Вес (код)</source>
-        <translation>Weight (code)</translation>
-    </message>
-    <message>
-        <source>Темпер. (код)</source>
-        <translation>Temp. (code)</translation>
-    </message>
-    <message>
-        <source>Вес (по град.)</source>
-        <translation>Weight (by cal.)</translation>
-    </message>
-    <message>
-        <source>Расхождение</source>
-        <translation>Discrepancy</translation>
-    </message>
-    <message>
-        <source>Запись в CSV</source>
-        <translation>Record to CSV</translation>
-    </message>
-    <message>
-        <source>В блоке градуировки указано точек: %1; в приборе их не больше %2, показаны %2</source>
-        <translation>The calibration block counts %1 points; the gauge holds at most %2, %2 shown</translation>
-    </message>
-    <message>
-        <source>Вес «%1» не является конечным числом: точка не добавлена. Исправьте вес в настройках программы.</source>
-        <translation>Weight &quot;%1&quot; is not a finite number: point not added. Correct the weight in the program settings.</translation>
-    </message>
-    <message>
-        <source>Да</source>
-        <translation>Yes</translation>
-    </message>
-    <message>
-        <source>Нет</source>
-        <translation>No</translation>
-    </message>
-    <message>
-        <source>Сохранить сертификат</source>
-        <translation>Save certificate</translation>
-    </message>
-    <message>
-        <source>Сертификат-%1.pdf</source>
-        <translation>Certificate-%1.pdf</translation>
-    </message>
-    <message>
-        <source>Запись показаний в CSV</source>
-        <translation>Record readings to CSV</translation>
-    </message>
-    <message>
-        <source>Показания-%1.csv</source>
-        <translation>Readings-%1.csv</translation>
-    </message>
-    <message>
-        <source>Градуировка не сохранена в прибор. Закрыть?</source>
-        <translation>The calibration is not saved to the gauge. Close?</translation>
-    </message>
-    <message>
-        <source>В приборе помещается не более 40 точек. Чтобы добавить точку, удалите одну из списка.</source>
-        <translation>The gauge holds at most 40 points. To add a point, remove one from the list.</translation>
-    </message>
-    <message>
-        <source>Ожидание стабильных показаний для %s г: повесьте груз (повторное нажатие отменяет)</source>
-        <translation>Waiting for steady readings for %s g: hang the weight (press again to cancel)</translation>
-    </message>
-    <message>
-        <source>Градуировка прибора не прочитана при этом подключении: список пуст</source>
-        <translation>The gauge calibration was not read in this connection: the list is empty</translation>
-    </message>
-    <message>
-        <source>Коэффициенты в приборе не соответствуют точкам (сохранение прервано?): сохраните снова</source>
-        <translation>The coefficients in the gauge do not match its points (save interrupted?): save again</translation>
-    </message>
-    <message>
-        <source>Прибор не отвечает: показания не обновляются</source>
-        <translation>The gauge does not answer: readings are not updated</translation>
-    </message>
-    <message>
-        <source>Сертификат сохранён: %1</source>
-        <translation>Certificate saved: %1</translation>
-    </message>
-    <message>
-        <source>Сертификат не сохранён (%1): %2</source>
-        <translation>Certificate not saved (%1): %2</translation>
-    </message>
-    <message>
-        <source>Запись показаний в CSV не начата (%1): %2</source>
-        <translation>Recording readings to CSV not started (%1): %2</translation>
-    </message>
-    <message>
-        <source>Запись показаний в CSV остановлена: файл %1 не записывается (%2). Записанные строки сохранены.</source>
-        <translation>Recording readings to CSV stopped: file %1 cannot be written (%2). The lines written are kept.</translation>
-    </message>
-    <message>
-        <source>Градуировка не сохранена: среди весов или коэффициентов есть значение, не являющееся конечным числом. В прибор ничего не записано.</source>
-        <translation>Calibration not saved: a weight or coefficient is not a finite number. Nothing was written to the gauge.</translation>
-    </message>
-    <message>
-        <source>%.2f г</source>
-        <translation>%.2f g</translation>
-    </message>
-    <message>
-        <source>%.2f мм</source>
-        <translation>%.2f mm</translation>
-    </message>
-</context>
-<context>
-    <name>dorvane::calib::ui::TechnicianDialog</name>
-    <message>
-        <source>Сертификат калибровки</source>
-        <translation>Calibration certificate</translation>
-    </message>
-    <message>
-        <source>Техник (фамилия, инициалы):</source>
-        <translation>Technician (surname, initials):</translation>
-    </message>
-    <message>
-        <source>Место работ:</source>
-        <translation>Place of work:</translation>
-    </message>
-    <message>
-        <source>Указываются в сертификате; спрашиваются один раз и сохраняются в настройках программы.</source>
-        <translation>Shown in the certificate; asked once and kept in the program settings.</translation>
-    </message>
-    <message>
-        <source>Сохранить</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>Отмена</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Техник и место не сохранены в файле настроек %1: в следующий раз они будут спрошены снова.</source>
-        <translation>Technician and place not saved in settings file %1: they will be asked again next time.</translation>
-    </message>
-</context>
-<context>
-    <name>main</name>
-    <message>
-        <source>Программа настройки уровнемера: идентификация, адрес, сообщение, параметры и градуировка прибора по HART.</source>
-        <translation>Level gauge service tool: identity, address, message, parameters and calibration of the gauge over HART.</translation>
-    </message>
-    <message>
-        <source>Открыть этот последовательный порт (путь к устройству) вместо сохранённого; выбор не сохраняется.</source>
-        <translation>Open this serial port (device path) instead of the saved one; the choice is not saved.</translation>
-    </message>
-    <message>
-        <source>Язык окон: ru (русский) или en (английский). Без него: язык системы (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), английский для английского, иначе русский.</source>
-        <translation>Language of the windows: ru (Russian) or en (English). Without it: the system language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG), English for English, Russian otherwise.</translation>
-    </message>
-    <message>
-        <source>Неизвестный язык «%1»: --lang ru или --lang en.</source>
-        <translation>Unknown language &quot;%1&quot;: --lang ru or --lang en.</translation>
-    </message>
-    <message>
-        <source>Справка: dorvane --help</source>
-        <translation>Help: dorvane --help</translation>
-    </message>
-    <message>
-        <source>%1=%2 (используется %3)</source>
-        <translation>%1=%2 (%3 used)</translation>
-    </message>
-    <message>
-        <source>Файл настроек %1: не подходят и не используются значения %2</source>
-        <translation>Settings file %1: values that make no sense, not used: %2</translation>
-    </message>
-    <message>
-        <source>Файл изменений не записывается: %1</source>
-        <translation>Record of changes not written: %1</translation>
     </message>
 </context>
 </TS>

@@ -3,6 +3,7 @@
 #include "base/NumberText.h"
 #include "base/TextFormat.h"
 #include "widgets/ControlIds.h"
+#include "widgets/Tr.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -114,7 +115,7 @@ bool DataExchange::Real(int controlId, float& value)
     }
     const std::optional<float> read = ParseRealField(field->text());
     if (!read)
-        return Refuse(field, QCoreApplication::translate("DataExchange", kEnterNumberMessage));
+        return Refuse(field, Tr::tr(kEnterNumberMessage));
     value = *read;
     return true;
 }
@@ -133,7 +134,7 @@ bool DataExchange::Integer(int controlId, std::int32_t& value)
     }
     const std::optional<std::int32_t> read = ParseIntegerField(field->text());
     if (!read)
-        return Refuse(field, QCoreApplication::translate("DataExchange", kEnterIntegerMessage));
+        return Refuse(field, Tr::tr(kEnterIntegerMessage));
     value = *read;
     return true;
 }
@@ -144,10 +145,7 @@ bool DataExchange::Integer(int controlId, std::int32_t& value, std::int32_t min,
     if (!Integer(controlId, read))
         return false;
     if (FromControls() && (read < min || read > max))
-        return Refuse(Field(controlId),
-                      QCoreApplication::translate("DataExchange", kEnterIntegerRangeMessage)
-                          .arg(min)
-                          .arg(max));
+        return Refuse(Field(controlId), Tr::tr(kEnterIntegerRangeMessage).arg(min).arg(max));
     value = read;
     return true;
 }
@@ -167,9 +165,7 @@ bool DataExchange::Text(int controlId, QString& value, int maxChars)
     }
     const QString text = field->text();
     if (text.size() > maxChars)
-        return Refuse(
-            field,
-            QCoreApplication::translate("DataExchange", kEnterMaxCharsMessage).arg(maxChars));
+        return Refuse(field, Tr::tr(kEnterMaxCharsMessage).arg(maxChars));
     value = text;
     return true;
 }

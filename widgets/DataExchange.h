@@ -13,13 +13,13 @@ namespace dorvane::widgets
 
 // Refusal texts of the dialog data exchange; %1 and %2 are filled with QString::arg.
 inline constexpr const char* kEnterNumberMessage =
-    QT_TRANSLATE_NOOP("DataExchange", "Введите число.");
+    QT_TRANSLATE_NOOP("Dorvane::Widgets", "Введите число.");
 inline constexpr const char* kEnterIntegerMessage =
-    QT_TRANSLATE_NOOP("DataExchange", "Введите целое число.");
+    QT_TRANSLATE_NOOP("Dorvane::Widgets", "Введите целое число.");
 inline constexpr const char* kEnterIntegerRangeMessage =
-    QT_TRANSLATE_NOOP("DataExchange", "Введите целое число от %1 до %2.");
+    QT_TRANSLATE_NOOP("Dorvane::Widgets", "Введите целое число от %1 до %2.");
 inline constexpr const char* kEnterMaxCharsMessage =
-    QT_TRANSLATE_NOOP("DataExchange", "Введите не более %1 знаков.");
+    QT_TRANSLATE_NOOP("Dorvane::Widgets", "Введите не более %1 знаков.");
 
 // How much of a field's text the number is read from; the rest of a longer text may hold only
 // white space.

@@ -10,9 +10,9 @@
 namespace dorvane::widgets
 {
 
-TemplateDialog::TemplateDialog(const char* context, const char* caption, int widthUnits,
+TemplateDialog::TemplateDialog(TranslateText translate, const char* caption, int widthUnits,
                                int heightUnits, std::span<const DialogItem> items, QWidget* parent)
-    : QDialog(parent), widthUnits_(widthUnits), heightUnits_(heightUnits), layout_(*this, context)
+    : QDialog(parent), widthUnits_(widthUnits), heightUnits_(heightUnits), layout_(*this, translate)
 {
     if (*caption != '\0')
         setWindowTitle(layout_.Translated(caption));

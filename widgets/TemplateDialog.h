@@ -20,9 +20,9 @@ class TemplateDialog : public QDialog
     Q_OBJECT
 
 public:
-    // context: the translation context of the caption and the items' texts (the dialog's class
-    // name, as its tr() has it).
-    TemplateDialog(const char* context, const char* caption, int widthUnits, int heightUnits,
+    // translate: how the caption and the items' texts are translated (the dialog's library's
+    // Tr::tr).
+    TemplateDialog(TranslateText translate, const char* caption, int widthUnits, int heightUnits,
                    std::span<const DialogItem> items, QWidget* parent);
 
     const DialogUnits& Units() const { return layout_.Units(); }

@@ -77,14 +77,14 @@ int WidestRealWidth(const QWidget* edit)
 
 } // namespace
 
-TemplateLayout::TemplateLayout(QWidget& owner, const char* context, RoomRule rule)
-    : owner_(owner), context_(context), rule_(std::move(rule))
+TemplateLayout::TemplateLayout(QWidget& owner, TranslateText translate, RoomRule rule)
+    : owner_(owner), translate_(translate), rule_(std::move(rule))
 {
 }
 
 QString TemplateLayout::Translated(const char* text) const
 {
-    return *text == '\0' ? QString() : QCoreApplication::translate(context_, text);
+    return *text == '\0' ? QString() : translate_(text, nullptr, -1);
 }
 
 QWidget* TemplateLayout::Create(const DialogItem& item)

@@ -31,9 +31,13 @@ struct DialogItem
     };
     Kind kind;
     int id;           // kNoControlId for texts and frames nothing refers to
-    const char* text; // shown translated in the window's context (QT_TRANSLATE_NOOP)
+    const char* text; // shown translated (QT_TRANSLATE_NOOP in the window library's context)
     int x, y, width, height;
 };
+
+// How a window's texts are translated: the Tr::tr of the window's library (its Tr.h), so the
+// texts are looked up in that library's one context.
+using TranslateText = QString (*)(const char* sourceText, const char* disambiguation, int n);
 
 // Pixels a control needs so its text shows uncut; 0 where the control has no such need.
 struct TextRoom
@@ -60,9 +64,8 @@ public:
     // kinds (KindRoom).
     using RoomRule = std::function<TextRoom(const Placed& placed)>;
 
-    // context: the translation context of the items' texts (the window's class name, as its
-    // tr() has it).
-    TemplateLayout(QWidget& owner, const char* context, RoomRule rule = {});
+    // translate: how the items' texts are translated (the window's library's Tr::tr).
+    TemplateLayout(QWidget& owner, TranslateText translate, RoomRule rule = {});
 
     // Makes the control of an item of any kind but Custom, as a child of the owner, with its
     // text translated and its id as its object name, and places it at the next Place().
@@ -90,7 +93,7 @@ private:
     DialogUnits FittedUnits() const;
 
     QWidget& owner_;
-    const char* context_;
+    TranslateText translate_;
     RoomRule rule_;
     std::vector<Placed> placed_;
     DialogUnits units_{1, 1};

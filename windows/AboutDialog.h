@@ -17,6 +17,6 @@ public:
 };
 
 inline constexpr const char* kAboutVersionFormat =
-    QT_TRANSLATE_NOOP("dorvane::windows::AboutDialog", "версия %1");
+    QT_TRANSLATE_NOOP("Dorvane::Windows", "версия %1");
 
 } // namespace dorvane::windows

@@ -9,6 +9,7 @@
 #include "windows/RecordCompareDialog.h"
 #include "link/HartLink.h"
 #include "widgets/Question.h"
+#include "windows/Tr.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -30,7 +31,7 @@ namespace dorvane::windows
 namespace
 {
 constexpr const char* kFileFilter =
-    QT_TRANSLATE_NOOP("dorvane::windows::BackupActions", "Резервные копии (*.json);;Все файлы (*)");
+    QT_TRANSLATE_NOOP("Dorvane::Windows", "Резервные копии (*.json);;Все файлы (*)");
 
 // Qt's own file dialog in the program's language (a desktop's native one speaks its own):
 // in Russian, Qt's Russian texts while it lives, when they are installed
@@ -55,36 +56,35 @@ private:
 
 void SetRussianLabels(QFileDialog& dialog, const char* accept)
 {
-    dialog.setLabelText(QFileDialog::LookIn, BackupActions::tr("Папка:"));
-    dialog.setLabelText(QFileDialog::FileName, BackupActions::tr("Имя файла:"));
-    dialog.setLabelText(QFileDialog::FileType, BackupActions::tr("Тип файлов:"));
-    dialog.setLabelText(QFileDialog::Accept, BackupActions::tr(accept));
-    dialog.setLabelText(QFileDialog::Reject, BackupActions::tr("Отмена"));
+    dialog.setLabelText(QFileDialog::LookIn, Tr::tr("Папка:"));
+    dialog.setLabelText(QFileDialog::FileName, Tr::tr("Имя файла:"));
+    dialog.setLabelText(QFileDialog::FileType, Tr::tr("Тип файлов:"));
+    dialog.setLabelText(QFileDialog::Accept, Tr::tr(accept));
+    dialog.setLabelText(QFileDialog::Reject, Tr::tr("Отмена"));
 }
 
 bool AskYesNo(QWidget* parent, const QString& question)
 {
     return widgets::AskYesNo(parent, QGuiApplication::applicationDisplayName(), question,
-                             BackupActions::tr("Да"), BackupActions::tr("Нет"));
+                             Tr::tr("Да"), Tr::tr("Нет"));
 }
 
 QString DefaultSaveFile(QWidget* parent, const QString& suggested)
 {
     const RussianQtTexts russian;
-    QFileDialog dialog(parent, BackupActions::tr("Сохранить резервную копию"), suggested,
-                       BackupActions::tr(kFileFilter));
+    QFileDialog dialog(parent, Tr::tr("Сохранить резервную копию"), suggested, Tr::tr(kFileFilter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("json"));
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.selectFile(suggested);
-    SetRussianLabels(dialog, QT_TRANSLATE_NOOP("dorvane::windows::BackupActions", "Сохранить"));
+    SetRussianLabels(dialog, QT_TRANSLATE_NOOP("Dorvane::Windows", "Сохранить"));
     for (;;)
     {
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return {};
         const QString path = dialog.selectedFiles().constFirst();
         if (!QFileInfo::exists(path) ||
-            AskYesNo(parent, BackupActions::tr("Файл %1 уже есть. Заменить его?").arg(path)))
+            AskYesNo(parent, Tr::tr("Файл %1 уже есть. Заменить его?").arg(path)))
             return path;
     }
 }
@@ -92,11 +92,10 @@ QString DefaultSaveFile(QWidget* parent, const QString& suggested)
 QString DefaultOpenFile(QWidget* parent, const QString& folder)
 {
     const RussianQtTexts russian;
-    QFileDialog dialog(parent, BackupActions::tr("Открыть резервную копию"), folder,
-                       BackupActions::tr(kFileFilter));
+    QFileDialog dialog(parent, Tr::tr("Открыть резервную копию"), folder, Tr::tr(kFileFilter));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    SetRussianLabels(dialog, QT_TRANSLATE_NOOP("dorvane::windows::BackupActions", "Открыть"));
+    SetRussianLabels(dialog, QT_TRANSLATE_NOOP("Dorvane::Windows", "Открыть"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();
@@ -124,7 +123,7 @@ QString ProblemText(const records::RecordProblem& problem)
 // Where the gauge is: "порт /dev/ttyUSB0, адрес 0".
 QString PlaceText(const std::string& port, std::uint32_t address)
 {
-    return BackupActions::tr("порт %1, адрес %2").arg(Text(port)).arg(address);
+    return Tr::tr("порт %1, адрес %2").arg(Text(port)).arg(address);
 }
 } // namespace
 
@@ -180,16 +179,16 @@ void BackupActions::Save()
     const link::ImageParts read = link_.PartsRead();
     if (!read.identity)
     {
-        Tell(true, BackupActions::tr("Резервная копия не сохранена: прибор не опознан. "
-                                     "Подключите прибор."));
+        Tell(true, Tr::tr("Резервная копия не сохранена: прибор не опознан. "
+                          "Подключите прибор."));
         return;
     }
     const std::vector<std::string> unread = records::RecordPartsUnread(read, image);
     if (!unread.empty())
     {
-        Tell(true, BackupActions::tr("Резервная копия не сохранена: в этом подключении из прибора "
-                                     "не прочитаны: %1. Копия без них не была бы копией всего "
-                                     "прибора.")
+        Tell(true, Tr::tr("Резервная копия не сохранена: в этом подключении из прибора "
+                          "не прочитаны: %1. Копия без них не была бы копией всего "
+                          "прибора.")
                        .arg(RecordPartsText(unread)));
         return;
     }
@@ -204,14 +203,14 @@ void BackupActions::Save()
     const QByteArray text = records::RecordText(record);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
     {
-        Tell(true, BackupActions::tr("Резервная копия не сохранена: файл %1 не записан (%2).")
+        Tell(true, Tr::tr("Резервная копия не сохранена: файл %1 не записан (%2).")
                        .arg(path, file.errorString()));
         return;
     }
     core::InstalledEventLog().WriteText(QStringLiteral("Резервная копия прибора %1 сохранена: %2")
                                            .arg(Text(records::GaugeNameText(image)), path)
                                            .toStdString());
-    Tell(false, BackupActions::tr("Резервная копия прибора %1 сохранена:\n%2")
+    Tell(false, Tr::tr("Резервная копия прибора %1 сохранена:\n%2")
                     .arg(Text(records::GaugeNameText(image)), path));
 }
 
@@ -237,7 +236,7 @@ QString BackupActions::SourcesText(const QString& path, const records::GaugeReco
 {
     const link::DeviceImage gauge = link_.ImageCopy();
     const link::ImageParts read = link_.PartsRead();
-    return BackupActions::tr("Файл: %1\nКопия прибора %2, %3, сохранена %4.\nПрибор: %5, %6.")
+    return Tr::tr("Файл: %1\nКопия прибора %2, %3, сохранена %4.\nПрибор: %5, %6.")
         .arg(path, Text(records::GaugeNameText(record.image)),
              PlaceText(record.origin.port, record.origin.pollingAddress),
              SavedAtText(record.origin.savedAt),
@@ -249,33 +248,33 @@ void BackupActions::Compare()
 {
     QString path;
     const std::optional<records::GaugeRecord> record =
-        ChooseRecord(BackupActions::tr("Сравнение невозможно: %1."), path);
+        ChooseRecord(Tr::tr("Сравнение невозможно: %1."), path);
     if (!record || waitForQueue_(false))
         return;
     const link::DeviceImage gauge = link_.ImageCopy();
     const link::ImageParts read = link_.PartsRead();
     if (!read.identity)
     {
-        Tell(true,
-             BackupActions::tr("Сравнение невозможно: прибор не опознан. Подключите прибор."));
+        Tell(true, Tr::tr("Сравнение невозможно: прибор не опознан. Подключите прибор."));
         return;
     }
-    RecordCompareDialog dialog(tr(kCompareTitle), SourcesText(path, *record),
-                               records::CompareImages(record->image, gauge, read), nullptr, window_);
+    RecordCompareDialog dialog(Tr::tr(kCompareTitle), SourcesText(path, *record),
+                               records::CompareImages(record->image, gauge, read), nullptr,
+                               window_);
     dialog.exec();
 }
 
 void BackupActions::Restore()
 {
-    const QString refusal = BackupActions::tr("Восстановление невозможно: %1. В прибор ничего не "
-                                              "записано.");
+    const QString refusal = Tr::tr("Восстановление невозможно: %1. В прибор ничего не "
+                                   "записано.");
     QString path;
     const std::optional<records::GaugeRecord> record = ChooseRecord(refusal, path);
     if (!record)
         return;
     if (const auto problem = records::RestoreProblem(*record, false))
     {
-        Tell(true, refusal.arg(BackupActions::tr("файл %1: %2").arg(path, ProblemText(*problem))));
+        Tell(true, refusal.arg(Tr::tr("файл %1: %2").arg(path, ProblemText(*problem))));
         return;
     }
     if (waitForQueue_(false))
@@ -284,31 +283,31 @@ void BackupActions::Restore()
     const link::ImageParts read = link_.PartsRead();
     if (!read.identity)
     {
-        Tell(true, refusal.arg(BackupActions::tr("прибор не опознан, подключите прибор")));
+        Tell(true, refusal.arg(Tr::tr("прибор не опознан, подключите прибор")));
         return;
     }
     const QString fileGauge = Text(records::GaugeNameText(record->image));
     const QString thisGauge = Text(records::GaugeNameText(gauge, read.tagDescriptorDate));
     const bool same = records::SameGauge(record->image.identity, gauge.identity);
     const QString question =
-        same ? BackupActions::tr("Записать в прибор %1 параметры и сообщение из резервной копии, "
-                                 "сохранённой %2?\n\nФайл: %3")
+        same ? Tr::tr("Записать в прибор %1 параметры и сообщение из резервной копии, "
+                      "сохранённой %2?\n\nФайл: %3")
                    .arg(thisGauge, SavedAtText(record->origin.savedAt), path)
-             : BackupActions::tr("Резервная копия снята с другого прибора.\n\nВ файле: %1\n"
-                                 "Подключён: %2\n\nЗаписать параметры и сообщение из копии "
-                                 "прибора %1 в подключённый прибор %2?\n\nФайл: %3")
+             : Tr::tr("Резервная копия снята с другого прибора.\n\nВ файле: %1\n"
+                      "Подключён: %2\n\nЗаписать параметры и сообщение из копии "
+                      "прибора %1 в подключённый прибор %2?\n\nФайл: %3")
                    .arg(fileGauge, thisGauge, path);
     if (!Ask(question))
         return;
     const int points = record->image.calibration.pointCount;
     const bool calibration =
-        Ask(BackupActions::tr("Записать в прибор %1 также градуировку из файла (блок и точки: %2)? "
-                              "Градуировка, которую прибор хранит сейчас, будет заменена.")
+        Ask(Tr::tr("Записать в прибор %1 также градуировку из файла (блок и точки: %2)? "
+                   "Градуировка, которую прибор хранит сейчас, будет заменена.")
                 .arg(thisGauge)
                 .arg(points));
     if (const auto problem = records::RestoreProblem(*record, calibration))
     {
-        Tell(true, refusal.arg(BackupActions::tr("файл %1: %2").arg(path, ProblemText(*problem))));
+        Tell(true, refusal.arg(Tr::tr("файл %1: %2").arg(path, ProblemText(*problem))));
         return;
     }
 
@@ -325,13 +324,13 @@ void BackupActions::Restore()
     restoring_(false);
     if (cancelled)
     {
-        Tell(false, BackupActions::tr("Запись из файла ещё идёт. О записях, которые прибор не "
-                                      "подтвердит, будет сообщено."));
+        Tell(false, Tr::tr("Запись из файла ещё идёт. О записях, которые прибор не "
+                           "подтвердит, будет сообщено."));
         return;
     }
     const link::DeviceImage after = link_.ImageCopy();
     const link::ImageParts readAfter = link_.PartsRead();
-    RecordCompareDialog dialog(tr(kRestoreTitle), SourcesText(path, *record),
+    RecordCompareDialog dialog(Tr::tr(kRestoreTitle), SourcesText(path, *record),
                                records::CompareImages(record->image, after, readAfter), &parts,
                                window_);
     dialog.exec();

@@ -69,12 +69,12 @@ private:
 };
 
 inline constexpr const char* kBackupButtonText =
-    QT_TRANSLATE_NOOP("dorvane::windows::MainWindow", "Резервная\nкопия…");
+    QT_TRANSLATE_NOOP("Dorvane::Windows", "Резервная\nкопия…");
 inline constexpr const char* kSaveBackupText =
-    QT_TRANSLATE_NOOP("dorvane::windows::MainWindow", "Сохранить копию…");
+    QT_TRANSLATE_NOOP("Dorvane::Windows", "Сохранить копию…");
 inline constexpr const char* kCompareBackupText =
-    QT_TRANSLATE_NOOP("dorvane::windows::MainWindow", "Сравнить с файлом…");
+    QT_TRANSLATE_NOOP("Dorvane::Windows", "Сравнить с файлом…");
 inline constexpr const char* kRestoreBackupText =
-    QT_TRANSLATE_NOOP("dorvane::windows::MainWindow", "Восстановить из файла…");
+    QT_TRANSLATE_NOOP("Dorvane::Windows", "Восстановить из файла…");
 
 } // namespace dorvane::windows

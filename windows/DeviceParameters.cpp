@@ -3,6 +3,7 @@
 #include "link/ParamFields.h"
 #include "widgets/ControlIds.h"
 #include "widgets/DataExchange.h"
+#include "windows/Tr.h"
 
 namespace dorvane::windows
 {
@@ -15,37 +16,32 @@ using Kind = widgets::DialogItem::Kind;
 // Template 134, in dialog units. Labels stand left of their edit box, on its middle line.
 constexpr widgets::DialogItem kTemplate[] = {
     {Kind::GroupBox, widgets::kNoControlId,
-     QT_TRANSLATE_NOOP("dorvane::windows::DeviceParameters", "Основные параметры"), 7, 7, 178, 154},
+     QT_TRANSLATE_NOOP("Dorvane::Windows", "Основные параметры"), 7, 7, 178, 154},
     {Kind::Label, widgets::kNoControlId,
-     QT_TRANSLATE_NOOP("dorvane::windows::DeviceParameters", "Диаметр буйка [мм]"), 14, 31, 113, 8},
+     QT_TRANSLATE_NOOP("Dorvane::Windows", "Диаметр буйка [мм]"), 14, 31, 113, 8},
     {Kind::RealEdit, DeviceParameters::kDiameterId, "", 131, 28, 40, 14},
     {Kind::Label, widgets::kNoControlId,
-     QT_TRANSLATE_NOOP("dorvane::windows::DeviceParameters", "Масса буйка   [грамм]"), 14, 49, 113,
-     8},
+     QT_TRANSLATE_NOOP("Dorvane::Windows", "Масса буйка   [грамм]"), 14, 49, 113, 8},
     {Kind::RealEdit, DeviceParameters::kMassId, "", 131, 46, 40, 14},
-    {Kind::Label, widgets::kNoControlId,
-     QT_TRANSLATE_NOOP("dorvane::windows::DeviceParameters", "Длина буйка  [мм]"), 14, 67, 113, 8},
+    {Kind::Label, widgets::kNoControlId, QT_TRANSLATE_NOOP("Dorvane::Windows", "Длина буйка  [мм]"),
+     14, 67, 113, 8},
     {Kind::RealEdit, DeviceParameters::kLengthId, "", 131, 64, 40, 14},
     {Kind::Label, widgets::kNoControlId,
-     QT_TRANSLATE_NOOP("dorvane::windows::DeviceParameters", "Плотность жидкости [кг/м3]"), 14, 85,
-     113, 8},
+     QT_TRANSLATE_NOOP("Dorvane::Windows", "Плотность жидкости [кг/м3]"), 14, 85, 113, 8},
     {Kind::RealEdit, DeviceParameters::kLiquidDensityId, "", 131, 82, 40, 14},
     {Kind::Label, widgets::kNoControlId,
-     QT_TRANSLATE_NOOP("dorvane::windows::DeviceParameters", "Плотность газа [кг/м3]"), 14, 103,
-     113, 8},
+     QT_TRANSLATE_NOOP("Dorvane::Windows", "Плотность газа [кг/м3]"), 14, 103, 113, 8},
     {Kind::RealEdit, DeviceParameters::kGasDensityId, "", 131, 100, 40, 14},
     {Kind::Label, widgets::kNoControlId,
-     QT_TRANSLATE_NOOP("dorvane::windows::DeviceParameters", "Уровень 0%   [грамм]"), 14, 121, 113,
-     8},
+     QT_TRANSLATE_NOOP("Dorvane::Windows", "Уровень 0%   [грамм]"), 14, 121, 113, 8},
     {Kind::RealEdit, DeviceParameters::kLevel0WeightId, "", 131, 118, 40, 14},
     {Kind::Label, widgets::kNoControlId,
-     QT_TRANSLATE_NOOP("dorvane::windows::DeviceParameters", "Уровень 100%   [грамм]"), 14, 139,
-     113, 8},
+     QT_TRANSLATE_NOOP("Dorvane::Windows", "Уровень 100%   [грамм]"), 14, 139, 113, 8},
     {Kind::RealEdit, DeviceParameters::kLevel100WeightId, "", 131, 136, 40, 14},
-    {Kind::DefaultButton, widgets::kIdOk,
-     QT_TRANSLATE_NOOP("dorvane::windows::DeviceParameters", "OK"), 32, 184, 50, 14},
-    {Kind::Button, widgets::kIdCancel,
-     QT_TRANSLATE_NOOP("dorvane::windows::DeviceParameters", "Cancel"), 110, 184, 50, 14},
+    {Kind::DefaultButton, widgets::kIdOk, QT_TRANSLATE_NOOP("Dorvane::Windows", "OK"), 32, 184, 50,
+     14},
+    {Kind::Button, widgets::kIdCancel, QT_TRANSLATE_NOOP("Dorvane::Windows", "Cancel"), 110, 184,
+     50, 14},
 };
 
 constexpr widgets::DialogItem kNotReadNote = {
@@ -58,9 +54,8 @@ static_assert(link::kParamCount == DeviceParameters::kFieldIds.size());
 
 DeviceParameters::DeviceParameters(const std::optional<link::DeviceParams>& current,
                                    QWidget* parent)
-    : widgets::TemplateDialog(staticMetaObject.className(),
-                              QT_TRANSLATE_NOOP("dorvane::windows::DeviceParameters", "Параметры"),
-                              193, 205, kTemplate, parent),
+    : widgets::TemplateDialog(&Tr::tr, QT_TRANSLATE_NOOP("Dorvane::Windows", "Параметры"), 193, 205,
+                              kTemplate, parent),
       params_(current.value_or(link::DeviceParams{}))
 {
     if (!current)

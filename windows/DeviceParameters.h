@@ -58,6 +58,6 @@ private:
 };
 
 inline constexpr const char* kParamsNotReadNote =
-    QT_TRANSLATE_NOOP("dorvane::windows::DeviceParameters", "Параметры из прибора не прочитаны.");
+    QT_TRANSLATE_NOOP("Dorvane::Windows", "Параметры из прибора не прочитаны.");
 
 } // namespace dorvane::windows

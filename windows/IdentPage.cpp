@@ -2,6 +2,7 @@
 
 #include "link/Encodings.h"
 #include "widgets/ControlIds.h"
+#include "windows/Tr.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -19,27 +20,27 @@ using P = IdentPage;
 // Template 105, in dialog units; each label stands left of its field.
 constexpr widgets::DialogItem kTemplate[] = {
     {Kind::GroupBox, widgets::kNoControlId,
-     QT_TRANSLATE_NOOP("dorvane::windows::IdentPage", "Основная информация"), 12, 10, 383, 176},
-    {Kind::Label, widgets::kNoControlId, QT_TRANSLATE_NOOP("dorvane::windows::IdentPage", "Адрес"),
-     22, 33, 70, 8},
+     QT_TRANSLATE_NOOP("Dorvane::Windows", "Основная информация"), 12, 10, 383, 176},
+    {Kind::Label, widgets::kNoControlId, QT_TRANSLATE_NOOP("Dorvane::Windows", "Адрес"), 22, 33, 70,
+     8},
     {Kind::Edit, P::kAddressId, "", 97, 30, 87, 14},
-    {Kind::Label, widgets::kNoControlId,
-     QT_TRANSLATE_NOOP("dorvane::windows::IdentPage", "Идентификатор"), 200, 33, 80, 8},
+    {Kind::Label, widgets::kNoControlId, QT_TRANSLATE_NOOP("Dorvane::Windows", "Идентификатор"),
+     200, 33, 80, 8},
     {Kind::Edit, P::kDeviceIdId, "", 285, 30, 87, 14},
-    {Kind::Label, widgets::kNoControlId,
-     QT_TRANSLATE_NOOP("dorvane::windows::IdentPage", "Сообщение"), 22, 55, 70, 8},
+    {Kind::Label, widgets::kNoControlId, QT_TRANSLATE_NOOP("Dorvane::Windows", "Сообщение"), 22, 55,
+     70, 8},
     {Kind::Edit, P::kMessageId, "", 97, 52, 276, 14},
-    {Kind::Label, widgets::kNoControlId,
-     QT_TRANSLATE_NOOP("dorvane::windows::IdentPage", "Описание"), 22, 77, 70, 8},
+    {Kind::Label, widgets::kNoControlId, QT_TRANSLATE_NOOP("Dorvane::Windows", "Описание"), 22, 77,
+     70, 8},
     {Kind::Edit, P::kDescriptorId, "", 97, 74, 276, 14},
-    {Kind::Label, widgets::kNoControlId, QT_TRANSLATE_NOOP("dorvane::windows::IdentPage", "Метка"),
-     22, 101, 70, 8},
+    {Kind::Label, widgets::kNoControlId, QT_TRANSLATE_NOOP("Dorvane::Windows", "Метка"), 22, 101,
+     70, 8},
     {Kind::Edit, P::kTagId, "", 97, 98, 87, 14},
-    {Kind::Label, widgets::kNoControlId,
-     QT_TRANSLATE_NOOP("dorvane::windows::IdentPage", "Дата выпуска"), 22, 126, 70, 8},
+    {Kind::Label, widgets::kNoControlId, QT_TRANSLATE_NOOP("Dorvane::Windows", "Дата выпуска"), 22,
+     126, 70, 8},
     {Kind::Edit, P::kDateId, "", 98, 123, 87, 14},
-    {Kind::Label, widgets::kNoControlId,
-     QT_TRANSLATE_NOOP("dorvane::windows::IdentPage", "Номер сборки"), 22, 154, 70, 8},
+    {Kind::Label, widgets::kNoControlId, QT_TRANSLATE_NOOP("Dorvane::Windows", "Номер сборки"), 22,
+     154, 70, 8},
     {Kind::Edit, P::kAssemblyNumberId, "", 97, 151, 87, 14},
 };
 
@@ -52,7 +53,7 @@ QString DeviceIdText(const link::DeviceImage& image)
 }
 
 IdentPage::IdentPage(QWidget* parent)
-    : widgets::TemplateDialog(staticMetaObject.className(), "", 407, 267, kTemplate, parent)
+    : widgets::TemplateDialog(&Tr::tr, "", 407, 267, kTemplate, parent)
 {
     setWindowFlags(Qt::Widget);
     for (int id : kFieldIds)
@@ -78,7 +79,7 @@ void IdentPage::Fill(const link::DeviceImage& image, const link::ImageParts& rea
 void IdentPage::ShowDateFlag(bool notInCalendar)
 {
     auto* field = widgets::FindControl<QLineEdit>(this, kDateId);
-    field->setToolTip(notInCalendar ? tr(kDateNotInCalendarText) : QString());
+    field->setToolTip(notInCalendar ? Tr::tr(kDateNotInCalendarText) : QString());
     // By the palette, not a style sheet: a style sheet would keep the field from taking the
     // smaller font of a window shrunk to its screen.
     QPalette palette;

@@ -35,7 +35,7 @@ public:
     // The date field's tool tip when the gauge holds a day that is not in the calendar (day 32,
     // month 13, 29 February of a common year): the text is shown as read, in red.
     static constexpr const char* kDateNotInCalendarText = QT_TRANSLATE_NOOP(
-        "dorvane::windows::IdentPage", "Такой даты нет в календаре: прибор хранит её как есть");
+        "Dorvane::Windows", "Такой даты нет в календаре: прибор хранит её как есть");
     static inline const QColor kFlagColor{0xc0, 0x00, 0x00};
 
     explicit IdentPage(QWidget* parent = nullptr);

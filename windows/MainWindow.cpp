@@ -1,17 +1,10 @@
 #include "windows/MainWindow.h"
 
+#include "calib/qt/CalibDialog.h"
 #include "core/CalibrationSettings.h"
 #include "core/EventLog.h"
 #include "core/Language.h"
 #include "core/LinkTexts.h"
-#include "windows/AboutDialog.h"
-#include "windows/DeviceParameters.h"
-#include "windows/IdentPage.h"
-#include "windows/LinkWatcher.h"
-#include "windows/ProgressWindow.h"
-#include "windows/SettingsDialog.h"
-#include "windows/SetupPage.h"
-#include "calib/qt/CalibDialog.h"
 #include "link/HartLink.h"
 #include "link/ParamFields.h"
 #include "link/PortNames.h"
@@ -19,6 +12,14 @@
 #include "widgets/DialogUnits.h"
 #include "widgets/Question.h"
 #include "widgets/ScreenFit.h"
+#include "windows/AboutDialog.h"
+#include "windows/DeviceParameters.h"
+#include "windows/IdentPage.h"
+#include "windows/LinkWatcher.h"
+#include "windows/ProgressWindow.h"
+#include "windows/SettingsDialog.h"
+#include "windows/SetupPage.h"
+#include "windows/Tr.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -59,25 +60,24 @@ using W = MainWindow;
 constexpr widgets::DialogItem kTemplate[] = {
     {Kind::Custom, W::kPortListId, "", 7, 7, 84, 14},
     {Kind::Custom, W::kAddressListId, "", 105, 7, 84, 14},
-    {Kind::Button, W::kConnectId, QT_TRANSLATE_NOOP("dorvane::windows::MainWindow", "Подключить"),
-     197, 7, 55, 14},
+    {Kind::Button, W::kConnectId, QT_TRANSLATE_NOOP("Dorvane::Windows", "Подключить"), 197, 7, 55,
+     14},
     {Kind::Label, W::kStatusId, "...", 266, 10, 194, 8},
     {Kind::Custom, W::kTabId, "", 7, 28, 406, 281},
-    {Kind::Button, W::kCalibrationId,
-     QT_TRANSLATE_NOOP("dorvane::windows::MainWindow", "Градуировка"), 424, 42, 58, 17},
-    {Kind::Button, W::kParametersId, QT_TRANSLATE_NOOP("dorvane::windows::MainWindow", "Параметры"),
-     424, 74, 58, 20},
+    {Kind::Button, W::kCalibrationId, QT_TRANSLATE_NOOP("Dorvane::Windows", "Градуировка"), 424, 42,
+     58, 17},
+    {Kind::Button, W::kParametersId, QT_TRANSLATE_NOOP("Dorvane::Windows", "Параметры"), 424, 74,
+     58, 20},
     {Kind::Button, W::kBackupId, kBackupButtonText, 424, 106, 58, 20},
-    {Kind::Button, W::kFindGaugeId,
-     QT_TRANSLATE_NOOP("dorvane::windows::MainWindow", "Найти\nприбор"), 424, 134, 58, 20},
-    {Kind::Button, W::kOpenLogId,
-     QT_TRANSLATE_NOOP("dorvane::windows::MainWindow", "Открыть\nжурнал"), 424, 205, 58, 20},
-    {Kind::Button, W::kSettingsId,
-     QT_TRANSLATE_NOOP("dorvane::windows::MainWindow", "Настройки\nпрограммы"), 424, 233, 58, 20},
-    {Kind::Button, W::kAboutId, QT_TRANSLATE_NOOP("dorvane::windows::MainWindow", "О программе"),
-     424, 260, 58, 14},
-    {Kind::Button, W::kExitId, QT_TRANSLATE_NOOP("dorvane::windows::MainWindow", "Выход"), 424, 285,
-     58, 14},
+    {Kind::Button, W::kFindGaugeId, QT_TRANSLATE_NOOP("Dorvane::Windows", "Найти\nприбор"), 424,
+     134, 58, 20},
+    {Kind::Button, W::kOpenLogId, QT_TRANSLATE_NOOP("Dorvane::Windows", "Открыть\nжурнал"), 424,
+     205, 58, 20},
+    {Kind::Button, W::kSettingsId, QT_TRANSLATE_NOOP("Dorvane::Windows", "Настройки\nпрограммы"),
+     424, 233, 58, 20},
+    {Kind::Button, W::kAboutId, QT_TRANSLATE_NOOP("Dorvane::Windows", "О программе"), 424, 260, 58,
+     14},
+    {Kind::Button, W::kExitId, QT_TRANSLATE_NOOP("Dorvane::Windows", "Выход"), 424, 285, 58, 14},
     {Kind::Label, W::kPortAdviceId, "", 7, kAdviceY, 475, kAdviceHeight},
 };
 
@@ -88,54 +88,52 @@ QString JobNotDoneText(const link::JobReport& job)
     switch (job.kind)
     {
     case link::JobKind::WriteParams:
-        what = MainWindow::tr("Параметры прибора");
+        what = Tr::tr("Параметры прибора");
         break;
     case link::JobKind::WriteMessage:
-        what = MainWindow::tr("Сообщение");
+        what = Tr::tr("Сообщение");
         break;
     case link::JobKind::ChangeAddress:
-        what = MainWindow::tr("Новый адрес опроса");
+        what = Tr::tr("Новый адрес опроса");
         break;
     case link::JobKind::SaveCalibration:
-        what = MainWindow::tr("Градуировка");
+        what = Tr::tr("Градуировка");
         break;
     }
-    QString text = job.outcome == link::JobOutcome::Refused
-                       ? MainWindow::tr("%1: прибор отклонил запись.").arg(what)
-                       : MainWindow::tr("%1 не подтверждены прибором: %2.")
-                             .arg(what, core::LinkText(job.reason));
+    QString text =
+        job.outcome == link::JobOutcome::Refused
+            ? Tr::tr("%1: прибор отклонил запись.").arg(what)
+            : Tr::tr("%1 не подтверждены прибором: %2.").arg(what, core::LinkText(job.reason));
     if (job.kind == link::JobKind::WriteMessage && job.outcome != link::JobOutcome::Refused)
-        text =
-            MainWindow::tr("%1 не подтверждено прибором: %2.").arg(what, core::LinkText(job.reason));
+        text = Tr::tr("%1 не подтверждено прибором: %2.").arg(what, core::LinkText(job.reason));
     if (job.kind == link::JobKind::ChangeAddress && job.outcome != link::JobOutcome::Refused)
-        text =
-            MainWindow::tr("%1 не подтвержден прибором: %2.").arg(what, core::LinkText(job.reason));
+        text = Tr::tr("%1 не подтвержден прибором: %2.").arg(what, core::LinkText(job.reason));
     if (!job.differing.empty() && job.kind != link::JobKind::SaveCalibration)
     {
         QStringList fields;
         // The parameters' words, in the order of link::kParamFields.
         static const char* const kParamWords[] = {
-            QT_TRANSLATE_NOOP("dorvane::windows::MainWindow", "диаметр буйка"),
-            QT_TRANSLATE_NOOP("dorvane::windows::MainWindow", "масса буйка"),
-            QT_TRANSLATE_NOOP("dorvane::windows::MainWindow", "длина буйка"),
-            QT_TRANSLATE_NOOP("dorvane::windows::MainWindow", "плотность жидкости"),
-            QT_TRANSLATE_NOOP("dorvane::windows::MainWindow", "плотность газа"),
-            QT_TRANSLATE_NOOP("dorvane::windows::MainWindow", "вес при 0 %"),
-            QT_TRANSLATE_NOOP("dorvane::windows::MainWindow", "вес при 100 %")};
+            QT_TRANSLATE_NOOP("Dorvane::Windows", "диаметр буйка"),
+            QT_TRANSLATE_NOOP("Dorvane::Windows", "масса буйка"),
+            QT_TRANSLATE_NOOP("Dorvane::Windows", "длина буйка"),
+            QT_TRANSLATE_NOOP("Dorvane::Windows", "плотность жидкости"),
+            QT_TRANSLATE_NOOP("Dorvane::Windows", "плотность газа"),
+            QT_TRANSLATE_NOOP("Dorvane::Windows", "вес при 0 %"),
+            QT_TRANSLATE_NOOP("Dorvane::Windows", "вес при 100 %")};
         static_assert(std::size(kParamWords) == link::kParamCount);
         for (const std::string& f : job.differing)
         {
             QString name = QString::fromStdString(f);
             if (f == "message")
-                name = MainWindow::tr("сообщение");
+                name = Tr::tr("сообщение");
             for (std::size_t i = 0; i < link::kParamCount; ++i)
                 if (f == link::kParamFields[i].name)
-                    name = MainWindow::tr(kParamWords[i]);
+                    name = Tr::tr(kParamWords[i]);
             fields << name;
         }
-        text += MainWindow::tr(" Отличаются: %1.").arg(fields.join(QStringLiteral(", ")));
+        text += Tr::tr(" Отличаются: %1.").arg(fields.join(QStringLiteral(", ")));
     }
-    return text + MainWindow::tr(" Страницы показывают то, что прибор хранит сейчас.");
+    return text + Tr::tr(" Страницы показывают то, что прибор хранит сейчас.");
 }
 
 QString RefusalText(const link::WriteRefusal& refusal)
@@ -143,7 +141,7 @@ QString RefusalText(const link::WriteRefusal& refusal)
     QString what = QString::number(refusal.command);
     if (refusal.index >= 0)
         what += QStringLiteral(":%1").arg(refusal.index);
-    return MainWindow::tr("Прибор не выполнил запись (команда %1, код ответа %2).")
+    return Tr::tr("Прибор не выполнил запись (команда %1, код ответа %2).")
         .arg(what)
         .arg(refusal.code);
 }
@@ -169,11 +167,11 @@ QStringList JobLines(const std::vector<link::JobReport>& jobs)
 MainWindow::MainWindow(link::HartLink& link, LinkWatcher& watcher, MainWindowOptions options,
                        QWidget* parent)
     : QDialog(parent), link_(link), watcher_(watcher), options_(std::move(options)),
-      layout_(*this, staticMetaObject.className(),
-              [this](const widgets::TemplateLayout::Placed& p) { return Room(p); }),
+      layout_(*this, &Tr::tr, [this](const widgets::TemplateLayout::Placed& p) { return Room(p); }),
       lostPort_(options_.byIdFolder.toStdString())
 {
-    setWindowTitle(tr(kMainCaptionFormat).arg(QString::fromStdString(core::GetProgramVersion())));
+    setWindowTitle(
+        Tr::tr(kMainCaptionFormat).arg(QString::fromStdString(core::GetProgramVersion())));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
 
@@ -200,7 +198,7 @@ MainWindow::MainWindow(link::HartLink& link, LinkWatcher& watcher, MainWindowOpt
         {
             addresses_ = new QComboBox(this);
             for (int i = 0; i < kAddressCount; ++i)
-                addresses_->addItem(tr(kAddressEntryFormat).arg(i));
+                addresses_->addItem(Tr::tr(kAddressEntryFormat).arg(i));
             widget = addresses_;
         }
         else
@@ -208,8 +206,8 @@ MainWindow::MainWindow(link::HartLink& link, LinkWatcher& watcher, MainWindowOpt
             tabs_ = new QTabWidget(this);
             identify_ = new IdentPage;
             setup_ = new SetupPage;
-            tabs_->addTab(identify_, MainWindow::tr("Основные"));
-            tabs_->addTab(setup_, MainWindow::tr("Настройки"));
+            tabs_->addTab(identify_, Tr::tr("Основные"));
+            tabs_->addTab(setup_, Tr::tr("Настройки"));
             widget = tabs_;
         }
         layout_.Add(item, widget);
@@ -252,11 +250,11 @@ MainWindow::MainWindow(link::HartLink& link, LinkWatcher& watcher, MainWindowOpt
         [this](bool writing) { return RunQueueWithProgress(writing); },
         [this](bool running) { OnRestoring(running); });
     backupMenu_ = new QMenu(this);
-    connect(backupMenu_->addAction(tr(kSaveBackupText)), &QAction::triggered, backup_,
+    connect(backupMenu_->addAction(Tr::tr(kSaveBackupText)), &QAction::triggered, backup_,
             &BackupActions::Save);
-    connect(backupMenu_->addAction(tr(kCompareBackupText)), &QAction::triggered, backup_,
+    connect(backupMenu_->addAction(Tr::tr(kCompareBackupText)), &QAction::triggered, backup_,
             &BackupActions::Compare);
-    connect(backupMenu_->addAction(tr(kRestoreBackupText)), &QAction::triggered, backup_,
+    connect(backupMenu_->addAction(Tr::tr(kRestoreBackupText)), &QAction::triggered, backup_,
             &BackupActions::Restore);
     connect(widgets::FindControl<QPushButton>(this, kBackupId), &QPushButton::clicked, this,
             &MainWindow::OnBackup);
@@ -513,12 +511,12 @@ void MainWindow::UpdateStatusText()
 {
     const link::LinkStatus code = link_.Status();
     status_->setText(lostPort_.Watching() && lostPort_.Gone()
-                         ? tr(kModemGoneText)
+                         ? Tr::tr(kModemGoneText)
                          : core::LinkText(link::LinkStatusText(code)));
     // The strip says it short; the whole advice is the tooltip of the status and the strip.
     PortErrorTexts advice = CurrentPortAdvice(code);
     if (advice.strip.isEmpty() && code < link::LinkStatus::NoResponse && link_.LineGarbles())
-        advice.strip = tr(kLineGarblesText);
+        advice.strip = Tr::tr(kLineGarblesText);
     status_->setToolTip(advice.details);
     portAdvice_->setToolTip(advice.details);
     if (advice.strip != portAdvice_->text() || advice.strip.isEmpty() != portAdvice_->isHidden())
@@ -600,7 +598,7 @@ void MainWindow::ShowCalibrationNotSaved()
     if (saveWarned_ || ending_)
         return;
     saveWarned_ = true;
-    QString text = tr(kCalibrationNotSavedText);
+    QString text = Tr::tr(kCalibrationNotSavedText);
     if (!saveReason_.isEmpty())
         text += QStringLiteral(": ") + saveReason_;
     QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), text);
@@ -704,9 +702,9 @@ void MainWindow::OnOpenLog()
     if (opened)
         return;
     const QString text = path.isEmpty()
-                             ? MainWindow::tr("Журнал не ведётся: его каталог не удалось создать.")
-                             : MainWindow::tr("Не найдена программа для просмотра журнала.\n"
-                                              "Файл журнала: %1")
+                             ? Tr::tr("Журнал не ведётся: его каталог не удалось создать.")
+                             : Tr::tr("Не найдена программа для просмотра журнала.\n"
+                                      "Файл журнала: %1")
                                    .arg(path);
     QMessageBox box(QMessageBox::Information, QGuiApplication::applicationDisplayName(), text,
                     QMessageBox::Ok, this);
@@ -748,9 +746,11 @@ void MainWindow::reject()
     if (WritesQueued())
     {
         // Answered in the program's own language, as the calibration dialog's question is.
-        if (!widgets::AskYesNo(this, QGuiApplication::applicationDisplayName(),
-                               tr(kLeaveWithWritesText), MainWindow::tr("Да"),
-                               MainWindow::tr("Нет")))
+        // The question apart: lupdate files a text after Tr::tr(name) in the same call under
+        // a context of its own.
+        const QString question = Tr::tr(kLeaveWithWritesText);
+        if (!widgets::AskYesNo(this, QGuiApplication::applicationDisplayName(), question,
+                               Tr::tr("Да"), Tr::tr("Нет")))
             return;
     }
     EndNow();
@@ -819,7 +819,7 @@ QString LogNotWrittenText(const base::LogWriteFailure& failure, const std::strin
         core::InstalledLanguage() == core::Language::English ? failure.reason : failure.reasonRu);
     if (!logPath.empty())
         why += QStringLiteral(" (%1)").arg(QString::fromStdString(logPath));
-    return MainWindow::tr(kLogNotWrittenFormat).arg(why);
+    return Tr::tr(kLogNotWrittenFormat).arg(why);
 }
 
 void ShowFirmwareNotice(const std::string& text)

@@ -247,24 +247,24 @@ QString LogNotWrittenText(const base::LogWriteFailure& failure, const std::strin
 void ShowFirmwareNotice(const std::string& text);
 
 inline constexpr const char* kLogNotWrittenFormat =
-    QT_TRANSLATE_NOOP("dorvane::windows::MainWindow", "Журнал событий не записывается: %1");
-inline constexpr const char* kMainCaptionFormat = QT_TRANSLATE_NOOP(
-    "dorvane::windows::MainWindow", "Программа настройки уровнемера  -  версия: %1");
+    QT_TRANSLATE_NOOP("Dorvane::Windows", "Журнал событий не записывается: %1");
+inline constexpr const char* kMainCaptionFormat =
+    QT_TRANSLATE_NOOP("Dorvane::Windows", "Программа настройки уровнемера  -  версия: %1");
 // Every reply for a while has been spoilt on the line; the requests go on being repeated.
 inline constexpr const char* kLineGarblesText = QT_TRANSLATE_NOOP(
-    "dorvane::windows::MainWindow",
+    "Dorvane::Windows",
     "Линия искажает каждый ответ прибора: проверьте модем, кабель и скорость линии.\n"
     "Запросы повторяются.");
 inline constexpr const char* kCalibrationNotSavedText =
-    QT_TRANSLATE_NOOP("dorvane::windows::MainWindow", "Градуировка сохранена не полностью");
+    QT_TRANSLATE_NOOP("Dorvane::Windows", "Градуировка сохранена не полностью");
 inline constexpr const char* kLeaveWithWritesText =
-    QT_TRANSLATE_NOOP("dorvane::windows::MainWindow", "В прибор записаны не все данные. Выйти?");
+    QT_TRANSLATE_NOOP("Dorvane::Windows", "В прибор записаны не все данные. Выйти?");
 inline constexpr const char* kAddressEntryFormat =
-    QT_TRANSLATE_NOOP("dorvane::windows::MainWindow", "Адрес %1");
+    QT_TRANSLATE_NOOP("Dorvane::Windows", "Адрес %1");
 inline constexpr const char* kModemGoneText =
-    QT_TRANSLATE_NOOP("dorvane::windows::MainWindow", "Модем отключён");
+    QT_TRANSLATE_NOOP("Dorvane::Windows", "Модем отключён");
 inline constexpr const char* kPortGoneAdviceFormat = QT_TRANSLATE_NOOP(
-    "dorvane::windows::MainWindow",
+    "Dorvane::Windows",
     "Порт %1 пропал (модем отключён?). Подключите модем: программа подключится сама.");
 inline constexpr const char* kPortGoneLogFormat = "Порт %1 пропал";
 inline constexpr const char* kPortBackLogFormat = "Порт %1 снова доступен: подключение";

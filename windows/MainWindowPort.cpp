@@ -3,10 +3,11 @@
 // the pages.
 
 #include "core/EventLog.h"
+#include "link/HartLink.h"
 #include "windows/LinkWatcher.h"
 #include "windows/MainWindow.h"
 #include "windows/ScanDialog.h"
-#include "link/HartLink.h"
+#include "windows/Tr.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -99,7 +100,7 @@ PortErrorTexts MainWindow::CurrentPortAdvice(link::LinkStatus status)
         return {};
     if (lostPort_.Watching())
     {
-        const QString text = tr(kPortGoneAdviceFormat)
+        const QString text = Tr::tr(kPortGoneAdviceFormat)
                                  .arg(PortLabel(QString::fromStdString(lostPort_.Path()),
                                                 QString::fromStdString(lostPort_.ByIdName())));
         return {text, text};

@@ -3,6 +3,7 @@
 #include "core/LinkTexts.h"
 #include "link/PortAdvice.h"
 #include "link/PortNames.h"
+#include "windows/Tr.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>
@@ -155,7 +156,7 @@ PortErrorTexts PortErrorAdviceTexts(const QString& lastPortError, const QString&
     const QString& e = lastPortError;
     auto same = [](const QString& text) { return PortErrorTexts{text, text}; };
     if (Mentions(e, "не выбран"))
-        return same(PortList::tr("Порт не выбран: выберите порт модема в списке."));
+        return same(Tr::tr("Порт не выбран: выберите порт модема в списке."));
     // Who holds the port (any busy port has advice), or may have taken the adapter: named from
     // /proc, with the remedy; a port refused for permission: the group to join. The client
     // says the same from the same rule.
@@ -165,14 +166,14 @@ PortErrorTexts PortErrorAdviceTexts(const QString& lastPortError, const QString&
     {
         QString strip = core::LinkMessageText(advice.summary);
         if (advice.summary != advice.text)
-            strip += PortList::tr(" Подробнее — в подсказке к этой строке.");
+            strip += Tr::tr(" Подробнее — в подсказке к этой строке.");
         return {strip, core::LinkMessageText(advice.text)};
     }
     if (Mentions(e, "(errno 2)") || Mentions(e, "(errno 6)") || Mentions(e, "(errno 19)") ||
         Mentions(e, "отключено"))
-        return same(PortList::tr("Нет такого устройства: модем не подключён или получил другое "
-                                 "имя; проверьте кабель и список портов."));
-    return same(PortList::tr("Порт не открывается: %1").arg(core::LinkMessageText(e.toStdString())));
+        return same(Tr::tr("Нет такого устройства: модем не подключён или получил другое "
+                           "имя; проверьте кабель и список портов."));
+    return same(Tr::tr("Порт не открывается: %1").arg(core::LinkMessageText(e.toStdString())));
 }
 
 QString PortErrorAdvice(const QString& lastPortError, const QString& devicePath,

@@ -1,6 +1,7 @@
 #include "windows/QueueProgressWait.h"
 
 #include "windows/ProgressWindow.h"
+#include "windows/Tr.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -14,8 +15,7 @@ bool WaitForQueueWithProgress(QWidget* mainWindow, bool writing,
                               const std::function<std::size_t()>& pendingCount,
                               const QueueWaitOptions& options)
 {
-    const QString caption = QCoreApplication::translate(
-        "QueueProgressWait", writing ? kWritingCaption : kLoadingCaption);
+    const QString caption = Tr::tr(writing ? kWritingCaption : kLoadingCaption);
     const std::size_t start = pendingCount();
 
     ProgressWindow window(options.profile);
@@ -26,7 +26,7 @@ bool WaitForQueueWithProgress(QWidget* mainWindow, bool writing,
     window.SetRange(0, 100);
     window.SetStep(1);
     window.SetPosition(0);
-    window.SetBodyText(QCoreApplication::translate("QueueProgressWait", kQueueWaitBodyText));
+    window.SetBodyText(Tr::tr(kQueueWaitBodyText));
     if (start == 0)
         return false; // the window closes as it goes out of scope
 

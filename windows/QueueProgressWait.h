@@ -14,11 +14,11 @@ namespace dorvane::windows
 {
 
 inline constexpr const char* kLoadingCaption =
-    QT_TRANSLATE_NOOP("QueueProgressWait", "Загрузка параметров из прибора");
+    QT_TRANSLATE_NOOP("Dorvane::Windows", "Загрузка параметров из прибора");
 inline constexpr const char* kWritingCaption =
-    QT_TRANSLATE_NOOP("QueueProgressWait", "Запись параметров в прибор");
+    QT_TRANSLATE_NOOP("Dorvane::Windows", "Запись параметров в прибор");
 inline constexpr const char* kQueueWaitBodyText =
-    QT_TRANSLATE_NOOP("QueueProgressWait", "\r\n      Нажмите Esc или Cancel для выхода.");
+    QT_TRANSLATE_NOOP("Dorvane::Windows", "\r\n      Нажмите Esc или Cancel для выхода.");
 inline constexpr std::chrono::milliseconds kQueueWaitRound{300};
 
 struct QueueWaitOptions

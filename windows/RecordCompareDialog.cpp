@@ -3,6 +3,7 @@
 #include "core/LinkTexts.h"
 #include "link/ParamFields.h"
 #include "widgets/ControlIds.h"
+#include "windows/Tr.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
@@ -22,104 +23,77 @@ namespace dorvane::windows
 namespace
 {
 const std::pair<const char*, const char*> kTitles[] = {
-    {"identity.manufacturerId",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Код изготовителя")},
-    {"identity.deviceType",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Тип прибора")},
-    {"identity.requestPreambles",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Число преамбул запроса")},
-    {"identity.universalRev",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Версия HART")},
-    {"identity.deviceRev",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Версия прибора")},
-    {"identity.softwareRev",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Версия прошивки")},
-    {"identity.hardwareRev",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Версия аппаратуры")},
-    {"identity.deviceFlags",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Флаги прибора")},
-    {"identity.deviceId",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Идентификатор")},
-    {"identity.identityTail",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Прочие байты идентификации")},
-    {"identity", QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Идентификация")},
-    {"message", QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Сообщение")},
-    {"tag", QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Метка")},
-    {"descriptor", QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Описание")},
-    {"date", QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Дата выпуска")},
-    {"tagDescriptorDate",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Метка, описание, дата выпуска")},
-    {"finalAssemblyNumber",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Номер сборки")},
-    {"params", QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Параметры")},
-    {"calibration",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Градуировочный блок")},
-    {"calibration.pointCount",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Градуировка: число точек")},
-    {"calibration.header1",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Градуировка: заголовок 1")},
-    {"calibration.header2",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Градуировка: заголовок 2")},
-    {"calibration.calibDay",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Градуировка: день")},
-    {"calibration.calibMonth",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Градуировка: месяц")},
-    {"calibration.calibYear",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Градуировка: год (от 1900)")},
-    {"calibration.maxDiscrepancy", QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog",
-                                                     "Градуировка: наибольшее расхождение")},
-    {"calibration.blockReserved",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Градуировка: резерв")},
-    {"calibration.K0",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Градуировка: K0")},
-    {"calibration.K1",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Градуировка: K1")},
-    {"calibration.K2",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Градуировка: K2")},
-    {"calibration.K3",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Градуировка: K3")},
-    {"calibration.K4",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Градуировка: K4")},
+    {"identity.manufacturerId", QT_TRANSLATE_NOOP("Dorvane::Windows", "Код изготовителя")},
+    {"identity.deviceType", QT_TRANSLATE_NOOP("Dorvane::Windows", "Тип прибора")},
+    {"identity.requestPreambles", QT_TRANSLATE_NOOP("Dorvane::Windows", "Число преамбул запроса")},
+    {"identity.universalRev", QT_TRANSLATE_NOOP("Dorvane::Windows", "Версия HART")},
+    {"identity.deviceRev", QT_TRANSLATE_NOOP("Dorvane::Windows", "Версия прибора")},
+    {"identity.softwareRev", QT_TRANSLATE_NOOP("Dorvane::Windows", "Версия прошивки")},
+    {"identity.hardwareRev", QT_TRANSLATE_NOOP("Dorvane::Windows", "Версия аппаратуры")},
+    {"identity.deviceFlags", QT_TRANSLATE_NOOP("Dorvane::Windows", "Флаги прибора")},
+    {"identity.deviceId", QT_TRANSLATE_NOOP("Dorvane::Windows", "Идентификатор")},
+    {"identity.identityTail", QT_TRANSLATE_NOOP("Dorvane::Windows", "Прочие байты идентификации")},
+    {"identity", QT_TRANSLATE_NOOP("Dorvane::Windows", "Идентификация")},
+    {"message", QT_TRANSLATE_NOOP("Dorvane::Windows", "Сообщение")},
+    {"tag", QT_TRANSLATE_NOOP("Dorvane::Windows", "Метка")},
+    {"descriptor", QT_TRANSLATE_NOOP("Dorvane::Windows", "Описание")},
+    {"date", QT_TRANSLATE_NOOP("Dorvane::Windows", "Дата выпуска")},
+    {"tagDescriptorDate", QT_TRANSLATE_NOOP("Dorvane::Windows", "Метка, описание, дата выпуска")},
+    {"finalAssemblyNumber", QT_TRANSLATE_NOOP("Dorvane::Windows", "Номер сборки")},
+    {"params", QT_TRANSLATE_NOOP("Dorvane::Windows", "Параметры")},
+    {"calibration", QT_TRANSLATE_NOOP("Dorvane::Windows", "Градуировочный блок")},
+    {"calibration.pointCount", QT_TRANSLATE_NOOP("Dorvane::Windows", "Градуировка: число точек")},
+    {"calibration.header1", QT_TRANSLATE_NOOP("Dorvane::Windows", "Градуировка: заголовок 1")},
+    {"calibration.header2", QT_TRANSLATE_NOOP("Dorvane::Windows", "Градуировка: заголовок 2")},
+    {"calibration.calibDay", QT_TRANSLATE_NOOP("Dorvane::Windows", "Градуировка: день")},
+    {"calibration.calibMonth", QT_TRANSLATE_NOOP("Dorvane::Windows", "Градуировка: месяц")},
+    {"calibration.calibYear", QT_TRANSLATE_NOOP("Dorvane::Windows", "Градуировка: год (от 1900)")},
+    {"calibration.maxDiscrepancy",
+     QT_TRANSLATE_NOOP("Dorvane::Windows", "Градуировка: наибольшее расхождение")},
+    {"calibration.blockReserved", QT_TRANSLATE_NOOP("Dorvane::Windows", "Градуировка: резерв")},
+    {"calibration.K0", QT_TRANSLATE_NOOP("Dorvane::Windows", "Градуировка: K0")},
+    {"calibration.K1", QT_TRANSLATE_NOOP("Dorvane::Windows", "Градуировка: K1")},
+    {"calibration.K2", QT_TRANSLATE_NOOP("Dorvane::Windows", "Градуировка: K2")},
+    {"calibration.K3", QT_TRANSLATE_NOOP("Dorvane::Windows", "Градуировка: K3")},
+    {"calibration.K4", QT_TRANSLATE_NOOP("Dorvane::Windows", "Градуировка: K4")},
     {"calibration.auxValue0",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Градуировка: доп. величина 0")},
+     QT_TRANSLATE_NOOP("Dorvane::Windows", "Градуировка: доп. величина 0")},
     {"calibration.auxValue1",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Градуировка: доп. величина 1")},
+     QT_TRANSLATE_NOOP("Dorvane::Windows", "Градуировка: доп. величина 1")},
     {"calibration.auxValue2",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Градуировка: доп. величина 2")},
-    {"points", QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Градуировочные точки")},
+     QT_TRANSLATE_NOOP("Dorvane::Windows", "Градуировка: доп. величина 2")},
+    {"points", QT_TRANSLATE_NOOP("Dorvane::Windows", "Градуировочные точки")},
 };
 
 // The titles of "params.<name>", in the order of link::kParamFields.
 const char* const kParamTitles[] = {
-    QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Диаметр буйка [мм]"),
-    QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Масса буйка [грамм]"),
-    QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Длина буйка [мм]"),
-    QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Плотность жидкости [кг/м3]"),
-    QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Плотность газа [кг/м3]"),
-    QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Уровень 0% [грамм]"),
-    QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Уровень 100% [грамм]"),
+    QT_TRANSLATE_NOOP("Dorvane::Windows", "Диаметр буйка [мм]"),
+    QT_TRANSLATE_NOOP("Dorvane::Windows", "Масса буйка [грамм]"),
+    QT_TRANSLATE_NOOP("Dorvane::Windows", "Длина буйка [мм]"),
+    QT_TRANSLATE_NOOP("Dorvane::Windows", "Плотность жидкости [кг/м3]"),
+    QT_TRANSLATE_NOOP("Dorvane::Windows", "Плотность газа [кг/м3]"),
+    QT_TRANSLATE_NOOP("Dorvane::Windows", "Уровень 0% [грамм]"),
+    QT_TRANSLATE_NOOP("Dorvane::Windows", "Уровень 100% [грамм]"),
 };
 static_assert(std::size(kParamTitles) == link::kParamCount);
 
 const std::pair<const char*, const char*> kPointFields[] = {
-    {"strainCode", QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "вес (код)")},
-    {"tempCode", QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "темпер. (код)")},
-    {"weight", QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "вес [грамм]")},
-    {"pointReserved", QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "резерв")},
+    {"strainCode", QT_TRANSLATE_NOOP("Dorvane::Windows", "вес (код)")},
+    {"tempCode", QT_TRANSLATE_NOOP("Dorvane::Windows", "темпер. (код)")},
+    {"weight", QT_TRANSLATE_NOOP("Dorvane::Windows", "вес [грамм]")},
+    {"pointReserved", QT_TRANSLATE_NOOP("Dorvane::Windows", "резерв")},
 };
 
 const std::pair<const char*, const char*> kPartNames[] = {
-    {"identity", QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "идентификация")},
-    {"message", QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "сообщение")},
-    {"tag", QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "метка")},
-    {"descriptor", QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "описание")},
-    {"date", QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "дата выпуска")},
-    {"finalAssemblyNumber",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "номер сборки")},
-    {"params", QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "параметры")},
-    {"calibration",
-     QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "градуировочный блок")},
-    {"points", QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "градуировочные точки")},
+    {"identity", QT_TRANSLATE_NOOP("Dorvane::Windows", "идентификация")},
+    {"message", QT_TRANSLATE_NOOP("Dorvane::Windows", "сообщение")},
+    {"tag", QT_TRANSLATE_NOOP("Dorvane::Windows", "метка")},
+    {"descriptor", QT_TRANSLATE_NOOP("Dorvane::Windows", "описание")},
+    {"date", QT_TRANSLATE_NOOP("Dorvane::Windows", "дата выпуска")},
+    {"finalAssemblyNumber", QT_TRANSLATE_NOOP("Dorvane::Windows", "номер сборки")},
+    {"params", QT_TRANSLATE_NOOP("Dorvane::Windows", "параметры")},
+    {"calibration", QT_TRANSLATE_NOOP("Dorvane::Windows", "градуировочный блок")},
+    {"points", QT_TRANSLATE_NOOP("Dorvane::Windows", "градуировочные точки")},
 };
 
 // A value as the table shows it: texts without the blanks that pad them, "—" for nothing.
@@ -136,18 +110,16 @@ QString RecordFieldTitle(const std::string& field)
 {
     for (const auto& [key, title] : kTitles)
         if (field == key)
-            return RecordCompareDialog::tr(title);
+            return Tr::tr(title);
     for (std::size_t i = 0; i < link::kParamCount; ++i)
         if (field == std::string("params.") + link::kParamFields[i].name)
-            return RecordCompareDialog::tr(kParamTitles[i]);
+            return Tr::tr(kParamTitles[i]);
     int index = -1;
     char name[32] = {};
     if (std::sscanf(field.c_str(), "points[%d].%31s", &index, name) == 2)
         for (const auto& [key, title] : kPointFields)
             if (std::strcmp(name, key) == 0)
-                return RecordCompareDialog::tr("Точка %1: %2")
-                    .arg(index + 1)
-                    .arg(RecordCompareDialog::tr(title));
+                return Tr::tr("Точка %1: %2").arg(index + 1).arg(Tr::tr(title));
     return QString::fromStdString(field);
 }
 
@@ -156,15 +128,15 @@ QString RestoreNoteText(records::RestoreNote note)
     switch (note)
     {
     case records::RestoreNote::NotWritten:
-        return RecordCompareDialog::tr("не записано");
+        return Tr::tr("не записано");
     case records::RestoreNote::Running:
-        return RecordCompareDialog::tr("не завершено");
+        return Tr::tr("не завершено");
     case records::RestoreNote::Confirmed:
-        return RecordCompareDialog::tr("подтверждено");
+        return Tr::tr("подтверждено");
     case records::RestoreNote::NotConfirmed:
-        return RecordCompareDialog::tr("не подтверждено");
+        return Tr::tr("не подтверждено");
     case records::RestoreNote::Refused:
-        return RecordCompareDialog::tr("отклонено");
+        return Tr::tr("отклонено");
     }
     return {};
 }
@@ -179,51 +151,42 @@ QString RestorePartText(const records::RestorePart& part)
         const char* notWritten;
     };
     static const Words kWords[] = {
-        {QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Параметры"),
-         QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog",
-                           "Параметры записаны и подтверждены прибором."),
-         QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog",
-                           "Параметры не подтверждены прибором: %1."),
-         QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Параметры не записаны.")},
-        {QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Сообщение"),
-         QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog",
-                           "Сообщение записано и подтверждено прибором."),
-         QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog",
-                           "Сообщение не подтверждено прибором: %1."),
-         QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Сообщение не записано.")},
-        {QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog", "Градуировка"),
-         QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog",
-                           "Градуировка записана и подтверждена прибором."),
-         QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog",
-                           "Градуировка не подтверждена прибором: %1."),
-         QT_TRANSLATE_NOOP("dorvane::windows::RecordCompareDialog",
-                           "Градуировка не записана: её запись не выбрана.")},
+        {QT_TRANSLATE_NOOP("Dorvane::Windows", "Параметры"),
+         QT_TRANSLATE_NOOP("Dorvane::Windows", "Параметры записаны и подтверждены прибором."),
+         QT_TRANSLATE_NOOP("Dorvane::Windows", "Параметры не подтверждены прибором: %1."),
+         QT_TRANSLATE_NOOP("Dorvane::Windows", "Параметры не записаны.")},
+        {QT_TRANSLATE_NOOP("Dorvane::Windows", "Сообщение"),
+         QT_TRANSLATE_NOOP("Dorvane::Windows", "Сообщение записано и подтверждено прибором."),
+         QT_TRANSLATE_NOOP("Dorvane::Windows", "Сообщение не подтверждено прибором: %1."),
+         QT_TRANSLATE_NOOP("Dorvane::Windows", "Сообщение не записано.")},
+        {QT_TRANSLATE_NOOP("Dorvane::Windows", "Градуировка"),
+         QT_TRANSLATE_NOOP("Dorvane::Windows", "Градуировка записана и подтверждена прибором."),
+         QT_TRANSLATE_NOOP("Dorvane::Windows", "Градуировка не подтверждена прибором: %1."),
+         QT_TRANSLATE_NOOP("Dorvane::Windows", "Градуировка не записана: её запись не выбрана.")},
     };
     const Words& w = kWords[static_cast<int>(part.target)];
     switch (part.Note())
     {
     case records::RestoreNote::Confirmed:
-        return RecordCompareDialog::tr(w.confirmed);
+        return Tr::tr(w.confirmed);
     case records::RestoreNote::NotWritten:
-        return RecordCompareDialog::tr(w.notWritten);
+        return Tr::tr(w.notWritten);
     case records::RestoreNote::Running:
-        return RecordCompareDialog::tr("%1: запись ещё не завершена.")
-            .arg(RecordCompareDialog::tr(w.name));
+        return Tr::tr("%1: запись ещё не завершена.").arg(Tr::tr(w.name));
     case records::RestoreNote::Refused:
     {
         QStringList codes;
         for (const link::WriteRefusal& r : part.report.refusals)
-            codes
-                << RecordCompareDialog::tr("команда %1, код ответа %2").arg(r.command).arg(r.code);
-        return RecordCompareDialog::tr("%1: прибор отклонил запись%2.")
-            .arg(RecordCompareDialog::tr(w.name),
+            codes << Tr::tr("команда %1, код ответа %2").arg(r.command).arg(r.code);
+        return Tr::tr("%1: прибор отклонил запись%2.")
+            .arg(Tr::tr(w.name),
                  codes.isEmpty() ? QString()
                                  : QStringLiteral(" (%1)").arg(codes.join(QStringLiteral("; "))));
     }
     case records::RestoreNote::NotConfirmed:
         break;
     }
-    return RecordCompareDialog::tr(w.notConfirmed).arg(core::LinkText(part.report.reason));
+    return Tr::tr(w.notConfirmed).arg(core::LinkText(part.report.reason));
 }
 
 QString RecordPartsText(const std::vector<std::string>& parts)
@@ -234,7 +197,7 @@ QString RecordPartsText(const std::vector<std::string>& parts)
         QString name = QString::fromStdString(part);
         for (const auto& [key, text] : kPartNames)
             if (part == key)
-                name = RecordCompareDialog::tr(text);
+                name = Tr::tr(text);
         names << name;
     }
     return names.join(QStringLiteral(", "));
@@ -277,30 +240,27 @@ RecordCompareDialog::RecordCompareDialog(const QString& title, const QString& so
     const int differing = static_cast<int>(differences.size()) - unread;
     QString summary;
     if (differences.empty())
-        summary = parts != nullptr
-                      ? RecordCompareDialog::tr("После записи прибор хранит то же, что и файл.")
-                      : RecordCompareDialog::tr("Отличий нет: прибор хранит то же, что и файл.");
+        summary = parts != nullptr ? Tr::tr("После записи прибор хранит то же, что и файл.")
+                                   : Tr::tr("Отличий нет: прибор хранит то же, что и файл.");
     else if (differing > 0)
-        summary = RecordCompareDialog::tr("Отличаются полей: %1.").arg(differing);
+        summary = Tr::tr("Отличаются полей: %1.").arg(differing);
     if (unread > 0)
-        summary += RecordCompareDialog::tr("%1Не прочитаны из прибора и не сравнивались: %2.")
+        summary += Tr::tr("%1Не прочитаны из прибора и не сравнивались: %2.")
                        .arg(summary.isEmpty() ? QString() : QStringLiteral(" "))
                        .arg(unread);
     if (parts != nullptr && notWritable)
-        summary +=
-            RecordCompareDialog::tr(" Метку, описание, дату выпуска, номер сборки и идентификацию "
-                                    "прибора восстановление не записывает: у прибора нет команд "
-                                    "для их записи.");
+        summary += Tr::tr(" Метку, описание, дату выпуска, номер сборки и идентификацию "
+                          "прибора восстановление не записывает: у прибора нет команд "
+                          "для их записи.");
     summary_ = new QLabel(summary, this);
     summary_->setObjectName(widgets::ControlName(kSummaryId));
     summary_->setTextFormat(Qt::PlainText);
     summary_->setWordWrap(true);
     layout->addWidget(summary_);
 
-    QStringList headers = {RecordCompareDialog::tr("Поле"), RecordCompareDialog::tr("Файл"),
-                           RecordCompareDialog::tr("Прибор")};
+    QStringList headers = {Tr::tr("Поле"), Tr::tr("Файл"), Tr::tr("Прибор")};
     if (parts != nullptr)
-        headers << RecordCompareDialog::tr("Запись");
+        headers << Tr::tr("Запись");
     table_ = new QTableWidget(static_cast<int>(differences.size()),
                               static_cast<int>(headers.size()), this);
     table_->setObjectName(widgets::ControlName(kTableId));
@@ -314,8 +274,7 @@ RecordCompareDialog::RecordCompareDialog(const QString& title, const QString& so
     {
         const records::RecordDifference& d = differences[static_cast<std::size_t>(row)];
         QStringList cells = {RecordFieldTitle(d.field), Shown(d.first),
-                             d.secondUnread ? RecordCompareDialog::tr("не прочитано")
-                                            : Shown(d.second)};
+                             d.secondUnread ? Tr::tr("не прочитано") : Shown(d.second)};
         if (parts != nullptr)
             cells << (d.secondUnread ? QString() : RestoreNoteText(records::NoteFor(d.part, *parts)));
         for (int column = 0; column < cells.size(); ++column)
@@ -326,14 +285,12 @@ RecordCompareDialog::RecordCompareDialog(const QString& title, const QString& so
         table_->setColumnWidth(column, table_->columnWidth(column) + 12);
     QHeaderView* header = table_->horizontalHeader();
     header->setStretchLastSection(true);
-    header->setMinimumSectionSize(
-        fontMetrics().horizontalAdvance(RecordCompareDialog::tr("не подтверждено")) + 16);
+    header->setMinimumSectionSize(fontMetrics().horizontalAdvance(Tr::tr("не подтверждено")) + 16);
     table_->setHidden(differences.empty());
     layout->addWidget(table_, 1);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* close =
-        buttons->addButton(RecordCompareDialog::tr("Закрыть"), QDialogButtonBox::AcceptRole);
+    QPushButton* close = buttons->addButton(Tr::tr("Закрыть"), QDialogButtonBox::AcceptRole);
     close->setObjectName(widgets::ControlName(widgets::kIdOk));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);

@@ -54,8 +54,8 @@ QString RestoreNoteText(records::RestoreNote note);
 QString RecordPartsText(const std::vector<std::string>& parts);
 
 inline constexpr const char* kCompareTitle =
-    QT_TRANSLATE_NOOP("dorvane::windows::BackupActions", "Сравнение с файлом");
+    QT_TRANSLATE_NOOP("Dorvane::Windows", "Сравнение с файлом");
 inline constexpr const char* kRestoreTitle =
-    QT_TRANSLATE_NOOP("dorvane::windows::BackupActions", "Восстановление из файла");
+    QT_TRANSLATE_NOOP("Dorvane::Windows", "Восстановление из файла");
 
 } // namespace dorvane::windows

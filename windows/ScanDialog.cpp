@@ -1,8 +1,9 @@
 #include "windows/ScanDialog.h"
 
 #include "core/LinkTexts.h"
-#include "windows/AppIcon.h"
 #include "link/PortAdvice.h"
+#include "windows/AppIcon.h"
+#include "windows/Tr.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -36,7 +37,7 @@ QString AddressList(const std::vector<int>& addresses)
     for (std::size_t i = 0; i < addresses.size(); ++i)
     {
         if (i > 0)
-            text += i + 1 == addresses.size() ? ScanDialog::tr(" и ") : QStringLiteral(", ");
+            text += i + 1 == addresses.size() ? Tr::tr(" и ") : QStringLiteral(", ");
         text += QString::number(addresses[i]);
     }
     return text;
@@ -59,13 +60,13 @@ QPushButton* Button(QWidget* parent, int id, const QString& text)
 ScanDialog::ScanDialog(const QString& devicePath, QWidget* parent)
     : QDialog(parent), devicePath_(devicePath)
 {
-    setWindowTitle(ScanDialog::tr("Поиск прибора"));
+    setWindowTitle(Tr::tr("Поиск прибора"));
     setWindowIcon(AppIcon());
 
-    auto* port = new QLabel(ScanDialog::tr("Порт: %1").arg(devicePath), this);
+    auto* port = new QLabel(Tr::tr("Порт: %1").arg(devicePath), this);
     port->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-    wideRange_ = new QCheckBox(ScanDialog::tr("Искать на всех адресах 0–63 (дольше)"), this);
+    wideRange_ = new QCheckBox(Tr::tr("Искать на всех адресах 0–63 (дольше)"), this);
     wideRange_->setObjectName(widgets::ControlName(kWideRangeId));
 
     progressText_ = new QLabel(this);
@@ -80,8 +81,8 @@ ScanDialog::ScanDialog(const QString& devicePath, QWidget* parent)
     list_ = new QTreeWidget(this);
     list_->setObjectName(widgets::ControlName(kListId));
     list_->setColumnCount(4);
-    list_->setHeaderLabels({ScanDialog::tr("Адрес"), ScanDialog::tr("Длинный адрес"),
-                            ScanDialog::tr("Метка"), ScanDialog::tr("Сообщение")});
+    list_->setHeaderLabels(
+        {Tr::tr("Адрес"), Tr::tr("Длинный адрес"), Tr::tr("Метка"), Tr::tr("Сообщение")});
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -96,11 +97,11 @@ ScanDialog::ScanDialog(const QString& devicePath, QWidget* parent)
     notes_->setWordWrap(true);
     notes_->hide();
 
-    search_ = Button(this, kSearchId, ScanDialog::tr("Искать"));
-    stop_ = Button(this, kStopId, ScanDialog::tr("Отмена"));
-    choose_ = Button(this, kChooseId, ScanDialog::tr("Выбрать"));
+    search_ = Button(this, kSearchId, Tr::tr("Искать"));
+    stop_ = Button(this, kStopId, Tr::tr("Отмена"));
+    choose_ = Button(this, kChooseId, Tr::tr("Выбрать"));
     choose_->setDefault(true);
-    close_ = Button(this, kCloseId, ScanDialog::tr("Закрыть"));
+    close_ = Button(this, kCloseId, Tr::tr("Закрыть"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(search_);
@@ -185,7 +186,7 @@ void ScanDialog::StartScan()
     notes_->hide();
     progressBar_->setRange(0, last + 1);
     progressBar_->setValue(0);
-    progressText_->setText(ScanDialog::tr("Адрес 1 из %1").arg(last + 1));
+    progressText_->setText(Tr::tr("Адрес 1 из %1").arg(last + 1));
     scanning_ = true;
     UpdateButtons();
 
@@ -245,7 +246,7 @@ void ScanDialog::CancelScan()
 
 void ScanDialog::OnProgress(int n, int count)
 {
-    progressText_->setText(ScanDialog::tr("Адрес %1 из %2").arg(n).arg(count));
+    progressText_->setText(Tr::tr("Адрес %1 из %2").arg(n).arg(count));
     progressBar_->setRange(0, count);
     progressBar_->setValue(n - 1);
 }
@@ -265,9 +266,9 @@ void ScanDialog::AddRow(const link::FoundGauge& gauge)
     item->setTextAlignment(kAddressColumn, Qt::AlignRight | Qt::AlignVCenter);
     item->setText(kIdColumn, QString::fromStdString(link::LongAddressText(gauge.longAddress)));
     item->setText(kTagColumn,
-                  gauge.tag ? QString::fromStdString(*gauge.tag) : ScanDialog::tr("(не прочитан)"));
+                  gauge.tag ? QString::fromStdString(*gauge.tag) : Tr::tr("(не прочитан)"));
     item->setText(kMessageColumn, gauge.message ? QString::fromStdString(*gauge.message)
-                                                : ScanDialog::tr("(не прочитано)"));
+                                                : Tr::tr("(не прочитано)"));
     if (list_->topLevelItemCount() == 1)
         list_->setCurrentItem(item);
 }
@@ -296,19 +297,19 @@ void ScanDialog::OnFinished(const link::ScanResult& result)
     progressBar_->setValue(result_.addressesAsked);
     QString outcome;
     if (!result_.portError.empty() && result_.addressesAsked == 0)
-        outcome = ScanDialog::tr("Поиск не начат: %1").arg(core::LinkMessageText(result_.portError));
+        outcome = Tr::tr("Поиск не начат: %1").arg(core::LinkMessageText(result_.portError));
     else if (!result_.portError.empty())
-        outcome = ScanDialog::tr("Поиск прерван на адресе %1: %2")
+        outcome = Tr::tr("Поиск прерван на адресе %1: %2")
                       .arg(result_.addressesAsked - 1)
                       .arg(core::LinkMessageText(result_.portError));
     else if (result_.cancelled)
-        outcome = ScanDialog::tr("Поиск остановлен: опрошено адресов %1 из %2.")
+        outcome = Tr::tr("Поиск остановлен: опрошено адресов %1 из %2.")
                       .arg(result_.addressesAsked)
                       .arg(count);
     else if (result_.gauges.empty())
-        outcome = ScanDialog::tr("Прибор не найден на адресах %1.").arg(RangeText(count));
+        outcome = Tr::tr("Прибор не найден на адресах %1.").arg(RangeText(count));
     else
-        outcome = ScanDialog::tr("Найдено приборов: %1 (адреса %2).")
+        outcome = Tr::tr("Найдено приборов: %1 (адреса %2).")
                       .arg(result_.gauges.size())
                       .arg(RangeText(count));
     progressText_->setText(outcome);
@@ -333,18 +334,18 @@ void ScanDialog::ShowNotes()
         addresses.push_back(gauge.pollingAddress);
     }
     for (const auto& longAddress : order)
-        notes << ScanDialog::tr("Прибор %1 отвечает на адресах %2: это один прибор или приборы "
-                                "с одинаковым длинным адресом.")
+        notes << Tr::tr("Прибор %1 отвечает на адресах %2: это один прибор или приборы "
+                        "с одинаковым длинным адресом.")
                      .arg(QString::fromStdString(link::LongAddressText(longAddress)),
                           AddressList(addressesOf[longAddress]));
     if (!result_.unidentified.empty())
     {
         const std::vector<int> addresses(result_.unidentified.begin(), result_.unidentified.end());
         notes << (addresses.size() == 1
-                      ? ScanDialog::tr("На адресе %1 ответ искажён или отклонён: прибор не "
-                                       "опознан.")
-                      : ScanDialog::tr("На адресах %1 ответы искажены или отклонены: приборы не "
-                                       "опознаны."))
+                      ? Tr::tr("На адресе %1 ответ искажён или отклонён: прибор не "
+                               "опознан.")
+                      : Tr::tr("На адресах %1 ответы искажены или отклонены: приборы не "
+                               "опознаны."))
                      .arg(AddressList(addresses));
     }
     // Another program holding the port: who, where /proc shows it, and what to do.

@@ -1,11 +1,12 @@
 #include "windows/SetupPage.h"
 
-#include "windows/IdentPage.h"
 #include "link/Encodings.h"
 #include "link/FrameLimits.h"
 #include "widgets/ControlIds.h"
 #include "widgets/DataExchange.h"
 #include "widgets/PackedAsciiValidator.h"
+#include "windows/IdentPage.h"
+#include "windows/Tr.h"
 
 #include <QDateEdit>
 #include <QEvent>
@@ -26,34 +27,33 @@ using P = SetupPage;
 // date edit, placed beside the template's controls.
 constexpr widgets::DialogItem kTemplate[] = {
     {Kind::GroupBox, widgets::kNoControlId,
-     QT_TRANSLATE_NOOP("dorvane::windows::SetupPage", "Изменение адреса"), 11, 12, 213, 40},
-    {Kind::Label, widgets::kNoControlId, QT_TRANSLATE_NOOP("dorvane::windows::SetupPage", "Адрес"),
-     21, 30, 40, 8},
+     QT_TRANSLATE_NOOP("Dorvane::Windows", "Изменение адреса"), 11, 12, 213, 40},
+    {Kind::Label, widgets::kNoControlId, QT_TRANSLATE_NOOP("Dorvane::Windows", "Адрес"), 21, 30, 40,
+     8},
     {Kind::Edit, P::kNewAddressId, "0", 66, 27, 40, 14},
-    {Kind::Button, P::kSetAddressId,
-     QT_TRANSLATE_NOOP("dorvane::windows::SetupPage", "Задать новый адрес"), 118, 27, 93, 14},
+    {Kind::Button, P::kSetAddressId, QT_TRANSLATE_NOOP("Dorvane::Windows", "Задать новый адрес"),
+     118, 27, 93, 14},
     {Kind::GroupBox, widgets::kNoControlId,
-     QT_TRANSLATE_NOOP("dorvane::windows::SetupPage", "Идентификаторы устройства"), 11, 66, 386,
-     198},
-    {Kind::Label, widgets::kNoControlId,
-     QT_TRANSLATE_NOOP("dorvane::windows::SetupPage", "Идентификатор"), 21, 86, 76, 8},
+     QT_TRANSLATE_NOOP("Dorvane::Windows", "Идентификаторы устройства"), 11, 66, 386, 198},
+    {Kind::Label, widgets::kNoControlId, QT_TRANSLATE_NOOP("Dorvane::Windows", "Идентификатор"), 21,
+     86, 76, 8},
     {Kind::Edit, P::kDeviceIdId, "", 101, 83, 87, 14},
-    {Kind::Label, widgets::kNoControlId,
-     QT_TRANSLATE_NOOP("dorvane::windows::SetupPage", "Сообщение"), 21, 110, 76, 8},
+    {Kind::Label, widgets::kNoControlId, QT_TRANSLATE_NOOP("Dorvane::Windows", "Сообщение"), 21,
+     110, 76, 8},
     {Kind::Edit, P::kMessageId, "", 101, 107, 276, 14},
-    {Kind::Label, widgets::kNoControlId,
-     QT_TRANSLATE_NOOP("dorvane::windows::SetupPage", "Описание"), 21, 132, 76, 8},
+    {Kind::Label, widgets::kNoControlId, QT_TRANSLATE_NOOP("Dorvane::Windows", "Описание"), 21, 132,
+     76, 8},
     {Kind::Edit, P::kDescriptorId, "", 101, 129, 276, 14},
-    {Kind::Label, widgets::kNoControlId, QT_TRANSLATE_NOOP("dorvane::windows::SetupPage", "Метка"),
-     21, 156, 76, 8},
+    {Kind::Label, widgets::kNoControlId, QT_TRANSLATE_NOOP("Dorvane::Windows", "Метка"), 21, 156,
+     76, 8},
     {Kind::Edit, P::kTagId, "", 101, 153, 87, 14},
-    {Kind::Label, widgets::kNoControlId,
-     QT_TRANSLATE_NOOP("dorvane::windows::SetupPage", "Дата выпуска"), 21, 180, 76, 8},
-    {Kind::Label, widgets::kNoControlId,
-     QT_TRANSLATE_NOOP("dorvane::windows::SetupPage", "Номер сборки"), 21, 209, 76, 8},
+    {Kind::Label, widgets::kNoControlId, QT_TRANSLATE_NOOP("Dorvane::Windows", "Дата выпуска"), 21,
+     180, 76, 8},
+    {Kind::Label, widgets::kNoControlId, QT_TRANSLATE_NOOP("Dorvane::Windows", "Номер сборки"), 21,
+     209, 76, 8},
     {Kind::Edit, P::kAssemblyNumberId, "", 101, 206, 87, 14},
     {Kind::Button, P::kWriteMessageId,
-     QT_TRANSLATE_NOOP("dorvane::windows::SetupPage", "Изменить идентификаторы"), 33, 233, 347, 14},
+     QT_TRANSLATE_NOOP("Dorvane::Windows", "Изменить идентификаторы"), 33, 233, 347, 14},
 };
 
 constexpr int kDateRect[] = {101, 177, 100, 15};
@@ -64,7 +64,7 @@ const QDate kNoDate(1899, 12, 31);
 } // namespace
 
 SetupPage::SetupPage(QWidget* parent)
-    : widgets::TemplateDialog(staticMetaObject.className(), "", 409, 293, kTemplate, parent)
+    : widgets::TemplateDialog(&Tr::tr, "", 409, 293, kTemplate, parent)
 {
     setWindowFlags(Qt::Widget);
     for (int id : {kDeviceIdId, kDescriptorId, kTagId, kAssemblyNumberId})

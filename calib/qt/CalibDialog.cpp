@@ -1,6 +1,6 @@
 #include "calib/qt/CalibDialog.h"
 
-#include "core/EventLog.h"
+#include "base/TextFormat.h"
 #include "calib/CalibrationSettings.h"
 #include "calib/LevelConversions.h"
 #include "calib/SavedCalibration.h"
@@ -10,10 +10,11 @@
 #include "calib/qt/LiveCsvFile.h"
 #include "calib/qt/PointList.h"
 #include "calib/qt/TechnicianDialog.h"
+#include "calib/qt/Tr.h"
 #include "certificate/CertificatePdf.h"
 #include "chart/qt/ChartWidget.h"
+#include "core/EventLog.h"
 #include "link/HartLink.h"
-#include "base/TextFormat.h"
 #include "widgets/ControlIds.h"
 #include "widgets/Question.h"
 #include "widgets/ScreenFit.h"
@@ -65,15 +66,15 @@ using Kind = widgets::DialogItem::Kind;
 
 // Texts that must fit their template rectangles; the unit grows until they do.
 constexpr const char* kFittedTexts[] = {
-    QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "Код тензодатчика"),
-    QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "Код температуры"),
-    QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "Темп."),
-    QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "Удалить точку"),
-    QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "Сбросить градуировку"),
-    QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "В буфер обмена"),
-    QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "Сохранить градуировку"),
-    QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "Закрыть"),
-    QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "Сертификат…"),
+    QT_TRANSLATE_NOOP("Dorvane::Calib", "Код тензодатчика"),
+    QT_TRANSLATE_NOOP("Dorvane::Calib", "Код температуры"),
+    QT_TRANSLATE_NOOP("Dorvane::Calib", "Темп."),
+    QT_TRANSLATE_NOOP("Dorvane::Calib", "Удалить точку"),
+    QT_TRANSLATE_NOOP("Dorvane::Calib", "Сбросить градуировку"),
+    QT_TRANSLATE_NOOP("Dorvane::Calib", "В буфер обмена"),
+    QT_TRANSLATE_NOOP("Dorvane::Calib", "Сохранить градуировку"),
+    QT_TRANSLATE_NOOP("Dorvane::Calib", "Закрыть"),
+    QT_TRANSLATE_NOOP("Dorvane::Calib", "Сертификат…"),
 };
 
 constexpr int kCoefficientX[] = {19, 88, 166, 244, 325};
@@ -84,11 +85,9 @@ constexpr int kCoefficientW[] = {44, 50, 50, 50, 50};
 std::vector<widgets::DialogItem> Template()
 {
     static const char* const kNames[] = {
-        QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "К0"),
-        QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "К1"),
-        QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "К2"),
-        QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "К3"),
-        QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "К4")};
+        QT_TRANSLATE_NOOP("Dorvane::Calib", "К0"), QT_TRANSLATE_NOOP("Dorvane::Calib", "К1"),
+        QT_TRANSLATE_NOOP("Dorvane::Calib", "К2"), QT_TRANSLATE_NOOP("Dorvane::Calib", "К3"),
+        QT_TRANSLATE_NOOP("Dorvane::Calib", "К4")};
     std::vector<widgets::DialogItem> items = {
         {Kind::Label, ids::kStrainPane, "LeftPane", 7, 7, 285, 93},
         {Kind::Label, ids::kTempPane, "RightPane", 299, 7, 285, 93},
@@ -108,11 +107,11 @@ std::vector<widgets::DialogItem> Template()
         {Kind::Label, widgets::kNoControlId, kFittedTexts[2], 299, 138, 20, 8},
         {Kind::Edit, ids::kTemperature, "", 321, 134, 60, 14},
         // The four large displays.
-        {Kind::CentredLabel, ids::kWeight,
-         QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "1234 г"), 395, 108, 81, 23},
+        {Kind::CentredLabel, ids::kWeight, QT_TRANSLATE_NOOP("Dorvane::Calib", "1234 г"), 395, 108,
+         81, 23},
         {Kind::CentredLabel, ids::kLevelPercent, "100%", 395, 134, 81, 23},
-        {Kind::CentredLabel, ids::kLevelMm,
-         QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "1234 мм"), 484, 108, 93, 23},
+        {Kind::CentredLabel, ids::kLevelMm, QT_TRANSLATE_NOOP("Dorvane::Calib", "1234 мм"), 484,
+         108, 93, 23},
         {Kind::CentredLabel, ids::kCurrent, "20 mA", 484, 134, 93, 23},
         {Kind::Custom, ids::kPointList, "", kListX, kListY, kListW, kListH},
         {Kind::Label, ids::kPointLimitNote, CalibDialog::kPointLimitText, kListX,
@@ -157,10 +156,9 @@ QString Shown(const char* format, double value)
 CalibDialog::CalibDialog(link::HartLink& link, const calib::CalibrationSettings& settings,
                          LogWriter log, QWidget* parent, int tickMs)
     : QDialog(parent), link_(link), settings_(settings), log_(std::move(log)), session_(settings),
-      layout_(*this, staticMetaObject.className(),
-              [this](const widgets::TemplateLayout::Placed& p) { return Room(p); })
+      layout_(*this, &Tr::tr, [this](const widgets::TemplateLayout::Placed& p) { return Room(p); })
 {
-    setWindowTitle(tr(" Градуировка"));
+    setWindowTitle(Tr::tr(" Градуировка"));
     BuildControls();
     // What the gauge held as the dialog opened: the certificate's "as found".
     imageAtOpen_ = link_.ImageCopy();
@@ -171,9 +169,10 @@ CalibDialog::CalibDialog(link::HartLink& link, const calib::CalibrationSettings&
     strainChart_ = new chart::ui::ChartWidget(this);
     tempChart_ = new chart::ui::ChartWidget(this);
     SetUpChart(*strainChart_, findChild<QWidget*>(QString::number(ids::kStrainPane)),
-               ids::kStrainChart, QT_TR_NOOP("Код тензодатчика"), session_.StrainWindow());
+               ids::kStrainChart, QT_TRANSLATE_NOOP("Dorvane::Calib", "Код тензодатчика"),
+               session_.StrainWindow());
     SetUpChart(*tempChart_, findChild<QWidget*>(QString::number(ids::kTempPane)), ids::kTempChart,
-               QT_TR_NOOP("Код температуры"), session_.TempWindow());
+               QT_TRANSLATE_NOOP("Dorvane::Calib", "Код температуры"), session_.TempWindow());
 
     LoadStoredCalibration();
 
@@ -243,7 +242,7 @@ void CalibDialog::BuildControls()
         else if (item.id == ids::kPointList)
             w = layout_.Add(item, list_ = new PointList(this));
         else
-            w = layout_.Add(item, csvBox_ = new QCheckBox(tr("Запись в CSV"), this));
+            w = layout_.Add(item, csvBox_ = new QCheckBox(Tr::tr("Запись в CSV"), this));
         if (item.id != widgets::kNoControlId)
             w->setProperty(ids::kControlIdProperty, item.id);
         // The labels stand at the top of their rectangles.
@@ -281,17 +280,17 @@ void CalibDialog::BuildControls()
     for (QLabel* l : {weightDisplay_, levelPercentDisplay_, levelMmDisplay_, currentDisplay_})
         l->setFont(resultFont_);
 
-    static const char* const kHeaders[] = {QT_TR_NOOP("N"),
-                                           QT_TR_NOOP("Вес [грамм]"),
-                                           QT_TR_NOOP("Вес (код)"),
-                                           QT_TR_NOOP("Темпер. (код)"),
-                                           QT_TR_NOOP("Вес (по град.)"),
-                                           QT_TR_NOOP("Расхождение")};
+    static const char* const kHeaders[] = {QT_TRANSLATE_NOOP("Dorvane::Calib", "N"),
+                                           QT_TRANSLATE_NOOP("Dorvane::Calib", "Вес [грамм]"),
+                                           QT_TRANSLATE_NOOP("Dorvane::Calib", "Вес (код)"),
+                                           QT_TRANSLATE_NOOP("Dorvane::Calib", "Темпер. (код)"),
+                                           QT_TRANSLATE_NOOP("Dorvane::Calib", "Вес (по град.)"),
+                                           QT_TRANSLATE_NOOP("Dorvane::Calib", "Расхождение")};
     static const int kWidths[] = {30, 100, 100, 100, 100, 100};
     list_->setColumnCount(6);
     for (int c = 0; c < 6; ++c)
     {
-        list_->setHorizontalHeaderItem(c, new QTableWidgetItem(tr(kHeaders[c])));
+        list_->setHorizontalHeaderItem(c, new QTableWidgetItem(Tr::tr(kHeaders[c])));
         list_->setColumnWidth(c, kWidths[c]);
     }
     list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 4);
@@ -370,7 +369,7 @@ void CalibDialog::SetUpChart(chart::ui::ChartWidget& chart, QWidget* placeholder
     chart.raise();
     chart.show();
     chart.setClosedFrame(true);
-    chart.setAxisTitle(Qt::Vertical, tr(title));
+    chart.setAxisTitle(Qt::Vertical, Tr::tr(title));
     chart.setZoomButton(Qt::LeftButton);
     // An 8-point font: the chart's own choice of face.
     chart.setTitlePixelSize(int(std::lround(logicalDpiY() * 80.0 / 720.0)));
@@ -397,7 +396,7 @@ void CalibDialog::LoadStoredCalibration()
     if (!read.calibration || !read.PointsRead(count))
     {
         // Nothing that was not read from this gauge in this connection is shown as its own.
-        storedNote_ = tr(kNotReadText).toStdString();
+        storedNote_ = Tr::tr(kNotReadText).toStdString();
         fit_.Fit();
         fit_.Evaluate();
         ShowCoefficients();
@@ -407,13 +406,13 @@ void CalibDialog::LoadStoredCalibration()
     for (int i = 0; i < count; ++i)
         fit_.AddPoint(image.points[i].strainCode, image.points[i].tempCode, image.points[i].weight);
     if (stored > kMaxPoints)
-        storedNote_ = tr("В блоке градуировки указано точек: %1; в приборе их не больше %2, "
-                         "показаны %2")
+        storedNote_ = Tr::tr("В блоке градуировки указано точек: %1; в приборе их не больше %2, "
+                             "показаны %2")
                           .arg(stored)
                           .arg(kMaxPoints)
                           .toStdString();
     if (!calib::CoefficientsMatchPoints(image.calibration, image.points, count))
-        storedNote_ = tr(kLooksIncompleteText).toStdString();
+        storedNote_ = Tr::tr(kLooksIncompleteText).toStdString();
     // The gauge's own coefficients against its own points: no fit here.
     const link::CalibrationBlock& b = image.calibration;
     fit_.SetCoefficients(b.K0, b.K1, b.K2, b.K3, b.K4);
@@ -522,8 +521,8 @@ void CalibDialog::ShowCapture(const calib::CaptureSession::TickResult& tick)
     case calib::CaptureSession::Capture::RefusedWeight:
         UpdateWeightButtons();
         QMessageBox::warning(this, windowTitle(),
-                             tr("Вес «%1» не является конечным числом: точка не "
-                                "добавлена. Исправьте вес в настройках программы.")
+                             Tr::tr("Вес «%1» не является конечным числом: точка не "
+                                    "добавлена. Исправьте вес в настройках программы.")
                                  .arg(Text(base::FormatText("%g", tick.weight))));
         return;
     case calib::CaptureSession::Capture::Added:
@@ -542,11 +541,11 @@ void CalibDialog::ShowResults(double s, double t, const link::DeviceParams& para
 {
     // The live codes of this tick, not the means.
     const double W = fit_.WeightAt(s, t);
-    ShowResult(weightDisplay_, Shown(tr("%.2f г").toUtf8().constData(), W));
+    ShowResult(weightDisplay_, Shown(Tr::tr("%.2f г").toUtf8().constData(), W));
     const double p = calib::LevelPercent(W, params.level0Weight, params.level100Weight);
     ShowResult(levelPercentDisplay_, Shown("%.2f %%", p));
     ShowResult(levelMmDisplay_,
-               Shown(tr("%.2f мм").toUtf8().constData(),
+               Shown(Tr::tr("%.2f мм").toUtf8().constData(),
                      calib::LevelMillimetres(W, params.displacerDiameter, params.displacerLength,
                                              params.liquidDensity, params.gasDensity)));
     ShowResult(currentDisplay_, Shown("%.2f mA", calib::LoopCurrent(p)));
@@ -623,14 +622,13 @@ void CalibDialog::UpdateNote()
     const int armed = session_.ArmedWeight();
     std::string text;
     if (full)
-        text = tr(kPointLimitText).toStdString();
+        text = Tr::tr(kPointLimitText).toStdString();
     else if (session_.Silent())
-        text = tr(kSilentText).toStdString();
+        text = Tr::tr(kSilentText).toStdString();
     else if (armed >= 0)
         text = base::FormatText(
-            tr(kWaitingFormat).toUtf8().constData(),
-            base::FormatText(
-                "%.0f", double(settings_.grad_level[static_cast<std::size_t>(armed)]))
+            Tr::tr(kWaitingFormat).toUtf8().constData(),
+            base::FormatText("%.0f", double(settings_.grad_level[static_cast<std::size_t>(armed)]))
                 .c_str());
     else
         text = storedNote_;
@@ -685,7 +683,7 @@ void CalibDialog::OnSaveCalibration()
     // written.
     if (!calib::AllFinite(block, points))
     {
-        QMessageBox::warning(this, windowTitle(), tr(kNotFiniteText));
+        QMessageBox::warning(this, windowTitle(), Tr::tr(kNotFiniteText));
         return;
     }
     for (int i = 0; i < static_cast<int>(points.size()); ++i)
@@ -719,7 +717,10 @@ void CalibDialog::done(int result)
 
 bool CalibDialog::ConfirmClose()
 {
-    return widgets::AskYesNo(this, windowTitle(), tr(kUnsavedQuestion), tr("Да"), tr("Нет"));
+    // The question apart: lupdate files a text after Tr::tr(name) in the same call under a
+    // context of its own.
+    const QString question = Tr::tr(kUnsavedQuestion);
+    return widgets::AskYesNo(this, windowTitle(), question, Tr::tr("Да"), Tr::tr("Нет"));
 }
 
 void CalibDialog::Log(const std::string& message) const
@@ -772,21 +773,22 @@ void CalibDialog::OnCertificate()
     input.asLeftCheck = certificate::kConfirmedByReadBack;
     const QString number =
         QString::fromStdString(certificate::CertificateNumber(input.identity, input.madeAt));
-    const QString path =
-        ChooseFile(tr("Сохранить сертификат"), RecordsPath(tr("Сертификат-%1.pdf").arg(number)),
-                   QStringLiteral("PDF (*.pdf)"));
+    const QString path = ChooseFile(Tr::tr("Сохранить сертификат"),
+                                    RecordsPath(Tr::tr("Сертификат-%1.pdf").arg(number)),
+                                    QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
     QString error;
     if (!certificate::WriteCertificatePdf(input, path, error))
     {
-        QMessageBox::warning(this, windowTitle(), tr(kCertificateNotSavedFormat).arg(path, error));
+        QMessageBox::warning(this, windowTitle(),
+                             Tr::tr(kCertificateNotSavedFormat).arg(path, error));
         return;
     }
     Log(base::FormatText("Сертификат калибровки %s сохранён: %s", number.toStdString().c_str(),
                          path.toStdString().c_str()));
-    QMessageBox box(QMessageBox::Information, windowTitle(), tr(kCertificateSavedFormat).arg(path),
-                    QMessageBox::Ok, this);
+    QMessageBox box(QMessageBox::Information, windowTitle(),
+                    Tr::tr(kCertificateSavedFormat).arg(path), QMessageBox::Ok, this);
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     box.exec();
 }
@@ -800,8 +802,8 @@ void CalibDialog::OnRecordCsv(bool on)
     }
     if (csv_ && csv_->IsOpen())
         return;
-    const QString path = ChooseFile(tr("Запись показаний в CSV"),
-                                    RecordsPath(tr("Показания-%1.csv")
+    const QString path = ChooseFile(Tr::tr("Запись показаний в CSV"),
+                                    RecordsPath(Tr::tr("Показания-%1.csv")
                                                     .arg(QDateTime::currentDateTime().toString(
                                                         QStringLiteral("yyyyMMdd-HHmmss")))),
                                     QStringLiteral("CSV (*.csv)"));
@@ -820,8 +822,9 @@ void CalibDialog::OnRecordCsv(bool on)
         const QSignalBlocker quiet(csvBox_);
         csvBox_->setChecked(false);
         if (!path.isEmpty())
-            QMessageBox::warning(this, windowTitle(),
-                                 tr(kCsvNotOpenedFormat).arg(path, QString::fromStdString(error)));
+            QMessageBox::warning(
+                this, windowTitle(),
+                Tr::tr(kCsvNotOpenedFormat).arg(path, QString::fromStdString(error)));
         return;
     }
     csv_ = std::move(file);
@@ -874,7 +877,7 @@ void CalibDialog::RecordReading(const link::LiveReadings& live, bool sampled)
     const QString path = QString::fromStdString(csv_->Path());
     StopCsv();
     QMessageBox::warning(this, windowTitle(),
-                         tr(kCsvStoppedFormat).arg(path, QString::fromStdString(error)));
+                         Tr::tr(kCsvStoppedFormat).arg(path, QString::fromStdString(error)));
 }
 
 } // namespace dorvane::calib::ui

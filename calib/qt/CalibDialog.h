@@ -66,34 +66,33 @@ public:
 
     static constexpr int kTickMs = 500;
     static constexpr int kMaxPoints = calib::CaptureSession::kMaxPoints; // what the gauge holds
-    static constexpr const char* kUnsavedQuestion = QT_TRANSLATE_NOOP(
-        "dorvane::calib::ui::CalibDialog", "Градуировка не сохранена в прибор. Закрыть?");
+    static constexpr const char* kUnsavedQuestion =
+        QT_TRANSLATE_NOOP("Dorvane::Calib", "Градуировка не сохранена в прибор. Закрыть?");
     static constexpr const char* kPointLimitText = QT_TRANSLATE_NOOP(
-        "dorvane::calib::ui::CalibDialog",
+        "Dorvane::Calib",
         "В приборе помещается не более 40 точек. Чтобы добавить точку, удалите одну из списка.");
     static constexpr const char* kWaitingFormat = QT_TRANSLATE_NOOP(
-        "dorvane::calib::ui::CalibDialog",
+        "Dorvane::Calib",
         "Ожидание стабильных показаний для %s г: повесьте груз (повторное нажатие отменяет)");
-    static constexpr const char* kNotReadText =
-        QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog",
-                          "Градуировка прибора не прочитана при этом подключении: список пуст");
+    static constexpr const char* kNotReadText = QT_TRANSLATE_NOOP(
+        "Dorvane::Calib", "Градуировка прибора не прочитана при этом подключении: список пуст");
     static constexpr const char* kLooksIncompleteText = QT_TRANSLATE_NOOP(
-        "dorvane::calib::ui::CalibDialog",
+        "Dorvane::Calib",
         "Коэффициенты в приборе не соответствуют точкам (сохранение прервано?): сохраните снова");
-    static constexpr const char* kSilentText = QT_TRANSLATE_NOOP(
-        "dorvane::calib::ui::CalibDialog", "Прибор не отвечает: показания не обновляются");
+    static constexpr const char* kSilentText =
+        QT_TRANSLATE_NOOP("Dorvane::Calib", "Прибор не отвечает: показания не обновляются");
     static constexpr const char* kCertificateSavedFormat =
-        QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "Сертификат сохранён: %1");
+        QT_TRANSLATE_NOOP("Dorvane::Calib", "Сертификат сохранён: %1");
     static constexpr const char* kCertificateNotSavedFormat =
-        QT_TRANSLATE_NOOP("dorvane::calib::ui::CalibDialog", "Сертификат не сохранён (%1): %2");
-    static constexpr const char* kCsvNotOpenedFormat = QT_TRANSLATE_NOOP(
-        "dorvane::calib::ui::CalibDialog", "Запись показаний в CSV не начата (%1): %2");
+        QT_TRANSLATE_NOOP("Dorvane::Calib", "Сертификат не сохранён (%1): %2");
+    static constexpr const char* kCsvNotOpenedFormat =
+        QT_TRANSLATE_NOOP("Dorvane::Calib", "Запись показаний в CSV не начата (%1): %2");
     static constexpr const char* kCsvStoppedFormat = QT_TRANSLATE_NOOP(
-        "dorvane::calib::ui::CalibDialog",
+        "Dorvane::Calib",
         "Запись показаний в CSV остановлена: файл %1 не записывается (%2). Записанные строки "
         "сохранены.");
     static constexpr const char* kNotFiniteText = QT_TRANSLATE_NOOP(
-        "dorvane::calib::ui::CalibDialog",
+        "Dorvane::Calib",
         "Градуировка не сохранена: среди весов или коэффициентов есть значение, не являющееся "
         "конечным числом. В прибор ничего не записано.");
     // Ticks without a new live reading (and nothing else in the queue) before the displays

@@ -1,5 +1,6 @@
 #include "calib/qt/TechnicianDialog.h"
 
+#include "calib/qt/Tr.h"
 #include "core/EventLog.h"
 #include "core/SettingsStore.h"
 
@@ -19,7 +20,7 @@ TechnicianDialog::TechnicianDialog(const std::string& technician, const std::str
     : QDialog(parent), technician_(new QLineEdit(QString::fromStdString(technician), this)),
       place_(new QLineEdit(QString::fromStdString(place), this))
 {
-    setWindowTitle(tr("Сертификат калибровки"));
+    setWindowTitle(Tr::tr("Сертификат калибровки"));
     // No longer than the settings give back: what is saved is used next time.
     technician_->setMaxLength(core::kSettingTextLimit);
     place_->setMaxLength(core::kSettingTextLimit);
@@ -29,16 +30,17 @@ TechnicianDialog::TechnicianDialog(const std::string& technician, const std::str
                                  28);
 
     auto* form = new QFormLayout;
-    form->addRow(tr("Техник (фамилия, инициалы):"), technician_);
-    form->addRow(tr("Место работ:"), place_);
-    auto* note = new QLabel(tr("Указываются в сертификате; спрашиваются один раз и сохраняются в "
-                               "настройках программы."),
-                            this);
+    form->addRow(Tr::tr("Техник (фамилия, инициалы):"), technician_);
+    form->addRow(Tr::tr("Место работ:"), place_);
+    auto* note =
+        new QLabel(Tr::tr("Указываются в сертификате; спрашиваются один раз и сохраняются в "
+                          "настройках программы."),
+                   this);
     note->setWordWrap(true);
     auto* buttons = new QDialogButtonBox(this);
-    ok_ = buttons->addButton(tr("Сохранить"), QDialogButtonBox::AcceptRole);
+    ok_ = buttons->addButton(Tr::tr("Сохранить"), QDialogButtonBox::AcceptRole);
     ok_->setObjectName(QString::number(kOkId));
-    buttons->addButton(tr("Отмена"), QDialogButtonBox::RejectRole);
+    buttons->addButton(Tr::tr("Отмена"), QDialogButtonBox::RejectRole);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -86,11 +88,10 @@ bool TechnicianAndPlace(QWidget* parent, std::string& technician, std::string& p
     bool saved = settings.WriteSettingText(core::kCertificateTechnicianValue, technician);
     saved = settings.WriteSettingText(core::kCertificatePlaceValue, place) && saved;
     if (!saved)
-        QMessageBox::warning(
-            parent, dialog.windowTitle(),
-            TechnicianDialog::tr("Техник и место не сохранены в файле настроек %1: "
-                                 "в следующий раз они будут спрошены снова.")
-                .arg(settings.FilePath()));
+        QMessageBox::warning(parent, dialog.windowTitle(),
+                             Tr::tr("Техник и место не сохранены в файле настроек %1: "
+                                    "в следующий раз они будут спрошены снова.")
+                                 .arg(settings.FilePath()));
     return true;
 }
 

@@ -1,8 +1,9 @@
 #include "sim/qt/SimulatedGaugeMode.h"
 
-#include "windows/MainWindow.h"
 #include "sim/qt/SimulatedGaugeHost.h"
 #include "sim/qt/SimulatorWindow.h"
+#include "sim/qt/Tr.h"
+#include "windows/MainWindow.h"
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
@@ -21,11 +22,10 @@ int lastExitStatus = 0; // interface thread only
 
 void AddSimulatedModeOptions(QCommandLineParser& parser)
 {
-    parser.addOption(
-        {QString::fromLatin1(kSimulateOption),
-         SimulatedGaugeMode::tr("Работать с имитатором прибора внутри программы (без "
-                                "модема); открывается окно \"Имитатор прибора\". Порт не "
-                                "сохраняется.")});
+    parser.addOption({QString::fromLatin1(kSimulateOption),
+                      Tr::tr("Работать с имитатором прибора внутри программы (без "
+                             "модема); открывается окно \"Имитатор прибора\". Порт не "
+                             "сохраняется.")});
 }
 
 int SimulatedModeExitStatus()
@@ -63,7 +63,7 @@ SimulatedGaugeMode* SimulatedGaugeMode::Start(windows::MainWindow& window)
     {
         std::fprintf(
             stderr, "%s\n",
-            qPrintable(tr("Имитатор прибора не запустился: %1").arg(mode->host_->LastError())));
+            qPrintable(Tr::tr("Имитатор прибора не запустился: %1").arg(mode->host_->LastError())));
         mode->SetExitStatus(kExitGaugeNotStarted);
         QTimer::singleShot(0, &window, [&window] { window.EndNow(); });
         return mode;

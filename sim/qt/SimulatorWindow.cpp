@@ -1,8 +1,9 @@
 #include "sim/qt/SimulatorWindow.h"
 
-#include "windows/AppIcon.h"
 #include "sim/SimulatedGauge.h"
+#include "sim/qt/Tr.h"
 #include "widgets/ControlIds.h"
+#include "windows/AppIcon.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -58,32 +59,30 @@ SimulatorWindow::SimulatorWindow(sim::SimulatedGauge& gauge, const QString& devi
                                  QWidget* parent)
     : QWidget(parent, Qt::Window), gauge_(gauge)
 {
-    setWindowTitle(SimulatorWindow::tr("Имитатор прибора"));
+    setWindowTitle(Tr::tr("Имитатор прибора"));
     setWindowIcon(windows::AppIcon());
 
     auto* path = ValueLabel(this, kDevicePathId);
-    path->setText(SimulatorWindow::tr("Прибор отвечает на %1").arg(devicePath));
+    path->setText(Tr::tr("Прибор отвечает на %1").arg(devicePath));
 
     // The world around the gauge.
-    auto* world = new QGroupBox(SimulatorWindow::tr("Условия на приборе"), this);
-    weight_ = NumberBox(world, kWeightId, 0, kMaxGrams, 50, 1, gauge_.Weight(),
-                        SimulatorWindow::tr(" г"));
+    auto* world = new QGroupBox(Tr::tr("Условия на приборе"), this);
+    weight_ = NumberBox(world, kWeightId, 0, kMaxGrams, 50, 1, gauge_.Weight(), Tr::tr(" г"));
     temperature_ = NumberBox(world, kTemperatureId, kMinCelsius, kMaxCelsius, 1, 1,
                              gauge_.Temperature(), QStringLiteral(" °C"));
-    noise_ = NumberBox(world, kNoiseId, 0, kMaxNoiseGrams, 1, 1, gauge_.Noise(),
-                       SimulatorWindow::tr(" г"));
+    noise_ = NumberBox(world, kNoiseId, 0, kMaxNoiseGrams, 1, 1, gauge_.Noise(), Tr::tr(" г"));
     firmware_ = NumberBox(world, kFirmwareId, 0, kMaxFirmware, 0.1, 1,
                           gauge_.Store().image.identity.softwareRev / 10.0, QString());
     strainCode_ = ValueLabel(world, kStrainCodeId);
     tempCode_ = ValueLabel(world, kTempCodeId);
 
     auto* worldForm = new QFormLayout(world);
-    worldForm->addRow(SimulatorWindow::tr("Вес на тензодатчике:"), weight_);
-    worldForm->addRow(SimulatorWindow::tr("Температура:"), temperature_);
-    worldForm->addRow(SimulatorWindow::tr("Шум веса (СКО):"), noise_);
-    worldForm->addRow(SimulatorWindow::tr("Версия ПО прибора:"), firmware_);
-    worldForm->addRow(SimulatorWindow::tr("Код тензодатчика (без шума):"), strainCode_);
-    worldForm->addRow(SimulatorWindow::tr("Код температуры (без шума):"), tempCode_);
+    worldForm->addRow(Tr::tr("Вес на тензодатчике:"), weight_);
+    worldForm->addRow(Tr::tr("Температура:"), temperature_);
+    worldForm->addRow(Tr::tr("Шум веса (СКО):"), noise_);
+    worldForm->addRow(Tr::tr("Версия ПО прибора:"), firmware_);
+    worldForm->addRow(Tr::tr("Код тензодатчика (без шума):"), strainCode_);
+    worldForm->addRow(Tr::tr("Код температуры (без шума):"), tempCode_);
 
     connect(weight_, &QDoubleSpinBox::valueChanged, this,
             [this](double grams)
@@ -104,7 +103,7 @@ SimulatorWindow::SimulatorWindow(sim::SimulatedGauge& gauge, const QString& devi
             { gauge_.SetFirmwareVersion(static_cast<std::uint8_t>(std::lround(version * 10))); });
 
     // Faults of the line and of the gauge, each on until switched off.
-    auto* faultBox = new QGroupBox(SimulatorWindow::tr("Неисправности"), this);
+    auto* faultBox = new QGroupBox(Tr::tr("Неисправности"), this);
     auto* faultGrid = new QGridLayout(faultBox);
     const std::vector<sim::GaugeFault> all = sim::AllGaugeFaults();
     const int rows = static_cast<int>((all.size() + 1) / 2);
@@ -120,7 +119,7 @@ SimulatorWindow::SimulatorWindow(sim::SimulatedGauge& gauge, const QString& devi
         faultGrid->addWidget(check, static_cast<int>(i) % rows, static_cast<int>(i) / rows);
         faults_.push_back(check);
     }
-    auto* clear = new QPushButton(SimulatorWindow::tr("Снять все неисправности"), faultBox);
+    auto* clear = new QPushButton(Tr::tr("Снять все неисправности"), faultBox);
     clear->setObjectName(widgets::ControlName(kClearFaultsId));
     clear->setAutoDefault(false);
     connect(clear, &QPushButton::clicked, this, &SimulatorWindow::ClearFaults);
@@ -141,33 +140,33 @@ QString SimulatorWindow::FaultText(sim::GaugeFault fault)
     switch (fault)
     {
     case sim::GaugeFault::WrongCheckByte:
-        return SimulatorWindow::tr("Неверный контрольный байт ответа");
+        return Tr::tr("Неверный контрольный байт ответа");
     case sim::GaugeFault::FlippedBit:
-        return SimulatorWindow::tr("Искажённый бит в ответе");
+        return Tr::tr("Искажённый бит в ответе");
     case sim::GaugeFault::DroppedReply:
-        return SimulatorWindow::tr("Ответ потерян (запрос выполнен)");
+        return Tr::tr("Ответ потерян (запрос выполнен)");
     case sim::GaugeFault::CutReply:
-        return SimulatorWindow::tr("Ответ оборван на середине");
+        return Tr::tr("Ответ оборван на середине");
     case sim::GaugeFault::Silence:
-        return SimulatorWindow::tr("Прибор молчит");
+        return Tr::tr("Прибор молчит");
     case sim::GaugeFault::WrongBlockCrc:
-        return SimulatorWindow::tr("Неверная КС блока градуировки");
+        return Tr::tr("Неверная КС блока градуировки");
     case sim::GaugeFault::PointIndex40:
-        return SimulatorWindow::tr("Номер точки 40 в ответе");
+        return Tr::tr("Номер точки 40 в ответе");
     case sim::GaugeFault::FewPreambles:
-        return SimulatorWindow::tr("Мало преамбул в ответе (2)");
+        return Tr::tr("Мало преамбул в ответе (2)");
     case sim::GaugeFault::ManyPreambles:
-        return SimulatorWindow::tr("Много преамбул в ответе (24)");
+        return Tr::tr("Много преамбул в ответе (24)");
     case sim::GaugeFault::BurstFrames:
-        return SimulatorWindow::tr("Пакетный кадр перед ответом");
+        return Tr::tr("Пакетный кадр перед ответом");
     case sim::GaugeFault::DoubleReply:
-        return SimulatorWindow::tr("Ответ приходит дважды");
+        return Tr::tr("Ответ приходит дважды");
     case sim::GaugeFault::LateReply:
-        return SimulatorWindow::tr("Ответ запаздывает");
+        return Tr::tr("Ответ запаздывает");
     case sim::GaugeFault::KeepsOldValues:
-        return SimulatorWindow::tr("Запись принята, но не сохранена");
+        return Tr::tr("Запись принята, но не сохранена");
     case sim::GaugeFault::WrongAddress:
-        return SimulatorWindow::tr("Ответ с чужим адресом");
+        return Tr::tr("Ответ с чужим адресом");
     }
     return QString::fromUtf8(sim::GaugeFaultName(fault));
 }

@@ -3,7 +3,7 @@
 // question before closing with unsaved work and the gauge's 40-point limit. The tests drive the
 // timer tick themselves and wait for each live-readings request to be answered.
 
-#include "core/Language.h"
+#include "base/TextFormat.h"
 #include "calib/CalibrationSettings.h"
 #include "calib/LevelConversions.h"
 #include "calib/SavedCalibration.h"
@@ -11,10 +11,11 @@
 #include "calib/qt/CalibDialogIds.h"
 #include "calib/qt/ConfirmSound.h"
 #include "calib/qt/PointList.h"
+#include "calib/qt/Tr.h"
 #include "chart/qt/ChartWidget.h"
+#include "core/Language.h"
 #include "link/CommandSet.h"
 #include "link/HartLink.h"
-#include "base/TextFormat.h"
 #include "sim/GaugePhysics.h"
 #include "sim/SimulatedGauge.h"
 #include "support/LinkUnderTest.h"
@@ -950,14 +951,14 @@ TEST_F(DialogOnGauge, EveryTextWholeInEitherLanguage)
         for (const char* text : {CalibDialog::kPointLimitText, CalibDialog::kNotReadText,
                                  CalibDialog::kLooksIncompleteText, CalibDialog::kSilentText})
         {
-            EXPECT_LE(metrics.horizontalAdvance(CalibDialog::tr(text)),
+            EXPECT_LE(metrics.horizontalAdvance(dorvane::calib::ui::Tr::tr(text)),
                       note->contentsRect().width())
                 << text;
         }
-        const QString waiting = QString::fromStdString(
-            FormatText(CalibDialog::tr(CalibDialog::kWaitingFormat).toUtf8().constData(), "99999"));
+        const QString waiting = QString::fromStdString(FormatText(
+            dorvane::calib::ui::Tr::tr(CalibDialog::kWaitingFormat).toUtf8().constData(), "99999"));
         EXPECT_LE(metrics.horizontalAdvance(waiting), note->contentsRect().width());
-        EXPECT_EQ(CalibDialog::tr(CalibDialog::kSilentText) == CalibDialog::kSilentText,
+        EXPECT_EQ(dorvane::calib::ui::Tr::tr(CalibDialog::kSilentText) == CalibDialog::kSilentText,
                   language == Language::Russian);
     }
     RemoveTranslators();

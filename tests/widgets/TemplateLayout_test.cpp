@@ -5,6 +5,7 @@
 #include "widgets/DialogUnits.h"
 #include "widgets/TemplateLayout.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -19,6 +20,12 @@ using namespace dorvane::widgets;
 
 namespace
 {
+
+// The texts here have no translation: each shows as it stands.
+struct TestTr
+{
+    Q_DECLARE_TR_FUNCTIONS(TemplateLayoutTest)
+};
 
 TEST(DialogUnitsTest, QuarterOfTheAverageWidthAndEighthOfTheHeight)
 {
@@ -63,7 +70,7 @@ TEST(TemplateLayoutTest, PlacesEveryControlAndGrowsTheUnitUntilTextsFit)
     IsolatedTestApp();
     QWidget owner;
     owner.setFont(PixelFont(11));
-    TemplateLayout layout(owner, "TemplateLayoutTest");
+    TemplateLayout layout(owner, &TestTr::tr);
     const DialogItem items[] = {
         {Kind::Label, kNoControlId, "Адрес", 7, 7, 40, 8},
         {Kind::Edit, 100, "", 50, 5, 40, 14},
@@ -103,7 +110,7 @@ TEST(TemplateLayoutTest, ButtonLinesAndTheWindowsOwnRule)
     QWidget owner;
     owner.setFont(PixelFont(11));
     const DialogItem twoLines{Kind::Button, 1, "Настройки\nпрограммы", 0, 0, 58, 20};
-    TemplateLayout layout(owner, "TemplateLayoutTest");
+    TemplateLayout layout(owner, &TestTr::tr);
     QWidget* button = layout.Create(twoLines);
     layout.Place();
     const QFontMetrics metrics(button->font());
@@ -113,7 +120,7 @@ TEST(TemplateLayoutTest, ButtonLinesAndTheWindowsOwnRule)
 
     QWidget other;
     other.setFont(PixelFont(11));
-    TemplateLayout wide(other, "TemplateLayoutTest",
+    TemplateLayout wide(other, &TestTr::tr,
                         [](const TemplateLayout::Placed&) {
                             return TextRoom{400, 0};
                         });
@@ -131,7 +138,7 @@ TEST(TemplateLayoutTest, WidenedRealFieldWidensItsFrameAndTheWindow)
     IsolatedTestApp();
     QWidget owner;
     owner.setFont(PixelFont(11));
-    TemplateLayout layout(owner, "TemplateLayoutTest");
+    TemplateLayout layout(owner, &TestTr::tr);
     const DialogItem items[] = {
         {Kind::GroupBox, kNoControlId, "Рамка", 5, 5, 60, 30},
         {Kind::RealEdit, 100, "", 10, 15, 20, 14},

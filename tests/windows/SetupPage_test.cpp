@@ -3,11 +3,12 @@
 
 #include "support/QtTestSupport.h"
 
-#include "windows/IdentPage.h"
-#include "windows/SetupPage.h"
 #include "link/Encodings.h"
 #include "sim/GaugeStore.h"
 #include "widgets/ControlIds.h"
+#include "windows/IdentPage.h"
+#include "windows/SetupPage.h"
+#include "windows/Tr.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -112,7 +113,7 @@ TEST_F(Pages, ADateNotInTheCalendarIsShownAsReadAndFlagged)
 {
     IdentPage identify;
     QLineEdit* date = Field(&identify, IdentPage::kDateId);
-    const QString flag = IdentPage::tr(IdentPage::kDateNotInCalendarText);
+    const QString flag = dorvane::windows::Tr::tr(IdentPage::kDateNotInCalendarText);
 
     image.date = MakeHartDate(32, 13, 2155);
     identify.Fill(image, AllRead(), 0);
