@@ -205,6 +205,8 @@ void HartLink::FlushLog()
     if (hooks_.jobFinished)
         for (const JobReport& job : jobs)
             hooks_.jobFinished(job);
+    if (hooks_.stateChanged)
+        hooks_.stateChanged();
 }
 
 // --- where the gauge is ---

@@ -72,6 +72,11 @@ public:
     // A job has ended (each once). Called on the thread that ended it, never with the mutex
     // held; for a record of every change made to a gauge.
     using JobFinished = std::function<void(const JobReport& report)>;
+    // What callers read may have changed besides the status: a reply was handled (the image,
+    // the parts read, the refusals, the line's state), a wait ran out or a job ended. Called
+    // after the log lines and job reports it follows, on whichever thread made the change,
+    // never with the mutex held; a window must post it to its own thread.
+    using StateChanged = std::function<void()>;
 
     struct Hooks
     {
@@ -81,6 +86,7 @@ public:
         FirmwareNotice firmwareNotice;
         StatusChanged statusChanged;
         JobFinished jobFinished;
+        StateChanged stateChanged;
     };
 
     static constexpr const char* kPortSetting = "ComPort";
