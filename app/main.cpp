@@ -27,6 +27,7 @@
 #include "core/Language.h"
 #include "core/LinkTexts.h"
 #include "core/SettingsStore.h"
+#include "windows/CursorRest.h"
 #include "windows/LinkWatcher.h"
 #include "windows/MainWindow.h"
 #include "sim/qt/SimulatedGaugeMode.h"
@@ -226,7 +227,7 @@ HartLink::Hooks LinkHooks(WindowNotices& notices, ChangeRecord& changes)
             },
             Qt::QueuedConnection);
     };
-    hooks.statusChanged = [](LinkStatus status) { LinkWatcher::PostStatusChange(status); };
+    LinkWatcher::Tell(hooks);
     hooks.jobFinished = [&changes](const JobReport& report) { changes.Add(report); };
     return hooks;
 }
@@ -251,6 +252,8 @@ int RunProgram(HartLink& link, const QCommandLineParser& parser, WindowNotices& 
 {
     LinkWatcher watcher(link);
     MainWindow window(link, watcher);
+    // Nobody at the machine: the text cursor stops blinking, and the program sleeps.
+    const CursorRest cursorRest;
     notices.Attach(&window);
     // --port: this device instead of the saved port, for this run only.
     const QString port = parser.value(QStringLiteral("port"));
