@@ -5,9 +5,10 @@
 //   3. the application object   (QApplication)
 //   4. the link                 (HartLink, with the saved port and polling address)
 // (the record of changes, app/ChangeRecord.h, is made just before the link, beside the log)
-// So at exit the link saves "ComPort" and "ShortAddress" and closes the port first, and the
-// log's stop entry is the last thing written. The log is started once the application object
-// exists (it may show its folder error) and before the link reads its settings.
+// The program hands the link the saved "ComPort" and "ShortAddress" and, once the main window
+// has ended, saves them again before the link closes the port; the log's stop entry is the
+// last thing written. The log is started once the application object exists (it may show its
+// folder error) and before the port and address are read.
 //
 // A saved value that makes no sense (a polling address outside 0..63, a sigma multiplier that
 // is not a number above 0, a weight that is not finite) is not used: its default is, and that
@@ -27,6 +28,7 @@
 #include "core/Language.h"
 #include "core/LinkTexts.h"
 #include "core/SettingsStore.h"
+#include "windows/CursorRest.h"
 #include "windows/LinkWatcher.h"
 #include "windows/MainWindow.h"
 #include "sim/qt/SimulatedGaugeMode.h"
@@ -199,22 +201,12 @@ void SayCorrections(const std::vector<SettingCorrection>& corrections, const Set
     notices.Post(CorrectionsShown(corrections, file));
 }
 
-// The link reaches the log, the settings and the user through these; what comes from its
+// The link reaches the log, the windows and the user through these; what comes from its
 // worker thread is only posted to the interface thread.
-HartLink::Hooks LinkHooks(WindowNotices& notices, ChangeRecord& changes)
+HartLink::Hooks LinkHooks(ChangeRecord& changes)
 {
     HartLink::Hooks hooks;
     hooks.log = [](const std::string& line) { InstalledEventLog().WriteText(line); };
-    hooks.readSetting = [&notices](const std::string& name)
-    {
-        const SettingsStore store = SettingsStore::ProgramSettings();
-        std::vector<SettingCorrection> corrections;
-        const std::uint32_t value = store.ReadLinkSetting(name, corrections);
-        SayCorrections(corrections, store, notices);
-        return value;
-    };
-    hooks.writeSetting = [](const std::string& name, std::uint32_t value)
-    { SettingsStore::ProgramSettings().WriteSettingInt(name, static_cast<std::int32_t>(value)); };
     hooks.firmwareNotice = [](const std::string& text, std::function<void()> acknowledge)
     {
         QMetaObject::invokeMethod(
@@ -226,9 +218,35 @@ HartLink::Hooks LinkHooks(WindowNotices& notices, ChangeRecord& changes)
             },
             Qt::QueuedConnection);
     };
-    hooks.statusChanged = [](LinkStatus status) { LinkWatcher::PostStatusChange(status); };
+    LinkWatcher::Tell(hooks);
     hooks.jobFinished = [&changes](const JobReport& report) { changes.Add(report); };
     return hooks;
+}
+
+// The saved port and polling address, handed to the link for its first connect; a value that
+// makes no sense is said and not used.
+void UseSavedPlace(HartLink& link, WindowNotices& notices)
+{
+    const SettingsStore store = SettingsStore::ProgramSettings();
+    const auto read = [&store, &notices](const char* name)
+    {
+        std::vector<SettingCorrection> corrections;
+        const std::uint32_t value = store.ReadLinkSetting(name, corrections);
+        SayCorrections(corrections, store, notices);
+        return value;
+    };
+    link.SetPortNumber(read(HartLink::kPortSetting));
+    link.SetPollingAddress(read(HartLink::kAddressSetting));
+}
+
+// The port and polling address the link used last, for the next run (a device given by its
+// path alone leaves the saved number as it was).
+void SavePlace(const HartLink& link)
+{
+    const SettingsStore store = SettingsStore::ProgramSettings();
+    store.WriteSettingInt(HartLink::kPortSetting, static_cast<std::int32_t>(link.PortNumber()));
+    store.WriteSettingInt(HartLink::kAddressSetting,
+                          static_cast<std::int32_t>(link.PollingAddress()));
 }
 
 void StartLog()
@@ -251,6 +269,8 @@ int RunProgram(HartLink& link, const QCommandLineParser& parser, WindowNotices& 
 {
     LinkWatcher watcher(link);
     MainWindow window(link, watcher);
+    // Nobody at the machine: the text cursor stops blinking, and the program sleeps.
+    const CursorRest cursorRest;
     notices.Attach(&window);
     // --port: this device instead of the saved port, for this run only.
     const QString port = parser.value(QStringLiteral("port"));
@@ -267,6 +287,7 @@ int RunProgram(HartLink& link, const QCommandLineParser& parser, WindowNotices& 
                          window.EndNow();
                      });
     window.exec();
+    SavePlace(link);
     // The link lets its port go before the window and a simulated gauge with it: a port closed
     // under the link would be logged as lost.
     link.Shutdown();
@@ -350,7 +371,8 @@ int main(int argc, char* argv[])
         });
     changes.Start(ChangeRecordFolder(InstalledEventLog().LogPath()));
     // 4. The link, with the saved port and polling address.
-    HartLink link(LinkHooks(notices, changes));
+    HartLink link(LinkHooks(changes));
+    UseSavedPlace(link, notices);
 
     return RunProgram(link, parser, notices);
 }

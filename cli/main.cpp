@@ -525,9 +525,6 @@ int main(int argc, char** argv)
     HartLink::Hooks hooks;
     hooks.log = [](const std::string& line) { InstalledEventLog().Write("%s", line.c_str()); };
     hooks.statusChanged = [&statusLines](LinkStatus) { statusLines.Update(); };
-    hooks.readSetting = [&settings](const std::string& name)
-    { return static_cast<std::uint32_t>(settings.ReadSettingInt(name)); };
-    // No writeSetting: the desktop program's saved port and address stay as they are.
     hooks.firmwareNotice = [](const std::string& text, std::function<void()> acknowledge)
     {
         std::fprintf(stderr, "%s\n", LinkMessageText(text).toStdString().c_str());
@@ -538,6 +535,11 @@ int main(int argc, char** argv)
     int code;
     {
         HartLink link(hooks);
+        // The desktop program's saved port and address, read and never saved here.
+        link.SetPortNumber(
+            static_cast<std::uint32_t>(settings.ReadSettingInt(HartLink::kPortSetting)));
+        link.SetPollingAddress(
+            static_cast<std::uint32_t>(settings.ReadSettingInt(HartLink::kAddressSetting)));
         if (options->devicePath)
             link.SetDevicePath(*options->devicePath);
         if (options->portNumber)

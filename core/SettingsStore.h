@@ -94,7 +94,8 @@ inline constexpr const char* kSettingsApplication = "DorvaneWin";
 inline constexpr const char* kProfileOrganisation = "Kalvost";
 
 // The port and polling address are kept under the link's names, HartLink::kPortSetting
-// ("ComPort") and HartLink::kAddressSetting ("ShortAddress"), read and saved through its hooks.
+// ("ComPort") and HartLink::kAddressSetting ("ShortAddress"); the program reads them at start
+// and saves them at exit (app/main.cpp), the client only reads them.
 inline constexpr const char* kSigmaMultValue = "sigma_mult";
 inline constexpr const char* kGradLevelValueFormat = "grad_level_%d";
 std::string GradLevelValueName(int index); // "grad_level_<index>"

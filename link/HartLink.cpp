@@ -157,11 +157,6 @@ HartLink::HartLink(Hooks hooks, std::unique_ptr<LineTransport> transport)
       receiver_(queue_, received_,
                 [this](const std::string& line) REQUIRES(mutex_) { pendingLog_.push_back(line); })
 {
-    if (hooks_.readSetting)
-    {
-        portNumber_ = hooks_.readSetting(kPortSetting);
-        pollingAddress_ = hooks_.readSetting(kAddressSetting);
-    }
     ApplyOpenDefaults(received_.image);
     receiver_.SetPollingAddress(static_cast<std::uint8_t>(pollingAddress_));
     transport_->SetErrorSink([this](const std::string& text) { Log(text); });
@@ -205,6 +200,8 @@ void HartLink::FlushLog()
     if (hooks_.jobFinished)
         for (const JobReport& job : jobs)
             hooks_.jobFinished(job);
+    if (hooks_.stateChanged)
+        hooks_.stateChanged();
 }
 
 // --- where the gauge is ---
@@ -1179,12 +1176,6 @@ void HartLink::Open()
 
 void HartLink::Shutdown()
 {
-    if (!shutDown_ && hooks_.writeSetting)
-    {
-        hooks_.writeSetting(kPortSetting, PortNumber());
-        hooks_.writeSetting(kAddressSetting, PollingAddress());
-    }
-    shutDown_ = true;
     // Every time: a connect requested after an earlier Shutdown must not leave a worker
     // running when the link is destroyed.
     StopWorker();

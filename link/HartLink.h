@@ -5,7 +5,8 @@
 // image. Callers ask for jobs (connect, write the parameters, write the message, change the
 // polling address, save a calibration, read live readings), each carrying its own data; the
 // worker sends the queue head, waits for its reply and moves the status and the jobs on.
-// Qt-free: the event log, the settings and the firmware message box reach it as callbacks.
+// Qt-free: the event log, the firmware message box and the windows reach it as callbacks. Where
+// the gauge is (port, path, polling address) is handed to it; saving that is the program's.
 //
 // The image holds only what the gauge answered in this connection: a new port, path or
 // address, or a new connect, empties it and the queue, and ends queued jobs as not done.
@@ -58,9 +59,6 @@ public:
     // One event-log line (already formatted, UTF-8). Called from the worker and the caller,
     // never with the link's mutex held.
     using LogSink = std::function<void(const std::string& line)>;
-    // Reads a saved 32-bit setting; a missing value reads as 0.
-    using SettingReader = std::function<std::uint32_t(const std::string& name)>;
-    using SettingWriter = std::function<void(const std::string& name, std::uint32_t value)>;
     // Shows the firmware message to the user. Called on the worker thread, without the mutex
     // held; it must not block on the interface thread. Call acknowledge (from any thread, at
     // any time, even after the link is gone) once the user has closed the message.
@@ -72,17 +70,22 @@ public:
     // A job has ended (each once). Called on the thread that ended it, never with the mutex
     // held; for a record of every change made to a gauge.
     using JobFinished = std::function<void(const JobReport& report)>;
+    // What callers read may have changed besides the status: a reply was handled (the image,
+    // the parts read, the refusals, the line's state), a wait ran out or a job ended. Called
+    // after the log lines and job reports it follows, on whichever thread made the change,
+    // never with the mutex held; a window must post it to its own thread.
+    using StateChanged = std::function<void()>;
 
     struct Hooks
     {
         LogSink log;
-        SettingReader readSetting;
-        SettingWriter writeSetting;
         FirmwareNotice firmwareNotice;
         StatusChanged statusChanged;
         JobFinished jobFinished;
+        StateChanged stateChanged;
     };
 
+    // The names the program saves the port number and polling address under.
     static constexpr const char* kPortSetting = "ComPort";
     static constexpr const char* kAddressSetting = "ShortAddress";
     static constexpr int kReplyWaitMs = 2200;            // wait for a reply after a frame
@@ -96,8 +99,8 @@ public:
     // Replies spoilt by the line in a row before the status area says the line garbles.
     static constexpr int kGarbledLineLimit = 20;
 
-    // Reads "ComPort" and "ShortAddress" through hooks.readSetting. The line is the serial
-    // port unless another transport is given.
+    // Port number 0 and polling address 0 until told otherwise. The line is the serial port
+    // unless another transport is given.
     explicit HartLink(Hooks hooks = {}, std::unique_ptr<LineTransport> transport = nullptr);
     ~HartLink(); // Shutdown() unless done already
     HartLink(const HartLink&) = delete;
@@ -137,8 +140,7 @@ public:
     // Lets the port go (for a scan of the line): stops the worker, closes the port, forgets
     // the gauge (queued jobs end as not done) and goes back to the initial status.
     void Disconnect() EXCLUDES(mutex_);
-    // Saves port and address (the first time), stops the worker and closes the port. Safe to
-    // call again.
+    // Stops the worker and closes the port. Safe to call again.
     void Shutdown() EXCLUDES(mutex_);
 
     // --- what callers read ---
@@ -285,7 +287,6 @@ private:
     std::optional<JobOutcome> lastSave_ GUARDED_BY(mutex_);
     // Replaced only on the interface thread, with the old one joined.
     std::jthread worker_ GUARDED_BY(mutex_);
-    bool shutDown_ = false; // not guarded: Shutdown (interface thread) alone touches it
 
     // --- worker thread only (the interface thread touches them only with no worker) ---
     const std::unique_ptr<LineTransport> transport_;

@@ -1,9 +1,9 @@
 #include "windows/LinkWatcher.h"
 
-#include "link/HartLink.h"
-
 #include <QCoreApplication>
 #include <QMetaObject>
+
+#include <atomic>
 
 namespace dorvane::windows
 {
@@ -12,14 +12,15 @@ namespace
 {
 // The watcher of the running window, if any; touched on the interface thread only.
 LinkWatcher* current = nullptr;
+// A look for the link's other changes is posted and not yet taken.
+std::atomic<bool> lookPosted{false};
 } // namespace
 
-LinkWatcher::LinkWatcher(link::HartLink& link, std::chrono::milliseconds period, QObject* parent)
-    : QObject(parent), link_(link), timer_(this)
+LinkWatcher::LinkWatcher(link::HartLink& link, QObject* parent) : QObject(parent), link_(link)
 {
-    timer_.setInterval(period);
-    connect(&timer_, &QTimer::timeout, this, &LinkWatcher::Tick);
     current = this;
+    // A look posted for an application object that went away was never taken.
+    lookPosted = false;
 }
 
 LinkWatcher::~LinkWatcher()
@@ -30,17 +31,12 @@ LinkWatcher::~LinkWatcher()
 
 void LinkWatcher::Start()
 {
-    timer_.start();
+    started_ = true;
 }
 
 void LinkWatcher::Stop()
 {
-    timer_.stop();
-}
-
-std::chrono::milliseconds LinkWatcher::Period() const
-{
-    return timer_.intervalAsDuration();
+    started_ = false;
 }
 
 void LinkWatcher::Tick()
@@ -49,6 +45,12 @@ void LinkWatcher::Tick()
     identified_ = link_.Identified();
     parts_ = link_.PartsRead();
     emit ticked();
+}
+
+void LinkWatcher::Tell(link::HartLink::Hooks& hooks)
+{
+    hooks.statusChanged = [](link::LinkStatus status) { PostStatusChange(status); };
+    hooks.stateChanged = [] { PostStateChange(); };
 }
 
 void LinkWatcher::PostStatusChange(link::LinkStatus newStatus)
@@ -60,8 +62,28 @@ void LinkWatcher::PostStatusChange(link::LinkStatus newStatus)
         app,
         [newStatus]
         {
-            if (current != nullptr)
-                emit current->statusChanged(newStatus);
+            if (current == nullptr)
+                return;
+            if (current->Started())
+                current->Tick();
+            emit current->statusChanged(newStatus);
+        },
+        Qt::QueuedConnection);
+}
+
+void LinkWatcher::PostStateChange()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr || lookPosted.exchange(true))
+        return;
+    QMetaObject::invokeMethod(
+        app,
+        []
+        {
+            // Cleared before the look reads the link: a change after this posts again.
+            lookPosted = false;
+            if (current != nullptr && current->Started())
+                current->Tick();
         },
         Qt::QueuedConnection);
 }

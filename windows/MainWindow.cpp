@@ -261,7 +261,9 @@ MainWindow::MainWindow(link::HartLink& link, LinkWatcher& watcher, MainWindowOpt
     connect(setup_, &SetupPage::addressRequested, this, &MainWindow::SetNewAddress);
     connect(setup_, &SetupPage::messageRequested, this, &MainWindow::WriteMessage);
     connect(&watcher_, &LinkWatcher::ticked, this, &MainWindow::OnTick);
-    connect(&watcher_, &LinkWatcher::statusChanged, this, [this] { UpdateStatusText(); });
+    // Time is the rule only while a lost port is watched for its return.
+    lostPortLook_.setInterval(kLostPortLookPeriod);
+    connect(&lostPortLook_, &QTimer::timeout, &watcher_, &LinkWatcher::Tick);
 
     LayOut();
 }
@@ -269,6 +271,7 @@ MainWindow::MainWindow(link::HartLink& link, LinkWatcher& watcher, MainWindowOpt
 MainWindow::~MainWindow()
 {
     watcher_.Stop();
+    lostPortLook_.stop();
 }
 
 widgets::TextRoom MainWindow::Room(const widgets::TemplateLayout::Placed& p) const
@@ -482,6 +485,13 @@ void MainWindow::OnConnect()
 void MainWindow::OnTick()
 {
     WatchLostPort();
+    if (lostPort_.Watching() && !ending_)
+    {
+        if (!lostPortLook_.isActive())
+            lostPortLook_.start();
+    }
+    else
+        lostPortLook_.stop();
     UpdateStatusText();
     // The link moves to a new address only once the gauge has taken it.
     ShowPollingAddress();
@@ -770,6 +780,7 @@ void MainWindow::EndNow()
 {
     ending_ = true;
     watcher_.Stop();
+    lostPortLook_.stop();
     // Whatever waits in a nested loop (a dialog, a message box, the progress wait) ends first,
     // so this window's own loop can end.
     for (QWidget* widget : QApplication::topLevelWidgets())

@@ -15,7 +15,9 @@
 #include <QUrl>
 
 #include <QStringList>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -67,7 +69,8 @@ struct MainWindowOptions
 
 // The program's only top-level window: port and polling address, connect, the link status,
 // the two pages and the buttons that reach every other function. It drives the link through
-// its narrow door and reads the link's state from the watcher's 500 ms looks.
+// its narrow door and reads the link's state from the watcher's looks, which the link's own
+// notices bring; no clock runs while nothing happens (a lost port's look-out aside).
 class MainWindow : public QDialog
 {
     Q_OBJECT
@@ -95,6 +98,8 @@ public:
     static constexpr int kFindGaugeId = 1051;
 
     static constexpr int kAddressCount = 7; // "Адрес 0" ... "Адрес 6"
+    // How often a port lost while connected is looked for (only while it is gone).
+    static constexpr std::chrono::milliseconds kLostPortLookPeriod{500};
 
     MainWindow(link::HartLink& link, LinkWatcher& watcher, MainWindowOptions options = {},
                QWidget* parent = nullptr);
@@ -182,8 +187,8 @@ private:
     void OnFindGauge();
     // After a connect: the device opened is remembered for the lost-port watch.
     void RememberOpenedPort();
-    // On each tick: a port lost while connected is watched until its device is back, then
-    // connected again.
+    // On each look: a port lost while connected is watched until its device is back, then
+    // connected again; meanwhile a look comes every kLostPortLookPeriod.
     void WatchLostPort();
     // The advice strip's text and the status tooltip's for the link's status now.
     PortErrorTexts CurrentPortAdvice(link::LinkStatus status);
@@ -215,6 +220,7 @@ private:
     BackupActions* backup_ = nullptr;
     QMenu* backupMenu_ = nullptr;
     LostPortWatch lostPort_;
+    QTimer lostPortLook_; // runs only while lostPort_ watches
     // The advice last built for a port error, kept until the error, the device or the
     // connection changes (it reads /proc).
     struct

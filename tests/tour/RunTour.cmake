@@ -114,6 +114,18 @@ if(FAULTS STREQUAL "second-run")
   endif()
 endif()
 
+# At exit the program saved the port and polling address it used, under the names it reads:
+# the saved port stays (the simulated gauge's device was for this run only), and an address
+# that made no sense was replaced by the one used.
+set(settings_file "${WORK}/home/.config/Halmic/DorvaneWin.ini")
+if(NOT EXISTS "${settings_file}")
+  message(FATAL_ERROR "no settings saved at exit (${settings_file})")
+endif()
+file(READ "${settings_file}" saved)
+if(NOT saved MATCHES "(^|\n)ComPort=0\n" OR NOT saved MATCHES "(^|\n)ShortAddress=0\n")
+  message(FATAL_ERROR "the port and address were not saved at exit:\n${saved}")
+endif()
+
 if(FAULTS STREQUAL "log-pipe")
   execute_process(COMMAND test -p "${log}" RESULT_VARIABLE pipe)
   if(NOT pipe EQUAL 0)

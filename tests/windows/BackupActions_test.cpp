@@ -157,9 +157,9 @@ protected:
         eachRound = ProcessEventsOnce;
         ASSERT_TRUE(StartGauge()) << gauge.LastError();
         HartLink::Hooks hooks;
-        hooks.statusChanged = [](LinkStatus status) { LinkWatcher::PostStatusChange(status); };
+        LinkWatcher::Tell(hooks);
         MakeLink(hooks);
-        watcher = std::make_unique<LinkWatcher>(*link, 24h);
+        watcher = std::make_unique<LinkWatcher>(*link);
         MainWindowOptions options;
         options.listDevices = [] { return std::vector<QString>{}; };
         options.queueWait.round = 1ms;

@@ -76,12 +76,12 @@ protected:
         InstallEventLog(nullptr);
     }
 
-    // The link on this device and the window over it; the watcher ticks only when told.
+    // The link on this device and the window over it, told by the link as in the program.
     void Make(const std::string& devicePath, HartLink::Hooks hooks = {})
     {
-        hooks.statusChanged = [](LinkStatus status) { LinkWatcher::PostStatusChange(status); };
+        LinkWatcher::Tell(hooks);
         MakeLink(hooks, devicePath);
-        watcher = std::make_unique<LinkWatcher>(*link, 24h);
+        watcher = std::make_unique<LinkWatcher>(*link);
         MainWindowOptions options;
         options.listDevices = [] { return std::vector<QString>{}; };
         options.queueWait.round = 1ms;

@@ -90,10 +90,10 @@ protected:
         speaking = std::make_unique<LanguageScope>(WindowLanguage());
         ASSERT_TRUE(StartGauge()) << gauge.LastError();
         HartLink::Hooks hooks;
-        hooks.statusChanged = [](LinkStatus status) { LinkWatcher::PostStatusChange(status); };
+        LinkWatcher::Tell(hooks);
         MakeLink(hooks);
-        // The timer never fires by itself: the test ticks the watcher.
-        watcher = std::make_unique<LinkWatcher>(*link, 24h);
+        // The link's notices bring the looks, as in the program; Tick forces one.
+        watcher = std::make_unique<LinkWatcher>(*link);
 
         MainWindowOptions options;
         options.listDevices = [this] { return devices; };
@@ -188,6 +188,45 @@ TEST_F(MainWindowOnGauge, ConnectCourseFillsBothPagesOnce)
     EXPECT_EQ(window->SetupTab()->FieldText(SetupPage::kMessageId),
               QString::fromStdString(MessageText(gaugeImage)));
     EXPECT_EQ(CountOf(gauge.Requests(), HartCommand::ReadUniqueIdentifier), 1);
+}
+
+// The window is told by the link, not ticking: once the link's notices are handled, with no
+// look forced and no clock run, the pages show what was read and the status line the status.
+// The link does its work meanwhile without the event loop, so nothing else can bring a look.
+TEST_F(MainWindowOnGauge, ToldByTheLinkWithoutATick)
+{
+    struct Heard
+    {
+        LinkStatus status;
+        bool filled;
+        QString statusText;
+    };
+    std::vector<Heard> heard;
+    auto* status = Control<QLabel>(window.get(), MainWindow::kStatusId);
+    QObject::connect(watcher.get(), &LinkWatcher::statusChanged, window.get(), [&](LinkStatus s)
+                     { heard.push_back({s, window->PagesFilled(), status->text()}); });
+    const auto settled = [this]
+    { return link->Status() == LinkStatus::Idle && link->PendingCount() == 0; };
+
+    window->show();
+    ASSERT_TRUE(WaitUntil(settled));
+    QCoreApplication::sendPostedEvents();
+    ASSERT_FALSE(heard.empty());
+    // Heard of "Ожидание", the window already shows it and the gauge read.
+    EXPECT_EQ(heard.back().status, LinkStatus::Idle);
+    EXPECT_TRUE(heard.back().filled);
+    EXPECT_EQ(heard.back().statusText, "Ожидание");
+    EXPECT_EQ(IdentText(IdentPage::kDeviceIdId), DeviceIdText(gauge.Store().image));
+
+    // A job's end: the gauge at its new address is read again and shown there.
+    auto* addresses = Control<QComboBox>(window.get(), MainWindow::kAddressListId);
+    addresses->setCurrentIndex(3);
+    emit addresses->activated(3);
+    ASSERT_TRUE(WaitUntil([&] { return link->PollingAddress() == 3u && settled(); }));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(IdentText(IdentPage::kAddressId), "3");
+    EXPECT_EQ(addresses->currentIndex(), 3);
+    EXPECT_EQ(status->text(), "Ожидание");
 }
 
 TEST_F(MainWindowOnGauge, AddressListMovesTheIdentifiedGaugeAndReadsItThere)

@@ -191,7 +191,7 @@ protected:
 
 TEST_P(WindowsOnALaptop, MainWindowWithItsNotices)
 {
-    LinkWatcher watcher(*link, 24h);
+    LinkWatcher watcher(*link);
     MainWindowOptions options;
     options.listDevices = [] { return std::vector<QString>{}; };
     MainWindow window(*link, watcher, options);
