@@ -1,0 +1,200 @@
+// The link's words pinned byte for byte: the event-log lines of one scripted session (connect,
+// writes confirmed, refused and not kept, a calibration saved, a garbled and a stray reply, an
+// address change, the port lost) and of ports that do not open, and the text of every status
+// and port error. The files beside this one hold them; a change of wording shows up here.
+
+#include "link/CommandSet.h"
+#include "link/HartLink.h"
+#include "link/LinkStatus.h"
+#include "link/SerialTransport.h"
+#include "support/ScriptedLine.h"
+#include "support/WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace dorvane::link;
+using namespace dorvane::sim;
+using namespace dorvane::test;
+
+namespace
+{
+namespace fs = std::filesystem;
+
+fs::path GoldenFile(const std::string& name)
+{
+    return fs::path(__FILE__).parent_path() / name;
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// One line per entry; a line break inside an entry is written as \n.
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string out;
+    for (const std::string& line : lines)
+    {
+        for (const char c : line)
+            out += c == '\n' ? std::string("\\n") : std::string(1, c);
+        out += '\n';
+    }
+    return out;
+}
+
+// Compares with the golden file; what was made instead is left in the build folder to diff.
+void ExpectGolden(const std::string& name, const std::vector<std::string>& lines)
+{
+    const std::string made = Joined(lines);
+    const std::string golden = ReadAll(GoldenFile(name));
+    if (made != golden)
+    {
+        std::ofstream(fs::current_path() / (name + ".made"), std::ios::binary) << made;
+        ADD_FAILURE() << name << " differs; what was made is in "
+                      << (fs::current_path() / (name + ".made")).string();
+    }
+}
+
+// The log lines as the event log gets them.
+std::vector<std::string> LoggedLines(const LinkUnderTest& rig)
+{
+    return rig.Lines();
+}
+
+class GoldenSession : public ::testing::Test, protected LinkOnScriptedLine
+{
+protected:
+    // Answers until the job was told and the link rests, writes with `answerWrite`.
+    void Serve(std::uint64_t job,
+               const std::function<Bytes(const WrittenRequest&)>& answerWrite = {})
+    {
+        const auto done = [&]
+        { return JobTold(job) && link->Status() == LinkStatus::Idle && link->PendingCount() == 0; };
+        while (const std::optional<WrittenRequest> request = line.NextRequest(done))
+        {
+            const bool write = HartCommand::IsWriteCommand(request->command);
+            line.Reply(write && answerWrite ? answerWrite(*request) : gauge.Answer(*request));
+        }
+        ASSERT_TRUE(JobTold(job));
+    }
+};
+
+TEST_F(GoldenSession, LogLinesOfAWholeSession)
+{
+    gauge.store.image.calibration.pointCount = 2;
+    ASSERT_TRUE(ConnectAndRead());
+
+    DeviceParams params = link->ImageCopy().params;
+    params.liquidDensity = 998.5f;
+    Serve(link->WriteParams(params));
+
+    DeviceImage calibration;
+    FillCalibration(calibration, 2);
+    Serve(link->SaveCalibration(calibration.calibration, {calibration.points[0],
+                                                          calibration.points[1]}));
+
+    // The gauge says it took the message each time but keeps the old one.
+    Serve(link->WriteMessage("NOT KEPT"),
+          [&](const WrittenRequest& r) { return gauge.AnswerWithoutStoring(r); });
+
+    // The gauge refuses the parameters.
+    params.liquidDensity = 1001.25f;
+    Serve(link->WriteParams(params), [&](const WrittenRequest& r) { return gauge.Answer(r, 7); });
+
+    // A live reading whose first reply the line garbles, the second followed by a stray copy.
+    link->RequestLiveReadings();
+    line.Garble(gauge.Answer(Next()));
+    {
+        const Bytes reply = gauge.Answer(Next());
+        Bytes twice = reply;
+        twice.insert(twice.end(), reply.begin(), reply.end());
+        line.Reply(twice);
+    }
+    AnswerUntilIdle();
+
+    // A save refused in its points.
+    Serve(link->SaveCalibration(calibration.calibration, {calibration.points[0],
+                                                          calibration.points[1]}),
+          [&](const WrittenRequest& r)
+          { return gauge.Answer(r, r.command == HartCommand::WriteCalibrationPoint ? 5 : 0); });
+
+    // A save whose point writes a new connection cuts short.
+    const std::uint64_t cut = link->SaveCalibration(calibration.calibration,
+                                                    {calibration.points[0], calibration.points[1]});
+    for (int i = 0; i < 3; ++i) // the check, the block, the start of the points
+        line.Reply(gauge.Answer(Next()));
+    Next(); // the first point, never answered
+    link->Connect();
+    AnswerUntilIdle();
+    ASSERT_TRUE(WaitUntil([&] { return JobTold(cut); }));
+
+    // The polling address changed; the gauge answers at the new one.
+    Serve(link->ChangeAddress(3));
+
+    // The port lost while a job checks the gauge.
+    const std::uint64_t lost = link->WriteMessage("LOST");
+    Next();
+    line.HangUp();
+    ASSERT_TRUE(WaitUntil([&] { return JobTold(lost) && !link->IsRunning(); }));
+
+    ExpectGolden("session.log", LoggedLines(*this));
+}
+
+// Ports that do not open: none chosen, a device that is not there, one that is no serial port.
+TEST(GoldenPorts, LogLinesOfPortsThatDoNotOpen)
+{
+    class Rig : public LinkUnderTest
+    {
+    public:
+        void Open(const std::string& path)
+        {
+            MakeLinkOn({}, nullptr);
+            link->SetPortNumber(0);
+            link->SetDevicePath(path);
+            link->Connect();
+            link->WriteParams({});
+            link->Shutdown();
+        }
+    };
+    std::vector<std::string> lines;
+    for (const char* path : {"", "/nonexistent/dorvane-tty", "/dev/null"})
+    {
+        Rig rig;
+        rig.Open(path);
+        const std::vector<std::string> logged = LoggedLines(rig);
+        lines.insert(lines.end(), logged.begin(), logged.end());
+    }
+    ExpectGolden("ports.log", lines);
+}
+
+// Every status's text (and a number no status has), and the port errors a real port gives.
+TEST(GoldenTexts, StatusesAndPortErrors)
+{
+    std::vector<std::string> rows;
+    for (const int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 91, 92, 93, 94, 57})
+        rows.push_back("status\t" + std::to_string(code) + "\t" +
+                       LinkStatusText(static_cast<LinkStatus>(code)));
+    SerialTransport port;
+    for (const char* path : {"", "/nonexistent/dorvane-tty", "/dev/null"})
+    {
+        EXPECT_FALSE(port.OpenPort(path));
+        rows.push_back(std::string("port-open\t") + path + "\t" + port.LastError());
+    }
+    std::uint8_t buffer[kFrameBufferSize];
+    EXPECT_EQ(port.ReadAvailable(buffer), -1);
+    rows.push_back("port-read\t\t" + port.LastError());
+    ExpectGolden("texts.tsv", rows);
+}
+
+} // namespace
