@@ -19,6 +19,7 @@
 #include "link/LinkStatus.h"
 #include "base/Mutex.h"
 #include "link/ReplyReceiver.h"
+#include "link/WriteJob.h"
 
 #include <atomic>
 #include <chrono>
@@ -180,29 +181,7 @@ public:
     void SetTimingForTests(int replyWaitMs, std::uint32_t timeoutLimit);
 
 private:
-    struct Job
-    {
-        enum class Phase
-        {
-            Waiting,   // behind another job, or the connect course still reading
-            Check,     // command 0: is the gauge that answers the one that was read?
-            Write,     // the writes queued
-            ReadBack,  // what was written, read back
-            NewAddress // the gauge read again at its new polling address
-        };
-        JobReport report;
-        Phase phase = Phase::Waiting;
-        int round = 1;
-        bool pointsQueued = false; // a save: 160 and the point writes are queued
-        int pointWrites = 0;       // a save: point writes queued in this round
-        DeviceImage payload;       // what the caller asked to be written
-        int pointCount = 0;        // a save: points 0 .. pointCount - 1 are written
-        std::uint8_t newAddress = 0;
-        std::array<std::uint8_t, 5> gauge{}; // the long address of the gauge it is for
-        DeviceImage before;                  // what the gauge held when the job began
-        ImageParts readBefore;
-        std::uint8_t addressBefore = 0;
-    };
+    using Job = WriteJob;
 
     // --- expect mutex_ held ---
     void SetStatusLocked(LinkStatus code) REQUIRES(mutex_);
@@ -213,8 +192,6 @@ private:
     void StartJob(Job& job) REQUIRES(mutex_);
     void QueueWrites(Job& job, const std::vector<std::string>& differing) REQUIRES(mutex_);
     void QueueReadBack(Job& job) REQUIRES(mutex_);
-    std::vector<std::string> Differing(const Job& job) const REQUIRES(mutex_);
-    std::vector<FieldChange> Changes(const Job& job) const REQUIRES(mutex_);
     void FinishJob(JobOutcome outcome, std::string reason, std::vector<std::string> differing = {})
         REQUIRES(mutex_);
     void EndJobs(const std::string& reason) REQUIRES(mutex_);
