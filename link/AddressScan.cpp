@@ -56,13 +56,6 @@ bool AnswersRequest(const FrameAssembler::Frame& frame, const std::uint8_t* requ
 }
 } // namespace
 
-std::string LongAddressText(const std::array<std::uint8_t, 5>& longAddress)
-{
-    std::string dump = FrameCodec::HexDump(longAddress.data(), 5);
-    dump.pop_back();
-    return dump;
-}
-
 AddressScan::AddressScan(std::unique_ptr<LineTransport> transport)
     : transport_(transport ? std::move(transport) : std::make_unique<SerialTransport>())
 {

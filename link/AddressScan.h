@@ -14,6 +14,7 @@
 
 #include "link/DeviceImage.h"
 #include "link/FrameAssembler.h"
+#include "link/FrameCodec.h"
 #include "link/FrameLimits.h"
 #include "link/LineTransport.h"
 
@@ -60,9 +61,6 @@ struct ScanResult
     bool cancelled = false;
     std::string portError; // why the port did not open or was lost; "" when it did not happen
 };
-
-// "e0 e1 01 92 05": a long address as the lists show it.
-std::string LongAddressText(const std::array<std::uint8_t, 5>& longAddress);
 
 class AddressScan
 {

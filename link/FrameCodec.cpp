@@ -85,4 +85,11 @@ std::string CheckByteFailureLine(std::uint8_t command, const std::string& dump)
 }
 } // namespace FrameCodec
 
+std::string LongAddressText(const std::array<std::uint8_t, 5>& longAddress)
+{
+    std::string dump = FrameCodec::HexDump(longAddress.data(), 5);
+    dump.pop_back();
+    return dump;
+}
+
 } // namespace dorvane::link

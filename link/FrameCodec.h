@@ -2,6 +2,7 @@
 
 #include "link/FrameLimits.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -34,5 +35,8 @@ std::string ReceivedLine(std::uint8_t command, bool accepted, const std::string&
 // "Сбой КС  (%2d) <-- %s [сбой КС]": the check byte did not match.
 std::string CheckByteFailureLine(std::uint8_t command, const std::string& dump);
 } // namespace FrameCodec
+
+// "e0 e1 01 92 05": a long address as the lists, the reports and the log show it.
+std::string LongAddressText(const std::array<std::uint8_t, 5>& longAddress);
 
 } // namespace dorvane::link

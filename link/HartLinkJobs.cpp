@@ -4,6 +4,7 @@
 #include "link/HartLink.h"
 
 #include "link/CommandSet.h"
+#include "link/FrameCodec.h"
 #include "base/TextFormat.h"
 #include "link/WriteJob.h"
 

@@ -49,11 +49,6 @@ const char* NoWriteReason(LinkStatus status)
     return status == LinkStatus::OldFirmware ? kReasonOldFirmware : kReasonNoLink;
 }
 
-std::string LongAddressText(const std::array<std::uint8_t, 5>& a)
-{
-    return base::FormatText("%02x %02x %02x %02x %02x", a[0], a[1], a[2], a[3], a[4]);
-}
-
 std::vector<std::string> DifferingFields(const WriteJob& job, const DeviceImage& image,
                                          const ImageParts& read)
 {

@@ -64,7 +64,4 @@ std::vector<std::string> DifferingFields(const WriteJob& job, const DeviceImage&
 // The fields whose written value differs from what the gauge held when the job began.
 std::vector<FieldChange> FieldChanges(const WriteJob& job);
 
-// A long address as the reports print it ("e0 e1 01 92 05").
-std::string LongAddressText(const std::array<std::uint8_t, 5>& address);
-
 } // namespace dorvane::link
