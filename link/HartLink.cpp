@@ -22,11 +22,18 @@ HartLink::HartLink(Hooks hooks, std::unique_ptr<LineTransport> transport)
       // The receiver logs only while the link holds mutex_ for it; the call reaches the lambda
       // through std::function, where the analysis cannot see the lock, so it is stated here.
       receiver_(queue_, received_,
-                [this](const std::string& line) REQUIRES(mutex_) { pendingLog_.push_back(line); })
+                [this](const LinkEvent& event) REQUIRES(mutex_) { pendingLog_.push_back(event); })
 {
     ApplyOpenDefaults(received_.image);
     receiver_.SetPollingAddress(static_cast<std::uint8_t>(pollingAddress_));
-    transport_->SetErrorSink([this](const std::string& text) { Log(text); });
+    transport_->SetErrorSink(
+        [this](unsigned errorBits)
+        {
+            LinkEvent event;
+            event.kind = LinkEventKind::LineErrors;
+            event.code = static_cast<int>(errorBits);
+            Log(event);
+        });
 }
 
 HartLink::~HartLink()
@@ -34,15 +41,15 @@ HartLink::~HartLink()
     Shutdown();
 }
 
-void HartLink::Log(const std::string& line) const
+void HartLink::Log(const LinkEvent& event) const
 {
     if (hooks_.log)
-        hooks_.log(line);
+        hooks_.log(event);
 }
 
-void HartLink::LogLocked(const std::string& line)
+void HartLink::LogLocked(LinkEvent event)
 {
-    pendingLog_.push_back(line);
+    pendingLog_.push_back(std::move(event));
 }
 
 void HartLink::WorkArrived()
@@ -55,14 +62,14 @@ void HartLink::WorkArrived()
 
 void HartLink::FlushLog()
 {
-    std::vector<std::string> lines;
+    std::vector<LinkEvent> lines;
     std::vector<JobReport> jobs;
     {
         base::MutexLock guard(mutex_);
         lines.swap(pendingLog_);
         jobs.swap(pendingJobs_);
     }
-    for (const std::string& line : lines)
+    for (const LinkEvent& line : lines)
         Log(line);
     if (hooks_.jobFinished)
         for (const JobReport& job : jobs)
@@ -111,7 +118,7 @@ std::string HartLink::DevicePath() const
     return DevicePathForPortNumber(portNumber_);
 }
 
-std::string HartLink::LastPortError() const
+PortError HartLink::LastPortError() const
 {
     base::MutexLock guard(mutex_);
     return lastPortError_;

@@ -4,7 +4,6 @@
 #include "link/HartLink.h"
 
 #include "link/CommandSet.h"
-#include "base/TextFormat.h"
 #include "link/WriteJob.h"
 
 #include <algorithm>
@@ -14,10 +13,6 @@ namespace dorvane::link
 
 namespace
 {
-constexpr const char* kFirmwareMessageFormat =
-    "Версия прошивки %d.%d не поддерживается.\n\nНеобходимо прошить уровнемер версией %d.%d "
-    "или боле новой.";
-
 const std::uint8_t kIdentificationGroup[] = {0, 13, 12, 14, 15, 16};
 } // namespace
 
@@ -191,14 +186,13 @@ bool HartLink::HasWork() const
 
 void HartLink::ShowFirmwareMessage(std::uint8_t softwareRev, std::stop_token stop)
 {
-    const std::string text = base::FormatText(kFirmwareMessageFormat, softwareRev / 10, softwareRev % 10,
-                                        kMinimumFirmware / 10, kMinimumFirmware % 10);
+    const OldFirmwareNotice notice{softwareRev, kMinimumFirmware};
     if (hooks_.firmwareNotice)
     {
         const std::shared_ptr<FirmwareAnswer> answer = firmwareAnswer_;
         const std::uint64_t target = ++firmwareMessages_; // a late click on an older message
                                                            // counts for nothing
-        hooks_.firmwareNotice(text,
+        hooks_.firmwareNotice(notice,
                               [answer, target]
                               {
                                   std::uint64_t seen = answer->acknowledged.load();

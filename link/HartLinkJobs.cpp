@@ -5,7 +5,6 @@
 
 #include "link/CommandSet.h"
 #include "link/FrameCodec.h"
-#include "base/TextFormat.h"
 #include "link/WriteJob.h"
 
 #include <algorithm>
@@ -17,59 +16,11 @@ namespace dorvane::link
 
 namespace
 {
-constexpr const char* kSaveConfirmedText = "Градуировка записана в прибор и проверена чтением";
-constexpr const char* kSaveRewriteFormat =
-    "Градуировка в приборе отличается от записанной (%s): запись %d из %d";
-constexpr const char* kSaveNotConfirmedFormat =
-    "Градуировка не подтверждена прибором: отличаются %s";
-constexpr const char* kSaveNotDoneFormat = "Градуировка не записана: %s";
-constexpr const char* kSaveCutShortFormat =
-    "Сохранение градуировки прервано: записано %d точек из %d";
-constexpr const char* kParamsConfirmedText = "Параметры записаны в прибор и проверены чтением";
-constexpr const char* kParamsRewriteFormat =
-    "Параметры в приборе отличаются от записанных (%s): запись %d из %d";
-constexpr const char* kParamsNotConfirmedFormat = "Параметры не подтверждены прибором: %s";
-constexpr const char* kMessageConfirmedText = "Сообщение записано в прибор и проверено чтением";
-constexpr const char* kMessageRewriteFormat =
-    "Сообщение в приборе отличается от записанного: запись %d из %d";
-constexpr const char* kMessageNotConfirmedFormat = "Сообщение не подтверждено прибором: %s";
-constexpr const char* kAddressConfirmedFormat =
-    "Адрес опроса %d записан в прибор: прибор отвечает по новому адресу";
-constexpr const char* kAddressNotConfirmedFormat = "Адрес опроса %d не подтвержден: %s";
-constexpr const char* kOtherGaugeFormat =
-    "По адресу опроса %d отвечает другой прибор (%s вместо %s): ничего не записано, прибор "
-    "читается заново";
-
-std::string Joined(const std::vector<std::string>& names)
-{
-    std::string out;
-    for (const std::string& n : names)
-        out += (out.empty() ? "" : ", ") + n;
-    return out;
-}
-
 bool InConnectCourse(LinkStatus status)
 {
     return status == LinkStatus::Connecting || status == LinkStatus::Identifying ||
            status == LinkStatus::LoadingParameters || status == LinkStatus::ReadingCalibration ||
            status == LinkStatus::ReadingPoints;
-}
-
-// "блок, точки 1, 2" for the log.
-std::string SaveDifferenceText(const std::vector<std::string>& differing)
-{
-    std::string what;
-    std::string points;
-    for (const std::string& d : differing)
-    {
-        if (d == "block")
-            what = "блок";
-        else if (d.rfind("point ", 0) == 0)
-            points += (points.empty() ? " " : ", ") + d.substr(6);
-    }
-    if (!points.empty())
-        what += (what.empty() ? "точки" : ", точки") + points;
-    return what;
 }
 } // namespace
 
@@ -170,13 +121,13 @@ void HartLink::QueueReadBack(Job& job)
     job.phase = Job::Phase::ReadBack;
 }
 
-void HartLink::FinishJob(JobOutcome outcome, std::string reason, std::vector<std::string> differing)
+void HartLink::FinishJob(JobOutcome outcome, WriteReason reason, std::vector<std::string> differing)
 {
     Job job = std::move(jobs_.front());
     jobs_.pop_front();
     JobReport& r = job.report;
     r.outcome = outcome;
-    r.reason = std::move(reason);
+    r.reason = reason;
     r.differing = std::move(differing);
     // The job's own refusals are told with its report, not a second time on their own.
     std::erase_if(received_.refusedWrites,
@@ -195,44 +146,23 @@ void HartLink::FinishJob(JobOutcome outcome, std::string reason, std::vector<std
         r.changes = FieldChanges(job);
     }
     pendingJobs_.push_back(r);
-    const std::string what = Joined(r.differing);
-    switch (r.kind)
-    {
-    case JobKind::WriteParams:
-        LogLocked(outcome == JobOutcome::Confirmed
-                      ? std::string(kParamsConfirmedText)
-                      : base::FormatText(kParamsNotConfirmedFormat,
-                                   (r.reason + (what.empty() ? "" : " (" + what + ")")).c_str()));
-        break;
-    case JobKind::WriteMessage:
-        LogLocked(outcome == JobOutcome::Confirmed
-                      ? std::string(kMessageConfirmedText)
-                      : base::FormatText(kMessageNotConfirmedFormat, r.reason.c_str()));
-        break;
-    case JobKind::ChangeAddress:
-        LogLocked(outcome == JobOutcome::Confirmed
-                      ? base::FormatText(kAddressConfirmedFormat, job.newAddress)
-                      : base::FormatText(kAddressNotConfirmedFormat, job.newAddress, r.reason.c_str()));
-        break;
-    case JobKind::SaveCalibration:
+    if (r.kind == JobKind::SaveCalibration)
         lastSave_ = outcome;
-        if (outcome == JobOutcome::Confirmed)
-            LogLocked(kSaveConfirmedText);
-        else if (!r.differing.empty() || outcome == JobOutcome::Refused)
-            LogLocked(base::FormatText(kSaveNotConfirmedFormat,
-                                 r.differing.empty() ? r.reason.c_str()
-                                                     : SaveDifferenceText(r.differing).c_str()));
-        else
-            LogLocked(base::FormatText(kSaveNotDoneFormat, r.reason.c_str()));
-        break;
-    }
+    LinkEvent ended;
+    ended.kind = LinkEventKind::JobEnded;
+    ended.job = r.kind;
+    ended.outcome = outcome;
+    ended.reason = r.reason;
+    ended.differing = r.differing;
+    ended.address = job.newAddress;
+    LogLocked(std::move(ended));
     finished_.push_back(r);
     reports_.push_back(r);
     if (reports_.size() > 64)
         reports_.erase(reports_.begin());
 }
 
-void HartLink::EndJobs(const std::string& reason)
+void HartLink::EndJobs(WriteReason reason)
 {
     // A save cut short in its point writes leaves the gauge with a new block and only some
     // new points: the log says how far it got.
@@ -245,7 +175,13 @@ void HartLink::EndJobs(const std::string& reason)
         for (const QueuedCommand& e : queue_.Entries())
             left += e.job == id && e.command == HartCommand::WriteCalibrationPoint;
         if (job.phase == Job::Phase::Write || left > 0)
-            LogLocked(base::FormatText(kSaveCutShortFormat, job.pointWrites - left, job.pointWrites));
+        {
+            LinkEvent cut;
+            cut.kind = LinkEventKind::SaveCutShort;
+            cut.count = job.pointWrites - left;
+            cut.total = job.pointWrites;
+            LogLocked(std::move(cut));
+        }
     }
     while (!jobs_.empty())
         FinishJob(JobOutcome::NotConfirmed, reason);
@@ -263,7 +199,7 @@ void HartLink::RestartIdentification()
     std::deque<Job> keep;
     if (!jobs_.empty() && jobs_.front().phase == Job::Phase::NewAddress)
         keep.swap(jobs_);
-    ForgetGauge(kReasonOtherGauge);
+    ForgetGauge(WriteReason::OtherGauge);
     replyTimeouts_ = 0;
     jobs_ = std::move(keep);
     SetStatusLocked(LinkStatus::Identifying);
@@ -287,7 +223,7 @@ void HartLink::AdvanceJobs()
                 return;
             if (!received_.read.identity)
             {
-                FinishJob(JobOutcome::NotConfirmed, kReasonNotIdentified);
+                FinishJob(JobOutcome::NotConfirmed, WriteReason::NotIdentified);
                 continue;
             }
             StartJob(job);
@@ -297,15 +233,18 @@ void HartLink::AdvanceJobs()
             const auto checked = received_.checkedLongAddress;
             if (!checked)
             {
-                FinishJob(JobOutcome::NotConfirmed, kReasonCheckFailed);
+                FinishJob(JobOutcome::NotConfirmed, WriteReason::CheckFailed);
                 continue;
             }
             if (*checked != job.gauge)
             {
-                LogLocked(base::FormatText(kOtherGaugeFormat, activeAddress_,
-                                     LongAddressText(*checked).c_str(),
-                                     LongAddressText(job.gauge).c_str()));
-                FinishJob(JobOutcome::NotConfirmed, kReasonOtherGauge);
+                LinkEvent other;
+                other.kind = LinkEventKind::OtherGauge;
+                other.address = activeAddress_;
+                other.found = *checked;
+                other.expected = job.gauge;
+                LogLocked(std::move(other));
+                FinishJob(JobOutcome::NotConfirmed, WriteReason::OtherGauge);
                 RestartIdentification();
                 return;
             }
@@ -327,7 +266,7 @@ void HartLink::AdvanceJobs()
             {
                 if (refused)
                 {
-                    FinishJob(JobOutcome::Refused, kReasonRefused);
+                    FinishJob(JobOutcome::Refused, WriteReason::Refused);
                     continue;
                 }
                 // The gauge answers at its new address from now on.
@@ -343,28 +282,29 @@ void HartLink::AdvanceJobs()
             std::vector<std::string> differing = DifferingFields(job, received_.image, received_.read);
             if (refused)
             {
-                FinishJob(JobOutcome::Refused, kReasonRefused, std::move(differing));
+                FinishJob(JobOutcome::Refused, WriteReason::Refused, std::move(differing));
                 continue;
             }
             if (differing.empty())
             {
-                FinishJob(JobOutcome::Confirmed, "");
+                FinishJob(JobOutcome::Confirmed, WriteReason::None);
                 continue;
             }
             if (job.round >= kWriteRounds)
             {
-                FinishJob(JobOutcome::NotConfirmed, kReasonDiffers, std::move(differing));
+                FinishJob(JobOutcome::NotConfirmed, WriteReason::Differs, std::move(differing));
                 continue;
             }
             ++job.round;
-            if (job.report.kind == JobKind::WriteParams)
-                LogLocked(base::FormatText(kParamsRewriteFormat, Joined(differing).c_str(), job.round,
-                                     kWriteRounds));
-            else if (job.report.kind == JobKind::WriteMessage)
-                LogLocked(base::FormatText(kMessageRewriteFormat, job.round, kWriteRounds));
-            else
-                LogLocked(base::FormatText(kSaveRewriteFormat, SaveDifferenceText(differing).c_str(),
-                                     job.round, kWriteRounds));
+            {
+                LinkEvent rewrite;
+                rewrite.kind = LinkEventKind::Rewrite;
+                rewrite.job = job.report.kind;
+                rewrite.differing = differing;
+                rewrite.count = job.round;
+                rewrite.total = kWriteRounds;
+                LogLocked(std::move(rewrite));
+            }
             QueueWrites(job, differing);
             return;
         }
@@ -373,13 +313,13 @@ void HartLink::AdvanceJobs()
             const LinkStatus status = status_.load();
             if (status == LinkStatus::Connecting || status == LinkStatus::Identifying)
                 return;
-            const char* failed = !received_.read.identity ? kReasonNoAnswerAtNewAddress
-                                 : receiver_.LongAddress() != job.gauge
-                                     ? kReasonOtherAtNewAddress
-                                     : nullptr;
-            if (failed == nullptr)
+            const WriteReason failed = !received_.read.identity ? WriteReason::NoAnswerAtNewAddress
+                                       : receiver_.LongAddress() != job.gauge
+                                           ? WriteReason::OtherAtNewAddress
+                                           : WriteReason::None;
+            if (failed == WriteReason::None)
             {
-                FinishJob(JobOutcome::Confirmed, "");
+                FinishJob(JobOutcome::Confirmed, WriteReason::None);
                 continue; // the jobs behind it go on with the same gauge
             }
             // The jobs behind it were for the gauge that moved: none is written elsewhere.
@@ -389,4 +329,5 @@ void HartLink::AdvanceJobs()
         }
     }
 }
+
 } // namespace dorvane::link

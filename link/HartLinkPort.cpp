@@ -3,19 +3,12 @@
 
 #include "link/HartLink.h"
 
-#include "base/TextFormat.h"
 #include "link/WriteJob.h"
 
 #include <system_error>
 
 namespace dorvane::link
 {
-
-namespace
-{
-constexpr const char* kPortOpenFailedFormat = "Ошибка открытия порта: %s";
-constexpr const char* kNoPortText = "порт не выбран";
-} // namespace
 
 void HartLink::Connect()
 {
@@ -36,7 +29,7 @@ void HartLink::Connect()
     transport_->ClosePort();
     {
         base::MutexLock guard(mutex_);
-        ForgetGauge(kReasonNewConnection);
+        ForgetGauge(WriteReason::NewConnection);
     }
     FlushLog();
     Open();
@@ -48,7 +41,7 @@ void HartLink::Disconnect()
     transport_->ClosePort();
     {
         base::MutexLock guard(mutex_);
-        ForgetGauge(kReasonNewConnection);
+        ForgetGauge(WriteReason::NewConnection);
         if (status_.load() != LinkStatus::Init)
             SetStatusLocked(LinkStatus::Init);
     }
@@ -81,10 +74,15 @@ void HartLink::Open()
     {
         base::MutexLock guard(mutex_);
         openedPath_ = path;
-        lastPortError_ = opened ? "" : path.empty() ? kNoPortText : transport_->LastError();
+        lastPortError_ = opened        ? PortError{}
+                         : path.empty() ? PortError{PortErrorKind::NoDevice, {}, 0}
+                                        : transport_->LastError();
         if (!opened)
         {
-            LogLocked(base::FormatText(kPortOpenFailedFormat, lastPortError_.c_str()));
+            LinkEvent failed;
+            failed.kind = LinkEventKind::PortOpenFailed;
+            failed.port = lastPortError_;
+            LogLocked(std::move(failed));
             SetStatusLocked(LinkStatus::PortError);
         }
         else
@@ -114,12 +112,12 @@ void HartLink::Shutdown()
     transport_->ClosePort();
     {
         base::MutexLock guard(mutex_);
-        EndJobs(kReasonNoLink);
+        EndJobs(WriteReason::NoLink);
     }
     FlushLog();
 }
 
-void HartLink::ForgetGauge(const std::string& reason)
+void HartLink::ForgetGauge(WriteReason reason)
 {
     EndJobs(reason);
     queue_.TakeAll();

@@ -5,7 +5,6 @@
 
 #include "link/FrameCodec.h"
 #include "link/FrameLimits.h"
-#include "base/TextFormat.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,8 +14,6 @@ namespace dorvane::link
 
 namespace
 {
-constexpr const char* kPortLostFormat = "Связь с портом потеряна: %s";
-
 std::uint64_t NowMs()
 {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -125,8 +122,12 @@ void HartLink::SendFrame(const QueuedCommand& entry)
     const int length = FrameCodec::EncodeRequest(frame, preambles, entry.command, address,
                                                  longAddress.data(), entry.data.data(),
                                                  entry.dataLength);
-    Log(FrameCodec::SentLine(entry.command, entry.index,
-                             FrameCodec::HexDump(frame + preambles, length - preambles)));
+    LinkEvent sent;
+    sent.kind = LinkEventKind::Sent;
+    sent.command = entry.command;
+    sent.index = entry.index;
+    sent.frame.assign(frame + preambles, frame + length);
+    Log(sent);
     // Nothing good can wait unread now: the last reply was taken, or its wait ran out.
     transport_->PurgeAll();
     transport_->WriteFrame(frame, length);
@@ -195,14 +196,17 @@ void HartLink::CheckSilence(std::stop_token stop)
 void HartLink::OnPortLost(std::stop_token stop)
 {
     // Never spin on a dead device: close it and wait for the next connect.
-    const std::string reason = transport_->LastError();
+    const PortError reason = transport_->LastError();
     transport_->ClosePort();
     {
         base::MutexLock guard(mutex_);
         receiver_.WaitEnded();
         lastPortError_ = reason;
     }
-    Log(base::FormatText(kPortLostFormat, reason.c_str()));
+    LinkEvent lost;
+    lost.kind = LinkEventKind::PortLost;
+    lost.port = reason;
+    Log(lost);
     portLost_ = true;
     SetStatusFromWorker(LinkStatus::PortError, stop);
     workerRunning_ = false;

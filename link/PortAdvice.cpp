@@ -4,6 +4,7 @@
 #include "base/TextFormat.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -270,12 +271,12 @@ PortAdvice PermissionAdvice(const DeviceAccess& access, const std::string& devic
     return advice;
 }
 
-bool IsPermissionError(const std::string& openError)
+bool IsPermissionError(const PortError& openError)
 {
-    return Contains(openError, "(errno 13)") || Contains(openError, "(errno 1)");
+    return openError.error == EACCES || openError.error == EPERM;
 }
 
-PortAdvice AdviseOnPortError(const std::string& openError, const std::string& devicePath,
+PortAdvice AdviseOnPortError(const PortError& openError, const std::string& devicePath,
                              const std::string& procRoot)
 {
     PortAdvice advice;
@@ -284,8 +285,7 @@ PortAdvice AdviseOnPortError(const std::string& openError, const std::string& de
     {
         return PermissionAdvice(DeviceAccessOf(devicePath), devicePath);
     }
-    advice.heldByOther =
-        Contains(openError, "занят другой программой") || Contains(openError, "(errno 16)");
+    advice.heldByOther = openError.kind == PortErrorKind::Busy || openError.error == EBUSY;
     if (advice.heldByOther)
     {
         advice.holders = ProcessesHoldingDevice(devicePath, procRoot);
@@ -351,8 +351,8 @@ PortAdvice AdviseOnPortError(const std::string& openError, const std::string& de
         return advice;
     }
 
-    const bool gone = Contains(openError, "(errno 2)") || Contains(openError, "(errno 6)") ||
-                      Contains(openError, "(errno 19)") || Contains(openError, "отключено");
+    const bool gone = openError.error == ENOENT || openError.error == ENXIO ||
+                      openError.error == ENODEV || openError.kind == PortErrorKind::Disconnected;
     if (gone && IsUsbSerial(devicePath))
     {
         const std::vector<int> brltty = ProcessesNamed(kBrltty, procRoot);

@@ -6,6 +6,8 @@
 // disappears) and ModemManager (it opens new adapters to probe them for a modem). Which
 // process holds a device is read from the /proc/<pid>/fd links; see docs/serial-ports.md.
 
+#include "link/PortError.h"
+
 #include <string>
 #include <vector>
 
@@ -59,7 +61,7 @@ DeviceAccess DeviceAccessOf(const std::string& devicePath);
 PortAdvice PermissionAdvice(const DeviceAccess& access, const std::string& devicePath);
 
 // True for an open error that says permission was refused (EACCES, EPERM).
-bool IsPermissionError(const std::string& openError);
+bool IsPermissionError(const PortError& openError);
 
 // Advice on a port that did not open, from the open error (SerialTransport::LastError) and
 // the device tried. A port held by another program: who holds it where /proc shows it
@@ -67,7 +69,7 @@ bool IsPermissionError(const std::string& openError);
 // else how to find out. A USB adapter that is not there while brltty runs: brltty may have
 // taken it. A port refused for permission: PermissionAdvice. Any other error: no advice here
 // (text "").
-PortAdvice AdviseOnPortError(const std::string& openError, const std::string& devicePath,
+PortAdvice AdviseOnPortError(const PortError& openError, const std::string& devicePath,
                              const std::string& procRoot = "/proc");
 
 } // namespace dorvane::link

@@ -44,9 +44,9 @@ void AddChange(std::vector<FieldChange>& out, const std::string& part, const std
 }
 } // namespace
 
-const char* NoWriteReason(LinkStatus status)
+WriteReason NoWriteReason(LinkStatus status)
 {
-    return status == LinkStatus::OldFirmware ? kReasonOldFirmware : kReasonNoLink;
+    return status == LinkStatus::OldFirmware ? WriteReason::OldFirmware : WriteReason::NoLink;
 }
 
 std::vector<std::string> DifferingFields(const WriteJob& job, const DeviceImage& image,

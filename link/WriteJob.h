@@ -41,20 +41,8 @@ struct WriteJob
     std::uint8_t addressBefore = 0;
 };
 
-// Reasons a job ends without being confirmed.
-inline constexpr const char* kReasonNewConnection = "прервано новым подключением";
-inline constexpr const char* kReasonNoLink = "нет связи с прибором";
-inline constexpr const char* kReasonOldFirmware = "прошивка прибора слишком старая для записи";
-inline constexpr const char* kReasonNotIdentified = "прибор не опознан";
-inline constexpr const char* kReasonCheckFailed = "прибор не ответил на проверку перед записью";
-inline constexpr const char* kReasonOtherGauge = "отвечает другой прибор";
-inline constexpr const char* kReasonRefused = "прибор отклонил запись";
-inline constexpr const char* kReasonDiffers = "после записи в приборе другие значения";
-inline constexpr const char* kReasonNoAnswerAtNewAddress = "прибор не ответил по новому адресу";
-inline constexpr const char* kReasonOtherAtNewAddress = "по новому адресу отвечает другой прибор";
-
 // Why nothing is written in an error status: a gauge with old firmware does answer.
-const char* NoWriteReason(LinkStatus status);
+WriteReason NoWriteReason(LinkStatus status);
 
 // The fields the gauge, as read back into image (read: the parts that were), does not hold
 // as the job wrote them: parameter names, "message", "block", "point N".

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,7 +45,7 @@ protected:
             fs::create_symlink(file, folder / "fd" / std::to_string(fd++));
     }
 
-    PortAdvice Advise(const std::string& error, const std::string& path)
+    PortAdvice Advise(const PortError& error, const std::string& path)
     {
         return AdviseOnPortError(error, path, root.string());
     }
@@ -54,7 +55,6 @@ protected:
     const std::string device;
 };
 
-const char* const kBusy = "занят другой программой";
 } // namespace
 
 TEST_F(FakeProc, HoldersAreFoundThroughTheirDescriptors)
@@ -82,19 +82,18 @@ TEST_F(FakeProc, AdviceNamesTheHolderAndItsRemedy)
         const char* what;
         std::vector<std::pair<int, std::string>> processes; // holding the device
         std::vector<std::pair<int, std::string>> running;   // running, not seen holding it
-        const char* error;
+        PortError error;
         bool held;
         std::vector<std::string> says;        // empty: no advice
         std::vector<std::string> summarySays; // what the short form keeps: who, and what to type
     };
-    const std::string busy = "Порт " + device + ": " + kBusy;
-    const std::string missing =
-        "Порт " + device + ": не удаётся открыть: No such file or directory (errno 2)";
+    const PortError busy{PortErrorKind::Busy, device, 0};
+    const PortError missing{PortErrorKind::Open, device, ENOENT};
     const std::vector<Case> cases = {
         {"brltty holds it",
          {{100, "brltty"}},
          {},
-         busy.c_str(),
+         busy,
          true,
          {"Порт " + device + " держит служба брайлевского дисплея brltty (PID 100)",
           "«sudo apt remove brltty»", "/etc/udev/rules.d/85-brltty.rules", "переподключите модем"},
@@ -103,7 +102,7 @@ TEST_F(FakeProc, AdviceNamesTheHolderAndItsRemedy)
         {"ModemManager holds it",
          {{200, "ModemManager"}},
          {},
-         busy.c_str(),
+         busy,
          true,
          {"Порт " + device + " держит служба ModemManager (PID 200)",
           "«sudo systemctl stop ModemManager»", "ENV{ID_MM_DEVICE_IGNORE}=\"1\""},
@@ -112,21 +111,21 @@ TEST_F(FakeProc, AdviceNamesTheHolderAndItsRemedy)
         {"another program holds it",
          {{300, "minicom"}},
          {},
-         "Порт /x: не удаётся открыть: Device or resource busy (errno 16)",
+         {PortErrorKind::Open, "/x", EBUSY},
          true,
          {"Порт " + device + " держит программа «minicom» (PID 300): закройте её."},
          {"Порт " + device + " держит программа «minicom» (PID 300): закройте её."}},
         {"two programs hold it",
          {{300, "minicom"}, {301, "cu"}},
          {},
-         busy.c_str(),
+         busy,
          true,
          {"держат программы «minicom» (PID 300), «cu» (PID 301): закройте их."},
          {"держат программы «minicom» (PID 300), «cu» (PID 301): закройте их."}},
         {"nobody seen, ModemManager runs",
          {},
          {{200, "ModemManager"}},
-         busy.c_str(),
+         busy,
          true,
          {"Порт " + device + " занят другой программой.",
           "Запущена служба ModemManager (PID 200): возможно, порт держит она",
@@ -136,14 +135,14 @@ TEST_F(FakeProc, AdviceNamesTheHolderAndItsRemedy)
         {"nobody seen, nothing known runs",
          {},
          {{400, "bash"}},
-         busy.c_str(),
+         busy,
          true,
          {"занят другой программой.", "«sudo lsof " + device + "»"},
          {"занят другой программой: закройте её", "«sudo fuser -v " + device + "»"}},
         {"the adapter is gone while brltty runs",
          {},
          {{100, "brltty"}},
-         missing.c_str(),
+         missing,
          false,
          {"Устройство " + device + " не найдено", "brltty запущена (PID 100)", "journalctl -k",
           "«sudo apt remove brltty»"},
@@ -152,7 +151,7 @@ TEST_F(FakeProc, AdviceNamesTheHolderAndItsRemedy)
         {"the adapter is gone, no brltty",
          {},
          {{200, "ModemManager"}},
-         missing.c_str(),
+         missing,
          false,
          {},
          {}},
@@ -160,21 +159,21 @@ TEST_F(FakeProc, AdviceNamesTheHolderAndItsRemedy)
         {"no permission",
          {{100, "brltty"}},
          {},
-         "Порт /x: не удаётся открыть: Permission denied (errno 13)",
+         {PortErrorKind::Open, "/x", EACCES},
          false,
          {"группу dialout", "«sudo usermod -aG dialout $USER»", "войдите в систему заново"},
          {"группу dialout", "«sudo usermod -aG dialout $USER»"}},
         {"operation not permitted",
          {},
          {},
-         "Порт /x: не удаётся открыть: Operation not permitted (errno 1)",
+         {PortErrorKind::Open, "/x", EPERM},
          false,
          {"«sudo usermod -aG dialout $USER»"},
          {"«sudo usermod -aG dialout $USER»"}},
-        {"another error number that starts with 1",
+        {"another error number",
          {},
          {},
-         "Порт /x: не удаётся задать параметры линии: Input/output error (errno 5)",
+         {PortErrorKind::LineSettings, "/x", EIO},
          false,
          {},
          {}},
@@ -209,8 +208,7 @@ TEST_F(FakeProc, AdviceNamesTheHolderAndItsRemedy)
     }
 
     // A device no USB adapter gives is never blamed on brltty.
-    EXPECT_EQ(Advise("Порт /dev/ttyS0: не удаётся открыть: No such file or directory (errno 2)",
-                     "/dev/ttyS0")
+    EXPECT_EQ(Advise({PortErrorKind::Open, "/dev/ttyS0", ENOENT}, "/dev/ttyS0")
                   .text,
               "");
 }
