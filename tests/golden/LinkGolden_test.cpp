@@ -6,6 +6,7 @@
 #include "link/CommandSet.h"
 #include "link/HartLink.h"
 #include "link/LinkStatus.h"
+#include "link/PortAdvice.h"
 #include "link/SerialTransport.h"
 #include "support/ScriptedLine.h"
 #include "support/WaitUntil.h"
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -195,6 +197,64 @@ TEST(GoldenTexts, StatusesAndPortErrors)
     EXPECT_EQ(port.ReadAvailable(buffer), -1);
     rows.push_back("port-read\t\t" + port.LastError());
     ExpectGolden("texts.tsv", rows);
+}
+
+// The advice on a port that does not open, in every form, with a made-up /proc. The temporary
+// folder is written as $DIR.
+TEST(GoldenTexts, PortAdvice)
+{
+    const fs::path dir =
+        fs::temp_directory_path() / ("dorvane-golden-" + std::to_string(getpid()));
+    const fs::path root = dir / "proc";
+    const std::string device = (dir / "ttyUSB9").string();
+    const auto process = [&](int pid, const std::string& name, bool holds)
+    {
+        const fs::path folder = root / std::to_string(pid);
+        fs::create_directories(folder / "fd");
+        std::ofstream(folder / "comm") << name << '\n';
+        fs::create_symlink(holds ? device : "/dev/null", folder / "fd" / "3");
+    };
+    std::vector<std::string> rows;
+    const auto said = [&](const std::string& what, const PortAdvice& advice)
+    {
+        for (const std::string* text : {&advice.text, &advice.summary})
+        {
+            std::string row = what + (text == &advice.text ? "\ttext\t" : "\tsummary\t") + *text;
+            for (std::size_t at = row.find(dir.string()); at != std::string::npos;
+                 at = row.find(dir.string()))
+                row.replace(at, dir.string().size(), "$DIR");
+            rows.push_back(row);
+        }
+    };
+    const auto advise = [&](const std::string& what, const PortError& error)
+    { said(what, AdviseOnPortError(error, device, root.string())); };
+
+    fs::remove_all(dir);
+    fs::create_directories(root);
+    const PortError busy{PortErrorKind::Busy, device, 0};
+    advise("busy, nobody seen", busy);
+    advise("gone, nothing runs", {PortErrorKind::Open, device, ENOENT});
+    process(100, "brltty", false);
+    advise("busy, brltty runs", busy);
+    advise("gone, brltty runs", {PortErrorKind::Disconnected, device, 0});
+    process(200, "ModemManager", false);
+    advise("busy, both services run", busy);
+    process(300, "minicom", true);
+    advise("busy, one program holds it", busy);
+    process(301, "cu", true);
+    advise("busy, two programs hold it", busy);
+    process(101, "brltty", true);
+    process(201, "ModemManager", true);
+    advise("busy, services and programs hold it", {PortErrorKind::Open, device, EBUSY});
+    fs::remove_all(dir);
+
+    const DeviceAccess accesses[] = {
+        {}, {true, "uucp", true, false, false}, {true, "uucp", true, false, true},
+        {true, "tty", false, false, false}, {true, "uucp", true, true, true}};
+    int n = 0;
+    for (const DeviceAccess& access : accesses)
+        said("permission " + std::to_string(++n), PermissionAdvice(access, "/dev/ttyUSB9"));
+    ExpectGolden("advice.tsv", rows);
 }
 
 } // namespace
