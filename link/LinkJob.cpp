@@ -35,34 +35,4 @@ const char* JobOutcomeName(JobOutcome outcome)
     return "";
 }
 
-const char* WriteReasonName(WriteReason reason)
-{
-    switch (reason)
-    {
-    case WriteReason::None:
-        return "none";
-    case WriteReason::NewConnection:
-        return "new-connection";
-    case WriteReason::NoLink:
-        return "no-link";
-    case WriteReason::OldFirmware:
-        return "old-firmware";
-    case WriteReason::NotIdentified:
-        return "not-identified";
-    case WriteReason::CheckFailed:
-        return "check-failed";
-    case WriteReason::OtherGauge:
-        return "other-gauge";
-    case WriteReason::Refused:
-        return "refused";
-    case WriteReason::Differs:
-        return "differs";
-    case WriteReason::NoAnswerAtNewAddress:
-        return "no-answer-at-new-address";
-    case WriteReason::OtherAtNewAddress:
-        return "other-at-new-address";
-    }
-    return "";
-}
-
 } // namespace dorvane::link

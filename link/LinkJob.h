@@ -89,6 +89,5 @@ struct JobReport
 // Short English names, for the client's JSON and tests.
 const char* JobKindName(JobKind kind);
 const char* JobOutcomeName(JobOutcome outcome);
-const char* WriteReasonName(WriteReason reason);
 
 } // namespace dorvane::link
