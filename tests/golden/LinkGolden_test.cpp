@@ -1,8 +1,11 @@
 // The link's words pinned byte for byte: the event-log lines of one scripted session (connect,
 // writes confirmed, refused and not kept, a calibration saved, a garbled and a stray reply, an
-// address change, the port lost) and of ports that do not open, and the text of every status
-// and port error. The files beside this one hold them; a change of wording shows up here.
+// address change, the port lost) and of ports that do not open, and the text of every status,
+// port error, write reason, piece of port advice and notice, in Russian and in English. The
+// files beside this one hold them; a change of wording shows up here.
 
+#include "core/Language.h"
+#include "core/LinkTexts.h"
 #include "link/CommandSet.h"
 #include "link/HartLink.h"
 #include "link/LinkStatus.h"
@@ -11,16 +14,20 @@
 #include "support/ScriptedLine.h"
 #include "support/WaitUntil.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+using namespace dorvane::core;
 using namespace dorvane::link;
 using namespace dorvane::sim;
 using namespace dorvane::test;
@@ -31,7 +38,7 @@ namespace fs = std::filesystem;
 
 fs::path GoldenFile(const std::string& name)
 {
-    return fs::path(__FILE__).parent_path() / name;
+    return fs::path(DORVANE_GOLDEN_DIR) / name;
 }
 
 std::string ReadAll(const fs::path& path)
@@ -68,10 +75,35 @@ void ExpectGolden(const std::string& name, const std::vector<std::string>& lines
     }
 }
 
+QCoreApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "LinkGolden_test";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+// The rows made in the program's Russian go to name.tsv, the same made in English to
+// name_en.tsv.
+void ExpectGoldenInBoth(const std::string& name,
+                        const std::function<std::vector<std::string>()>& rows)
+{
+    App();
+    RemoveTranslators();
+    ExpectGolden(name + ".tsv", rows());
+    ASSERT_TRUE(InstallTranslators(Language::English));
+    ExpectGolden(name + "_en.tsv", rows());
+    RemoveTranslators();
+}
+
 // The log lines as the event log gets them.
 std::vector<std::string> LoggedLines(const LinkUnderTest& rig)
 {
-    return rig.Lines();
+    std::vector<std::string> lines;
+    for (const LinkEvent& event : rig.Events())
+        lines.push_back(LinkLogLine(event));
+    return lines;
 }
 
 class GoldenSession : public ::testing::Test, protected LinkOnScriptedLine
@@ -183,20 +215,72 @@ TEST(GoldenPorts, LogLinesOfPortsThatDoNotOpen)
 // Every status's text (and a number no status has), and the port errors a real port gives.
 TEST(GoldenTexts, StatusesAndPortErrors)
 {
-    std::vector<std::string> rows;
-    for (const int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 91, 92, 93, 94, 57})
-        rows.push_back("status\t" + std::to_string(code) + "\t" +
-                       LinkStatusText(static_cast<LinkStatus>(code)));
-    SerialTransport port;
-    for (const char* path : {"", "/nonexistent/dorvane-tty", "/dev/null"})
+    ExpectGoldenInBoth(
+        "texts",
+        []
+        {
+            std::vector<std::string> rows;
+            for (const int code : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 91, 92, 93, 94, 57})
+                rows.push_back("status\t" + std::to_string(code) + "\t" +
+                               LinkStatusText(static_cast<LinkStatus>(code)).toStdString());
+            SerialTransport port;
+            for (const char* path : {"", "/nonexistent/dorvane-tty", "/dev/null"})
+            {
+                EXPECT_FALSE(port.OpenPort(path));
+                rows.push_back(std::string("port-open\t") + path + "\t" +
+                               PortErrorText(port.LastError()).toStdString());
+            }
+            std::uint8_t buffer[kFrameBufferSize];
+            EXPECT_EQ(port.ReadAvailable(buffer), -1);
+            rows.push_back("port-read\t\t" + PortErrorText(port.LastError()).toStdString());
+            return rows;
+        });
+}
+
+// Why a write was not confirmed, the firmware notice and the log folder's error: Russian and
+// English side by side.
+TEST(GoldenTexts, ReasonsAndNotices)
+{
+    App();
+    const std::vector<std::pair<std::string, WriteReason>> reasons = {
+        {"new-connection", WriteReason::NewConnection},
+        {"no-link", WriteReason::NoLink},
+        {"old-firmware", WriteReason::OldFirmware},
+        {"not-identified", WriteReason::NotIdentified},
+        {"check-failed", WriteReason::CheckFailed},
+        {"other-gauge", WriteReason::OtherGauge},
+        {"refused", WriteReason::Refused},
+        {"differs", WriteReason::Differs},
+        {"no-answer-at-new-address", WriteReason::NoAnswerAtNewAddress},
+        {"other-at-new-address", WriteReason::OtherAtNewAddress}};
+    const std::string folder = "/home/u/Documents";
+    const auto texts = [&]
     {
-        EXPECT_FALSE(port.OpenPort(path));
-        rows.push_back(std::string("port-open\t") + path + "\t" + port.LastError());
+        std::vector<std::string> out;
+        for (const auto& [name, reason] : reasons)
+            out.push_back(WriteReasonText(reason).toStdString());
+        out.push_back(OldFirmwareText({13, 14}).toStdString());
+        out.push_back(LogFolderErrorText(folder).toStdString());
+        return out;
+    };
+    RemoveTranslators();
+    const std::vector<std::string> russian = texts();
+    ASSERT_TRUE(InstallTranslators(Language::English));
+    const std::vector<std::string> english = texts();
+    RemoveTranslators();
+    std::vector<std::string> keys;
+    for (const auto& [name, reason] : reasons)
+    {
+        keys.push_back("reason\t" + name);
+        EXPECT_EQ(WriteReasonRussian(reason), russian[keys.size() - 1]) << name;
     }
-    std::uint8_t buffer[kFrameBufferSize];
-    EXPECT_EQ(port.ReadAvailable(buffer), -1);
-    rows.push_back("port-read\t\t" + port.LastError());
-    ExpectGolden("texts.tsv", rows);
+    keys.push_back("firmware\t13");
+    EXPECT_EQ(OldFirmwareRussian({13, 14}), russian[keys.size() - 1]);
+    keys.push_back("log-folder\t" + folder);
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+        rows.push_back(keys[i] + "\t" + russian[i] + "\t" + english[i]);
+    ExpectGolden("notices.tsv", rows);
 }
 
 // The advice on a port that does not open, in every form, with a made-up /proc. The temporary
@@ -214,20 +298,10 @@ TEST(GoldenTexts, PortAdvice)
         std::ofstream(folder / "comm") << name << '\n';
         fs::create_symlink(holds ? device : "/dev/null", folder / "fd" / "3");
     };
-    std::vector<std::string> rows;
-    const auto said = [&](const std::string& what, const PortAdvice& advice)
-    {
-        for (const std::string* text : {&advice.text, &advice.summary})
-        {
-            std::string row = what + (text == &advice.text ? "\ttext\t" : "\tsummary\t") + *text;
-            for (std::size_t at = row.find(dir.string()); at != std::string::npos;
-                 at = row.find(dir.string()))
-                row.replace(at, dir.string().size(), "$DIR");
-            rows.push_back(row);
-        }
-    };
+    // Each piece of advice with what it was given, in every form.
+    std::vector<std::pair<std::string, PortAdvice>> advices;
     const auto advise = [&](const std::string& what, const PortError& error)
-    { said(what, AdviseOnPortError(error, device, root.string())); };
+    { advices.emplace_back(what, AdviseOnPortError(error, device, root.string())); };
 
     fs::remove_all(dir);
     fs::create_directories(root);
@@ -247,14 +321,32 @@ TEST(GoldenTexts, PortAdvice)
     process(201, "ModemManager", true);
     advise("busy, services and programs hold it", {PortErrorKind::Open, device, EBUSY});
     fs::remove_all(dir);
-
     const DeviceAccess accesses[] = {
         {}, {true, "uucp", true, false, false}, {true, "uucp", true, false, true},
         {true, "tty", false, false, false}, {true, "uucp", true, true, true}};
     int n = 0;
     for (const DeviceAccess& access : accesses)
-        said("permission " + std::to_string(++n), PermissionAdvice(access, "/dev/ttyUSB9"));
-    ExpectGolden("advice.tsv", rows);
+        advices.emplace_back("permission " + std::to_string(++n),
+                             PermissionAdvice(access, "/dev/ttyUSB9"));
+
+    ExpectGoldenInBoth("advice",
+                       [&]
+                       {
+                           std::vector<std::string> rows;
+                           for (const auto& [what, advice] : advices)
+                               for (const auto& [form, sentences] :
+                                    {std::pair{"text", &advice.text},
+                                     std::pair{"summary", &advice.summary}})
+                               {
+                                   std::string row = what + "\t" + form + "\t" +
+                                                     PortAdviceText(*sentences).toStdString();
+                                   for (std::size_t at = row.find(dir.string());
+                                        at != std::string::npos; at = row.find(dir.string()))
+                                       row.replace(at, dir.string().size(), "$DIR");
+                                   rows.push_back(row);
+                               }
+                           return rows;
+                       });
 }
 
 } // namespace

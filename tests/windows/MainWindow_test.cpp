@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -564,11 +565,11 @@ TEST_F(MainWindowOnGauge, PortThatWillNotOpenSaysWhy)
     EXPECT_TRUE(advice->text().startsWith("Нет такого устройства")) << advice->text().toStdString();
     SaveShot(window.get(), "MainWindow_port_error");
     // Every advice fits its strip uncut.
-    for (const char* error : {"Порт /dev/ttyUSB0: не удаётся открыть: Permission denied (errno 13)",
-                              "Порт /dev/ttyUSB0: занят другой программой",
-                              "Порт /dev/ttyUSB0: не удаётся открыть: No such device (errno 19)"})
+    for (const PortError& error : {PortError{PortErrorKind::Open, "/dev/ttyUSB0", EACCES},
+                                   PortError{PortErrorKind::Busy, "/dev/ttyUSB0", 0},
+                                   PortError{PortErrorKind::Open, "/dev/ttyUSB0", ENODEV}})
     {
-        const QString text = PortErrorAdvice(QString::fromUtf8(error), "/dev/ttyUSB0");
+        const QString text = PortErrorAdvice(error, "/dev/ttyUSB0");
         const QRect needed = advice->fontMetrics().boundingRect(QRect(0, 0, advice->width(), 10000),
                                                                 Qt::TextWordWrap, text);
         EXPECT_LE(needed.height(), advice->height()) << error;
