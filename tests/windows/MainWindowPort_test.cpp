@@ -7,6 +7,7 @@
 #include "support/QtTestSupport.h"
 
 #include "core/EventLog.h"
+#include "core/LinkTexts.h"
 #include "windows/IdentPage.h"
 #include "windows/LinkWatcher.h"
 #include "windows/LostPortWatch.h"
@@ -328,7 +329,7 @@ TEST_F(MainWindowPort, ModemPulledWhileIdleIsSaidAndConnectedAgain)
         ASSERT_TRUE(Idle());
         watcher->Tick();
         ASSERT_EQ(Tag(), "LT-101");
-        ClearLines();
+        ClearEvents();
         const qsizetype logBefore = LogText().size();
 
         gauge.Stop();
@@ -336,8 +337,8 @@ TEST_F(MainWindowPort, ModemPulledWhileIdleIsSaidAndConnectedAgain)
             ByIdLinkTo({});
         ASSERT_TRUE(QtWaitUntil([this] { return link->Status() == LinkStatus::PortError; }));
         EXPECT_TRUE(link->PortWasLost());
-        EXPECT_EQ(LinesStartingWith("Связь с портом потеряна: "), 1);
-        EXPECT_EQ(LinesStartingWith("Отправка"), 0) << "noticed with nothing asked";
+        EXPECT_EQ(EventsOf(LinkEventKind::PortLost), 1);
+        EXPECT_EQ(EventsOf(LinkEventKind::Sent), 0) << "noticed with nothing asked";
         watcher->Tick();
         EXPECT_EQ(StatusText(), "Модем отключён");
         EXPECT_FALSE(Advice()->isHidden());
