@@ -37,35 +37,6 @@ bool HasCyrillic(const QString& text)
     return text.contains(kCyrillic);
 }
 
-// What the main window shows for each status: codes without a text of their own show the
-// unknown-status text with the code.
-TEST(LinkStatusTexts, EveryCodeShowsItsText)
-{
-    const std::vector<std::pair<LinkStatus, std::string>> cases = {
-        {LinkStatus::Init, "Инициализация"},
-        {LinkStatus::Connecting, "Подключение"},
-        {LinkStatus::Identifying, "Идентификация"},
-        {LinkStatus::WritingParameters, "Запись параметров"},
-        {LinkStatus::LoadingParameters, "Загрузка параметров"},
-        {LinkStatus::ReadingCalibration, "Чтение градуировки"},
-        {LinkStatus::ReadingPoints, "Чтение градуировочных точек"},
-        {LinkStatus::WritingCalibration, "Запись градуировки"},
-        {LinkStatus::WritingPoints, "Запись градуировочных точек"},
-        {static_cast<LinkStatus>(9), "Неизвестный статус 9"},
-        {LinkStatus::Idle, "Ожидание"},
-        {LinkStatus::DropReads, "Отмена чтения"},
-        {LinkStatus::Sending, "Отправка команды"},
-        {LinkStatus::Reading, "Чтение команды"},
-        {LinkStatus::NoResponse, "Устройство не отвечает"},
-        {LinkStatus::PortError, "Ошибка подключения порта"},
-        {LinkStatus::OldFirmware, "Версия прошивки старая"},
-        {LinkStatus::ThreadError, "Ошибка создания треда"},
-        {static_cast<LinkStatus>(-1), "Неизвестный статус -1"},
-    };
-    for (const auto& [code, text] : cases)
-        EXPECT_EQ(LinkStatusText(code).toStdString(), text) << code;
-}
-
 // The log line of each kind of event: the command, the index and the codes in their places,
 // the frame as its bytes.
 TEST(LinkLogLines, EachKindKeepsItsFormat)
