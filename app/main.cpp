@@ -206,14 +206,14 @@ void SayCorrections(const std::vector<SettingCorrection>& corrections, const Set
 HartLink::Hooks LinkHooks(ChangeRecord& changes)
 {
     HartLink::Hooks hooks;
-    hooks.log = [](const std::string& line) { InstalledEventLog().WriteText(line); };
-    hooks.firmwareNotice = [](const std::string& text, std::function<void()> acknowledge)
+    hooks.log = [](const LinkEvent& event) { InstalledEventLog().WriteText(LinkLogLine(event)); };
+    hooks.firmwareNotice = [](const OldFirmwareNotice& notice, std::function<void()> acknowledge)
     {
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [text, acknowledge]
+            [notice, acknowledge]
             {
-                ShowFirmwareNotice(text);
+                ShowFirmwareNotice(notice);
                 acknowledge();
             },
             Qt::QueuedConnection);
@@ -255,11 +255,11 @@ void StartLog()
     if (documents.isEmpty())
         documents = QDir::home().filePath(QStringLiteral("Documents"));
     InstalledEventLog().Start(documents.toStdString(),
-                              [](const std::string& text)
+                              [](const std::string& folder)
                               {
                                   QMessageBox::warning(nullptr,
                                                        QGuiApplication::applicationDisplayName(),
-                                                       LinkMessageText(text));
+                                                       LogFolderErrorText(folder));
                               });
 }
 

@@ -74,13 +74,13 @@ int CliSession::WaitUntil(const std::function<bool()>& done)
         {
         case link::LinkStatus::PortError:
             std::fprintf(stderr, "dorvane-cli: %s\n",
-                         core::LinkMessageText(link_.LastPortError()).toStdString().c_str());
+                         core::PortErrorText(link_.LastPortError()).toStdString().c_str());
             // Who holds the port (brltty, ModemManager, another program) and what to do.
             if (const link::PortAdvice advice =
                     link::AdviseOnPortError(link_.LastPortError(), link_.DevicePath());
                 !advice.text.empty())
                 std::fprintf(stderr, "dorvane-cli: %s\n",
-                             core::LinkMessageText(advice.text).toStdString().c_str());
+                             core::PortAdviceText(advice.text).toStdString().c_str());
             if (link_.DevicePath().empty())
                 std::fprintf(stderr,
                              "dorvane-cli: no serial device for port number %u; give "

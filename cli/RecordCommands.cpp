@@ -198,8 +198,8 @@ int ReportPart(const records::RestorePart& part, bool calibrationDiffers, QJsonO
     const link::JobReport& r = part.report;
     const records::RestoreNote note = part.Note();
     QJsonObject json{{"outcome", records::RestoreNoteName(note)}};
-    if (!r.reason.empty())
-        json.insert("reason", Text(r.reason));
+    if (r.reason != link::WriteReason::None)
+        json.insert("reason", Text(core::WriteReasonRussian(r.reason)));
     if (!r.differing.empty())
         json.insert("differing", Strings(r.differing));
     if (!r.refusals.empty())
@@ -227,7 +227,7 @@ int ReportPart(const records::RestorePart& part, bool calibrationDiffers, QJsonO
         break;
     }
     std::fprintf(stderr, "dorvane-cli: %s were not confirmed (%s)%s%s\n", TargetWords(part.target),
-                 core::LinkMessageText(r.reason).toStdString().c_str(),
+                 core::WriteReasonText(r.reason).toStdString().c_str(),
                  r.differing.empty() ? "" : "; still different: ", Joined(r.differing).c_str());
     return CliExit::NotConfirmed;
 }

@@ -66,7 +66,8 @@ int RunScan(const std::string& devicePath, bool allAddresses, const std::atomic<
     std::fprintf(stderr, "dorvane-cli: asking polling addresses 0 to %d on %s\n", last,
                  devicePath.c_str());
     link::AddressScan::Hooks hooks;
-    hooks.log = [](const std::string& line) { core::InstalledEventLog().WriteText(line); };
+    hooks.log = [](const link::LinkEvent& event)
+    { core::InstalledEventLog().WriteText(core::LinkLogLine(event)); };
     hooks.found = [](const link::FoundGauge& gauge)
     {
         std::fprintf(stderr, "dorvane-cli: a gauge answers at polling address %u: %s %s\n",
@@ -94,14 +95,14 @@ int RunScan(const std::string& devicePath, bool allAddresses, const std::atomic<
         }
     }
 
-    if (!result.portError.empty())
+    if (result.portError.Failed())
     {
         std::fprintf(stderr, "dorvane-cli: %s\n",
-                     core::LinkMessageText(result.portError).toStdString().c_str());
+                     core::PortErrorText(result.portError).toStdString().c_str());
         const link::PortAdvice advice = link::AdviseOnPortError(result.portError, devicePath);
         if (!advice.text.empty())
             std::fprintf(stderr, "dorvane-cli: %s\n",
-                         core::LinkMessageText(advice.text).toStdString().c_str());
+                         core::PortAdviceText(advice.text).toStdString().c_str());
         return CliExit::PortError;
     }
     if (result.cancelled)

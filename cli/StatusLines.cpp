@@ -23,7 +23,7 @@ void StatusLines::Update()
         return;
     shown_ = status;
     std::fprintf(stderr, "%s\n",
-                 core::LinkMessageText(link::LinkStatusText(status)).toStdString().c_str());
+                 core::LinkStatusText(status).toStdString().c_str());
     std::fflush(stderr);
 }
 

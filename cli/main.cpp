@@ -295,8 +295,8 @@ int Worse(int a, int b)
 int ReportJob(const JobReport& report, QJsonObject& out)
 {
     QJsonObject write{{"outcome", JobOutcomeName(report.outcome)}};
-    if (!report.reason.empty())
-        write.insert("reason", QString::fromStdString(report.reason));
+    if (report.reason != WriteReason::None)
+        write.insert("reason", QString::fromStdString(WriteReasonRussian(report.reason)));
     QJsonArray differing;
     for (const std::string& name : report.differing)
         differing.append(QString::fromStdString(name));
@@ -504,8 +504,8 @@ int main(int argc, char** argv)
     QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (!documents.isEmpty())
         QDir().mkpath(documents);
-    log.Start(documents.toStdString(), [](const std::string& text)
-              { std::fprintf(stderr, "%s\n", LinkMessageText(text).toStdString().c_str()); });
+    log.Start(documents.toStdString(), [](const std::string& folder)
+              { std::fprintf(stderr, "%s\n", LogFolderErrorText(folder).toStdString().c_str()); });
 
     // Every write to a gauge goes into the record of changes beside the log; a record that
     // cannot be written is said once, and the run goes on.
@@ -523,11 +523,12 @@ int main(int argc, char** argv)
     const SettingsStore settings = SettingsStore::ProgramSettings();
     StatusLines statusLines;
     HartLink::Hooks hooks;
-    hooks.log = [](const std::string& line) { InstalledEventLog().Write("%s", line.c_str()); };
+    hooks.log = [](const LinkEvent& event)
+    { InstalledEventLog().Write("%s", LinkLogLine(event).c_str()); };
     hooks.statusChanged = [&statusLines](LinkStatus) { statusLines.Update(); };
-    hooks.firmwareNotice = [](const std::string& text, std::function<void()> acknowledge)
+    hooks.firmwareNotice = [](const OldFirmwareNotice& notice, std::function<void()> acknowledge)
     {
-        std::fprintf(stderr, "%s\n", LinkMessageText(text).toStdString().c_str());
+        std::fprintf(stderr, "%s\n", OldFirmwareText(notice).toStdString().c_str());
         acknowledge();
     };
     hooks.jobFinished = [&changes](const JobReport& report) { changes.Add(report); };

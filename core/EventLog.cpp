@@ -130,7 +130,7 @@ void EventLog::Start(const std::string& documentsFolder, const FolderErrorReport
         haveFolder = fs::is_directory(folder, error);
     }
     if (!haveFolder && reportFolderError)
-        reportFolderError(base::FormatText(kLogFolderErrorMessage, folder.string().c_str()));
+        reportFolderError(folder.string());
 
     if (!documentsFolder.empty())
     {

@@ -37,9 +37,9 @@ struct LogTrimLimits
 class EventLog
 {
 public:
-    // Receives the text of the folder-creation error; the caller shows it (message box,
-    // stderr). The logger itself stays free of any user-interface code.
-    using FolderErrorReport = std::function<void(const std::string& text)>;
+    // Receives the folder that could not be made; the caller says so (LogFolderErrorText, in
+    // a message box or on stderr). The logger itself stays free of any user-interface code.
+    using FolderErrorReport = std::function<void(const std::string& folder)>;
     // Told why an entry could not be written.
     using WriteFailureNotice = std::function<void(const base::LogWriteFailure& failure)>;
 
@@ -105,8 +105,6 @@ inline constexpr const char* kLogTrimTempSuffix = "1";
 inline constexpr const char* kLogStartMessage = "Программа запущена - версия %s";
 inline constexpr const char* kLogStopMessage =
     "Программа остановлена\r\n-------------------------------------------------";
-inline constexpr const char* kLogFolderErrorMessage =
-    "Ошибка создания каталога %s\nНе получается создать каталог для файла журнала";
 // Said once in the log when an entry goes in without the lock: the lock file's path and why.
 inline constexpr const char* kLogUnlockedMessage =
     "Блокировка журнала %s не получена (%s): записи делаются без неё, а журнал не сокращается, "

@@ -3,7 +3,6 @@
 #include "link/CommandSet.h"
 #include "link/FrameCodec.h"
 #include "link/SerialTransport.h"
-#include "base/TextFormat.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,11 +14,6 @@ namespace dorvane::link
 
 namespace
 {
-constexpr const char* kOtherAddressFormat = "Чужой ответ (%2d) <-- %s [не тот адрес]";
-constexpr const char* kCutFormat = "Ответ оборван (%2d) <-- %s [неполный]";
-constexpr const char* kGarbledRequestFormat =
-    "Прибор получил запрос с ошибкой (%2d) <-- %s [код 0x%02x]";
-
 constexpr std::uint8_t kBurstModeBit = 0x40;
 constexpr std::uint8_t kCommunicationErrorBit = 0x80;
 // A reply that keeps coming is followed no further than its longest possible length.
@@ -56,13 +50,6 @@ bool AnswersRequest(const FrameAssembler::Frame& frame, const std::uint8_t* requ
 }
 } // namespace
 
-std::string LongAddressText(const std::array<std::uint8_t, 5>& longAddress)
-{
-    std::string dump = FrameCodec::HexDump(longAddress.data(), 5);
-    dump.pop_back();
-    return dump;
-}
-
 AddressScan::AddressScan(std::unique_ptr<LineTransport> transport)
     : transport_(transport ? std::move(transport) : std::make_unique<SerialTransport>())
 {
@@ -74,10 +61,17 @@ void AddressScan::Cancel()
     transport_->Wake();
 }
 
-void AddressScan::Log(const std::string& line) const
+void AddressScan::Log(LinkEventKind kind, std::uint8_t command, const std::uint8_t* frame,
+                      int length, int code) const
 {
-    if (hooks_ && hooks_->log)
-        hooks_->log(line);
+    if (!hooks_ || !hooks_->log)
+        return;
+    LinkEvent event;
+    event.kind = kind;
+    event.command = command;
+    event.code = code;
+    event.frame.assign(frame, frame + length);
+    hooks_->log(event);
 }
 
 ScanResult AddressScan::Run(const std::string& devicePath, int lastAddress, const Hooks& hooks,
@@ -98,8 +92,10 @@ ScanResult AddressScan::Run(const std::string& devicePath, int lastAddress, cons
         return result;
     }
     hooks_ = &hooks;
-    portError_.clear();
-    transport_->SetErrorSink([this](const std::string& text) { Log(text); });
+    portError_ = {};
+    transport_->SetErrorSink(
+        [this](unsigned errorBits)
+        { Log(LinkEventKind::LineErrors, 0, nullptr, 0, static_cast<int>(errorBits)); });
     if (!transport_->OpenPort(devicePath))
     {
         result.portError = transport_->LastError();
@@ -203,8 +199,8 @@ bool AddressScan::DecodeReply(std::uint8_t command, DeviceImage& image)
     const std::uint8_t code = frame.ByteCount() >= 1 ? frame.bytes[frame.headerLength + 2] : 0;
     const bool accepted = (code == 0 || IsWarningResponseCode(code)) &&
                           DecodeResponse(image, command, frame.Data(), frame.DataLength()) == 0;
-    Log(FrameCodec::ReceivedLine(command, accepted,
-                                 FrameCodec::HexDump(frame.bytes, frame.length)));
+    Log(accepted ? LinkEventKind::Received : LinkEventKind::Undecoded, command, frame.bytes,
+        frame.length);
     return accepted;
 }
 
@@ -229,7 +225,7 @@ AddressScan::Outcome AddressScan::AskOnce(std::uint8_t command, std::uint8_t pol
                                                  longAddress, nullptr, 0);
     const std::uint8_t* const header = request + preambles; // the delimiter
     const int headerLength = command == HartCommand::ReadUniqueIdentifier ? 2 : 6;
-    Log(FrameCodec::SentLine(command, -1, FrameCodec::HexDump(header, length - preambles)));
+    Log(LinkEventKind::Sent, command, header, length - preambles);
 
     transport_->PurgeAll();
     assembler_.Reset();
@@ -249,16 +245,15 @@ AddressScan::Outcome AddressScan::AskOnce(std::uint8_t command, std::uint8_t pol
     {
         if (decided)
             return;
-        const std::string dump = FrameCodec::HexDump(frame.bytes, frame.length);
         if (!frame.CheckByteMatches())
         {
-            Log(FrameCodec::CheckByteFailureLine(frame.Command(), dump));
+            Log(LinkEventKind::CheckByteFailed, frame.Command(), frame.bytes, frame.length);
             decided = Outcome::Garbled;
             return;
         }
         if (!AnswersRequest(frame, header, headerLength))
         {
-            Log(base::FormatText(kOtherAddressFormat, frame.Command(), dump.c_str()));
+            Log(LinkEventKind::ScanOtherAddress, frame.Command(), frame.bytes, frame.length);
             received.clear();
             begun = false;
             return;
@@ -266,7 +261,7 @@ AddressScan::Outcome AddressScan::AskOnce(std::uint8_t command, std::uint8_t pol
         const std::uint8_t code = frame.ByteCount() >= 1 ? frame.bytes[frame.headerLength + 2] : 0;
         if (code & kCommunicationErrorBit)
         {
-            Log(base::FormatText(kGarbledRequestFormat, frame.Command(), dump.c_str(), code));
+            Log(LinkEventKind::GarbledRequest, frame.Command(), frame.bytes, frame.length, code);
             decided = Outcome::Garbled;
             return;
         }
@@ -329,9 +324,7 @@ AddressScan::Outcome AddressScan::AskOnce(std::uint8_t command, std::uint8_t pol
     const auto firstByte =
         std::find_if(received.begin(), received.end(), [](std::uint8_t b) { return b != 0xFF; });
     const int shown = static_cast<int>(received.end() - firstByte);
-    Log(base::FormatText(
-        kCutFormat, command,
-        FrameCodec::HexDump(received.data() + (firstByte - received.begin()), shown).c_str()));
+    Log(LinkEventKind::ScanCut, command, received.data() + (firstByte - received.begin()), shown);
     return Outcome::Garbled;
 }
 

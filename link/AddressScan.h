@@ -14,8 +14,10 @@
 
 #include "link/DeviceImage.h"
 #include "link/FrameAssembler.h"
+#include "link/FrameCodec.h"
 #include "link/FrameLimits.h"
 #include "link/LineTransport.h"
+#include "link/LinkEvent.h"
 
 #include <array>
 #include <atomic>
@@ -58,11 +60,8 @@ struct ScanResult
     int addressesAsked = 0; // fewer than the range when cancelled or the port failed
     int addressCount = 0;   // the range: 16 or 64
     bool cancelled = false;
-    std::string portError; // why the port did not open or was lost; "" when it did not happen
+    PortError portError; // why the port did not open or was lost (kind None: it did not happen)
 };
-
-// "e0 e1 01 92 05": a long address as the lists show it.
-std::string LongAddressText(const std::array<std::uint8_t, 5>& longAddress);
 
 class AddressScan
 {
@@ -71,8 +70,8 @@ public:
     {
         // Before each address: address n - 1 is asked now, of count (16 or 64).
         std::function<void(int n, int count)> progress;
-        // Every frame sent and received, in the event-log lines of the link.
-        std::function<void(const std::string& line)> log;
+        // Every frame sent and received, as the link's log lines.
+        std::function<void(const LinkEvent& event)> log;
         // Each gauge, texts read, as soon as it is complete (the result lists it again).
         std::function<void(const FoundGauge& gauge)> found;
     };
@@ -127,13 +126,14 @@ private:
     bool DecodeReply(std::uint8_t command, DeviceImage& image);
     // Reads the tag and the message into the gauge; false when the scan must stop.
     bool ReadTexts(FoundGauge& gauge);
-    void Log(const std::string& line) const;
+    void Log(LinkEventKind kind, std::uint8_t command, const std::uint8_t* frame, int length,
+             int code = 0) const;
 
     const std::unique_ptr<LineTransport> transport_;
     FrameAssembler assembler_;
     std::atomic<bool> cancelled_{false};
     const Hooks* hooks_ = nullptr;
-    std::string portError_;
+    PortError portError_;
     // The frame of the last Reply: delimiter through check byte.
     std::vector<std::uint8_t> reply_;
     int replyHeaderLength_ = 2;

@@ -1,22 +1,11 @@
 #include "link/FrameCodec.h"
 
 #include "link/Encodings.h"
-#include "base/TextFormat.h"
 
 #include <cstring>
 
 namespace dorvane::link
 {
-
-namespace
-{
-constexpr const char* kSentFormat = "Отправка (%2d) --> %s";
-constexpr const char* kSentIndexedFormat = "Отправка (%2d:%2d) --> %s";
-constexpr const char* kReceivedFormat = "Получено (%2d) <-- %s [OK]";
-constexpr const char* kRefusedFormat = "Ошибка (%2d) <-- %s [OK]";
-constexpr const char* kCheckByteFailureFormat = "Сбой КС  (%2d) <-- %s [сбой КС]";
-
-} // namespace
 
 namespace FrameCodec
 {
@@ -66,23 +55,13 @@ std::string HexDump(const std::uint8_t* bytes, int count)
     }
     return dump;
 }
-
-std::string SentLine(std::uint8_t command, std::int32_t index, const std::string& dump)
-{
-    if (index < 0)
-        return base::FormatText(kSentFormat, command, dump.c_str());
-    return base::FormatText(kSentIndexedFormat, command, static_cast<int>(index), dump.c_str());
-}
-
-std::string ReceivedLine(std::uint8_t command, bool accepted, const std::string& dump)
-{
-    return base::FormatText(accepted ? kReceivedFormat : kRefusedFormat, command, dump.c_str());
-}
-
-std::string CheckByteFailureLine(std::uint8_t command, const std::string& dump)
-{
-    return base::FormatText(kCheckByteFailureFormat, command, dump.c_str());
-}
 } // namespace FrameCodec
+
+std::string LongAddressText(const std::array<std::uint8_t, 5>& longAddress)
+{
+    std::string dump = FrameCodec::HexDump(longAddress.data(), 5);
+    dump.pop_back();
+    return dump;
+}
 
 } // namespace dorvane::link

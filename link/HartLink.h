@@ -15,10 +15,13 @@
 #include "link/DeviceImage.h"
 #include "link/ImageParts.h"
 #include "link/LineTransport.h"
+#include "link/LinkEvent.h"
 #include "link/LinkJob.h"
 #include "link/LinkStatus.h"
 #include "base/Mutex.h"
+#include "link/PortError.h"
 #include "link/ReplyReceiver.h"
+#include "link/WriteJob.h"
 
 #include <atomic>
 #include <chrono>
@@ -56,14 +59,14 @@ struct LiveSnapshot
 class HartLink
 {
 public:
-    // One event-log line (already formatted, UTF-8). Called from the worker and the caller,
-    // never with the link's mutex held.
-    using LogSink = std::function<void(const std::string& line)>;
+    // One event-log line, as data (the program words it). Called from the worker and the
+    // caller, never with the link's mutex held.
+    using LogSink = std::function<void(const LinkEvent& event)>;
     // Shows the firmware message to the user. Called on the worker thread, without the mutex
     // held; it must not block on the interface thread. Call acknowledge (from any thread, at
     // any time, even after the link is gone) once the user has closed the message.
-    using FirmwareNotice =
-        std::function<void(const std::string& text, std::function<void()> acknowledge)>;
+    using FirmwareNotice = std::function<void(const OldFirmwareNotice& notice,
+                                              std::function<void()> acknowledge)>;
     // The status has become newStatus. Called in the order of the changes, from whichever
     // thread changed it, never with the mutex held; a window must post it to its own thread.
     using StatusChanged = std::function<void(LinkStatus newStatus)>;
@@ -162,7 +165,6 @@ public:
     bool WritesPending() const EXCLUDES(mutex_);
 
     LinkStatus Status() const { return status_.load(); }
-    std::string StatusText() const { return LinkStatusText(Status()); }
     bool Identified() const { return identified_.load(); }
     bool GotReply() const EXCLUDES(mutex_);
     bool IsRunning() const { return workerRunning_.load(); }
@@ -171,8 +173,8 @@ public:
     std::uint32_t ResendPauses() const { return resendPauses_.load(); }
     // Every reply for a while has been spoilt by the line (and none was sound).
     bool LineGarbles() const { return lineGarbles_.load(); }
-    // Why the last open failed or the port was lost ("" when it did not).
-    std::string LastPortError() const EXCLUDES(mutex_);
+    // Why the last open failed or the port was lost (kind None when it did not).
+    PortError LastPortError() const EXCLUDES(mutex_);
     // The port was open and went away (a USB modem pulled), as opposed to failing to open.
     bool PortWasLost() const { return portLost_.load(); }
 
@@ -180,29 +182,7 @@ public:
     void SetTimingForTests(int replyWaitMs, std::uint32_t timeoutLimit);
 
 private:
-    struct Job
-    {
-        enum class Phase
-        {
-            Waiting,   // behind another job, or the connect course still reading
-            Check,     // command 0: is the gauge that answers the one that was read?
-            Write,     // the writes queued
-            ReadBack,  // what was written, read back
-            NewAddress // the gauge read again at its new polling address
-        };
-        JobReport report;
-        Phase phase = Phase::Waiting;
-        int round = 1;
-        bool pointsQueued = false; // a save: 160 and the point writes are queued
-        int pointWrites = 0;       // a save: point writes queued in this round
-        DeviceImage payload;       // what the caller asked to be written
-        int pointCount = 0;        // a save: points 0 .. pointCount - 1 are written
-        std::uint8_t newAddress = 0;
-        std::array<std::uint8_t, 5> gauge{}; // the long address of the gauge it is for
-        DeviceImage before;                  // what the gauge held when the job began
-        ImageParts readBefore;
-        std::uint8_t addressBefore = 0;
-    };
+    using Job = WriteJob;
 
     // --- expect mutex_ held ---
     void SetStatusLocked(LinkStatus code) REQUIRES(mutex_);
@@ -213,16 +193,14 @@ private:
     void StartJob(Job& job) REQUIRES(mutex_);
     void QueueWrites(Job& job, const std::vector<std::string>& differing) REQUIRES(mutex_);
     void QueueReadBack(Job& job) REQUIRES(mutex_);
-    std::vector<std::string> Differing(const Job& job) const REQUIRES(mutex_);
-    std::vector<FieldChange> Changes(const Job& job) const REQUIRES(mutex_);
-    void FinishJob(JobOutcome outcome, std::string reason, std::vector<std::string> differing = {})
+    void FinishJob(JobOutcome outcome, WriteReason reason, std::vector<std::string> differing = {})
         REQUIRES(mutex_);
-    void EndJobs(const std::string& reason) REQUIRES(mutex_);
-    void ForgetGauge(const std::string& reason) REQUIRES(mutex_);
+    void EndJobs(WriteReason reason) REQUIRES(mutex_);
+    void ForgetGauge(WriteReason reason) REQUIRES(mutex_);
     void RestartIdentification() REQUIRES(mutex_);
     void Queue(const Job& job, std::uint8_t command, std::int32_t index, EntryRole role)
         REQUIRES(mutex_);
-    void LogLocked(const std::string& line) REQUIRES(mutex_);
+    void LogLocked(LinkEvent event) REQUIRES(mutex_);
     void WorkArrived() REQUIRES(mutex_);
 
     // --- take mutex_ themselves, or wait for the port, the user or a callback ---
@@ -239,7 +217,7 @@ private:
     void ShowFirmwareMessage(std::uint8_t softwareRev, std::stop_token stop) EXCLUDES(mutex_);
     void CheckSilence(std::stop_token stop) EXCLUDES(mutex_);
     void OnPortLost(std::stop_token stop) EXCLUDES(mutex_);
-    void Log(const std::string& line) const EXCLUDES(mutex_);
+    void Log(const LinkEvent& event) const EXCLUDES(mutex_);
 
     // The user's answer to the firmware message; shared with the acknowledge callback, which
     // may outlive the link.
@@ -270,7 +248,7 @@ private:
     bool idleWaiting_ GUARDED_BY(mutex_) = false;
     // Changes not yet told to hooks_.statusChanged.
     std::vector<LinkStatus> statusNotices_ GUARDED_BY(mutex_);
-    std::vector<std::string> pendingLog_ GUARDED_BY(mutex_); // logged once the mutex is let go
+    std::vector<LinkEvent> pendingLog_ GUARDED_BY(mutex_);  // logged once the mutex is let go
     std::vector<JobReport> pendingJobs_ GUARDED_BY(mutex_);  // told once the mutex is let go
     std::uint32_t portNumber_ GUARDED_BY(mutex_) = 0;        // "ComPort"
     std::uint32_t pollingAddress_ GUARDED_BY(mutex_) = 0;    // "ShortAddress"
@@ -278,7 +256,7 @@ private:
     std::uint8_t activeAddress_ GUARDED_BY(mutex_) = 0;
     std::string openedPath_ GUARDED_BY(mutex_); // the device this connection opened
     std::string devicePath_ GUARDED_BY(mutex_);
-    std::string lastPortError_ GUARDED_BY(mutex_);
+    PortError lastPortError_ GUARDED_BY(mutex_);
     std::deque<Job> jobs_ GUARDED_BY(mutex_);            // unfinished, the head runs
     std::vector<JobReport> finished_ GUARDED_BY(mutex_); // not yet taken
     std::vector<JobReport> reports_ GUARDED_BY(mutex_);  // every finished job, for Report()

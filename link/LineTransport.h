@@ -5,12 +5,24 @@
 // discard what is buffered, and be woken from a wait. SerialTransport is the serial port; tests
 // put a scripted line in its place.
 
+#include "link/PortError.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
 
 namespace dorvane::link
 {
+
+// Line error kinds as bits; the first kind set (in this order) picks the text logged.
+namespace LineError
+{
+constexpr unsigned InputOverflow = 0x0001;
+constexpr unsigned Overrun = 0x0002;
+constexpr unsigned Parity = 0x0004;
+constexpr unsigned Frame = 0x0008;
+constexpr unsigned Break = 0x0010;
+} // namespace LineError
 
 enum class WaitOutcome
 {
@@ -24,17 +36,18 @@ enum class WaitOutcome
 class LineTransport
 {
 public:
-    using ErrorSink = std::function<void(const std::string& text)>;
+    // The LineError bits of errors the driver counted since the last call.
+    using ErrorSink = std::function<void(unsigned errorBits)>;
 
     virtual ~LineTransport() = default;
 
-    // Classified line-error texts go here (the link logs them). Set before OpenPort; called on
-    // the thread that calls WaitForCharacter/ReadAvailable.
+    // Line errors go here (the link logs them). Set before OpenPort; called on the thread that
+    // calls WaitForCharacter/ReadAvailable.
     virtual void SetErrorSink(ErrorSink sink) = 0;
 
     // On failure the port is closed again and LastError() says why.
     virtual bool OpenPort(const std::string& devicePath) = 0;
-    virtual std::string LastError() const = 0;
+    virtual PortError LastError() const = 0;
     virtual bool IsOpen() const = 0;
 
     // Writes the whole frame and returns when it has been sent out. A failed write loses the

@@ -8,10 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "link/ReplyReceiver.h"
-
 namespace dorvane::link
 {
+
+// A write the gauge answered with a refusal code.
+struct WriteRefusal
+{
+    std::uint8_t command = 0;
+    std::int32_t index = -1;
+    std::uint8_t code = 0;
+    std::uint64_t job = 0; // the job whose write it was
+
+    bool operator==(const WriteRefusal&) const = default;
+};
 
 enum class JobKind
 {
@@ -19,6 +28,22 @@ enum class JobKind
     WriteMessage,
     ChangeAddress,
     SaveCalibration,
+};
+
+// Why a job ended without being confirmed.
+enum class WriteReason
+{
+    None,                 // confirmed, or still running
+    NewConnection,        // a new connect (or a disconnect) ended it
+    NoLink,               // no link to the gauge: nothing would ever send it
+    OldFirmware,          // the gauge's firmware is too old to be written
+    NotIdentified,        // the gauge was never identified
+    CheckFailed,          // the gauge did not answer the check before the writes
+    OtherGauge,           // another gauge answers at the polling address
+    Refused,              // the gauge refused a write
+    Differs,              // still different after the last rewrite
+    NoAnswerAtNewAddress, // an address change: nothing answers at the new address
+    OtherAtNewAddress,    // an address change: another gauge answers at the new address
 };
 
 enum class JobOutcome
@@ -46,8 +71,8 @@ struct JobReport
     std::uint64_t id = 0;
     JobKind kind = JobKind::WriteParams;
     JobOutcome outcome = JobOutcome::Running;
-    // Why it is not confirmed, in the program's words ("" when confirmed).
-    std::string reason;
+    // Why it is not confirmed (None when confirmed).
+    WriteReason reason = WriteReason::None;
     // Fields still different after the last read-back (parameter names, "message", "block",
     // "point N", "address").
     std::vector<std::string> differing;

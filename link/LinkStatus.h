@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <iosfwd>
-#include <string>
 
 namespace dorvane::link
 {
@@ -34,11 +33,6 @@ constexpr std::int32_t LinkStatusCode(LinkStatus status)
 {
     return static_cast<std::int32_t>(status);
 }
-
-// What the main window and the client show: the status's own text, else
-// "Неизвестный статус %d" with its number. The link sets only the statuses above; any other
-// value is one made by a caller from a number.
-std::string LinkStatusText(LinkStatus status);
 
 // Writes the number (for test messages and diagnostics).
 std::ostream& operator<<(std::ostream& out, LinkStatus status);

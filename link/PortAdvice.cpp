@@ -1,9 +1,9 @@
 #include "link/PortAdvice.h"
 
 #include "link/PortNames.h"
-#include "base/TextFormat.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -24,72 +24,6 @@ namespace fs = std::filesystem;
 constexpr const char* kBrltty = "brltty";
 constexpr const char* kModemManager = "ModemManager";
 
-constexpr const char* kBrlttyHoldsFormat =
-    "Порт %s держит служба брайлевского дисплея brltty (PID %d): она приняла USB-адаптер за "
-    "брайлевский дисплей.";
-constexpr const char* kModemManagerHoldsFormat =
-    "Порт %s держит служба ModemManager (PID %d): она проверяет USB-адаптеры, принимая их за "
-    "модемы.";
-constexpr const char* kOneOtherHoldsFormat = "Порт %s держит программа «%s» (PID %d): закройте её.";
-constexpr const char* kOthersHoldFormat = "Порт %s держат программы %s: закройте их.";
-constexpr const char* kBusyFormat = "Порт %s занят другой программой.";
-constexpr const char* kBrlttyRunsFormat =
-    "Запущена служба брайлевского дисплея brltty (PID %d): возможно, порт держит она "
-    "(проверить: «sudo fuser -v %s»).";
-constexpr const char* kModemManagerRunsFormat =
-    "Запущена служба ModemManager (PID %d): возможно, порт держит она (проверить: «sudo fuser "
-    "-v %s»).";
-constexpr const char* kFindOutFormat =
-    "Узнать какой: «sudo fuser -v %s» или «sudo lsof %s»; закройте её (терминал, вторую копию "
-    "этой программы).";
-constexpr const char* kGoneWithBrlttyFormat =
-    "Устройство %s не найдено, а служба брайлевского дисплея brltty запущена (PID %d): она "
-    "могла забрать USB-адаптер себе (проверить: «journalctl -k | grep -i brltty»).";
-constexpr const char* kBrlttyRemedy =
-    "Если брайлевский дисплей не нужен, удалите службу: «sudo apt remove brltty». Иначе "
-    "отключите её правило udev: «sudo ln -s /dev/null /etc/udev/rules.d/85-brltty.rules» и "
-    "«sudo systemctl mask brltty-udev.service» (где такая служба есть). Затем переподключите "
-    "модем.";
-// The same advice cut to what to do first, for a strip of two lines.
-constexpr const char* kBrlttyHoldsShortFormat =
-    "Порт %s держит служба brltty (PID %d). Если брайлевский дисплей не нужен: «sudo apt "
-    "remove brltty», затем переподключите модем.";
-constexpr const char* kModemManagerHoldsShortFormat =
-    "Порт %s держит служба ModemManager (PID %d). Остановите её: «sudo systemctl stop "
-    "ModemManager».";
-constexpr const char* kBrlttyRunsShortFormat =
-    "Порт %s занят; возможно, его держит служба brltty (PID %d): «sudo apt remove brltty», "
-    "затем переподключите модем.";
-constexpr const char* kModemManagerRunsShortFormat =
-    "Порт %s занят; возможно, его держит служба ModemManager (PID %d): «sudo systemctl stop "
-    "ModemManager».";
-constexpr const char* kFindOutShortFormat =
-    "Порт %s занят другой программой: закройте её. Узнать какой: «sudo fuser -v %s».";
-constexpr const char* kGoneWithBrlttyShortFormat =
-    "Устройство %s не найдено; его могла забрать служба brltty (PID %d): «sudo apt remove "
-    "brltty», затем переподключите модем.";
-constexpr const char* kModemManagerRemedy =
-    "Остановите её: «sudo systemctl stop ModemManager» (насовсем: «sudo systemctl disable --now "
-    "ModemManager») или запретите ей этот адаптер правилом udev с "
-    "ENV{ID_MM_DEVICE_IGNORE}=\"1\" и переподключите модем.";
-// A port refused for permission.
-constexpr const char* kNotInGroupFormat =
-    "Нет доступа к порту: пользователь не входит в группу %s. Выполните «sudo usermod -aG %s "
-    "$USER» и войдите в систему заново.";
-constexpr const char* kLogInAgainFormat =
-    "Нет доступа к порту: пользователь записан в группу %s, но этот сеанс её ещё не получил. "
-    "Войдите в систему заново.";
-constexpr const char* kGroupMayNotFormat =
-    "Нет доступа к порту %s: права устройства не дают открыть его ни группе %s, ни этому "
-    "пользователю (проверить: «ls -l %s»).";
-constexpr const char* kInGroupStillDeniedFormat =
-    "Нет доступа к порту %s, хотя у пользователя есть группа %s: доступ запрещает что-то ещё "
-    "(проверить: «ls -l %s» и «getfacl %s»).";
-constexpr const char* kGroupMayNotShortFormat =
-    "Нет доступа к порту %s: права устройства не дают открыть его ни группе %s, ни этому "
-    "пользователю.";
-constexpr const char* kInGroupStillDeniedShortFormat =
-    "Нет доступа к порту %s, хотя у пользователя есть группа %s.";
 // Serial ports belong to this group on Debian; the guess for a device of root's or of no group.
 constexpr const char* kSerialGroup = "dialout";
 
@@ -160,11 +94,20 @@ const PortHolder* Named(const std::vector<PortHolder>& holders, const char* name
     return nullptr;
 }
 
-void Add(std::string& text, const std::string& sentence)
+AdviceSentence Sentence(AdviceKind kind, const std::string& device = {}, int pid = 0)
 {
-    if (!text.empty())
-        text += ' ';
-    text += sentence;
+    AdviceSentence sentence;
+    sentence.kind = kind;
+    sentence.device = device;
+    sentence.pid = pid;
+    return sentence;
+}
+
+AdviceSentence GroupSentence(AdviceKind kind, const std::string& device, const std::string& group)
+{
+    AdviceSentence sentence = Sentence(kind, device);
+    sentence.group = group;
+    return sentence;
 }
 } // namespace
 
@@ -246,46 +189,44 @@ DeviceAccess DeviceAccessOf(const std::string& devicePath)
 PortAdvice PermissionAdvice(const DeviceAccess& access, const std::string& devicePath)
 {
     PortAdvice advice;
-    const char* device = devicePath.c_str();
-    const char* group = access.group.c_str();
+    const std::string& group = access.group;
     // Nothing known of the device, or a group nobody should join: the usual serial group.
     if (!access.known || access.group.empty() || access.group == "root")
-        advice.text = base::FormatText(kNotInGroupFormat, kSerialGroup, kSerialGroup);
+        advice.text = {GroupSentence(AdviceKind::NotInGroup, {}, kSerialGroup)};
     else if (!access.groupMayReadWrite)
     {
-        advice.text = base::FormatText(kGroupMayNotFormat, device, group, device);
-        advice.summary = base::FormatText(kGroupMayNotShortFormat, device, group);
+        advice.text = {GroupSentence(AdviceKind::GroupMayNot, devicePath, group)};
+        advice.summary = {GroupSentence(AdviceKind::GroupMayNotShort, devicePath, group)};
     }
     else if (access.processInGroup)
     {
-        advice.text = base::FormatText(kInGroupStillDeniedFormat, device, group, device, device);
-        advice.summary = base::FormatText(kInGroupStillDeniedShortFormat, device, group);
+        advice.text = {GroupSentence(AdviceKind::InGroupStillDenied, devicePath, group)};
+        advice.summary = {GroupSentence(AdviceKind::InGroupStillDeniedShort, devicePath, group)};
     }
     else if (access.userListedInGroup)
-        advice.text = base::FormatText(kLogInAgainFormat, group);
+        advice.text = {GroupSentence(AdviceKind::LogInAgain, {}, group)};
     else
-        advice.text = base::FormatText(kNotInGroupFormat, group, group);
+        advice.text = {GroupSentence(AdviceKind::NotInGroup, {}, group)};
     if (advice.summary.empty())
         advice.summary = advice.text;
     return advice;
 }
 
-bool IsPermissionError(const std::string& openError)
+bool IsPermissionError(const PortError& openError)
 {
-    return Contains(openError, "(errno 13)") || Contains(openError, "(errno 1)");
+    return openError.error == EACCES || openError.error == EPERM;
 }
 
-PortAdvice AdviseOnPortError(const std::string& openError, const std::string& devicePath,
+PortAdvice AdviseOnPortError(const PortError& openError, const std::string& devicePath,
                              const std::string& procRoot)
 {
     PortAdvice advice;
-    const char* device = devicePath.c_str();
+    const std::string& device = devicePath;
     if (IsPermissionError(openError))
     {
         return PermissionAdvice(DeviceAccessOf(devicePath), devicePath);
     }
-    advice.heldByOther =
-        Contains(openError, "занят другой программой") || Contains(openError, "(errno 16)");
+    advice.heldByOther = openError.kind == PortErrorKind::Busy || openError.error == EBUSY;
     if (advice.heldByOther)
     {
         advice.holders = ProcessesHoldingDevice(devicePath, procRoot);
@@ -295,72 +236,67 @@ PortAdvice AdviseOnPortError(const std::string& openError, const std::string& de
                 others.push_back(holder);
         if (const PortHolder* brltty = Named(advice.holders, kBrltty))
         {
-            Add(advice.text, base::FormatText(kBrlttyHoldsFormat, device, brltty->pid));
-            Add(advice.text, kBrlttyRemedy);
-            Add(advice.summary, base::FormatText(kBrlttyHoldsShortFormat, device, brltty->pid));
+            advice.text.push_back(Sentence(AdviceKind::BrlttyHolds, device, brltty->pid));
+            advice.text.push_back(Sentence(AdviceKind::BrlttyRemedy));
+            advice.summary.push_back(Sentence(AdviceKind::BrlttyHoldsShort, device, brltty->pid));
         }
         if (const PortHolder* modemManager = Named(advice.holders, kModemManager))
         {
-            Add(advice.text, base::FormatText(kModemManagerHoldsFormat, device, modemManager->pid));
-            Add(advice.text, kModemManagerRemedy);
-            Add(advice.summary,
-                base::FormatText(kModemManagerHoldsShortFormat, device, modemManager->pid));
+            advice.text.push_back(
+                Sentence(AdviceKind::ModemManagerHolds, device, modemManager->pid));
+            advice.text.push_back(Sentence(AdviceKind::ModemManagerRemedy));
+            advice.summary.push_back(
+                Sentence(AdviceKind::ModemManagerHoldsShort, device, modemManager->pid));
         }
-        std::string othersText;
-        if (others.size() == 1)
-            othersText =
-                base::FormatText(kOneOtherHoldsFormat, device, others[0].name.c_str(), others[0].pid);
-        else if (others.size() > 1)
+        if (!others.empty())
         {
-            std::string list;
-            for (const PortHolder& holder : others)
-                list += (list.empty() ? "" : ", ") +
-                        base::FormatText("«%s» (PID %d)", holder.name.c_str(), holder.pid);
-            othersText = base::FormatText(kOthersHoldFormat, device, list.c_str());
-        }
-        if (!othersText.empty())
-        {
-            Add(advice.text, othersText);
-            Add(advice.summary, othersText);
+            AdviceSentence close = Sentence(
+                others.size() == 1 ? AdviceKind::OneOtherHolds : AdviceKind::OthersHold, device);
+            close.holders = others;
+            advice.text.push_back(close);
+            advice.summary.push_back(close);
         }
         if (!advice.holders.empty())
             return advice;
 
         // Nobody seen: services running as root keep their descriptors from other users.
-        Add(advice.text, base::FormatText(kBusyFormat, device));
+        advice.text.push_back(Sentence(AdviceKind::Busy, device));
         const std::vector<int> brltty = ProcessesNamed(kBrltty, procRoot);
         const std::vector<int> modemManager = ProcessesNamed(kModemManager, procRoot);
         if (!brltty.empty())
         {
-            Add(advice.text, base::FormatText(kBrlttyRunsFormat, brltty.front(), device));
-            Add(advice.text, kBrlttyRemedy);
-            Add(advice.summary, base::FormatText(kBrlttyRunsShortFormat, device, brltty.front()));
+            advice.text.push_back(Sentence(AdviceKind::BrlttyRuns, device, brltty.front()));
+            advice.text.push_back(Sentence(AdviceKind::BrlttyRemedy));
+            advice.summary.push_back(
+                Sentence(AdviceKind::BrlttyRunsShort, device, brltty.front()));
         }
         if (!modemManager.empty())
         {
-            Add(advice.text, base::FormatText(kModemManagerRunsFormat, modemManager.front(), device));
-            Add(advice.text, kModemManagerRemedy);
-            Add(advice.summary,
-                base::FormatText(kModemManagerRunsShortFormat, device, modemManager.front()));
+            advice.text.push_back(
+                Sentence(AdviceKind::ModemManagerRuns, device, modemManager.front()));
+            advice.text.push_back(Sentence(AdviceKind::ModemManagerRemedy));
+            advice.summary.push_back(
+                Sentence(AdviceKind::ModemManagerRunsShort, device, modemManager.front()));
         }
         if (brltty.empty() && modemManager.empty())
         {
-            Add(advice.text, base::FormatText(kFindOutFormat, device, device));
-            Add(advice.summary, base::FormatText(kFindOutShortFormat, device, device));
+            advice.text.push_back(Sentence(AdviceKind::FindOut, device));
+            advice.summary.push_back(Sentence(AdviceKind::FindOutShort, device));
         }
         return advice;
     }
 
-    const bool gone = Contains(openError, "(errno 2)") || Contains(openError, "(errno 6)") ||
-                      Contains(openError, "(errno 19)") || Contains(openError, "отключено");
+    const bool gone = openError.error == ENOENT || openError.error == ENXIO ||
+                      openError.error == ENODEV || openError.kind == PortErrorKind::Disconnected;
     if (gone && IsUsbSerial(devicePath))
     {
         const std::vector<int> brltty = ProcessesNamed(kBrltty, procRoot);
         if (!brltty.empty())
         {
-            Add(advice.text, base::FormatText(kGoneWithBrlttyFormat, device, brltty.front()));
-            Add(advice.text, kBrlttyRemedy);
-            Add(advice.summary, base::FormatText(kGoneWithBrlttyShortFormat, device, brltty.front()));
+            advice.text.push_back(Sentence(AdviceKind::GoneWithBrltty, device, brltty.front()));
+            advice.text.push_back(Sentence(AdviceKind::BrlttyRemedy));
+            advice.summary.push_back(
+                Sentence(AdviceKind::GoneWithBrlttyShort, device, brltty.front()));
         }
     }
     return advice;

@@ -1,8 +1,6 @@
 #include "link/ReplyReceiver.h"
 
 #include "link/CommandSet.h"
-#include "link/FrameCodec.h"
-#include "base/TextFormat.h"
 
 #include <algorithm>
 
@@ -11,18 +9,16 @@ namespace dorvane::link
 
 namespace
 {
-constexpr const char* kStrayFormat = "Лишний ответ (%2d) <-- %s [не ожидался]";
-constexpr const char* kOtherAddressFormat = "Ответ с чужим адресом (%2d) <-- %s [не принят]";
-constexpr const char* kGarbledRequestFormat =
-    "Прибор получил запрос с ошибкой (%2d) <-- %s [код 0x%02x]";
-constexpr const char* kRefusedFormat = "Команда %d отклонена прибором: код %d";
-constexpr const char* kRefusedIndexedFormat = "Команда %d:%d отклонена прибором: код %d";
-constexpr const char* kWarningFormat = "Команда %d выполнена с предупреждением прибора: код %d";
-constexpr const char* kGivenUpFormat = "Команда %d пропущена: %d отказа подряд";
-constexpr const char* kGivenUpIndexedFormat = "Команда %d:%d пропущена: %d отказа подряд";
-constexpr const char* kOtherPointFormat = "Команда 155:%d: прибор ответил точкой %d";
-constexpr const char* kRepeatFormat = "Ответ (%d) проверяется повторным чтением";
-constexpr const char* kDisagreeFormat = "Ответ (%d) не совпал с предыдущим чтением";
+// A log line about the awaited request or the frame just completed.
+LinkEvent Event(LinkEventKind kind, std::uint8_t command, std::int32_t index = -1, int code = 0)
+{
+    LinkEvent event;
+    event.kind = kind;
+    event.command = command;
+    event.index = index;
+    event.code = code;
+    return event;
+}
 
 bool SameRequest(const QueuedCommand& a, const QueuedCommand& b)
 {
@@ -62,10 +58,10 @@ void ReplyReceiver::Reset()
                     kDefaultDeviceId[1], kDefaultDeviceId[2]};
 }
 
-void ReplyReceiver::Log(const std::string& line) const
+void ReplyReceiver::Log(LinkEvent event) const
 {
     if (log_)
-        log_(line);
+        log_(event);
 }
 
 void ReplyReceiver::Sent(const QueuedCommand& entry, std::uint64_t nowMs)
@@ -110,7 +106,7 @@ bool ReplyReceiver::AddressMatches(const FrameAssembler::Frame& frame) const
 }
 
 bool ReplyReceiver::Believed(const QueuedCommand& awaited, const FrameAssembler::Frame& frame,
-                             std::vector<std::string>& notes)
+                             std::vector<LinkEvent>& notes)
 {
     if (!lineGarbled_ || !IsConfirmedRead(awaited))
         return true;
@@ -123,10 +119,10 @@ bool ReplyReceiver::Believed(const QueuedCommand& awaited, const FrameAssembler:
             candidate_.clear();
             return true;
         }
-        notes.push_back(base::FormatText(kDisagreeFormat, awaited.command));
+        notes.push_back(Event(LinkEventKind::ReadDisagrees, awaited.command));
     }
     else
-        notes.push_back(base::FormatText(kRepeatFormat, awaited.command));
+        notes.push_back(Event(LinkEventKind::ReadAgain, awaited.command));
     candidateFor_ = awaited;
     candidate_ = data;
     return false;
@@ -135,15 +131,21 @@ bool ReplyReceiver::Believed(const QueuedCommand& awaited, const FrameAssembler:
 void ReplyReceiver::OnFrame(const FrameAssembler::Frame& frame)
 {
     const std::uint8_t command = frame.Command();
-    const std::string dump = FrameCodec::HexDump(frame.bytes, frame.length);
+    // The frame's own line, its bytes as they came.
+    const auto line = [&](LinkEventKind kind, int code = 0)
+    {
+        LinkEvent event = Event(kind, command, -1, code);
+        event.frame.assign(frame.bytes, frame.bytes + frame.length);
+        return event;
+    };
     if (!awaited_)
     {
-        Log(base::FormatText(kStrayFormat, command, dump.c_str()));
+        Log(line(LinkEventKind::Stray));
         return;
     }
     if (!frame.CheckByteMatches())
     {
-        Log(FrameCodec::CheckByteFailureLine(command, dump));
+        Log(line(LinkEventKind::CheckByteFailed));
         MarkGarbled();
         awaited_.reset(); // the line garbled it: ask again
         return;
@@ -151,14 +153,14 @@ void ReplyReceiver::OnFrame(const FrameAssembler::Frame& frame)
     if (!AddressMatches(frame))
     {
         // Not the answer of the gauge the request went to; the wait goes on.
-        Log(base::FormatText(kOtherAddressFormat, command, dump.c_str()));
+        Log(line(LinkEventKind::OtherAddress));
         return;
     }
     const std::uint8_t responseCode =
         frame.ByteCount() >= 2 ? frame.bytes[frame.headerLength + 2] : 0;
     if (responseCode & kCommunicationErrorBit)
     {
-        Log(base::FormatText(kGarbledRequestFormat, command, dump.c_str(), responseCode));
+        Log(line(LinkEventKind::GarbledRequest, responseCode));
         MarkGarbled();
         awaited_.reset(); // the gauge did not take the request: ask again
         return;
@@ -166,7 +168,7 @@ void ReplyReceiver::OnFrame(const FrameAssembler::Frame& frame)
     garbledInARow_ = 0;
 
     const QueuedCommand awaited = *awaited_;
-    std::vector<std::string> notes; // logged after the reply's own line
+    std::vector<LinkEvent> notes; // logged after the reply's own line
     bool accepted = false;
     const std::optional<QueuedCommand> head = queue_.PeekHead();
     // The head is the awaited request unless a window dropped it meanwhile.
@@ -176,10 +178,7 @@ void ReplyReceiver::OnFrame(const FrameAssembler::Frame& frame)
     {
         if (command == awaited.command)
         {
-            notes.push_back(awaited.index < 0
-                                ? base::FormatText(kRefusedFormat, command, responseCode)
-                                : base::FormatText(kRefusedIndexedFormat, command, awaited.index,
-                                             responseCode));
+            notes.push_back(Event(LinkEventKind::Refused, command, awaited.index, responseCode));
             awaited_.reset();
             if (forHead && HartCommand::IsWriteCommand(command))
             {
@@ -233,7 +232,7 @@ void ReplyReceiver::OnFrame(const FrameAssembler::Frame& frame)
                 if (command == HartCommand::ReadLiveReadings && command == awaited.command)
                     state_.liveAnswered = awaited.serial;
                 if (responseCode != 0)
-                    notes.push_back(base::FormatText(kWarningFormat, command, responseCode));
+                    notes.push_back(Event(LinkEventKind::Warning, command, -1, responseCode));
             }
             if (command == awaited.command)
             {
@@ -245,7 +244,11 @@ void ReplyReceiver::OnFrame(const FrameAssembler::Frame& frame)
                                         command == HartCommand::ReadCalibrationPoint &&
                                         frame.Data()[0] != awaited.index;
                 if (otherPoint)
-                    notes.push_back(base::FormatText(kOtherPointFormat, awaited.index, frame.Data()[0]));
+                {
+                    LinkEvent other = Event(LinkEventKind::OtherPoint, command, awaited.index);
+                    other.count = frame.Data()[0];
+                    notes.push_back(other);
+                }
                 if (forHead && accepted && !otherPoint)
                     CompleteHead(*head);
                 else if (forHead)
@@ -253,9 +256,9 @@ void ReplyReceiver::OnFrame(const FrameAssembler::Frame& frame)
             }
         }
     }
-    Log(FrameCodec::ReceivedLine(command, accepted, dump));
-    for (const std::string& note : notes)
-        Log(note);
+    Log(line(accepted ? LinkEventKind::Received : LinkEventKind::Undecoded));
+    for (LinkEvent& note : notes)
+        Log(std::move(note));
 }
 
 void ReplyReceiver::CompleteHead(const QueuedCommand& head)
@@ -265,7 +268,7 @@ void ReplyReceiver::CompleteHead(const QueuedCommand& head)
     refusalCount_ = 0;
 }
 
-void ReplyReceiver::CountRefusal(const QueuedCommand& head, std::vector<std::string>& notes)
+void ReplyReceiver::CountRefusal(const QueuedCommand& head, std::vector<LinkEvent>& notes)
 {
     if (refusedEntry_ && SameRequest(*refusedEntry_, head))
         ++refusalCount_;
@@ -287,9 +290,9 @@ void ReplyReceiver::CountRefusal(const QueuedCommand& head, std::vector<std::str
         identityGivenUp_ = true;
     candidateFor_.reset();
     candidate_.clear();
-    notes.push_back(head.index < 0 ? base::FormatText(kGivenUpFormat, head.command, refusalCount_)
-                                   : base::FormatText(kGivenUpIndexedFormat, head.command, head.index,
-                                                refusalCount_));
+    LinkEvent givenUp = Event(LinkEventKind::GivenUp, head.command, head.index);
+    givenUp.count = refusalCount_;
+    notes.push_back(givenUp);
     refusedEntry_.reset();
     refusalCount_ = 0;
 }

@@ -26,6 +26,7 @@
 #include "link/DeviceImage.h"
 #include "link/FrameAssembler.h"
 #include "link/ImageParts.h"
+#include "link/LinkEvent.h"
 
 #include <array>
 #include <cstdint>
@@ -37,17 +38,6 @@
 
 namespace dorvane::link
 {
-
-// A write the gauge answered with a refusal code.
-struct WriteRefusal
-{
-    std::uint8_t command = 0;
-    std::int32_t index = -1;
-    std::uint8_t code = 0;
-    std::uint64_t job = 0; // the job whose write it was
-
-    bool operator==(const WriteRefusal&) const = default;
-};
 
 // What the receiver shares with the rest of the link, guarded by the link's mutex.
 struct ReceivedState
@@ -64,7 +54,7 @@ struct ReceivedState
 class ReplyReceiver
 {
 public:
-    using LogSink = std::function<void(const std::string& line)>;
+    using LogSink = std::function<void(const LinkEvent& event)>;
 
     static constexpr int kRefusalLimit = 3; // sound but refused replies before a read is given up
     static constexpr std::uint8_t kCommunicationErrorBit = 0x80;
@@ -109,12 +99,12 @@ private:
     // Whether this read's data is to be believed now (the line is clean, or a second read
     // gave the same bytes); otherwise the request is asked again.
     bool Believed(const QueuedCommand& awaited, const FrameAssembler::Frame& frame,
-                  std::vector<std::string>& notes);
+                  std::vector<LinkEvent>& notes);
     // A sound reply whose content is refused: counts toward giving the read up (the log line
     // of a read given up goes to notes).
-    void CountRefusal(const QueuedCommand& head, std::vector<std::string>& notes);
+    void CountRefusal(const QueuedCommand& head, std::vector<LinkEvent>& notes);
     void CompleteHead(const QueuedCommand& head);
-    void Log(const std::string& line) const;
+    void Log(LinkEvent event) const;
 
     CommandQueue& queue_;
     ReceivedState& state_;

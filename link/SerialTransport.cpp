@@ -11,7 +11,6 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <system_error>
 #include <termios.h>
 #include <unistd.h>
 
@@ -21,22 +20,9 @@ namespace dorvane::link
 namespace
 {
 
-constexpr const char* kTextInputOverflow = "Переполнение входного буфера ";
-constexpr const char* kTextOverrun =
-    "Переполнение буфера на один символ. Следующий байт будет потерян. ";
-constexpr const char* kTextParity = "Аппаратная ошибка чётности. ";
-constexpr const char* kTextFrame = "Аппаратная ошибка кадра. ";
-constexpr const char* kTextBreak = "Аппаратная ошибка обрыва. ";
-constexpr const char* kTextOther = "Какие-то другие ошибки. ";
-
 // A frame must be out within this time; at 1200 baud a byte takes about 9.2 ms on the line.
 constexpr int kWriteBaseMs = 1000;
 constexpr int kWritePerByteMs = 20;
-
-std::string ErrnoText(int error)
-{
-    return std::generic_category().message(error) + " (errno " + std::to_string(error) + ")";
-}
 
 // What a pseudo-terminal or a driver without the feature answers to a serial-only ioctl.
 bool IsUnsupported(int error)
@@ -98,23 +84,6 @@ int MillisecondsLeft(Clock::time_point deadline)
 
 } // namespace
 
-std::string LineErrorText(unsigned errorBits)
-{
-    if (errorBits == 0)
-        return {};
-    if (errorBits & LineError::InputOverflow)
-        return kTextInputOverflow;
-    if (errorBits & LineError::Overrun)
-        return kTextOverrun;
-    if (errorBits & LineError::Parity)
-        return kTextParity;
-    if (errorBits & LineError::Frame)
-        return kTextFrame;
-    if (errorBits & LineError::Break)
-        return kTextBreak;
-    return kTextOther;
-}
-
 SerialTransport::SerialTransport()
 {
     wakeFd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -132,16 +101,16 @@ void SerialTransport::SetErrorSink(ErrorSink sink)
     errorSink_ = std::move(sink);
 }
 
-std::string SerialTransport::LastError() const
+PortError SerialTransport::LastError() const
 {
     base::MutexLock lock(errorLock_);
     return lastError_;
 }
 
-void SerialTransport::SetLastError(std::string text)
+void SerialTransport::SetLastError(PortErrorKind kind, int error)
 {
     base::MutexLock lock(errorLock_);
-    lastError_ = std::move(text);
+    lastError_ = {kind, kind == PortErrorKind::None ? std::string() : devicePath_, error};
 }
 
 bool SerialTransport::IsOpen() const
@@ -149,9 +118,9 @@ bool SerialTransport::IsOpen() const
     return fd_.load() >= 0;
 }
 
-bool SerialTransport::FailOpen(std::string text)
+bool SerialTransport::FailOpen(PortErrorKind kind, int error)
 {
-    SetLastError(std::move(text));
+    SetLastError(kind, error);
     ReleasePort();
     return false;
 }
@@ -159,14 +128,13 @@ bool SerialTransport::FailOpen(std::string text)
 bool SerialTransport::OpenPort(const std::string& devicePath)
 {
     ClosePort(); // only one port at a time
-    SetLastError({});
     devicePath_ = devicePath;
-    const std::string where = "Порт " + devicePath + ": ";
+    SetLastError(PortErrorKind::None);
 
     if (wakeFd_ < 0)
-        return FailOpen(where + "не удалось создать событие пробуждения: " + ErrnoText(errno));
+        return FailOpen(PortErrorKind::WakeEvent, errno);
     if (devicePath.empty())
-        return FailOpen("Порт не выбран");
+        return FailOpen(PortErrorKind::NoPath);
 
     // O_NONBLOCK: the open must not wait for carrier, and reads must never block.
     const int fd =
@@ -175,26 +143,26 @@ bool SerialTransport::OpenPort(const std::string& devicePath)
     {
         const int error = errno;
         if (error == EBUSY)
-            return FailOpen(where + "занят другой программой");
-        return FailOpen(where + "не удаётся открыть: " + ErrnoText(error));
+            return FailOpen(PortErrorKind::Busy);
+        return FailOpen(PortErrorKind::Open, error);
     }
     fd_ = fd;
 
     // Nobody else may share the modem: TIOCEXCL refuses later opens (except by root), the lock
     // refuses any other program that plays by the same rule, root included.
     if (ioctl(fd, TIOCEXCL) < 0 && !IsUnsupported(errno))
-        return FailOpen(where + "не удаётся получить монопольный доступ: " + ErrnoText(errno));
+        return FailOpen(PortErrorKind::Exclusive, errno);
     if (Retry([&] { return flock(fd, LOCK_EX | LOCK_NB); }) < 0)
     {
         const int error = errno;
         if (error == EWOULDBLOCK)
-            return FailOpen(where + "занят другой программой");
-        return FailOpen(where + "не удаётся заблокировать: " + ErrnoText(error));
+            return FailOpen(PortErrorKind::Busy);
+        return FailOpen(PortErrorKind::Lock, error);
     }
 
     termios settings{};
     if (tcgetattr(fd, &settings) < 0)
-        return FailOpen(where + "не является последовательным портом: " + ErrnoText(errno));
+        return FailOpen(PortErrorKind::NotSerial, errno);
 
     // Raw binary line: no echo, no line editing, no signals, no CR/LF translation, no software
     // or hardware flow control (0x11 and 0x13 are ordinary data bytes in a frame).
@@ -212,15 +180,14 @@ bool SerialTransport::OpenPort(const std::string& devicePath)
     settings.c_cc[VMIN] = 0;
     settings.c_cc[VTIME] = 0;
     if (cfsetispeed(&settings, B1200) < 0 || cfsetospeed(&settings, B1200) < 0)
-        return FailOpen(where + "скорость 1200 бод не поддерживается");
+        return FailOpen(PortErrorKind::Baud);
     // EINVAL can mean only that some request was not taken (a pseudo-terminal refuses parity
     // when nothing else changes), so what counts is what the driver holds afterwards.
     if (Retry([&] { return tcsetattr(fd, TCSANOW, &settings); }) < 0 && errno != EINVAL)
-        return FailOpen(where + "не удаётся задать параметры линии: " + ErrnoText(errno));
+        return FailOpen(PortErrorKind::LineSettings, errno);
     termios applied{};
     if (tcgetattr(fd, &applied) < 0 || !LineSettingsHold(applied, IsPseudoTerminal(fd)))
-        return FailOpen(where +
-                        "не принимает параметры линии 1200 бод, 8 бит, нечётность, 1 стоп-бит");
+        return FailOpen(PortErrorKind::LineSettingsRefused);
 
     // RTS carries the modem's transmit carrier: on only while sending. The driver's RS-485
     // mode does that exactly when the last stop bit is out; where the driver has no such mode
@@ -253,7 +220,7 @@ bool SerialTransport::OpenPort(const std::string& devicePath)
     if (ioctl(fd, TIOCMBIS, &dtr) < 0)
     {
         if (!IsUnsupported(errno))
-            return FailOpen(where + "не удаётся установить DTR: " + ErrnoText(errno));
+            return FailOpen(PortErrorKind::Dtr, errno);
         modemLines_ = false;
     }
     if (modemLines_ && !driverRtsToggle_)
@@ -262,7 +229,7 @@ bool SerialTransport::OpenPort(const std::string& devicePath)
         if (ioctl(fd, TIOCMBIC, &rts) < 0)
         {
             if (!IsUnsupported(errno))
-                return FailOpen(where + "не удаётся сбросить RTS: " + ErrnoText(errno));
+                return FailOpen(PortErrorKind::Rts, errno);
             modemLines_ = false;
         }
     }
@@ -307,7 +274,7 @@ void SerialTransport::ReportLineErrors()
         bits |= LineError::Break;
     counters_ = now;
     if (bits != 0 && errorSink_)
-        errorSink_(LineErrorText(bits));
+        errorSink_(bits);
 }
 
 void SerialTransport::SetRts(bool on)
@@ -347,14 +314,12 @@ void SerialTransport::WriteFrame(const std::uint8_t* bytes, int length)
             if (left == 0 || Retry([&] { return poll(&out, 1, left); }) <= 0 ||
                 (out.revents & (POLLERR | POLLHUP | POLLNVAL)))
             {
-                SetLastError("Порт " + devicePath_ +
-                             ": кадр не передан целиком за отведённое время");
+                SetLastError(PortErrorKind::WriteTimeout);
                 break;
             }
             continue;
         }
-        SetLastError("Порт " + devicePath_ +
-                     ": ошибка передачи: " + ErrnoText(n < 0 ? errno : EIO));
+        SetLastError(PortErrorKind::Write, n < 0 ? errno : EIO);
         break;
     }
 
@@ -383,13 +348,13 @@ WaitOutcome SerialTransport::WaitForCharacter(int timeoutMs)
         return WaitOutcome::Woken;
     if (fd < 0)
     {
-        SetLastError("Порт не открыт");
+        SetLastError(PortErrorKind::NotOpen);
         return WaitOutcome::PortLost;
     }
     if (ready < 0)
     {
         // poll itself failing would fail again at once: treat the port as lost, never spin.
-        SetLastError("Порт " + devicePath_ + ": ошибка ожидания: " + ErrnoText(errno));
+        SetLastError(PortErrorKind::Wait, errno);
         return WaitOutcome::PortLost;
     }
     if (ready == 0)
@@ -407,7 +372,7 @@ WaitOutcome SerialTransport::WaitForCharacter(int timeoutMs)
         int waiting = 0;
         if (!(events & POLLNVAL) && ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0)
             return WaitOutcome::Character;
-        SetLastError("Порт " + devicePath_ + ": устройство отключено");
+        SetLastError(PortErrorKind::Disconnected);
         return WaitOutcome::PortLost;
     }
     if (events & POLLIN)
@@ -420,7 +385,7 @@ WaitOutcome SerialTransport::WaitForWakeOrHangUp()
     const int fd = fd_.load();
     if (fd < 0)
     {
-        SetLastError("Порт не открыт");
+        SetLastError(PortErrorKind::NotOpen);
         return WaitOutcome::PortLost;
     }
     // POLLHUP and POLLERR are reported whatever the events asked for.
@@ -433,14 +398,14 @@ WaitOutcome SerialTransport::WaitForWakeOrHangUp()
         if (ready < 0)
         {
             // poll itself failing would fail again at once: treat the port as lost, never spin.
-            SetLastError("Порт " + devicePath_ + ": ошибка ожидания: " + ErrnoText(errno));
+            SetLastError(PortErrorKind::Wait, errno);
             return WaitOutcome::PortLost;
         }
         if (fds[0].revents & POLLIN)
             return WaitOutcome::Woken;
         if (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL))
         {
-            SetLastError("Порт " + devicePath_ + ": устройство отключено");
+            SetLastError(PortErrorKind::Disconnected);
             return WaitOutcome::PortLost;
         }
     }
@@ -451,7 +416,7 @@ int SerialTransport::ReadAvailable(std::uint8_t* buffer)
     const int fd = fd_.load();
     if (fd < 0)
     {
-        SetLastError("Порт не открыт");
+        SetLastError(PortErrorKind::NotOpen);
         return -1;
     }
     ReportLineErrors();
@@ -469,7 +434,7 @@ int SerialTransport::ReadAvailable(std::uint8_t* buffer)
     if (n == 0)
     {
         // End of file on a tty: the other side hung up.
-        SetLastError("Порт " + devicePath_ + ": устройство отключено");
+        SetLastError(PortErrorKind::Disconnected);
         return -1;
     }
     if (errno == EAGAIN || errno == EWOULDBLOCK)
@@ -481,7 +446,7 @@ int SerialTransport::ReadFailed(int error)
 {
     if (!IsPortGone(error))
         return 0; // yields no bytes; the reply time-out leads to a retry
-    SetLastError("Порт " + devicePath_ + ": устройство отключено: " + ErrnoText(error));
+    SetLastError(PortErrorKind::Disconnected, error);
     return -1;
 }
 

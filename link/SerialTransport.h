@@ -20,19 +20,6 @@ struct serial_rs485; // the driver's (linux/serial.h)
 namespace dorvane::link
 {
 
-// Line error kinds as bits; the first kind set (in this order) picks the text reported.
-namespace LineError
-{
-constexpr unsigned InputOverflow = 0x0001;
-constexpr unsigned Overrun = 0x0002;
-constexpr unsigned Parity = 0x0004;
-constexpr unsigned Frame = 0x0008;
-constexpr unsigned Break = 0x0010;
-} // namespace LineError
-
-// The technician-facing text for a set of line error bits; "" when no bit is set.
-std::string LineErrorText(unsigned errorBits);
-
 class SerialTransport : public LineTransport
 {
 public:
@@ -41,15 +28,15 @@ public:
     SerialTransport(const SerialTransport&) = delete;
     SerialTransport& operator=(const SerialTransport&) = delete;
 
-    // Classified line-error texts go here (the link logs them). Set before OpenPort; called on
-    // the thread that calls WaitForCharacter/ReadAvailable.
+    // Line errors the driver counted go here (the link logs them). Set before OpenPort; called
+    // on the thread that calls WaitForCharacter/ReadAvailable.
     void SetErrorSink(ErrorSink sink) override;
 
     // Opens the device exclusively and sets 1200 baud, 8 data bits, odd parity, 1 stop bit,
     // raw, no flow control, DTR on, RTS off. On failure the port is closed again and
     // LastError() says why.
     bool OpenPort(const std::string& devicePath) override;
-    std::string LastError() const override EXCLUDES(errorLock_);
+    PortError LastError() const override EXCLUDES(errorLock_);
     bool IsOpen() const override;
 
     // Writes the whole frame with RTS raised, and returns when the driver has sent it out.
@@ -80,8 +67,8 @@ private:
         std::uint64_t inputOverflow = 0, overrun = 0, parity = 0, frame = 0, brk = 0;
     };
 
-    void SetLastError(std::string text) EXCLUDES(errorLock_);
-    bool FailOpen(std::string text);
+    void SetLastError(PortErrorKind kind, int error = 0) EXCLUDES(errorLock_);
+    bool FailOpen(PortErrorKind kind, int error = 0);
     bool ReadLineCounters(LineCounters& counters) const;
     void ReportLineErrors();
     int ReadFailed(int error);
@@ -98,7 +85,7 @@ private:
     std::unique_ptr<::serial_rs485> savedRs485_; // driver's RS-485 settings before we changed them
     ErrorSink errorSink_;
     mutable base::Mutex errorLock_;
-    std::string lastError_ GUARDED_BY(errorLock_);
+    PortError lastError_ GUARDED_BY(errorLock_);
 };
 
 } // namespace dorvane::link

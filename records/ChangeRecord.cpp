@@ -2,6 +2,7 @@
 
 #include "base/RegularFile.h"
 #include "base/TextFormat.h"
+#include "core/LinkTexts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -142,8 +143,8 @@ std::string ChangeRecord::Line(const link::JobReport& report, const std::string&
         {"write", link::JobKindName(report.kind)},
         {"outcome", link::JobOutcomeName(report.outcome)},
     };
-    if (!report.reason.empty())
-        fields.emplace_back("reason", Text(report.reason));
+    if (report.reason != link::WriteReason::None)
+        fields.emplace_back("reason", Text(core::WriteReasonRussian(report.reason)));
     if (!report.differing.empty())
     {
         QJsonArray differing;

@@ -211,7 +211,7 @@ QString TourRunner::StatusText() const
 
 bool TourRunner::LinkIdle() const
 {
-    return StatusText() == core::LinkText(link::LinkStatusText(link::LinkStatus::Idle));
+    return StatusText() == core::LinkStatusText(link::LinkStatus::Idle);
 }
 
 bool TourRunner::MainOnTop() const

@@ -100,14 +100,18 @@ QString JobNotDoneText(const link::JobReport& job)
         what = Tr::tr("Градуировка");
         break;
     }
-    QString text =
-        job.outcome == link::JobOutcome::Refused
-            ? Tr::tr("%1: прибор отклонил запись.").arg(what)
-            : Tr::tr("%1 не подтверждены прибором: %2.").arg(what, core::LinkText(job.reason));
+    QString text = job.outcome == link::JobOutcome::Refused
+                       ? Tr::tr("%1: прибор отклонил запись.").arg(what)
+                       : Tr::tr("%1 не подтверждены прибором: %2.")
+                             .arg(what, core::WriteReasonText(job.reason));
     if (job.kind == link::JobKind::WriteMessage && job.outcome != link::JobOutcome::Refused)
-        text = Tr::tr("%1 не подтверждено прибором: %2.").arg(what, core::LinkText(job.reason));
+        text =
+            Tr::tr("%1 не подтверждено прибором: %2.")
+                .arg(what, core::WriteReasonText(job.reason));
     if (job.kind == link::JobKind::ChangeAddress && job.outcome != link::JobOutcome::Refused)
-        text = Tr::tr("%1 не подтвержден прибором: %2.").arg(what, core::LinkText(job.reason));
+        text =
+            Tr::tr("%1 не подтвержден прибором: %2.")
+                .arg(what, core::WriteReasonText(job.reason));
     if (!job.differing.empty() && job.kind != link::JobKind::SaveCalibration)
     {
         QStringList fields;
@@ -285,9 +289,13 @@ widgets::TextRoom MainWindow::Room(const widgets::TemplateLayout::Placed& p) con
     if (p.widget == status_)
     {
         for (std::int32_t value : {0, 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 91, 92, 93, 94, 100})
-            for (const std::string own = link::LinkStatusText(static_cast<link::LinkStatus>(value));
-                 const QString& text : {core::LinkText(own), QString::fromStdString(own)})
+        {
+            // The room for the longest, in the language shown and in the program's own.
+            const auto status = static_cast<link::LinkStatus>(value);
+            for (const QString& text : {core::LinkStatusText(status),
+                                        QString::fromStdString(core::LinkStatusRussian(status))})
                 room.width = std::max(room.width, metrics.horizontalAdvance(text));
+        }
         room.height = metrics.height();
     }
     else if (auto* combo = qobject_cast<const QComboBox*>(p.widget))
@@ -510,7 +518,7 @@ void MainWindow::OnTick()
         if (save == link::CalibrationSaveState::InProgress)
         {
             saveWarned_ = false;
-            saveReason_.clear(); // an earlier save's reason is not this one's
+            saveReason_ = link::WriteReason::None; // an earlier save's reason is not this one's
         }
         else if (save == link::CalibrationSaveState::NotConfirmed && !saveWarned_)
             QTimer::singleShot(0, this, &MainWindow::ShowCalibrationNotSaved);
@@ -522,7 +530,7 @@ void MainWindow::UpdateStatusText()
     const link::LinkStatus code = link_.Status();
     status_->setText(lostPort_.Watching() && lostPort_.Gone()
                          ? Tr::tr(kModemGoneText)
-                         : core::LinkText(link::LinkStatusText(code)));
+                         : core::LinkStatusText(code));
     // The strip says it short; the whole advice is the tooltip of the status and the strip.
     PortErrorTexts advice = CurrentPortAdvice(code);
     if (advice.strip.isEmpty() && code < link::LinkStatus::NoResponse && link_.LineGarbles())
@@ -577,11 +585,10 @@ void MainWindow::NoteSaveReason(const std::vector<link::JobReport>& jobs)
 {
     for (const link::JobReport& job : jobs)
         if (job.kind == link::JobKind::SaveCalibration)
-            saveReason_ = job.outcome == link::JobOutcome::Confirmed
-                              ? QString()
-                              : core::LinkText(job.outcome == link::JobOutcome::Refused
-                                                  ? "прибор отклонил запись"
-                                                  : job.reason);
+            // A refusal is said as one, whatever else the job met.
+            saveReason_ = job.outcome == link::JobOutcome::Confirmed ? link::WriteReason::None
+                          : job.outcome == link::JobOutcome::Refused ? link::WriteReason::Refused
+                                                                     : job.reason;
 }
 
 void MainWindow::ShowJobsNotDone(const QStringList& lines)
@@ -608,9 +615,9 @@ void MainWindow::ShowCalibrationNotSaved()
     if (saveWarned_ || ending_)
         return;
     saveWarned_ = true;
-    QString text = Tr::tr(kCalibrationNotSavedText);
-    if (!saveReason_.isEmpty())
-        text += QStringLiteral(": ") + saveReason_;
+    QString text = tr(kCalibrationNotSavedText);
+    if (saveReason_ != link::WriteReason::None)
+        text += QStringLiteral(": ") + core::WriteReasonText(saveReason_);
     QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), text);
 }
 
@@ -646,7 +653,7 @@ void MainWindow::OnCalibration()
     if (RunCalibrationDialog())
     {
         saveWarned_ = false;
-        saveReason_.clear(); // said of this save only once its own outcome is known
+        saveReason_ = link::WriteReason::None; // said of this save only once its outcome is known
     }
     // Whatever the dialog's end: only its writes stay queued.
     link_.EndLiveReadings();
@@ -833,10 +840,10 @@ QString LogNotWrittenText(const base::LogWriteFailure& failure, const std::strin
     return Tr::tr(kLogNotWrittenFormat).arg(why);
 }
 
-void ShowFirmwareNotice(const std::string& text)
+void ShowFirmwareNotice(const link::OldFirmwareNotice& notice)
 {
     QMessageBox::warning(QApplication::activeWindow(), QGuiApplication::applicationDisplayName(),
-                         core::LinkMessageText(text));
+                         core::OldFirmwareText(notice));
 }
 
 } // namespace dorvane::windows

@@ -5,6 +5,7 @@
 #include "windows/PortList.h"
 #include "windows/QueueProgressWait.h"
 
+#include "link/LinkEvent.h"
 #include "link/LinkJob.h"
 #include "link/LinkStatus.h"
 #include "base/Mutex.h"
@@ -212,7 +213,8 @@ private:
     bool pagesFilled_ = false;           // this connection's identification is on the pages
     bool inCalibration_ = false;         // calibration dialog or its write wait: refusals kept back
     bool saveWarned_ = false;            // the unconfirmed save was told
-    QString saveReason_;                 // why the last save was not confirmed
+    // Why the last save was not confirmed.
+    link::WriteReason saveReason_ = link::WriteReason::None;
     bool ending_ = false;                // EndNow has run: nothing more is started or asked
     bool inRestore_ = false;             // a restore's jobs run: their outcomes are its to say
     calib::ui::CalibDialog* calibration_ = nullptr; // while it runs
@@ -225,7 +227,7 @@ private:
     // connection changes (it reads /proc).
     struct
     {
-        QString error;
+        link::PortError error;
         QString path;
         PortErrorTexts texts;
     } adviceKept_;
@@ -250,7 +252,7 @@ private:
 QString LogNotWrittenText(const base::LogWriteFailure& failure, const std::string& logPath);
 // Shows the link's firmware notice (HartLink::Hooks::firmwareNotice) as a warning over the
 // active window, in the program's language; returns once the technician has closed it.
-void ShowFirmwareNotice(const std::string& text);
+void ShowFirmwareNotice(const link::OldFirmwareNotice& notice);
 
 inline constexpr const char* kLogNotWrittenFormat =
     QT_TRANSLATE_NOOP("Dorvane::Windows", "Журнал событий не записывается: %1");

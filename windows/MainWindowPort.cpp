@@ -105,7 +105,7 @@ PortErrorTexts MainWindow::CurrentPortAdvice(link::LinkStatus status)
                                                 QString::fromStdString(lostPort_.ByIdName())));
         return {text, text};
     }
-    const QString error = QString::fromStdString(link_.LastPortError());
+    const link::PortError error = link_.LastPortError();
     const QString path = QString::fromStdString(link_.DevicePath());
     if (error != adviceKept_.error || path != adviceKept_.path)
         adviceKept_ = {error, path, PortErrorAdviceTexts(error, path, options_.procRoot)};

@@ -11,6 +11,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace dorvane::windows
 {
@@ -138,45 +139,35 @@ void PortList::OnReturnPressed()
     emit pathTyped(text);
 }
 
-namespace
+PortErrorTexts PortErrorAdviceTexts(const link::PortError& lastPortError,
+                                    const QString& devicePath, const std::string& procRoot)
 {
-
-bool Mentions(const QString& text, const char* what)
-{
-    return text.contains(QString::fromUtf8(what), Qt::CaseInsensitive);
-}
-
-} // namespace
-
-PortErrorTexts PortErrorAdviceTexts(const QString& lastPortError, const QString& devicePath,
-                                    const std::string& procRoot)
-{
-    if (lastPortError.isEmpty())
+    const link::PortError& e = lastPortError;
+    if (!e.Failed())
         return {};
-    const QString& e = lastPortError;
     auto same = [](const QString& text) { return PortErrorTexts{text, text}; };
-    if (Mentions(e, "не выбран"))
+    if (e.kind == link::PortErrorKind::NoDevice || e.kind == link::PortErrorKind::NoPath)
         return same(Tr::tr("Порт не выбран: выберите порт модема в списке."));
     // Who holds the port (any busy port has advice), or may have taken the adapter: named from
     // /proc, with the remedy; a port refused for permission: the group to join. The client
     // says the same from the same rule.
     const link::PortAdvice advice =
-        link::AdviseOnPortError(e.toStdString(), devicePath.toStdString(), procRoot);
+        link::AdviseOnPortError(e, devicePath.toStdString(), procRoot);
     if (!advice.text.empty())
     {
-        QString strip = core::LinkMessageText(advice.summary);
+        QString strip = core::PortAdviceText(advice.summary);
         if (advice.summary != advice.text)
             strip += Tr::tr(" Подробнее — в подсказке к этой строке.");
-        return {strip, core::LinkMessageText(advice.text)};
+        return {strip, core::PortAdviceText(advice.text)};
     }
-    if (Mentions(e, "(errno 2)") || Mentions(e, "(errno 6)") || Mentions(e, "(errno 19)") ||
-        Mentions(e, "отключено"))
+    if (e.error == ENOENT || e.error == ENXIO || e.error == ENODEV ||
+        e.kind == link::PortErrorKind::Disconnected)
         return same(Tr::tr("Нет такого устройства: модем не подключён или получил другое "
-                           "имя; проверьте кабель и список портов."));
-    return same(Tr::tr("Порт не открывается: %1").arg(core::LinkMessageText(e.toStdString())));
+                                 "имя; проверьте кабель и список портов."));
+    return same(Tr::tr("Порт не открывается: %1").arg(core::PortErrorText(e)));
 }
 
-QString PortErrorAdvice(const QString& lastPortError, const QString& devicePath,
+QString PortErrorAdvice(const link::PortError& lastPortError, const QString& devicePath,
                         const std::string& procRoot)
 {
     return PortErrorAdviceTexts(lastPortError, devicePath, procRoot).strip;

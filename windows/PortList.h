@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/PortError.h"
+
 #include <QComboBox>
 #include <QString>
 
@@ -90,10 +92,11 @@ struct PortErrorTexts
     QString strip;   // a sentence or two, for the main window's advice strip
     QString details; // the whole advice (several sentences for a port another program holds)
 };
-PortErrorTexts PortErrorAdviceTexts(const QString& lastPortError, const QString& devicePath,
+PortErrorTexts PortErrorAdviceTexts(const link::PortError& lastPortError,
+                                    const QString& devicePath,
                                     const std::string& procRoot = "/proc");
 // The strip's text of PortErrorAdviceTexts.
-QString PortErrorAdvice(const QString& lastPortError, const QString& devicePath,
+QString PortErrorAdvice(const link::PortError& lastPortError, const QString& devicePath,
                         const std::string& procRoot = "/proc");
 
 } // namespace dorvane::windows

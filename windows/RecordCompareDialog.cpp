@@ -186,7 +186,7 @@ QString RestorePartText(const records::RestorePart& part)
     case records::RestoreNote::NotConfirmed:
         break;
     }
-    return Tr::tr(w.notConfirmed).arg(core::LinkText(part.report.reason));
+    return Tr::tr(w.notConfirmed).arg(core::WriteReasonText(part.report.reason));
 }
 
 QString RecordPartsText(const std::vector<std::string>& parts)

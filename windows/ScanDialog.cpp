@@ -209,9 +209,9 @@ void ScanDialog::StartScan()
                     },
                     Qt::QueuedConnection);
             };
-            hooks.log = [this](const std::string& line)
+            hooks.log = [this](const link::LinkEvent& event)
             {
-                const QString text = QString::fromStdString(line);
+                const QString text = QString::fromStdString(core::LinkLogLine(event));
                 QMetaObject::invokeMethod(
                     this, [this, text] { emit frameLogged(text); }, Qt::QueuedConnection);
             };
@@ -296,12 +296,12 @@ void ScanDialog::OnFinished(const link::ScanResult& result)
     progressBar_->setRange(0, count);
     progressBar_->setValue(result_.addressesAsked);
     QString outcome;
-    if (!result_.portError.empty() && result_.addressesAsked == 0)
-        outcome = Tr::tr("Поиск не начат: %1").arg(core::LinkMessageText(result_.portError));
-    else if (!result_.portError.empty())
+    if (result_.portError.Failed() && result_.addressesAsked == 0)
+        outcome = Tr::tr("Поиск не начат: %1").arg(core::PortErrorText(result_.portError));
+    else if (result_.portError.Failed())
         outcome = Tr::tr("Поиск прерван на адресе %1: %2")
                       .arg(result_.addressesAsked - 1)
-                      .arg(core::LinkMessageText(result_.portError));
+                      .arg(core::PortErrorText(result_.portError));
     else if (result_.cancelled)
         outcome = Tr::tr("Поиск остановлен: опрошено адресов %1 из %2.")
                       .arg(result_.addressesAsked)
@@ -349,12 +349,12 @@ void ScanDialog::ShowNotes()
                      .arg(AddressList(addresses));
     }
     // Another program holding the port: who, where /proc shows it, and what to do.
-    if (!result_.portError.empty())
+    if (result_.portError.Failed())
     {
         const link::PortAdvice advice =
             link::AdviseOnPortError(result_.portError, devicePath_.toStdString());
         if (!advice.text.empty())
-            notes << core::LinkMessageText(advice.text);
+            notes << core::PortAdviceText(advice.text);
     }
     notes_->setText(notes.join(QLatin1Char('\n')));
     notes_->setHidden(notes.isEmpty());

@@ -27,19 +27,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kGoal = 1.2;
 
-// Number of bytes in a logged hex dump ("%02x " per byte) after the given marker.
-int DumpBytes(const std::string& line, const char* marker)
-{
-    const std::size_t at = line.find(marker);
-    if (at == std::string::npos)
-        return 0;
-    std::size_t end = line.find(" [", at);
-    if (end == std::string::npos)
-        end = line.size();
-    const std::size_t length = end - (at + 4);
-    return static_cast<int>((length + 1) / 3);
-}
-
 struct LineFigures
 {
     int requests = 0;
@@ -50,20 +37,21 @@ struct LineFigures
 
 // Every request of the scan goes out with the same preamble count here: command 0 with the
 // scan's own, the texts with the gauge's (the simulated gauge asks for 5, so 6 as well).
-LineFigures Count(const std::vector<std::string>& lines)
+LineFigures Count(const std::vector<LinkEvent>& lines)
 {
     LineFigures f;
-    for (const std::string& line : lines)
+    for (const LinkEvent& e : lines)
     {
-        if (line.rfind("Отправка", 0) == 0)
+        const auto bytes = static_cast<long>(e.frame.size());
+        if (e.kind == LinkEventKind::Sent)
         {
             ++f.requests;
-            f.requestBytes += AddressScan::kRequestPreambles + DumpBytes(line, "--> ");
+            f.requestBytes += AddressScan::kRequestPreambles + bytes;
         }
-        else if (line.rfind("Получено", 0) == 0)
+        else if (e.kind == LinkEventKind::Received)
         {
             ++f.replies;
-            f.replyBytes += kSimReplyPreambles + DumpBytes(line, "<-- ");
+            f.replyBytes += kSimReplyPreambles + bytes;
         }
     }
     return f;
@@ -94,16 +82,17 @@ bool Report(const char* name, double measured, const LineFigures& f, int turnaro
 
 bool Scan(const SimulatedGauge& gauge, int lastAddress, int turnaroundMs)
 {
-    std::vector<std::string> lines;
+    std::vector<LinkEvent> lines;
     AddressScan::Hooks hooks;
-    hooks.log = [&lines](const std::string& line) { lines.push_back(line); };
+    hooks.log = [&lines](const LinkEvent& event) { lines.push_back(event); };
     AddressScan scan;
     const auto start = Clock::now();
     const ScanResult result = scan.Run(gauge.SlavePath(), lastAddress, hooks);
     const double measured = std::chrono::duration<double>(Clock::now() - start).count();
-    if (!result.portError.empty())
+    if (result.portError.Failed())
     {
-        std::fprintf(stderr, "the port did not open: %s\n", result.portError.c_str());
+        std::fprintf(stderr, "the port did not open: %s (errno %d)\n",
+                     result.portError.path.c_str(), result.portError.error);
         return false;
     }
     if (result.gauges.size() != 1 || !result.gauges[0].tag || !result.gauges[0].message)

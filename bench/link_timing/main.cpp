@@ -30,22 +30,8 @@ using Clock = std::chrono::steady_clock;
 struct Traffic
 {
     std::mutex lock;
-    std::vector<std::string> lines;
+    std::vector<LinkEvent> lines;
 };
-
-// Number of bytes in a logged hex dump ("%02x " per byte) after the given marker.
-int DumpBytes(const std::string& line, const char* marker)
-{
-    const std::size_t at = line.find(marker);
-    if (at == std::string::npos)
-        return 0;
-    std::size_t end = line.find(" [", at);
-    if (end == std::string::npos)
-        end = line.size();
-    const std::size_t length = end - (at + 4);
-    return static_cast<int>((length + 1) / 3);
-}
-
 struct LineFigures
 {
     int requests = 0;
@@ -54,20 +40,21 @@ struct LineFigures
     long replyBytes = 0;
 };
 
-LineFigures Count(const std::vector<std::string>& lines, int requestPreambles)
+LineFigures Count(const std::vector<LinkEvent>& lines, int requestPreambles)
 {
     LineFigures f;
-    for (const std::string& line : lines)
+    for (const LinkEvent& e : lines)
     {
-        if (line.rfind("Отправка", 0) == 0)
+        const auto bytes = static_cast<long>(e.frame.size());
+        if (e.kind == LinkEventKind::Sent)
         {
             ++f.requests;
-            f.requestBytes += requestPreambles + DumpBytes(line, "--> ");
+            f.requestBytes += requestPreambles + bytes;
         }
-        else if (line.find("<-- ") != std::string::npos)
+        else if (!e.frame.empty())
         {
             ++f.replies;
-            f.replyBytes += kSimReplyPreambles + DumpBytes(line, "<-- ");
+            f.replyBytes += kSimReplyPreambles + bytes;
         }
     }
     return f;
@@ -122,10 +109,10 @@ int main(int argc, char** argv)
 
     Traffic traffic;
     HartLink::Hooks hooks;
-    hooks.log = [&traffic](const std::string& line)
+    hooks.log = [&traffic](const LinkEvent& event)
     {
         std::lock_guard<std::mutex> guard(traffic.lock);
-        traffic.lines.push_back(line);
+        traffic.lines.push_back(event);
     };
     HartLink link(hooks);
     link.SetDevicePath(gauge.SlavePath());
@@ -144,7 +131,7 @@ int main(int argc, char** argv)
     }
     const double connect = std::chrono::duration<double>(Clock::now() - start).count();
     const int requestPreambles = link.ImageCopy().identity.requestPreambles + 1;
-    std::vector<std::string> lines;
+    std::vector<LinkEvent> lines;
     {
         std::lock_guard<std::mutex> guard(traffic.lock);
         lines.swap(traffic.lines);

@@ -85,7 +85,8 @@ int main()
     {
         EventLog log;
         log.Start((root / "Documents").string(),
-                  [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); });
+                  [](const std::string& folder)
+                  { std::fprintf(stderr, "log folder not made: %s\n", folder.c_str()); });
         const fs::path file = log.LogPath();
         const std::string message = "trim trigger";
         const std::uint64_t entrySize = 2 + 19 + 1 + message.size();

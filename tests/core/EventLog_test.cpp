@@ -164,8 +164,7 @@ TEST_F(EventLogTest, FolderThatCannotBeCreatedIsReportedAndEntriesDropped)
     }
     EXPECT_EQ(reasons, std::vector<std::string>{"нет каталога журнала"});
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0], "Ошибка создания каталога " + (Documents() / "Dorvane").string() +
-                              "\nНе получается создать каталог для файла журнала");
+    EXPECT_EQ(reports[0], (Documents() / "Dorvane").string()) << "the folder it could not make";
     EXPECT_TRUE(fs::is_regular_file(Documents() / "Dorvane"));
 }
 

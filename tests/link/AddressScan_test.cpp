@@ -40,10 +40,10 @@ protected:
             progress.emplace_back(n, count);
             progressed.notify_all();
         };
-        hooks.log = [this](const std::string& line)
+        hooks.log = [this](const LinkEvent& event)
         {
             std::lock_guard guard(lock);
-            lines.push_back(line);
+            events.push_back(event);
         };
         hooks.found = [this](const FoundGauge& gauge)
         {
@@ -53,12 +53,18 @@ protected:
         return hooks;
     }
 
-    int LinesStartingWith(const std::string& start)
+    // Log lines of this kind and command whose frame's hex dump begins with framePrefix.
+    int EventsOf(LinkEventKind kind, int command = -1, const std::string& framePrefix = {})
     {
         std::lock_guard guard(lock);
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                              [&](const std::string& l)
-                                              { return l.rfind(start, 0) == 0; }));
+        return static_cast<int>(std::count_if(
+            events.begin(), events.end(),
+            [&](const LinkEvent& e)
+            {
+                return e.kind == kind && (command < 0 || e.command == command) &&
+                       FrameCodec::HexDump(e.frame.data(), static_cast<int>(e.frame.size()))
+                               .rfind(framePrefix, 0) == 0;
+            }));
     }
 
     std::size_t RequestsFor(std::uint8_t command) const
@@ -73,7 +79,7 @@ protected:
     std::mutex lock;
     std::condition_variable progressed;
     std::vector<std::pair<int, int>> progress;
-    std::vector<std::string> lines;
+    std::vector<LinkEvent> events;
     std::vector<FoundGauge> found;
 };
 
@@ -96,7 +102,7 @@ TEST_F(ScanOnLine, FindsEveryGaugeOfTheRangeWithItsTexts)
 
     const ScanResult narrow = Scan(AddressScan::kNarrowLastAddress);
     EXPECT_FALSE(narrow.cancelled);
-    EXPECT_EQ(narrow.portError, "");
+    EXPECT_FALSE(narrow.portError.Failed());
     EXPECT_EQ(narrow.addressCount, 16);
     EXPECT_EQ(narrow.addressesAsked, 16);
     EXPECT_TRUE(narrow.unidentified.empty());
@@ -119,12 +125,12 @@ TEST_F(ScanOnLine, FindsEveryGaugeOfTheRangeWithItsTexts)
     EXPECT_EQ(progress, expected);
 
     // The link's log lines; the short frame to address 0 and the long ones to its long address.
-    EXPECT_EQ(LinesStartingWith("Отправка ( 0) --> 02 80 00 00 82 "), 1);
-    EXPECT_EQ(LinesStartingWith("Отправка ( 0) --> "), 16);
-    EXPECT_EQ(LinesStartingWith("Получено ( 0) <-- 06 80 00 11 00 00 fe e0 e1 05 "), 1);
-    EXPECT_EQ(LinesStartingWith("Отправка (13) --> 82 e0 e1 01 92 05 0d 00 "), 1);
-    EXPECT_EQ(LinesStartingWith("Получено (13) <-- "), 3);
-    EXPECT_EQ(LinesStartingWith("Получено (12) <-- "), 3);
+    EXPECT_EQ(EventsOf(LinkEventKind::Sent, 0, "02 80 00 00 82 "), 1);
+    EXPECT_EQ(EventsOf(LinkEventKind::Sent, 0), 16);
+    EXPECT_EQ(EventsOf(LinkEventKind::Received, 0, "06 80 00 11 00 00 fe e0 e1 05 "), 1);
+    EXPECT_EQ(EventsOf(LinkEventKind::Sent, 13, "82 e0 e1 01 92 05 0d 00 "), 1);
+    EXPECT_EQ(EventsOf(LinkEventKind::Received, 13), 3);
+    EXPECT_EQ(EventsOf(LinkEventKind::Received, 12), 3);
     EXPECT_EQ(RequestsFor(0), 3u);
     EXPECT_EQ(gauge.Counters().otherAddress, 13u) << "one request to every other address";
 
@@ -152,31 +158,32 @@ TEST_F(ScanOnLine, GarbledAndForeignReplies)
         bool unidentified; // address 0 is reported as unidentified
         bool tagRead;
         bool messageRead;
-        const char* line; // a log line start that says what happened
+        LinkEventKind line;      // the log line that says what happened
+        const char* framePrefix; // the start of its frame
         int requestsAt0;  // command 0 requests sent
     };
     const Case cases[] = {
         {"check byte, once", GaugeFault::WrongCheckByte, 0, 1, true, false, true, true,
-         "Сбой КС  ( 0) <-- 06 80 00 ", 2},
+         LinkEventKind::CheckByteFailed, "06 80 00 ", 2},
         {"flipped bit, once", GaugeFault::FlippedBit, 13, 1, true, false, true, true,
-         "Сбой КС  (13) <-- 86 e0 e1 01 92 05 0d ", 1},
+         LinkEventKind::CheckByteFailed, "86 e0 e1 01 92 05 0d ", 1},
         {"cut reply, once", GaugeFault::CutReply, 12, 1, true, false, true, true,
-         "Ответ оборван (12) <-- 86 e0 ", 1},
+         LinkEventKind::ScanCut, "86 e0 ", 1},
         {"check byte, twice", GaugeFault::WrongCheckByte, 0, 2, false, true, false, false,
-         "Сбой КС  ( 0)", 2},
+         LinkEventKind::CheckByteFailed, "", 2},
         {"cut reply, twice", GaugeFault::CutReply, 13, 2, true, false, false, true,
-         "Ответ оборван (13)", 1},
+         LinkEventKind::ScanCut, "", 1},
         {"another address", GaugeFault::WrongAddress, 0, kUntilOff, false, false, false, false,
-         "Чужой ответ ( 0) <-- 06 81 00 ", 1},
+         LinkEventKind::ScanOtherAddress, "06 81 00 ", 1},
         {"another long address", GaugeFault::WrongAddress, 12, kUntilOff, true, false, true, false,
-         "Чужой ответ (12) <-- 86 e0 e1 01 92 06 0c ", 1},
+         LinkEventKind::ScanOtherAddress, "86 e0 e1 01 92 06 0c ", 1},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         gauge.ClearFaults();
         gauge.ClearRequests();
-        lines.clear();
+        events.clear();
         if (c.replies == kUntilOff)
             gauge.SetFault(c.fault, true, {c.command});
         else
@@ -192,19 +199,19 @@ TEST_F(ScanOnLine, GarbledAndForeignReplies)
             EXPECT_EQ(result.gauges[0].tag.has_value(), c.tagRead);
             EXPECT_EQ(result.gauges[0].message.has_value(), c.messageRead);
         }
-        EXPECT_EQ(LinesStartingWith(c.line), c.replies == 2 ? 2 : 1);
-        EXPECT_EQ(LinesStartingWith("Отправка ( 0)"), c.requestsAt0);
+        EXPECT_EQ(EventsOf(c.line, c.command, c.framePrefix), c.replies == 2 ? 2 : 1);
+        EXPECT_EQ(EventsOf(LinkEventKind::Sent, 0), c.requestsAt0);
     }
 
     // The gauge's own report of a garbled request is asked once more too.
     gauge.ClearFaults();
-    lines.clear();
+    events.clear();
     gauge.SetResponseCode(0x82, 1, {12});
     const ScanResult result = Scan(0);
     ASSERT_EQ(result.gauges.size(), 1u);
     EXPECT_EQ(result.gauges[0].message, "SIMULATED GAUGE");
-    EXPECT_EQ(LinesStartingWith("Прибор получил запрос с ошибкой (12) <-- "), 1);
-    EXPECT_EQ(LinesStartingWith("Отправка (12)"), 2);
+    EXPECT_EQ(EventsOf(LinkEventKind::GarbledRequest, 12), 1);
+    EXPECT_EQ(EventsOf(LinkEventKind::Sent, 12), 2);
 }
 
 // One gauge at two polling addresses is listed at both, each naming the other; its texts are
@@ -248,7 +255,7 @@ TEST_F(ScanOnLine, CancelEndsTheScanAndFreesThePort)
     EXPECT_GE(result.addressesAsked, 4);
     EXPECT_LT(result.addressesAsked, 16);
     EXPECT_EQ(Addresses(result), (std::vector<int>{0, 1}));
-    EXPECT_EQ(result.portError, "");
+    EXPECT_FALSE(result.portError.Failed());
 
     SerialTransport port;
     EXPECT_TRUE(port.OpenPort(gauge.SlavePath())) << port.LastError();
@@ -274,12 +281,12 @@ TEST_F(ScanOnLine, NoGaugeAtAllAndNoPort)
     EXPECT_TRUE(result.unidentified.empty());
     EXPECT_EQ(result.addressesAsked, 16);
     EXPECT_FALSE(result.cancelled);
-    EXPECT_EQ(LinesStartingWith("Отправка ( 0)"), 16);
-    EXPECT_EQ(LinesStartingWith("Получено"), 0);
+    EXPECT_EQ(EventsOf(LinkEventKind::Sent, 0), 16);
+    EXPECT_EQ(EventsOf(LinkEventKind::Received), 0);
 
     AddressScan scan;
     const ScanResult missing = scan.Run("/dev/no-such-modem", 15);
     EXPECT_EQ(missing.addressesAsked, 0);
-    EXPECT_NE(missing.portError.find("/dev/no-such-modem"), std::string::npos) << missing.portError;
+    EXPECT_EQ(missing.portError, (PortError{PortErrorKind::Open, "/dev/no-such-modem", ENOENT}));
     EXPECT_TRUE(missing.gauges.empty());
 }

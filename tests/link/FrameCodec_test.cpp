@@ -1,5 +1,5 @@
-// The envelope of requests and replies: frame bytes, the receive assembler and the log lines
-// (no port needed).
+// The envelope of requests and replies: frame bytes, the receive assembler and the bytes as
+// the log shows them (no port needed).
 
 #include "link/CommandSet.h"
 #include "link/Encodings.h"
@@ -67,17 +67,11 @@ TEST(FrameCodec, RequestFramesByteForByte)
     }
 }
 
-TEST(FrameCodec, LogLinesKeepTheirExactFormats)
+TEST(FrameCodec, HexDumpAndLongAddressAsTheLogShowsThem)
 {
     const Bytes f = {0x02, 0x83, 0x00, 0x00, 0x81};
-    const std::string dump = FrameCodec::HexDump(f.data(), static_cast<int>(f.size()));
-    EXPECT_EQ(dump, "02 83 00 00 81 ");
-    EXPECT_EQ(FrameCodec::SentLine(0, -1, dump), "Отправка ( 0) --> 02 83 00 00 81 ");
-    EXPECT_EQ(FrameCodec::SentLine(155, 2, "9b "), "Отправка (155: 2) --> 9b ");
-    EXPECT_EQ(FrameCodec::SentLine(154, 12, "9a "), "Отправка (154:12) --> 9a ");
-    EXPECT_EQ(FrameCodec::ReceivedLine(13, true, "0d "), "Получено (13) <-- 0d  [OK]");
-    EXPECT_EQ(FrameCodec::ReceivedLine(153, false, "99 "), "Ошибка (153) <-- 99  [OK]");
-    EXPECT_EQ(FrameCodec::CheckByteFailureLine(0, "06 "), "Сбой КС  ( 0) <-- 06  [сбой КС]");
+    EXPECT_EQ(FrameCodec::HexDump(f.data(), static_cast<int>(f.size())), "02 83 00 00 81 ");
+    EXPECT_EQ(LongAddressText({0xe0, 0xe1, 0x01, 0x92, 0x05}), "e0 e1 01 92 05");
 }
 
 TEST(FrameAssembler, PicksFramesOutOfTheStreamInAnyChunking)

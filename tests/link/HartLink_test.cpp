@@ -95,10 +95,10 @@ protected:
     {
         ASSERT_TRUE(StartGauge()) << gauge.LastError();
         HartLink::Hooks hooks;
-        hooks.firmwareNotice = [this](const std::string& text, std::function<void()> ack)
+        hooks.firmwareNotice = [this](const OldFirmwareNotice& notice, std::function<void()> ack)
         {
             std::lock_guard<std::mutex> guard(noticeLock);
-            firmwareText = text;
+            firmwareNotices.push_back(notice);
             acknowledge = std::move(ack);
             if (autoAcknowledge)
                 acknowledge();
@@ -108,8 +108,17 @@ protected:
 
     DeviceImage ImageCopy() { return link->ImageCopy(); }
 
+    // The jobs of this kind whose log line says they ended for this reason.
+    int JobsEnded(JobKind kind, WriteReason reason) const
+    {
+        int n = 0;
+        for (const LinkEvent& e : Events())
+            n += e.kind == LinkEventKind::JobEnded && e.job == kind && e.reason == reason;
+        return n;
+    }
+
     std::mutex noticeLock;
-    std::string firmwareText;
+    std::vector<OldFirmwareNotice> firmwareNotices;
     std::function<void()> acknowledge;
     bool autoAcknowledge = true;
 };
@@ -122,12 +131,13 @@ TEST_F(LinkOnGauge, ConnectCourseReadsWhatTheGaugeHolds)
     ExpectSameImage(ImageCopy(), store.image);
     EXPECT_EQ(Pairs(gauge.Requests()), Pairs(Course(store.image.calibration.pointCount)));
 
-    const std::vector<std::string> l = Lines();
+    const std::vector<LinkEvent> l = Events();
     ASSERT_FALSE(l.empty());
-    EXPECT_EQ(l.front(), "Отправка ( 0) --> 02 80 00 00 82 ");
-    EXPECT_EQ(LinesStartingWith("Отправка (13) --> 82 e0 e1 01 92 05 0d 00 18 "), 1);
-    EXPECT_EQ(LinesStartingWith("Отправка (155: 7) --> 82 e0 e1 01 92 05 9b 01 07 "), 1);
-    EXPECT_EQ(LinesStartingWith("Получено ("), static_cast<int>(gauge.Requests().size()));
+    EXPECT_EQ(l.front().kind, LinkEventKind::Sent);
+    EXPECT_EQ(l.front().frame, (std::vector<std::uint8_t>{0x02, 0x80, 0x00, 0x00, 0x82}));
+    EXPECT_EQ(EventsOf(LinkEventKind::Sent, 13, "82 e0 e1 01 92 05 0d 00 18 "), 1);
+    EXPECT_EQ(EventsOf(LinkEventKind::Sent, 155, "82 e0 e1 01 92 05 9b 01 07 "), 1);
+    EXPECT_EQ(EventsOf(LinkEventKind::Received), static_cast<int>(gauge.Requests().size()));
 }
 
 TEST_F(LinkOnGauge, FirmwareMessageWaitHoldsNoLockAndNeverBlocksAStop)
@@ -141,6 +151,12 @@ TEST_F(LinkOnGauge, FirmwareMessageWaitHoldsNoLockAndNeverBlocksAStop)
             std::lock_guard<std::mutex> guard(noticeLock);
             return static_cast<bool>(acknowledge);
         }));
+    {
+        std::lock_guard<std::mutex> guard(noticeLock);
+        ASSERT_FALSE(firmwareNotices.empty());
+        EXPECT_EQ(firmwareNotices.back().softwareRev, 13);
+        EXPECT_EQ(firmwareNotices.back().minimumRev, 14);
+    }
     // The worker waits for the user without linkLock: the door stays open meanwhile.
     std::atomic<bool> doorOpen{false};
     std::thread reader(
@@ -167,6 +183,12 @@ TEST_F(LinkOnGauge, FirmwareMessageWaitHoldsNoLockAndNeverBlocksAStop)
             std::lock_guard<std::mutex> guard(noticeLock);
             return static_cast<bool>(acknowledge);
         }));
+    {
+        std::lock_guard<std::mutex> guard(noticeLock);
+        ASSERT_FALSE(firmwareNotices.empty());
+        EXPECT_EQ(firmwareNotices.back().softwareRev, 13);
+        EXPECT_EQ(firmwareNotices.back().minimumRev, 14);
+    }
     stale(); // a late click on the old message changes nothing
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(link->Status(), LinkStatus::Identifying);
@@ -196,7 +218,7 @@ TEST_F(LinkOnGauge, ParametersWrittenEndInTheGauge)
               (FieldChange{"params", "displacerDiameter",
                            FormatText("%.9g", double(before.displacerDiameter)), "71.5"}));
     ExpectSameImage(ImageCopy(), gauge.Store().image);
-    EXPECT_EQ(LinesStartingWith("Отправка (158) --> 82 e0 e1 01 92 05 9e 1c "), 1);
+    EXPECT_EQ(EventsOf(LinkEventKind::Sent, 158, "82 e0 e1 01 92 05 9e 1c "), 1);
 }
 
 // Saves a new calibration of `count` points as the calibration dialog does; adjust changes
@@ -230,7 +252,7 @@ TEST_F(LinkOnGauge, CalibrationSaveWritesBlockAndEveryPointThenReadsThemBack)
     EXPECT_EQ(link->LastCalibrationSave(), CalibrationSaveState::Confirmed);
     EXPECT_FALSE(link->WritesPending());
     ExpectSameImage(ImageCopy(), gauge.Store().image);
-    EXPECT_EQ(LinesStartingWith("Отправка (154:11) --> 82 e0 e1 01 92 05 9a 1c 0b "), 1);
+    EXPECT_EQ(EventsOf(LinkEventKind::Sent, 154, "82 e0 e1 01 92 05 9a 1c 0b "), 1);
 }
 
 // Closing the calibration dialog drops queued reads but never a save; a new connect is a new
@@ -268,7 +290,7 @@ TEST_F(LinkOnGauge, SaveSurvivesDroppedReadsAndEndsUnconfirmedOnANewConnect)
     ASSERT_TRUE(report);
     EXPECT_EQ(report->outcome, JobOutcome::NotConfirmed);
     EXPECT_EQ(link->LastCalibrationSave(), CalibrationSaveState::NotConfirmed);
-    EXPECT_EQ(LinesStartingWith("Градуировка не записана: прервано новым подключением"), 1);
+    EXPECT_EQ(JobsEnded(JobKind::SaveCalibration, WriteReason::NewConnection), 1);
     gauge.SetPacing(false, 0);
     ASSERT_TRUE(Idle());
     EXPECT_NE(gauge.Store().image.calibration.K0, 1.5f);
@@ -308,8 +330,8 @@ TEST_F(LinkOnGauge, SaveCutShortByALostPortOrAStopEndsNotDoneAndSaysSo)
         EXPECT_FALSE(link->WritesPending());
         // The line is logged just after the job ends, outside the link's lock.
         EXPECT_TRUE(WaitUntil(
-            [&] { return LinesStartingWith("Сохранение градуировки прервано: записано ") == 1; }));
-        ClearLines();
+            [&] { return EventsOf(LinkEventKind::SaveCutShort) == 1; }));
+        ClearEvents();
         gauge.SetPacing(false, 0);
     }
 }
@@ -343,7 +365,7 @@ TEST_F(LinkOnGauge, DoubledAndLateRepliesLoseNoPoint)
         ASSERT_TRUE(WaitUntil(
             [&] { return link->Status() == LinkStatus::Idle && link->PendingCount() == 0; }, 60s));
         EXPECT_EQ(link->LastCalibrationSave(), CalibrationSaveState::Confirmed);
-        EXPECT_GT(LinesStartingWith("Лишний ответ (154)"), 0) << "the fault did strike";
+        EXPECT_GT(EventsOf(LinkEventKind::Stray, 154), 0) << "the fault did strike";
         const DeviceImage written = ImageCopy();
         ExpectSameImage(gauge.Store().image, written);
 
@@ -352,7 +374,7 @@ TEST_F(LinkOnGauge, DoubledAndLateRepliesLoseNoPoint)
         c.arm(gauge, HartCommand::ReadCalibrationPoint);
         ASSERT_TRUE(ConnectAndRead());
         EXPECT_TRUE(link->PartsRead().PointsRead(kPointCapacity));
-        EXPECT_GT(LinesStartingWith("Лишний ответ (155)"), 0) << "the fault did strike";
+        EXPECT_GT(EventsOf(LinkEventKind::Stray, 155), 0) << "the fault did strike";
         ExpectSameImage(ImageCopy(), written);
     }
 }
@@ -362,35 +384,35 @@ TEST_F(LinkOnGauge, BadRepliesAreRepeatedUntilGood)
     struct Case
     {
         GaugeFault fault;
-        int checkFailures;   // "Сбой КС" lines
-        const char* refusal; // the "Ошибка" line, or nullptr
+        int checkFailures; // replies with a wrong check byte
+        int undecoded;     // the command whose reply the decoder refused once, or -1
     };
     const Case cases[] = {
-        {GaugeFault::WrongCheckByte, 1, nullptr},
-        {GaugeFault::FlippedBit, 1, nullptr},
-        {GaugeFault::FewPreambles, 0, nullptr},
+        {GaugeFault::WrongCheckByte, 1, -1},
+        {GaugeFault::FlippedBit, 1, -1},
+        {GaugeFault::FewPreambles, 0, -1},
         // A cut reply is dropped with the reply wait, so the repeated reply is read cleanly.
-        {GaugeFault::CutReply, 0, nullptr},
-        {GaugeFault::DroppedReply, 0, nullptr},
-        {GaugeFault::DoubleReply, 0, nullptr},
-        {GaugeFault::BurstFrames, 0, nullptr},
-        {GaugeFault::ManyPreambles, 0, nullptr},
-        {GaugeFault::WrongBlockCrc, 0, "Ошибка (153) <-- "},
-        {GaugeFault::PointIndex40, 0, "Ошибка (155) <-- "},
+        {GaugeFault::CutReply, 0, -1},
+        {GaugeFault::DroppedReply, 0, -1},
+        {GaugeFault::DoubleReply, 0, -1},
+        {GaugeFault::BurstFrames, 0, -1},
+        {GaugeFault::ManyPreambles, 0, -1},
+        {GaugeFault::WrongBlockCrc, 0, 153},
+        {GaugeFault::PointIndex40, 0, 155},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(GaugeFaultName(c.fault)));
-        ClearLines();
+        ClearEvents();
         gauge.ClearFaults();
         gauge.ArmFault(c.fault, 1);
         ASSERT_TRUE(ConnectAndRead());
         ExpectSameImage(ImageCopy(), gauge.Store().image);
-        EXPECT_EQ(LinesStartingWith("Сбой КС"), c.checkFailures);
-        EXPECT_EQ(LinesStartingWith("Ошибка ("), c.refusal ? 1 : 0);
-        if (c.refusal)
+        EXPECT_EQ(EventsOf(LinkEventKind::CheckByteFailed), c.checkFailures);
+        EXPECT_EQ(EventsOf(LinkEventKind::Undecoded), c.undecoded >= 0 ? 1 : 0);
+        if (c.undecoded >= 0)
         {
-            EXPECT_EQ(LinesStartingWith(c.refusal), 1);
+            EXPECT_EQ(EventsOf(LinkEventKind::Undecoded, c.undecoded), 1);
         }
     }
 }
@@ -399,8 +421,8 @@ TEST_F(LinkOnGauge, ReadRefusedOverAndOverIsSkipped)
 {
     gauge.SetFault(GaugeFault::WrongBlockCrc, true);
     ASSERT_TRUE(ConnectAndRead());
-    EXPECT_EQ(LinesStartingWith("Ошибка (153) <-- "), ReplyReceiver::kRefusalLimit);
-    EXPECT_EQ(LinesStartingWith("Команда 153 пропущена"), 1);
+    EXPECT_EQ(EventsOf(LinkEventKind::Undecoded, 153), ReplyReceiver::kRefusalLimit);
+    EXPECT_EQ(EventsOf(LinkEventKind::GivenUp, 153), 1);
     EXPECT_EQ(ImageCopy().calibration.pointCount, 0) << "the image keeps its old block";
     const ImageParts read = link->PartsRead();
     EXPECT_FALSE(read.calibration);
@@ -434,11 +456,11 @@ TEST_F(LinkOnGauge, GarbledLineIsAskedAgainWithoutGivingUp)
     gauge.SetFault(GaugeFault::WrongCheckByte, true);
     link->SetTimingForTests(200, HartLink::kTimeoutLimit);
     link->Connect();
-    ASSERT_TRUE(WaitUntil([&] { return LinesStartingWith("Сбой КС") >= 6; }));
+    ASSERT_TRUE(WaitUntil([&] { return EventsOf(LinkEventKind::CheckByteFailed) >= 6; }));
     EXPECT_EQ(link->Status(), LinkStatus::Identifying);
     EXPECT_FALSE(link->Identified());
-    EXPECT_EQ(firmwareText, "");
-    EXPECT_EQ(LinesStartingWith("Команда 0 пропущена"), 0);
+    EXPECT_TRUE(firmwareNotices.empty());
+    EXPECT_EQ(EventsOf(LinkEventKind::GivenUp, 0), 0);
     EXPECT_EQ(link->PartsRead(), ImageParts{});
     for (const ReceivedRequest& r : gauge.Requests())
         EXPECT_EQ(r.command, 0);
@@ -457,7 +479,7 @@ TEST_F(LinkOnGauge, LostPortStopsTheWorker)
     link->RequestLiveReadings();
     ASSERT_TRUE(WaitUntil([&] { return link->Status() == LinkStatus::PortError; }));
     EXPECT_TRUE(WaitUntil([&] { return !link->IsRunning(); }));
-    EXPECT_NE(link->LastPortError(), "");
+    EXPECT_TRUE(link->LastPortError().Failed());
 
     // The next connect opens again.
     ASSERT_TRUE(gauge.Start());
@@ -483,16 +505,18 @@ TEST_F(LinkOnGauge, DeviceGoneWhileIdleIsNoticedWithNothingAsked)
         const std::string path = viaLink ? symlink : gauge.SlavePath();
         link->SetDevicePath(path);
         ASSERT_TRUE(ConnectAndRead());
-        ClearLines();
+        ClearEvents();
         gauge.ClearRequests();
 
         gauge.Stop();
         ASSERT_TRUE(WaitUntil([&] { return link->Status() == LinkStatus::PortError; }));
         EXPECT_TRUE(WaitUntil([&] { return !link->IsRunning(); }));
         EXPECT_TRUE(link->PortWasLost());
-        EXPECT_EQ(link->LastPortError(), "Порт " + path + ": устройство отключено");
-        EXPECT_EQ(Lines(), std::vector<std::string>{"Связь с портом потеряна: Порт " + path +
-                                                    ": устройство отключено"});
+        const PortError gone{PortErrorKind::Disconnected, path, 0};
+        EXPECT_EQ(link->LastPortError(), gone);
+        ASSERT_EQ(Events().size(), 1u);
+        EXPECT_EQ(Events()[0].kind, LinkEventKind::PortLost);
+        EXPECT_EQ(Events()[0].port, gone);
         EXPECT_TRUE(gauge.Requests().empty());
 
         ASSERT_TRUE(gauge.Start(viaLink ? symlink : std::string())) << gauge.LastError();
@@ -523,9 +547,9 @@ TEST_F(LinkOnGauge, AddressChangeUsesTheIdentifiedGaugesLongAddress)
     EXPECT_EQ(link->Report(job)->outcome, JobOutcome::Confirmed);
     EXPECT_EQ(gauge.Store().pollingAddress, 5);
     EXPECT_EQ(link->PollingAddress(), 5u);
-    EXPECT_EQ(LinesStartingWith("Отправка ( 6) --> 82 26 31 a1 a2 a3 06 01 05 "), 1);
-    EXPECT_EQ(LinesStartingWith("Отправка ( 6) --> 82 e0 e1 01 92 05 "), 0);
-    EXPECT_EQ(LinesStartingWith("Отправка ( 0) --> 02 85 "), 1) << "read at the new address";
+    EXPECT_EQ(EventsOf(LinkEventKind::Sent, 6, "82 26 31 a1 a2 a3 06 01 05 "), 1);
+    EXPECT_EQ(EventsOf(LinkEventKind::Sent, 6, "82 e0 e1 01 92 05 "), 0);
+    EXPECT_EQ(EventsOf(LinkEventKind::Sent, 0, "02 85 "), 1) << "read at the new address";
     ExpectSameImage(ImageCopy(), gauge.Store().image);
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,7 +45,7 @@ protected:
             fs::create_symlink(file, folder / "fd" / std::to_string(fd++));
     }
 
-    PortAdvice Advise(const std::string& error, const std::string& path)
+    PortAdvice Advise(const PortError& error, const std::string& path)
     {
         return AdviseOnPortError(error, path, root.string());
     }
@@ -54,7 +55,6 @@ protected:
     const std::string device;
 };
 
-const char* const kBusy = "занят другой программой";
 } // namespace
 
 TEST_F(FakeProc, HoldersAreFoundThroughTheirDescriptors)
@@ -74,110 +74,55 @@ TEST_F(FakeProc, HoldersAreFoundThroughTheirDescriptors)
 }
 
 // What the advice says for each holder, for a holder nobody can see, and for errors that are
-// no business of another program's.
+// no business of another program's (the words are pinned with the program's texts).
 TEST_F(FakeProc, AdviceNamesTheHolderAndItsRemedy)
 {
+    using K = AdviceKind;
+    using Sentences = std::vector<AdviceSentence>;
+    const auto say = [this](AdviceKind kind, int pid = 0, std::vector<PortHolder> holders = {})
+    { return AdviceSentence{kind, device, pid, {}, std::move(holders)}; };
+    const AdviceSentence brlttyRemedy{K::BrlttyRemedy, {}, 0, {}, {}};
+    const AdviceSentence modemManagerRemedy{K::ModemManagerRemedy, {}, 0, {}, {}};
     struct Case
     {
         const char* what;
         std::vector<std::pair<int, std::string>> processes; // holding the device
         std::vector<std::pair<int, std::string>> running;   // running, not seen holding it
-        const char* error;
+        PortError error;
         bool held;
-        std::vector<std::string> says;        // empty: no advice
-        std::vector<std::string> summarySays; // what the short form keeps: who, and what to type
+        Sentences text;    // empty: no advice
+        Sentences summary; // the short form: who, and what to type
     };
-    const std::string busy = "Порт " + device + ": " + kBusy;
-    const std::string missing =
-        "Порт " + device + ": не удаётся открыть: No such file or directory (errno 2)";
+    const PortError busy{PortErrorKind::Busy, device, 0};
+    const PortError missing{PortErrorKind::Open, device, ENOENT};
+    const Sentences dialout = {{K::NotInGroup, {}, 0, "dialout", {}}};
     const std::vector<Case> cases = {
-        {"brltty holds it",
-         {{100, "brltty"}},
-         {},
-         busy.c_str(),
-         true,
-         {"Порт " + device + " держит служба брайлевского дисплея brltty (PID 100)",
-          "«sudo apt remove brltty»", "/etc/udev/rules.d/85-brltty.rules", "переподключите модем"},
-         {"Порт " + device + " держит служба brltty (PID 100)", "«sudo apt remove brltty»",
-          "переподключите модем"}},
-        {"ModemManager holds it",
-         {{200, "ModemManager"}},
-         {},
-         busy.c_str(),
-         true,
-         {"Порт " + device + " держит служба ModemManager (PID 200)",
-          "«sudo systemctl stop ModemManager»", "ENV{ID_MM_DEVICE_IGNORE}=\"1\""},
-         {"Порт " + device + " держит служба ModemManager (PID 200)",
-          "«sudo systemctl stop ModemManager»"}},
-        {"another program holds it",
-         {{300, "minicom"}},
-         {},
-         "Порт /x: не удаётся открыть: Device or resource busy (errno 16)",
-         true,
-         {"Порт " + device + " держит программа «minicom» (PID 300): закройте её."},
-         {"Порт " + device + " держит программа «minicom» (PID 300): закройте её."}},
-        {"two programs hold it",
-         {{300, "minicom"}, {301, "cu"}},
-         {},
-         busy.c_str(),
-         true,
-         {"держат программы «minicom» (PID 300), «cu» (PID 301): закройте их."},
-         {"держат программы «minicom» (PID 300), «cu» (PID 301): закройте их."}},
-        {"nobody seen, ModemManager runs",
-         {},
-         {{200, "ModemManager"}},
-         busy.c_str(),
-         true,
-         {"Порт " + device + " занят другой программой.",
-          "Запущена служба ModemManager (PID 200): возможно, порт держит она",
-          "«sudo fuser -v " + device + "»", "ID_MM_DEVICE_IGNORE"},
-         {"возможно, его держит служба ModemManager (PID 200)",
-          "«sudo systemctl stop ModemManager»"}},
-        {"nobody seen, nothing known runs",
-         {},
-         {{400, "bash"}},
-         busy.c_str(),
-         true,
-         {"занят другой программой.", "«sudo lsof " + device + "»"},
-         {"занят другой программой: закройте её", "«sudo fuser -v " + device + "»"}},
-        {"the adapter is gone while brltty runs",
-         {},
-         {{100, "brltty"}},
-         missing.c_str(),
-         false,
-         {"Устройство " + device + " не найдено", "brltty запущена (PID 100)", "journalctl -k",
-          "«sudo apt remove brltty»"},
-         {"Устройство " + device + " не найдено", "служба brltty (PID 100)",
-          "«sudo apt remove brltty»"}},
-        {"the adapter is gone, no brltty",
-         {},
-         {{200, "ModemManager"}},
-         missing.c_str(),
-         false,
-         {},
-         {}},
+        {"brltty holds it", {{100, "brltty"}}, {}, busy, true,
+         {say(K::BrlttyHolds, 100), brlttyRemedy}, {say(K::BrlttyHoldsShort, 100)}},
+        {"ModemManager holds it", {{200, "ModemManager"}}, {}, busy, true,
+         {say(K::ModemManagerHolds, 200), modemManagerRemedy},
+         {say(K::ModemManagerHoldsShort, 200)}},
+        {"another program holds it", {{300, "minicom"}}, {},
+         {PortErrorKind::Open, "/x", EBUSY}, true,
+         {say(K::OneOtherHolds, 0, {{300, "minicom"}})},
+         {say(K::OneOtherHolds, 0, {{300, "minicom"}})}},
+        {"two programs hold it", {{300, "minicom"}, {301, "cu"}}, {}, busy, true,
+         {say(K::OthersHold, 0, {{300, "minicom"}, {301, "cu"}})},
+         {say(K::OthersHold, 0, {{300, "minicom"}, {301, "cu"}})}},
+        {"nobody seen, ModemManager runs", {}, {{200, "ModemManager"}}, busy, true,
+         {say(K::Busy), say(K::ModemManagerRuns, 200), modemManagerRemedy},
+         {say(K::ModemManagerRunsShort, 200)}},
+        {"nobody seen, nothing known runs", {}, {{400, "bash"}}, busy, true,
+         {say(K::Busy), say(K::FindOut)}, {say(K::FindOutShort)}},
+        {"the adapter is gone while brltty runs", {}, {{100, "brltty"}}, missing, false,
+         {say(K::GoneWithBrltty, 100), brlttyRemedy}, {say(K::GoneWithBrlttyShort, 100)}},
+        {"the adapter is gone, no brltty", {}, {{200, "ModemManager"}}, missing, false, {}, {}},
         // A file of root's group: the serial group is named, and brltty is no business of it.
-        {"no permission",
-         {{100, "brltty"}},
-         {},
-         "Порт /x: не удаётся открыть: Permission denied (errno 13)",
-         false,
-         {"группу dialout", "«sudo usermod -aG dialout $USER»", "войдите в систему заново"},
-         {"группу dialout", "«sudo usermod -aG dialout $USER»"}},
-        {"operation not permitted",
-         {},
-         {},
-         "Порт /x: не удаётся открыть: Operation not permitted (errno 1)",
-         false,
-         {"«sudo usermod -aG dialout $USER»"},
-         {"«sudo usermod -aG dialout $USER»"}},
-        {"another error number that starts with 1",
-         {},
-         {},
-         "Порт /x: не удаётся задать параметры линии: Input/output error (errno 5)",
-         false,
-         {},
-         {}},
+        {"no permission", {{100, "brltty"}}, {}, {PortErrorKind::Open, "/x", EACCES}, false,
+         dialout, dialout},
+        {"operation not permitted", {}, {}, {PortErrorKind::Open, "/x", EPERM}, false, dialout,
+         dialout},
+        {"another error", {}, {}, {PortErrorKind::LineSettings, "/x", EIO}, false, {}, {}},
     };
     for (const Case& c : cases)
     {
@@ -196,78 +141,49 @@ TEST_F(FakeProc, AdviceNamesTheHolderAndItsRemedy)
         const PortAdvice advice = Advise(c.error, device);
         EXPECT_EQ(advice.heldByOther, c.held);
         EXPECT_EQ(advice.holders, c.held ? holders : std::vector<PortHolder>{});
-        EXPECT_EQ(advice.text.empty(), c.says.empty()) << advice.text;
-        for (const std::string& part : c.says)
-            EXPECT_NE(advice.text.find(part), std::string::npos) << part << "\n" << advice.text;
-        // The short form: there exactly when the advice is, and shorter unless it is one
-        // sentence already.
-        EXPECT_EQ(advice.summary.empty(), advice.text.empty()) << advice.summary;
-        EXPECT_LE(advice.summary.size(), advice.text.size());
-        for (const std::string& part : c.summarySays)
-            EXPECT_NE(advice.summary.find(part), std::string::npos) << part << "\n"
-                                                                    << advice.summary;
+        EXPECT_EQ(advice.text, c.text);
+        EXPECT_EQ(advice.summary, c.summary);
     }
 
     // A device no USB adapter gives is never blamed on brltty.
-    EXPECT_EQ(Advise("Порт /dev/ttyS0: не удаётся открыть: No such file or directory (errno 2)",
-                     "/dev/ttyS0")
-                  .text,
-              "");
+    EXPECT_TRUE(Advise({PortErrorKind::Open, "/dev/ttyS0", ENOENT}, "/dev/ttyS0").text.empty());
 }
 
 // A port refused for permission: what the group and the session allow decides the advice.
 TEST(PermissionAdvice, NamesTheGroupOnlyWhereJoiningItHelps)
 {
+    using K = AdviceKind;
     const std::string device = "/dev/ttyUSB0";
     struct Case
     {
         const char* what;
         DeviceAccess access;
-        std::vector<std::string> says;
-        std::vector<std::string> never;
+        AdviceKind kind;
+        AdviceKind shortKind;
+        const char* group;
+        bool namesDevice;
     };
     const std::vector<Case> cases = {
-        {"the device could not be looked at",
-         {},
-         {"не входит в группу dialout", "«sudo usermod -aG dialout $USER»",
-          "войдите в систему заново"},
-         {}},
-        {"root's group: nobody should join it",
-         {true, "root", true, false, false},
-         {"«sudo usermod -aG dialout $USER»"},
-         {"-aG root"}},
-        {"not in the device's group",
-         {true, "uucp", true, false, false},
-         {"не входит в группу uucp", "«sudo usermod -aG uucp $USER»", "войдите в систему заново"},
-         {"dialout"}},
-        {"added to the group since this session began",
-         {true, "dialout", true, false, true},
-         {"записан в группу dialout", "Войдите в систему заново"},
-         {"usermod"}},
-        {"the group may not read and write it",
-         {true, "tty", false, false, false},
-         {"Нет доступа к порту " + device, "ни группе tty", "«ls -l " + device + "»"},
-         {"usermod"}},
-        {"in the group already, still refused",
-         {true, "dialout", true, true, true},
-         {"хотя у пользователя есть группа dialout", "«getfacl " + device + "»"},
-         {"usermod", "заново"}},
+        {"the device could not be looked at", {}, K::NotInGroup, K::NotInGroup, "dialout", false},
+        {"root's group: nobody should join it", {true, "root", true, false, false}, K::NotInGroup,
+         K::NotInGroup, "dialout", false},
+        {"not in the device's group", {true, "uucp", true, false, false}, K::NotInGroup,
+         K::NotInGroup, "uucp", false},
+        {"added to the group since this session began", {true, "dialout", true, false, true},
+         K::LogInAgain, K::LogInAgain, "dialout", false},
+        {"the group may not read and write it", {true, "tty", false, false, false},
+         K::GroupMayNot, K::GroupMayNotShort, "tty", true},
+        {"in the group already, still refused", {true, "dialout", true, true, true},
+         K::InGroupStillDenied, K::InGroupStillDeniedShort, "dialout", true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         const PortAdvice advice = PermissionAdvice(c.access, device);
-        for (const std::string& part : c.says)
-            EXPECT_NE(advice.text.find(part), std::string::npos) << part << "\n" << advice.text;
-        for (const std::string& part : c.never)
-        {
-            EXPECT_EQ(advice.text.find(part), std::string::npos) << part << "\n" << advice.text;
-            EXPECT_EQ(advice.summary.find(part), std::string::npos) << part << "\n"
-                                                                    << advice.summary;
-        }
-        // The strip's form starts the same, and is never longer.
-        EXPECT_EQ(advice.summary.substr(0, 30), advice.text.substr(0, 30));
-        EXPECT_LE(advice.summary.size(), advice.text.size());
+        const std::string named = c.namesDevice ? device : std::string();
+        EXPECT_EQ(advice.text, (std::vector<AdviceSentence>{{c.kind, named, 0, c.group, {}}}));
+        EXPECT_EQ(advice.summary,
+                  (std::vector<AdviceSentence>{{c.shortKind, named, 0, c.group, {}}}));
         EXPECT_FALSE(advice.heldByOther);
     }
 }

@@ -38,7 +38,7 @@ Bytes BlockData(bool crcRight)
 class Receiver : public ::testing::Test
 {
 protected:
-    Receiver() : receiver(queue, state, [this](const std::string& line) { lines.push_back(line); })
+    Receiver() : receiver(queue, state, [this](const LinkEvent& e) { events.push_back(e); })
     {
         ApplyOpenDefaults(state.image);
     }
@@ -59,7 +59,20 @@ protected:
 
     CommandQueue queue;
     ReceivedState state;
-    std::vector<std::string> lines;
+    // Whether the log holds this line (command, index and code as given; -1: any).
+    bool Logged(LinkEventKind kind, int command, int index = -1, int code = -1, int count = -1)
+    {
+        return std::any_of(events.begin(), events.end(),
+                           [&](const LinkEvent& e)
+                           {
+                               return e.kind == kind && e.command == command &&
+                                      (index < 0 || e.index == index) &&
+                                      (code < 0 || e.code == code) &&
+                                      (count < 0 || e.count == count);
+                           });
+    }
+
+    std::vector<LinkEvent> events;
     ReplyReceiver receiver;
     std::uint64_t now = 1000;
 };
@@ -75,14 +88,20 @@ TEST_F(Receiver, EachReplyIsLoggedWithItsResult)
     // The line garbled a reply: the data is believed once a second read gives the same.
     EXPECT_FALSE(state.read.tagDescriptorDate);
     Answer(Reply(13, Bytes(21, 0)));
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0].rfind("Сбой КС  (13) <-- 86 e0 e1 01 92 05 0d 17 00 00 ", 0), 0u)
-        << lines[0];
-    EXPECT_EQ(lines[1].rfind("Ошибка (13) <-- ", 0), 0u) << lines[1];
-    EXPECT_EQ(lines[2].rfind("Получено (13) <-- ", 0), 0u) << lines[2];
-    EXPECT_EQ(lines[2].substr(lines[2].size() - 5), " [OK]");
-    EXPECT_EQ(lines[3], "Ответ (13) проверяется повторным чтением");
-    EXPECT_EQ(lines[4].rfind("Получено (13) <-- ", 0), 0u) << lines[4];
+    const std::vector<LinkEventKind> kinds = {
+        LinkEventKind::CheckByteFailed, LinkEventKind::Undecoded, LinkEventKind::Received,
+        LinkEventKind::ReadAgain, LinkEventKind::Received};
+    ASSERT_EQ(events.size(), kinds.size());
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+    {
+        EXPECT_EQ(events[i].kind, kinds[i]) << i;
+        EXPECT_EQ(events[i].command, 13) << i;
+    }
+    EXPECT_EQ(events[0].frame,
+              Bytes(std::find_if(badCheck.begin(), badCheck.end(),
+                                 [](std::uint8_t b) { return b != 0xFF; }),
+                    badCheck.end()))
+        << "the frame as it came, after its preambles";
     EXPECT_TRUE(Pending().empty());
     EXPECT_TRUE(queue.gotReply);
     EXPECT_TRUE(state.read.tagDescriptorDate);
@@ -150,8 +169,9 @@ TEST_F(Receiver, ReplyFromAnotherAddressIsNotTheGaugesAnswer)
     EXPECT_EQ(Pending().size(), 1u);
     EXPECT_TRUE(receiver.Awaiting()) << "the wait for the gauge's own reply goes on";
     EXPECT_FALSE(state.read.params);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back().rfind("Ответ с чужим адресом (159) <-- ", 0), 0u) << lines.back();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, LinkEventKind::OtherAddress);
+    EXPECT_EQ(events.back().command, 159);
 }
 
 // A gauge that always answers another point than the one asked cannot hold the link: the
@@ -183,7 +203,11 @@ TEST_F(Receiver, ThreeSoundRefusalsInARowGiveAReadUpAndLeaveItsPartUnread)
     Answer(Coded(155, PointData(3, 5.0f), 2)); // a refusal code counts like refused content
     ASSERT_EQ(Pending().size(), 1u);
     EXPECT_EQ(Pending()[0].command, HartCommand::WriteCalibrationBlock);
-    EXPECT_EQ(lines.back(), "Команда 155:3 пропущена: 3 отказа подряд");
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, LinkEventKind::GivenUp);
+    EXPECT_EQ(events.back().command, 155);
+    EXPECT_EQ(events.back().index, 3);
+    EXPECT_EQ(events.back().count, 3);
     EXPECT_EQ(state.image.points[3].weight, 77.0f);
     EXPECT_FALSE(state.read.points[3]);
     EXPECT_FALSE(queue.gotReply) << "a read given up is no reply";
@@ -207,10 +231,8 @@ TEST_F(Receiver, ARefusedWriteIsCompletedAndRecorded)
     EXPECT_TRUE(Pending().empty());
     EXPECT_EQ(state.refusedWrites,
               (std::vector<WriteRefusal>{{154, 7, 7}, {158, -1, 16}}));
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Команда 154:7 отклонена прибором: код 7"),
-              lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Команда 158 отклонена прибором: код 16"),
-              lines.end());
+    EXPECT_TRUE(Logged(LinkEventKind::Refused, 154, 7, 7));
+    EXPECT_TRUE(Logged(LinkEventKind::Refused, 158, -1, 16));
 }
 
 TEST_F(Receiver, ResponseCodes)
@@ -253,8 +275,9 @@ TEST_F(Receiver, AReplyNobodyAwaitsIsDroppedNeverCompletesTheNextEntry)
     Answer(Join({Reply(154, {}), Reply(154, {})}));
     ASSERT_EQ(Pending().size(), 1u);
     EXPECT_EQ(Pending()[0].index, 1);
-    EXPECT_EQ(lines.back().rfind("Лишний ответ (154) <-- ", 0), 0u) << lines.back();
-    EXPECT_TRUE(lines.back().ends_with(" [не ожидался]")) << lines.back();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().kind, LinkEventKind::Stray);
+    EXPECT_EQ(events.back().command, 154);
 }
 
 TEST_F(Receiver, APointReplyForAnotherIndexIsStoredAndTheAskedPointAskedAgain)

@@ -184,7 +184,7 @@ TEST(ScriptedLinkCourse, ConnectEndsInTheStatusOfWhatStoppedIt)
         SCOPED_TRACE(c.name);
         LinkOnScriptedLine rig;
         if (!c.opens)
-            rig.line.FailOpens("Порт занят");
+            rig.line.FailOpens({PortErrorKind::Busy, "/dev/scripted", 0});
         rig.link->Connect();
         c.script(rig);
         ASSERT_TRUE(
@@ -194,7 +194,7 @@ TEST(ScriptedLinkCourse, ConnectEndsInTheStatusOfWhatStoppedIt)
         EXPECT_EQ(rig.link->PortWasLost(), c.portLost);
         if (c.final == LinkStatus::PortError)
         {
-            EXPECT_NE(rig.link->LastPortError(), "");
+            EXPECT_TRUE(rig.link->LastPortError().Failed());
             EXPECT_TRUE(WaitUntil([&] { return !rig.link->IsRunning(); }));
         }
     }
@@ -277,16 +277,18 @@ TEST(ScriptedLinkCourse, DeviceGoneWhileIdleIsNoticedWithoutARequest)
         c.settle(rig);
         ASSERT_EQ(rig.link->Status(), c.idle);
         const std::size_t frames = rig.line.FramesWritten();
-        rig.ClearLines();
+        rig.ClearEvents();
 
         rig.line.Unplug();
         ASSERT_TRUE(WaitUntil([&] { return !rig.link->IsRunning(); }));
         EXPECT_EQ(rig.link->Status(), LinkStatus::PortError);
         EXPECT_TRUE(WaitUntil([&] { return rig.Statuses().back() == LinkStatus::PortError; }));
         EXPECT_TRUE(rig.link->PortWasLost());
-        EXPECT_EQ(rig.link->LastPortError(), "Порт scripted: устройство отключено");
-        EXPECT_EQ(rig.Lines(), std::vector<std::string>{"Связь с портом потеряна: Порт scripted: "
-                                                        "устройство отключено"});
+        const PortError gone{PortErrorKind::Disconnected, "scripted", 0};
+        EXPECT_EQ(rig.link->LastPortError(), gone);
+        ASSERT_EQ(rig.Events().size(), 1u);
+        EXPECT_EQ(rig.Events()[0].kind, LinkEventKind::PortLost);
+        EXPECT_EQ(rig.Events()[0].port, gone);
         EXPECT_EQ(rig.line.FramesWritten(), frames) << "noticed without a request";
 
         rig.gauge.store.image.identity.softwareRev = InitialGaugeStore().image.identity.softwareRev;
@@ -309,7 +311,7 @@ TEST(ScriptedLinkCourse, WriteToOldFirmwareSaysWhy)
     const std::optional<JobReport> report = rig.link->Report(id);
     ASSERT_TRUE(report);
     EXPECT_EQ(report->outcome, JobOutcome::NotConfirmed);
-    EXPECT_EQ(report->reason, "прошивка прибора слишком старая для записи");
+    EXPECT_EQ(report->reason, WriteReason::OldFirmware);
 }
 
 // A reply the line garbled is asked for again at once; from then on the line is taken as one
@@ -324,7 +326,7 @@ TEST(ScriptedLinkCourse, GarbledReplyIsAskedAgainAndLaterReadsTwice)
     for (const auto& request : Course(1))
         want.insert(want.end(), 2, request);
     EXPECT_EQ(rig.AnswerUntilIdle(), want);
-    EXPECT_EQ(rig.LinesStartingWith("Сбой КС"), 1);
+    EXPECT_EQ(rig.EventsOf(LinkEventKind::CheckByteFailed), 1);
     EXPECT_TRUE(rig.link->PartsRead().PointsRead(1));
 }
 
@@ -364,7 +366,7 @@ TEST_F(ScriptedLink, SaveIsWrittenAgainUntilTheGaugeKeepsItOrThreeRoundsAreUsed)
                          Case{3, JobOutcome::NotConfirmed, 3}})
     {
         SCOPED_TRACE(c.forgetfulRounds);
-        ClearLines();
+        ClearEvents();
         FactoryGauge();
         int blockWrites = 0;
         const std::uint64_t job = Save(2);
@@ -382,9 +384,16 @@ TEST_F(ScriptedLink, SaveIsWrittenAgainUntilTheGaugeKeepsItOrThreeRoundsAreUsed)
         EXPECT_EQ(Count(asked, {154, 0}), c.writesOfEachPoint);
         EXPECT_EQ(Count(asked, {154, 1}), c.writesOfEachPoint);
         EXPECT_EQ(Count(asked, {153, -1}), c.writesOfEachPoint) << "each round is read back";
-        EXPECT_EQ(LinesStartingWith("Градуировка в приборе отличается от записанной (блок, точки "
-                                    "0, 1): запись 2 из 3"),
-                  1);
+        const std::vector<LinkEvent> events = Events();
+        const auto rewrites = std::count_if(
+            events.begin(), events.end(),
+            [](const LinkEvent& e)
+            {
+                return e.kind == LinkEventKind::Rewrite && e.job == JobKind::SaveCalibration &&
+                       e.count == 2 && e.total == 3 &&
+                       e.differing == std::vector<std::string>{"block", "point 0", "point 1"};
+            });
+        EXPECT_EQ(rewrites, 1);
         if (c.outcome == JobOutcome::NotConfirmed)
         {
             EXPECT_EQ(report.differing, (std::vector<std::string>{"block", "point 0", "point 1"}));
@@ -414,7 +423,7 @@ TEST_F(ScriptedLink, ResponseCodeOfAPointWriteDecidesTheSave)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(int(c.code));
-        ClearLines();
+        ClearEvents();
         FactoryGauge();
         const std::uint64_t job = Save(2);
         const Asked asked = Serve(job, [&](const WrittenRequest& r)
@@ -423,7 +432,6 @@ TEST_F(ScriptedLink, ResponseCodeOfAPointWriteDecidesTheSave)
         EXPECT_EQ(report.outcome, c.outcome);
         EXPECT_EQ(Count(asked, {154, 0}), 1);
         EXPECT_EQ(Count(asked, {154, 1}), 1);
-        const std::string code = std::to_string(c.code);
         if (c.outcome == JobOutcome::Refused)
         {
             EXPECT_EQ(report.refusals, (std::vector<WriteRefusal>{
@@ -431,17 +439,37 @@ TEST_F(ScriptedLink, ResponseCodeOfAPointWriteDecidesTheSave)
                                            {HartCommand::WriteCalibrationPoint, 1, c.code, job}}));
             EXPECT_EQ(report.differing, (std::vector<std::string>{"point 0", "point 1"}));
             EXPECT_TRUE(link->TakeWriteRefusals().empty()) << "told with the job";
-            EXPECT_EQ(LinesStartingWith("Команда 154:0 отклонена прибором: код " + code), 1);
-            EXPECT_EQ(LinesStartingWith("Градуировка не подтверждена прибором"), 1);
+            const std::vector<LinkEvent> events = Events();
+            EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                                    [&](const LinkEvent& e)
+                                    {
+                                        return e.kind == LinkEventKind::Refused &&
+                                               e.command == 154 && e.index == 0 &&
+                                               e.code == c.code;
+                                    }),
+                      1);
+            EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                                    [](const LinkEvent& e)
+                                    {
+                                        return e.kind == LinkEventKind::JobEnded &&
+                                               e.outcome == JobOutcome::Refused &&
+                                               e.reason == WriteReason::Refused;
+                                    }),
+                      1);
             EXPECT_EQ(link->ImageCopy().points[0], gauge.store.image.points[0])
                 << "the image shows what was read back";
         }
         else
         {
             EXPECT_TRUE(report.refusals.empty());
-            EXPECT_EQ(
-                LinesStartingWith("Команда 154 выполнена с предупреждением прибора: код " + code),
-                2);
+            const std::vector<LinkEvent> events = Events();
+            EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                                    [&](const LinkEvent& e)
+                                    {
+                                        return e.kind == LinkEventKind::Warning &&
+                                               e.command == 154 && e.code == c.code;
+                                    }),
+                      2);
         }
     }
 }
@@ -460,7 +488,13 @@ TEST(ScriptedLinkCourse, WarningOnAReadKeepsWhatWasRead)
     ASSERT_TRUE(rig.Idle());
     EXPECT_TRUE(rig.link->PartsRead().params);
     EXPECT_EQ(rig.link->ImageCopy().params, rig.gauge.store.image.params);
-    EXPECT_EQ(rig.LinesStartingWith("Команда 159 выполнена с предупреждением прибора: код 8"), 1);
+    const std::vector<LinkEvent> events = rig.Events();
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const LinkEvent& e) {
+                                return e.kind == LinkEventKind::Warning && e.command == 159 &&
+                                       e.code == 8;
+                            }),
+              1);
 }
 
 // Bit 7 of the first status byte: the gauge got the request garbled and did nothing; the
@@ -480,7 +514,7 @@ TEST_F(ScriptedLink, RequestTheGaugeGotGarbledIsSentAgain)
     EXPECT_EQ(asked, (Asked{{0, -1}, {158, -1}, {158, -1}, {159, -1}, {159, -1}}));
     EXPECT_EQ(link->Report(job)->outcome, JobOutcome::Confirmed);
     EXPECT_EQ(gauge.store.image.params.liquidDensity, 998.5f);
-    EXPECT_EQ(LinesStartingWith("Прибор получил запрос с ошибкой (158)"), 1);
+    EXPECT_EQ(EventsOf(LinkEventKind::GarbledRequest, 158), 1);
 }
 
 // Writes queued behind an address change go to the gauge once it is read again at its new
@@ -500,7 +534,7 @@ TEST_F(ScriptedLink, WritesQueuedBehindAnAddressChangeFollowTheGauge)
         link->SetPollingAddress(0);
         FactoryGauge();
         ASSERT_TRUE(ConnectAndRead());
-        ClearLines();
+        ClearEvents();
         DeviceParams params = gauge.store.image.params;
         params.liquidDensity = 998.5f;
         const std::uint64_t change = link->ChangeAddress(5);
@@ -532,7 +566,8 @@ TEST_F(ScriptedLink, WritesQueuedBehindAnAddressChangeFollowTheGauge)
 
         const JobOutcome followers =
             c.sameGauge ? JobOutcome::Confirmed : JobOutcome::NotConfirmed;
-        const std::string reason = c.sameGauge ? "" : "по новому адресу отвечает другой прибор";
+        const WriteReason reason =
+            c.sameGauge ? WriteReason::None : WriteReason::OtherAtNewAddress;
         for (const std::uint64_t job : {change, paramsJob, messageJob, saveJob})
         {
             SCOPED_TRACE(job);
@@ -546,7 +581,14 @@ TEST_F(ScriptedLink, WritesQueuedBehindAnAddressChangeFollowTheGauge)
         EXPECT_EQ(written, c.sameGauge);
         EXPECT_EQ(gauge.store.image.params.liquidDensity == 998.5f, c.sameGauge);
         EXPECT_EQ(MessageText(gauge.store.image).rfind("NEW ADDRESS", 0) == 0, c.sameGauge);
-        EXPECT_EQ(LinesStartingWith("Параметры записаны в прибор и проверены чтением"),
+        const std::vector<LinkEvent> events = Events();
+        EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                                [](const LinkEvent& e)
+                                {
+                                    return e.kind == LinkEventKind::JobEnded &&
+                                           e.job == JobKind::WriteParams &&
+                                           e.outcome == JobOutcome::Confirmed;
+                                }),
                   c.sameGauge ? 1 : 0);
     }
 }
@@ -564,7 +606,7 @@ TEST_F(ScriptedLink, OtherGaugeAtThePollingAddressGetsNoWrite)
     EXPECT_EQ(asked, want) << "the check, then the new gauge's course";
     const JobReport report = *link->Report(job);
     EXPECT_EQ(report.outcome, JobOutcome::NotConfirmed);
-    EXPECT_EQ(report.reason, "отвечает другой прибор");
+    EXPECT_EQ(report.reason, WriteReason::OtherGauge);
     EXPECT_EQ(link->ImageCopy().identity.deviceId[2], 0x77);
 }
 } // namespace

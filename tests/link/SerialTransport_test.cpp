@@ -78,7 +78,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(pty.Ok()) << "no pseudo-terminal available";
-        transport.SetErrorSink([this](const std::string& text) { lineErrors.push_back(text); });
+        transport.SetErrorSink([this](unsigned bits) { lineErrors.push_back(bits); });
         ASSERT_TRUE(transport.OpenPort(pty.SlavePath())) << transport.LastError();
     }
 
@@ -107,7 +107,7 @@ protected:
 
     PtyPair pty;
     SerialTransport transport;
-    std::vector<std::string> lineErrors;
+    std::vector<unsigned> lineErrors;
 };
 
 // Every byte value a frame can carry passes untouched both ways: no CR/LF translation, no
@@ -198,7 +198,7 @@ TEST_F(SerialTransportTest, HangUpIsPortLostEveryTimeNotACharacter)
         EXPECT_EQ(transport.WaitForCharacter(5000), WaitOutcome::PortLost);
     std::uint8_t buffer[kFrameBufferSize];
     EXPECT_EQ(transport.ReadAvailable(buffer), -1);
-    EXPECT_FALSE(transport.LastError().empty()); // the link logs why it stopped
+    EXPECT_EQ(transport.LastError().kind, PortErrorKind::Disconnected); // the link logs why
 
     const std::uint8_t frame[] = {0xFF, 0x02, 0x80, 0x00, 0x00, 0x82};
     transport.WriteFrame(frame, sizeof frame); // must return, not hang
@@ -225,8 +225,7 @@ TEST_F(SerialTransportTest, IdleWaitEndsOnWakeOrHangUpNotOnBytes)
         });
     EXPECT_EQ(transport.WaitForWakeOrHangUp(), WaitOutcome::PortLost);
     unplug.join();
-    EXPECT_NE(transport.LastError().find("устройство отключено"), std::string::npos)
-        << transport.LastError();
+    EXPECT_EQ(transport.LastError().kind, PortErrorKind::Disconnected) << transport.LastError();
     EXPECT_EQ(transport.WaitForWakeOrHangUp(), WaitOutcome::PortLost);
     transport.ClosePort();
     EXPECT_EQ(transport.WaitForWakeOrHangUp(), WaitOutcome::PortLost);
@@ -237,7 +236,7 @@ TEST_F(SerialTransportTest, SecondOpenOfTheSamePortFailsUntilTheFirstCloses)
     SerialTransport other;
     EXPECT_FALSE(other.OpenPort(pty.SlavePath()));
     EXPECT_FALSE(other.IsOpen());
-    EXPECT_FALSE(other.LastError().empty());
+    EXPECT_EQ(other.LastError(), (PortError{PortErrorKind::Busy, pty.SlavePath(), 0}));
 
     // The first user is undisturbed.
     pty.Send({0x42});
@@ -261,7 +260,7 @@ TEST(SerialTransportOpen, UnusablePathsFailAndStayClosed)
         SerialTransport transport;
         EXPECT_FALSE(transport.OpenPort(path)) << path;
         EXPECT_FALSE(transport.IsOpen()) << path;
-        EXPECT_FALSE(transport.LastError().empty()) << path;
+        EXPECT_TRUE(transport.LastError().Failed()) << path;
         EXPECT_EQ(transport.WaitForCharacter(0), WaitOutcome::PortLost) << path;
         std::uint8_t buffer[kFrameBufferSize];
         EXPECT_EQ(transport.ReadAvailable(buffer), -1) << path;
@@ -304,29 +303,6 @@ TEST(SerialTransportOpen, CloseGivesUpExclusiveUseWhileOthersHoldTheDevice)
     ASSERT_EQ(ioctl(keeper, TIOCGEXCL, &exclusive), 0);
     EXPECT_EQ(exclusive, 0);
     close(keeper);
-}
-
-TEST(LineErrors, FirstKindInOrderPicksTheText)
-{
-    const struct
-    {
-        unsigned bits;
-        const char* text;
-    } cases[] = {
-        {0, ""},
-        {LineError::InputOverflow, "Переполнение входного буфера "},
-        {LineError::Overrun, "Переполнение буфера на один символ. Следующий байт будет потерян. "},
-        {LineError::Parity, "Аппаратная ошибка чётности. "},
-        {LineError::Frame, "Аппаратная ошибка кадра. "},
-        {LineError::Break, "Аппаратная ошибка обрыва. "},
-        {0x0100, "Какие-то другие ошибки. "},
-        {LineError::Parity | LineError::Frame | LineError::Break, "Аппаратная ошибка чётности. "},
-        {LineError::Overrun | LineError::Parity, "Переполнение буфера на один символ. Следующий "
-                                                 "байт будет потерян. "},
-        {LineError::Frame | 0x0100, "Аппаратная ошибка кадра. "},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(LineErrorText(c.bits), c.text) << c.bits;
 }
 
 } // namespace

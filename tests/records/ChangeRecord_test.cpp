@@ -105,14 +105,14 @@ TEST(ChangeRecordLine, KeysInReadingOrderAndNullForAValueNotRead)
     JobReport report = SomeReport();
     report.kind = JobKind::SaveCalibration;
     report.outcome = JobOutcome::Refused;
-    report.reason = "отклонено";
+    report.reason = WriteReason::Refused;
     report.refusals = {{HartCommand::WriteCalibrationPoint, 2, 7, 1}};
     report.changes = {{"calibration", "K0", "", "-4000.5"}, {"point 2", "weight", "100", "200"}};
     const QDateTime at(QDate(2026, 3, 5), QTime(14, 3, 11), Qt::OffsetFromUTC, 10800);
     EXPECT_EQ(ChangeRecord::Line(report, "dorvane-cli", at),
               "{\"time\":\"2026-03-05T14:03:11+03:00\",\"program\":\"dorvane-cli\","
               "\"deviceId\":\"e0 e1 01 92 05\",\"tag\":\"T1\",\"write\":\"save-calibration\","
-              "\"outcome\":\"refused\",\"reason\":\"отклонено\","
+              "\"outcome\":\"refused\",\"reason\":\"прибор отклонил запись\","
               "\"refusedWrites\":[{\"command\":154,\"index\":2,\"responseCode\":7}],"
               "\"changes\":[{\"part\":\"calibration\",\"field\":\"K0\",\"oldValue\":null,"
               "\"newValue\":\"-4000.5\"},{\"part\":\"point 2\",\"field\":\"weight\","

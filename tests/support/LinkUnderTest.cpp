@@ -1,5 +1,7 @@
 #include "support/LinkUnderTest.h"
 
+#include "link/FrameCodec.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -31,24 +33,27 @@ LinkUnderTest::~LinkUnderTest()
     link.reset();
 }
 
-std::vector<std::string> LinkUnderTest::Lines() const
+std::vector<link::LinkEvent> LinkUnderTest::Events() const
 {
     std::lock_guard guard(lock_);
-    return lines_;
+    return events_;
 }
 
-int LinkUnderTest::LinesStartingWith(const std::string& prefix) const
+int LinkUnderTest::EventsOf(link::LinkEventKind kind, int command,
+                            const std::string& framePrefix) const
 {
     int n = 0;
-    for (const std::string& line : Lines())
-        n += line.rfind(prefix, 0) == 0;
+    for (const link::LinkEvent& e : Events())
+        n += e.kind == kind && (command < 0 || e.command == command) &&
+             link::FrameCodec::HexDump(e.frame.data(), static_cast<int>(e.frame.size()))
+                     .rfind(framePrefix, 0) == 0;
     return n;
 }
 
-void LinkUnderTest::ClearLines()
+void LinkUnderTest::ClearEvents()
 {
     std::lock_guard guard(lock_);
-    lines_.clear();
+    events_.clear();
 }
 
 std::vector<link::LinkStatus> LinkUnderTest::Statuses() const
@@ -75,10 +80,10 @@ link::HartLink& LinkUnderTest::MakeLinkOn(link::HartLink::Hooks hooks,
 {
     link.reset();
     if (!hooks.log)
-        hooks.log = [this](const std::string& text)
+        hooks.log = [this](const link::LinkEvent& event)
         {
             std::lock_guard guard(lock_);
-            lines_.push_back(text);
+            events_.push_back(event);
         };
     if (!hooks.statusChanged)
         hooks.statusChanged = [this](link::LinkStatus status)

@@ -1,6 +1,6 @@
 #pragma once
 
-// A link as the tests drive it: the link itself, the lines it logs, and the waits for it to
+// A link as the tests drive it: the link itself, the log lines it tells, and the waits for it to
 // settle. LinkOnSimulatedGauge puts it on a simulated gauge over a pseudo-terminal; fixtures
 // derive from it (next to ::testing::Test or another fixture base) and use `link` and `gauge`
 // directly.
@@ -32,9 +32,12 @@ public:
     LinkUnderTest& operator=(const LinkUnderTest&) = delete;
 
     // The link's log lines, oldest first (kept unless the hooks log elsewhere).
-    std::vector<std::string> Lines() const;
-    int LinesStartingWith(const std::string& prefix) const;
-    void ClearLines();
+    std::vector<link::LinkEvent> Events() const;
+    // Those of this kind, for this command (any when -1) whose frame's hex dump begins with
+    // framePrefix ("82 e0 e1 ...").
+    int EventsOf(link::LinkEventKind kind, int command = -1,
+                 const std::string& framePrefix = {}) const;
+    void ClearEvents();
     // The statuses the link has told, in order (unless the hooks take them elsewhere).
     std::vector<link::LinkStatus> Statuses() const;
     // The job has been told as finished, its log lines before it (unless the hooks take the
@@ -56,7 +59,7 @@ protected:
 
 private:
     mutable std::mutex lock_;
-    std::vector<std::string> lines_;
+    std::vector<link::LinkEvent> events_;
     std::vector<link::LinkStatus> statuses_;
     std::vector<std::uint64_t> jobsTold_;
 };

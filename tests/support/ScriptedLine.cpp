@@ -44,8 +44,8 @@ struct ScriptedLine::State
     bool open = false;
     bool lost = false;
     bool woken = false;
-    std::string lastError;
-    std::string openFailure;
+    link::PortError lastError;
+    link::PortError openFailure;
 
     void Add(Event event)
     {
@@ -57,7 +57,7 @@ struct ScriptedLine::State
 
 namespace
 {
-constexpr const char* kLostText = "Порт scripted: устройство отключено";
+const link::PortError kLost{link::PortErrorKind::Disconnected, "scripted", 0};
 
 WrittenRequest TakeApart(const std::uint8_t* bytes, int length)
 {
@@ -100,13 +100,13 @@ public:
     {
         std::lock_guard guard(s_->lock);
         s_->lastError = s_->openFailure;
-        s_->open = s_->openFailure.empty();
+        s_->open = !s_->openFailure.Failed();
         s_->lost = false;
         s_->arrived.clear();
         return s_->open;
     }
 
-    std::string LastError() const override
+    link::PortError LastError() const override
     {
         std::lock_guard guard(s_->lock);
         return s_->lastError;
@@ -154,7 +154,7 @@ public:
                     return link::WaitOutcome::TimedOut;
                 case ScriptedLine::State::Event::Kind::HangUp:
                     s_->lost = true;
-                    s_->lastError = kLostText;
+                    s_->lastError = kLost;
                     return link::WaitOutcome::PortLost;
                 }
             }
@@ -170,7 +170,7 @@ public:
         if (s_->woken)
             return link::WaitOutcome::Woken;
         if (!s_->open)
-            s_->lastError = "Порт не открыт";
+            s_->lastError = {link::PortErrorKind::NotOpen, {}, 0};
         return link::WaitOutcome::PortLost;
     }
 
@@ -289,11 +289,11 @@ void ScriptedLine::Unplug()
 {
     std::lock_guard guard(state_->lock);
     state_->lost = true;
-    state_->lastError = kLostText;
+    state_->lastError = kLost;
     state_->changed.notify_all();
 }
 
-void ScriptedLine::FailOpens(const std::string& reason)
+void ScriptedLine::FailOpens(const link::PortError& reason)
 {
     std::lock_guard guard(state_->lock);
     state_->openFailure = reason;

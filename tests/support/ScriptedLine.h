@@ -73,7 +73,7 @@ public:
     void Unplug();
 
     // The next opens fail with this reason.
-    void FailOpens(const std::string& reason);
+    void FailOpens(const link::PortError& reason);
 
     struct State;
 

@@ -1,6 +1,6 @@
 // The lower layers' texts on screen: every link status in English when the windows speak
-// English, the link's own words otherwise and for a text the translation does not know; the
-// event log's failure in the windows' language.
+// English, the program's own Russian words otherwise; the event log's failure in the windows'
+// language.
 
 #include "core/EventLog.h"
 #include "core/LinkTexts.h"
@@ -30,21 +30,20 @@ TEST(LinkTextsTest, EveryStatusIsShownInTheWindowsLanguage)
         const LanguageScope speaking(language);
         for (const LinkStatus code : kEveryLinkStatus)
         {
-            const std::string own = LinkStatusText(code);
-            const QString shown = LinkText(own);
+            const std::string own = LinkStatusRussian(code);
+            const QString shown = LinkStatusText(code);
             EXPECT_EQ(shown == QString::fromStdString(own), language == Language::Russian)
                 << code << ": " << shown.toStdString();
             EXPECT_FALSE(shown.isEmpty()) << code;
         }
     }
     const LanguageScope english(Language::English);
-    EXPECT_EQ(LinkText(LinkStatusText(LinkStatus::NoResponse)),
-              QStringLiteral("Gauge does not answer"));
-    EXPECT_EQ(LinkText("прибор отклонил запись"), QStringLiteral("the gauge refused the write"));
-    // A text with the link's own particulars in it is shown as it is.
-    EXPECT_EQ(LinkText("Порт /dev/ttyUSB0: занят другой программой"),
-              QStringLiteral("Порт /dev/ttyUSB0: занят другой программой"));
-    EXPECT_EQ(LinkText(""), QString());
+    EXPECT_EQ(LinkStatusText(LinkStatus::NoResponse), QStringLiteral("Gauge does not answer"));
+    EXPECT_EQ(WriteReasonText(WriteReason::Refused), QStringLiteral("the gauge refused the write"));
+    // A text with particulars: the translation's words around them.
+    EXPECT_EQ(PortErrorText({PortErrorKind::Busy, "/dev/ttyUSB0", 0}),
+              QStringLiteral("Port /dev/ttyUSB0: in use by another program"));
+    EXPECT_EQ(WriteReasonText(WriteReason::None), QString());
 }
 
 TEST(LinkTextsTest, LogFailureInTheWindowsLanguage)

@@ -7,6 +7,7 @@
 #include "support/QtTestSupport.h"
 
 #include "core/EventLog.h"
+#include "core/LinkTexts.h"
 #include "windows/IdentPage.h"
 #include "windows/LinkWatcher.h"
 #include "windows/LostPortWatch.h"
@@ -32,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -327,7 +329,7 @@ TEST_F(MainWindowPort, ModemPulledWhileIdleIsSaidAndConnectedAgain)
         ASSERT_TRUE(Idle());
         watcher->Tick();
         ASSERT_EQ(Tag(), "LT-101");
-        ClearLines();
+        ClearEvents();
         const qsizetype logBefore = LogText().size();
 
         gauge.Stop();
@@ -335,8 +337,8 @@ TEST_F(MainWindowPort, ModemPulledWhileIdleIsSaidAndConnectedAgain)
             ByIdLinkTo({});
         ASSERT_TRUE(QtWaitUntil([this] { return link->Status() == LinkStatus::PortError; }));
         EXPECT_TRUE(link->PortWasLost());
-        EXPECT_EQ(LinesStartingWith("Связь с портом потеряна: "), 1);
-        EXPECT_EQ(LinesStartingWith("Отправка"), 0) << "noticed with nothing asked";
+        EXPECT_EQ(EventsOf(LinkEventKind::PortLost), 1);
+        EXPECT_EQ(EventsOf(LinkEventKind::Sent), 0) << "noticed with nothing asked";
         watcher->Tick();
         EXPECT_EQ(StatusText(), "Модем отключён");
         EXPECT_FALSE(Advice()->isHidden());
@@ -427,16 +429,14 @@ TEST_F(MainWindowPort, PortHeldByAServiceNamesItAndItsRemedy)
 
     // Every short form fits, for the longest name a device has.
     const QString byId = QStringLiteral("/dev/serial/by-id/") + kByIdName;
-    const QString busy = QStringLiteral("Порт %1: занят другой программой").arg(byId);
-    const QString missing = QStringLiteral("Порт %1: не удаётся открыть: No such file or "
-                                           "directory (errno 2)")
-                                .arg(byId);
+    const PortError busy{PortErrorKind::Busy, byId.toStdString(), 0};
+    const PortError missing{PortErrorKind::Open, byId.toStdString(), ENOENT};
     struct Case
     {
         const char* what;
         std::vector<std::pair<int, const char*>> holding;
         std::vector<std::pair<int, const char*>> running;
-        QString error;
+        PortError error;
     };
     const Case cases[] = {
         {"brltty holds it", {{100, "brltty"}}, {}, busy},
@@ -502,15 +502,17 @@ TEST_F(MainWindowPort, LowerLayerTextsInTheWindowsLanguage)
             window->show();
             ASSERT_TRUE(QtWaitUntil([this] { return link->Status() == LinkStatus::PortError; }));
             watcher->Tick();
-            const std::string error = link->LastPortError();
+            const PortError error = link->LastPortError();
             const PortAdvice advice = AdviseOnPortError(error, c.device, ProcRoot());
             const QString strip =
                 advice.text.empty()
-                    ? QStringLiteral("Порт не открывается: ") + QString::fromStdString(error)
-                    : QString::fromStdString(advice.summary) +
+                    ? QStringLiteral("Порт не открывается: ") +
+                          QString::fromStdString(PortErrorRussian(error))
+                    : QString::fromStdString(PortAdviceRussian(advice.summary)) +
                           QStringLiteral(" Подробнее — в подсказке к этой строке.");
             const QString details =
-                advice.text.empty() ? strip : QString::fromStdString(advice.text);
+                advice.text.empty() ? strip
+                                    : QString::fromStdString(PortAdviceRussian(advice.text));
             shown.emplace_back(c.device, Advice()->text(), strip);
             shown.emplace_back(c.device, Label(MainWindow::kStatusId)->toolTip(), details);
             SaveShot(window.get(), QStringLiteral("MainWindow_port_%1%2")
@@ -520,12 +522,14 @@ TEST_F(MainWindowPort, LowerLayerTextsInTheWindowsLanguage)
             ScanDialog scan(QString::fromStdString(c.device));
             scan.show();
             ASSERT_TRUE(QtWaitUntil([&] { return !scan.Scanning(); }));
-            const std::string scanError = scan.LastResult().portError;
-            ASSERT_FALSE(scanError.empty());
-            shown.emplace_back(
-                c.device, FindControl<QLabel>(&scan, ScanDialog::kProgressTextId)->text(),
-                QStringLiteral("Поиск не начат: ") + QString::fromStdString(scanError));
-            const std::string notes = AdviseOnPortError(scanError, c.device).text;
+            const PortError scanError = scan.LastResult().portError;
+            ASSERT_TRUE(scanError.Failed());
+            shown.emplace_back(c.device,
+                               FindControl<QLabel>(&scan, ScanDialog::kProgressTextId)->text(),
+                               QStringLiteral("Поиск не начат: ") +
+                                   QString::fromStdString(PortErrorRussian(scanError)));
+            const std::string notes =
+                PortAdviceRussian(AdviseOnPortError(scanError, c.device).text);
             if (!notes.empty())
                 shown.emplace_back(c.device,
                                    FindControl<QLabel>(&scan, ScanDialog::kNotesId)->text(),
@@ -539,14 +543,14 @@ TEST_F(MainWindowPort, LowerLayerTextsInTheWindowsLanguage)
         gauge.SetFirmwareVersion(13);
         std::string notice;
         HartLink::Hooks hooks;
-        hooks.firmwareNotice = [&notice](const std::string& text, std::function<void()> seen)
+        hooks.firmwareNotice = [&notice](const OldFirmwareNotice& told, std::function<void()> seen)
         {
-            notice = text;
+            notice = OldFirmwareRussian(told);
             QMetaObject::invokeMethod(
                 qApp,
-                [text, seen]
+                [told, seen]
                 {
-                    ShowFirmwareNotice(text);
+                    ShowFirmwareNotice(told);
                     seen();
                 },
                 Qt::QueuedConnection);

@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -119,6 +120,16 @@ protected:
 
     // The language the window speaks (the test's own choice: never the machine's locale).
     virtual Language WindowLanguage() const { return Language::Russian; }
+
+    // The address changes to this address the link has told as ended, in its log.
+    int AddressChangesToldFor(int address) const
+    {
+        int n = 0;
+        for (const LinkEvent& e : Events())
+            n += e.kind == LinkEventKind::JobEnded && e.job == JobKind::ChangeAddress &&
+                 e.address == address;
+        return n;
+    }
 
     // Shown, connected and every read of the course done.
     bool ShowAndConnect()
@@ -341,7 +352,7 @@ TEST_F(MainWindowOnGauge, AddressListShowsTheAddressPolled)
             }
 
             MessageBoxAnswerer answerer;
-            ClearLines();
+            ClearEvents();
             gauge.ClearRequests();
             if (setAddress != nullptr)
             {
@@ -357,7 +368,7 @@ TEST_F(MainWindowOnGauge, AddressListShowsTheAddressPolled)
             if (c.identified)
             {
                 ASSERT_TRUE(
-                    QtWaitUntil([this] { return LinesStartingWith("Адрес опроса 4 ") == 1; }));
+                    QtWaitUntil([this] { return AddressChangesToldFor(4) == 1; }));
             }
             ASSERT_TRUE(QtWaitUntil([this] { return !link->WritesPending(); }));
             watcher->Tick();
@@ -369,11 +380,11 @@ TEST_F(MainWindowOnGauge, AddressListShowsTheAddressPolled)
                       c.identified);
 
             // A connect asks for the gauge at the address shown.
-            ClearLines();
+            ClearEvents();
             Button(MainWindow::kConnectId)->click();
-            const std::string asked =
-                c.polled == 0 ? "Отправка ( 0) --> 02 80 " : "Отправка ( 0) --> 02 84 ";
-            EXPECT_TRUE(QtWaitUntil([&] { return LinesStartingWith(asked) >= 1; }));
+            const std::string asked = c.polled == 0 ? "02 80 " : "02 84 ";
+            EXPECT_TRUE(
+                QtWaitUntil([&] { return EventsOf(LinkEventKind::Sent, 0, asked) >= 1; }));
             EXPECT_EQ(addresses->currentIndex(), static_cast<int>(c.polled));
         }
     }
@@ -564,11 +575,11 @@ TEST_F(MainWindowOnGauge, PortThatWillNotOpenSaysWhy)
     EXPECT_TRUE(advice->text().startsWith("Нет такого устройства")) << advice->text().toStdString();
     SaveShot(window.get(), "MainWindow_port_error");
     // Every advice fits its strip uncut.
-    for (const char* error : {"Порт /dev/ttyUSB0: не удаётся открыть: Permission denied (errno 13)",
-                              "Порт /dev/ttyUSB0: занят другой программой",
-                              "Порт /dev/ttyUSB0: не удаётся открыть: No such device (errno 19)"})
+    for (const PortError& error : {PortError{PortErrorKind::Open, "/dev/ttyUSB0", EACCES},
+                                   PortError{PortErrorKind::Busy, "/dev/ttyUSB0", 0},
+                                   PortError{PortErrorKind::Open, "/dev/ttyUSB0", ENODEV}})
     {
-        const QString text = PortErrorAdvice(QString::fromUtf8(error), "/dev/ttyUSB0");
+        const QString text = PortErrorAdvice(error, "/dev/ttyUSB0");
         const QRect needed = advice->fontMetrics().boundingRect(QRect(0, 0, advice->width(), 10000),
                                                                 Qt::TextWordWrap, text);
         EXPECT_LE(needed.height(), advice->height()) << error;

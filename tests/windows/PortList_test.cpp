@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 using namespace dorvane::core;
+using namespace dorvane::link;
 using namespace dorvane::test;
 using namespace dorvane::windows;
 
@@ -163,26 +166,23 @@ TEST(PortErrorAdvice, SaysWhyAndWhatToDo)
 {
     struct Case
     {
-        const char* error;
-        std::vector<const char*> says; // "" error: no advice at all
+        PortError error;
+        std::vector<const char*> says; // no error: no advice at all
     };
+    const std::string device = "/dev/ttyUSB0";
     const Case cases[] = {
-        {"", {}},
-        {"Порт /dev/ttyUSB0: не удаётся открыть: Permission denied (errno 13)",
-         {"Нет доступа", "dialout", "usermod"}},
-        {"Порт /dev/ttyUSB0: занят другой программой", {"занят другой программой", "закройте"}},
-        {"Порт /dev/ttyUSB0: не удаётся открыть: No such file or directory (errno 2)",
-         {"Нет такого устройства"}},
-        {"Порт /dev/ttyUSB0: не удаётся открыть: No such device (errno 19)",
-         {"Нет такого устройства"}},
-        {"порт не выбран", {"выберите порт"}},
-        {"Порт /dev/ttyUSB0: не является последовательным портом: Inappropriate ioctl (errno 25)",
-         {"не является последовательным портом"}},
+        {{}, {}},
+        {{PortErrorKind::Open, device, EACCES}, {"Нет доступа", "dialout", "usermod"}},
+        {{PortErrorKind::Busy, device, 0}, {"занят другой программой", "закройте"}},
+        {{PortErrorKind::Open, device, ENOENT}, {"Нет такого устройства"}},
+        {{PortErrorKind::Open, device, ENODEV}, {"Нет такого устройства"}},
+        {{PortErrorKind::NoDevice, {}, 0}, {"выберите порт"}},
+        {{PortErrorKind::NotSerial, device, ENOTTY}, {"не является последовательным портом"}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.error);
-        const QString advice = PortErrorAdvice(QString::fromUtf8(c.error), "/nonexistent/tty");
+        const QString advice = PortErrorAdvice(c.error, "/nonexistent/tty");
         EXPECT_EQ(advice.isEmpty(), c.says.empty());
         for (const char* part : c.says)
             EXPECT_TRUE(advice.contains(QString::fromUtf8(part))) << advice.toStdString();

@@ -2,6 +2,7 @@
 // a text, a text copied onto a second status, or a number that swallows another's text would
 // leave the user reading the wrong state of the link.
 
+#include "core/LinkTexts.h"
 #include "link/LinkStatus.h"
 #include "support/LinkStatuses.h"
 
@@ -13,6 +14,7 @@
 #include <set>
 #include <string>
 
+using namespace dorvane::core;
 using namespace dorvane::link;
 using namespace dorvane::test;
 
@@ -29,7 +31,7 @@ TEST(LinkStatusTexts, EachStatusHasATextOfItsOwn)
     std::map<std::string, std::int32_t> shownFor;
     for (LinkStatus status : kEveryLinkStatus)
     {
-        const std::string text = LinkStatusText(status);
+        const std::string text = LinkStatusRussian(status);
         EXPECT_FALSE(text.empty()) << status;
         EXPECT_NE(text, UnknownText(LinkStatusCode(status))) << status << " has no text";
         const auto [first, fresh] = shownFor.emplace(text, LinkStatusCode(status));
@@ -52,6 +54,6 @@ TEST(LinkStatusTexts, AnyOtherNumberIsUnknownWithItsNumber)
     {
         if (known.count(n))
             continue;
-        EXPECT_EQ(LinkStatusText(static_cast<LinkStatus>(n)), UnknownText(n));
+        EXPECT_EQ(LinkStatusRussian(static_cast<LinkStatus>(n)), UnknownText(n));
     }
 }
