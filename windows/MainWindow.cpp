@@ -571,6 +571,7 @@ void MainWindow::ReportFinishedJobs()
     std::vector<link::JobReport> jobs = link_.TakeFinishedJobs();
     if (jobs.empty())
         return;
+    refusalsSaid_.clear();
     NoteSaveReason(jobs);
     // The pages show what the gauge holds now, read back, never the values that were typed.
     if (pagesFilled_)
@@ -603,9 +604,20 @@ void MainWindow::ShowRefusedWrites(const std::vector<link::WriteRefusal>& refuse
 {
     if (refused.empty() || ending_)
         return;
+    // A write the gauge refuses is sent again; the same refusal again is no news until a job
+    // has ended since (then a new write may meet it afresh).
     QStringList lines;
     for (const link::WriteRefusal& r : refused)
-        lines << RefusalText(r);
+    {
+        const QString line = RefusalText(r);
+        if (!refusalsSaid_.contains(line))
+        {
+            lines << line;
+            refusalsSaid_ << line;
+        }
+    }
+    if (lines.isEmpty())
+        return;
     QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),
                          lines.join(QLatin1Char('\n')));
 }

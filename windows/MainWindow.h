@@ -213,6 +213,7 @@ private:
     bool pagesFilled_ = false;           // this connection's identification is on the pages
     bool inCalibration_ = false;         // calibration dialog or its write wait: refusals kept back
     bool saveWarned_ = false;            // the unconfirmed save was told
+    QStringList refusalsSaid_;           // refusals told since a job last ended
     // Why the last save was not confirmed.
     link::WriteReason saveReason_ = link::WriteReason::None;
     bool ending_ = false;                // EndNow has run: nothing more is started or asked

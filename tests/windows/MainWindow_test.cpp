@@ -720,6 +720,8 @@ TEST_F(MainWindowOnGauge, UnconfirmedCalibrationSaveIsSaid)
 {
     ASSERT_TRUE(ShowAndConnect());
     gauge.SetResponseCode(7, kUntilOff, {HartCommand::WriteCalibrationPoint, 1});
+    // The window is told as soon as the save ends, so the boxes may come while the test waits.
+    MessageBoxAnswerer answerer;
     CalibrationBlock block = link->ImageCopy().calibration;
     block.pointCount = 2;
     link->SaveCalibration(block, {{1000, 2000, 500, 0}, {3000, 2000, 1500, 0}});
@@ -729,7 +731,6 @@ TEST_F(MainWindowOnGauge, UnconfirmedCalibrationSaveIsSaid)
             return link->LastCalibrationSave() == CalibrationSaveState::NotConfirmed &&
                    link->PendingCount() == 0;
         }));
-    MessageBoxAnswerer answerer;
     watcher->Tick();
     ASSERT_TRUE(QtWaitUntil([&] { return answerer.seen.size() >= 2; }));
     watcher->Tick();
@@ -774,9 +775,11 @@ TEST_F(MainWindowOnGauge, UnconfirmedWriteNamesTheFieldsThatDiffer)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
+        // The window is told as soon as the write ends, so the box may come while the test
+        // waits.
+        MessageBoxAnswerer answerer;
         c.write();
         ASSERT_TRUE(QtWaitUntil([this] { return link->PendingCount() == 0; }));
-        MessageBoxAnswerer answerer;
         watcher->Tick();
         ASSERT_TRUE(QtWaitUntil([&] { return !answerer.seen.empty(); }));
         QApplication::processEvents();
