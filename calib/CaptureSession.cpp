@@ -59,6 +59,17 @@ void CaptureSession::CaptureArmed(TickResult& result)
     result.weightIndex = armed_;
     result.weight = settings_.grad_level[static_cast<std::size_t>(armed_)];
     armed_ = -1;
+    result.strainStdDev = strainWindow_.LastStdDev();
+    result.tempStdDev = tempWindow_.LastStdDev();
+    result.samples = StabilityWindow::kTestSamples;
+    if (mode_ == Mode::Check)
+    {
+        result.strainMean = strainWindow_.LastMean();
+        result.tempMean = tempWindow_.LastMean();
+        armedSamples_ = 0;
+        result.capture = std::isfinite(result.weight) ? Capture::Checked : Capture::RefusedWeight;
+        return;
+    }
     if (Full())
     {
         // Not reachable with the buttons off at the limit; a full list still never grows.
@@ -95,13 +106,22 @@ CaptureSession::Press CaptureSession::PressWeight(int k)
         armedSamples_ = 0;
         return Press::Disarmed;
     }
-    if (k < 0 || k >= kGradLevelCount || Full() || armed_ >= 0)
+    if (k < 0 || k >= kGradLevelCount || (Full() && mode_ == Mode::Calibrate) || armed_ >= 0)
         return Press::Ignored;
     armed_ = k;
     // Readings asked for before the press may show the previous load.
     armedAfter_ = lastRequested_;
     armedSamples_ = 0;
     return Press::Armed;
+}
+
+void CaptureSession::SetMode(Mode mode)
+{
+    if (mode == mode_)
+        return;
+    mode_ = mode;
+    armed_ = -1;
+    armedSamples_ = 0;
 }
 
 void CaptureSession::ResetPoints()

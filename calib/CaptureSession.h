@@ -49,6 +49,15 @@ public:
         Added,         // the point was added and the fit redone; the weight is disarmed
         RefusedFull,   // the list holds kMaxPoints already; the weight is disarmed
         RefusedWeight, // the armed weight is not a finite number; the weight is disarmed
+        Checked,       // check mode: the steady reading is given back, no point is added;
+                       // the weight is disarmed
+    };
+
+    // What a steady reading under the armed weight is for.
+    enum class Mode
+    {
+        Calibrate, // a calibration point
+        Check,     // a check of the coefficients (as found, as left): the list is untouched
     };
 
     enum class Kind
@@ -69,6 +78,10 @@ public:
         double weight = 0;    // of the capture (also when refused)
         double strainMean = 0;
         double tempMean = 0;
+        // Of the samples the means were taken from (Added and Checked).
+        double strainStdDev = 0;
+        double tempStdDev = 0;
+        int samples = 0;
     };
 
     enum class Press
@@ -86,6 +99,9 @@ public:
     // The number of the live-readings request sent at the end of a tick (0: none was sent).
     void OnRequested(std::uint64_t request);
     Press PressWeight(int k);
+    // Switching disarms the armed weight: a press meant for a point must not become a check.
+    void SetMode(Mode mode);
+    Mode CurrentMode() const { return mode_; }
     // Removes every point and refits (the armed weight stays armed).
     void ResetPoints();
     // Removes the points at these indexes of the list as it is now, and refits.
@@ -113,6 +129,7 @@ private:
     StabilityWindow strainWindow_;
     StabilityWindow tempWindow_;
     int armed_ = -1;
+    Mode mode_ = Mode::Calibrate;
     // The number of the last request sent and of the last reading sampled; the last request
     // sent before the weight was armed; samples taken since then.
     std::uint64_t lastRequested_ = 0;

@@ -49,6 +49,7 @@ bool StabilityWindow::TestStability(float sigmaMult)
     const bool wasStable = stable_;
     stable_ = holdOff_ == 0;
     lastMean_ = mean;
+    lastStdDev_ = std::sqrt(ss / (kTestSamples - 1));
     meanSeries_.fill(mean);
     upperSeries_.fill(upper);
     lowerSeries_.fill(lower);

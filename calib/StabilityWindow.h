@@ -29,6 +29,8 @@ public:
     const Series& UpperSeries() const { return upperSeries_; }
     const Series& LowerSeries() const { return lowerSeries_; }
     double LastMean() const { return lastMean_; }
+    // The standard deviation of the samples the last test looked at (n - 1 in the divisor).
+    double LastStdDev() const { return lastStdDev_; }
     bool IsStable() const { return stable_; }
 
 private:
@@ -38,6 +40,7 @@ private:
     Series upperSeries_{};
     Series lowerSeries_{};
     double lastMean_ = 0;
+    double lastStdDev_ = 0;
     bool stable_ = true;
     int holdOff_ = 0;
 };

@@ -6,9 +6,12 @@
 // weights the gauge itself gives for the points.
 
 #include "calib/CalibPoint.h"
+#include "calib/CheckRun.h"
+#include "calib/ReferenceWeight.h"
 #include "link/DeviceImage.h"
 #include "link/ImageParts.h"
 
+#include <QDate>
 #include <QDateTime>
 
 #include <array>
@@ -51,15 +54,38 @@ CertificateCalibration CalibrationFromImage(const link::DeviceImage& image,
 struct CertificateInput
 {
     CertificateIdentity identity;
-    QDateTime madeAt; // local date and time the certificate is made
+    QDateTime madeAt; // local date and time the certificate is made (its date of issue)
+    QDate workDate;   // the day of the work; madeAt's day when not set
     std::string technician;
-    std::string place;
+    std::string place;    // site, tank
+    std::string customer; // customer or owner of the gauge
+    std::string signatory; // who authorises the certificate; "" leaves a line to sign on
     CertificateCalibration asFound;
     CertificateCalibration asLeft;
+    // False when the work made no new calibration (a check, a message changed): the title
+    // says so and the calibration is printed once.
+    bool calibrationMade = true;
     // How the as-left values are known to be in the gauge, as the certificate says it:
     // kConfirmedByReadBack or kReadFromFile with the file's name.
     std::string asLeftCheck;
+
+    // The checks against reference weights; a run without points was skipped.
+    calib::CheckRun foundChecks{calib::CheckRun::Kind::AsFound, {}, {}};
+    calib::CheckRun leftChecks{calib::CheckRun::Kind::AsLeft, {}, {}};
+    calib::Tolerance tolerance;
+    // The register's weights hung in the work (each once), with their classes and
+    // certificates; the day of the work says which have expired.
+    std::vector<calib::ReferenceWeight> weightsUsed;
+    // Ambient conditions typed by the technician; nullopt when not given.
+    std::optional<double> ambientTemperature; // deg C
+    std::optional<double> ambientHumidity;    // % RH
+    // The calibration interval in months; 0: no next due date is printed.
+    int intervalMonths = 0;
+    // A practice run on the simulated gauge: "ИМИТАЦИЯ" in the title and on every page.
+    bool simulated = false;
 };
+
+inline constexpr const char* kSimulatedMark = "ИМИТАЦИЯ";
 
 inline constexpr const char* kConfirmedByReadBack =
     "запись подтверждена: записанное прочитано из прибора и совпало";

@@ -103,9 +103,11 @@ std::string GradLevelValueName(int index); // "grad_level_<index>"
 // The longest text value read from the settings, in characters.
 inline constexpr int kSettingTextLimit = 200;
 
-// Who made a calibration certificate and where, asked once and kept.
+// Who made the last calibration certificate, where and for whom: offered again the next time
+// (and asked every time).
 inline constexpr const char* kCertificateTechnicianValue = "CertificateTechnician";
 inline constexpr const char* kCertificatePlaceValue = "CertificatePlace";
+inline constexpr const char* kCertificateCustomerValue = "CertificateCustomer";
 
 // The progress window's position in the per-application profile; -1 when absent.
 inline constexpr const char* kProgressSection = "Settings";

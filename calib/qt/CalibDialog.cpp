@@ -516,6 +516,7 @@ void CalibDialog::ShowCapture(const calib::CaptureSession::TickResult& tick)
     case calib::CaptureSession::Capture::None:
         return;
     case calib::CaptureSession::Capture::RefusedFull:
+    case calib::CaptureSession::Capture::Checked: // no check mode is offered yet
         UpdateWeightButtons();
         return;
     case calib::CaptureSession::Capture::RefusedWeight:
