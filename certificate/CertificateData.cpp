@@ -69,10 +69,29 @@ std::optional<OverlongText> FindOverlongText(const CertificateInput& input)
         {{"descriptor", "дескриптор прибора", kGaugeTextLimit},
          input.identity.descriptor ? &*input.identity.descriptor : nullptr},
         {{"asLeftCheck", "сведения о записи в прибор", kCheckTextLimit}, &input.asLeftCheck},
+        {{"customer", "заказчик", kPersonTextLimit}, &input.customer},
+        {{"signatory", "имя утверждающего", kPersonTextLimit}, &input.signatory},
     };
+    const auto over = [](const std::string& text, std::size_t limit)
+    { return base::Utf8CharacterCount(text) > limit; };
     for (const auto& t : texts)
-        if (t.text != nullptr && base::Utf8CharacterCount(*t.text) > t.field.limit)
+        if (t.text != nullptr && over(*t.text, t.field.limit))
             return t.field;
+    const OverlongText weightId{"weightId", "обозначение эталонного груза", kWeightTextLimit};
+    const OverlongText weightCertificate{"weightCertificate",
+                                         "номер свидетельства эталонного груза", kWeightTextLimit};
+    for (const calib::ReferenceWeight& w : input.weightsUsed)
+    {
+        if (over(w.id, kWeightTextLimit))
+            return weightId;
+        if (over(w.certificate, kWeightTextLimit))
+            return weightCertificate;
+    }
+    for (const calib::CheckRun* run : {&input.foundChecks, &input.leftChecks})
+        for (const calib::CheckPoint& p : run->points)
+            for (const std::string& id : p.weightIds)
+                if (over(id, kWeightTextLimit))
+                    return weightId;
     return std::nullopt;
 }
 
@@ -105,6 +124,29 @@ std::string CalibrationDateText(const link::CalibrationBlock& block)
         return "—";
     return base::FormatText("%02d.%02d.%04d", block.calibDay, block.calibMonth,
                             block.calibYear + 1900);
+}
+
+calib::CalendarDate WorkDay(const CertificateInput& input)
+{
+    const QDate day = input.workDate.isValid() ? input.workDate : input.madeAt.date();
+    if (!day.isValid())
+        return {};
+    return {day.year(), day.month(), day.day()};
+}
+
+std::optional<calib::CalendarDate> NextDueDate(const CertificateInput& input)
+{
+    const calib::CalendarDate day = WorkDay(input);
+    if (input.intervalMonths <= 0 || !day.IsSet())
+        return std::nullopt;
+    return calib::AddMonths(day, input.intervalMonths);
+}
+
+std::string DateText(const calib::CalendarDate& date)
+{
+    if (!date.IsSet())
+        return "—";
+    return base::FormatText("%02d.%02d.%04d", date.day, date.month, date.year);
 }
 
 } // namespace dorvane::certificate

@@ -95,14 +95,19 @@ inline constexpr const char* kReadFromFileFormat =
 
 // The longest texts a certificate prints, in characters. A longer one is refused rather than
 // laid out: a line of one endless word keeps the page layout busy for minutes.
-inline constexpr std::size_t kPersonTextLimit = 200; // the technician, the place
+// the technician, the place, the customer, the signatory
+inline constexpr std::size_t kPersonTextLimit = 200;
 inline constexpr std::size_t kGaugeTextLimit = 32;   // tag and descriptor (the gauge: 8 and 16)
 inline constexpr std::size_t kCheckTextLimit = 600;  // asLeftCheck, with a file's name in it
+// A reference weight's id and its certificate's number (a table cell each).
+inline constexpr std::size_t kWeightTextLimit = 64;
 
 // A text of the input too long to print.
 struct OverlongText
 {
-    const char* name;    // "technician", "place", "tag", "descriptor", "asLeftCheck"
+    // "technician", "place", "customer", "signatory", "tag", "descriptor", "asLeftCheck",
+    // "weightId", "weightCertificate"
+    const char* name;
     const char* russian; // "имя техника"
     std::size_t limit;
     // "имя техника длиннее 200 знаков"
@@ -131,5 +136,15 @@ std::vector<float> ReferenceWeights(const CertificateCalibration& calibration);
 
 // "16.12.2026" for the block's date; "—" when it holds no date.
 std::string CalibrationDateText(const link::CalibrationBlock& block);
+
+// The day of the work: workDate, or madeAt's day when it is not set.
+calib::CalendarDate WorkDay(const CertificateInput& input);
+
+// The next calibration's date: intervalMonths after the day of the work; nullopt for no
+// interval.
+std::optional<calib::CalendarDate> NextDueDate(const CertificateInput& input);
+
+// "05.03.2027"; "—" when not set.
+std::string DateText(const calib::CalendarDate& date);
 
 } // namespace dorvane::certificate

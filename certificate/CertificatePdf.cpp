@@ -15,10 +15,13 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextTable>
 #include <QUrl>
 
+#include <algorithm>
 #include <charconv>
+#include <initializer_list>
 #include <iterator>
 
 namespace dorvane::certificate
@@ -150,13 +153,315 @@ QString WeightsText(const std::vector<float>& weights)
     return texts.join(QStringLiteral("; ")) + QStringLiteral(" г");
 }
 
+
+QString Grams(double value)
+{
+    return Number("%.3f", value);
+}
+
+QString DateHtml(const calib::CalendarDate& date)
+{
+    return Html(DateText(date));
+}
+
+const char* SourceText(calib::UncertaintyComponent::Source source)
+{
+    using Source = calib::UncertaintyComponent::Source;
+    switch (source)
+    {
+    case Source::WeightClass:
+        return "Погрешность эталона (класс)";
+    case Source::StrainRepeatability:
+        return "Повторяемость кода s";
+    case Source::TempRepeatability:
+        return "Повторяемость кода t";
+    case Source::Resolution:
+        return "Разрешение индикации";
+    case Source::FitResidual:
+        return "Остаток аппроксимации";
+    }
+    return "";
+}
+
+// The unit of a component's value: grams, or the code it is the scatter of.
+const char* ValueUnit(calib::UncertaintyComponent::Source source)
+{
+    using Source = calib::UncertaintyComponent::Source;
+    return source == Source::StrainRepeatability || source == Source::TempRepeatability ? "код"
+                                                                                        : "г";
+}
+
+// A bordered table's start with its heading row: each column's heading and its share of the
+// width in percent, so that no heading is broken inside a word.
+QString Table(std::initializer_list<std::pair<const char*, int>> columns)
+{
+    QString html = QStringLiteral("<table width=\"100%\" border=\"1\" cellspacing=\"0\" "
+                                  "cellpadding=\"3\" style=\"border-collapse: collapse;\">"
+                                  "<thead><tr>");
+    for (const auto& [heading, percent] : columns)
+        html += QStringLiteral("<th width=\"%1%\"><span style=\"font-size: 8pt\">%2</span></th>")
+                    .arg(percent)
+                    .arg(QString::fromUtf8(heading));
+    return html + QStringLiteral("</tr></thead>");
+}
+
+QString Cell(const QString& text, bool right = true)
+{
+    return QStringLiteral("<td%1><span style=\"font-size: 8.5pt\">%2</span></td>")
+        .arg(right ? QStringLiteral(" align=\"right\"") : QString(), text);
+}
+
+const char* VerdictText(calib::Verdict verdict)
+{
+    return verdict == calib::Verdict::Pass ? "соответствует допуску (PASS)"
+                                           : "не соответствует допуску (FAIL)";
+}
+
+// The tolerance of a run in words and grams.
+QString ToleranceText(const calib::Tolerance& tolerance, double largestReference)
+{
+    const double grams = tolerance.Grams(largestReference);
+    if (tolerance.mode == calib::Tolerance::Mode::Grams)
+        return QStringLiteral("±%1 г").arg(Grams(grams));
+    return QStringLiteral("±%1 % от наибольшего эталонного веса проверки: ±%2 г при %3 г")
+        .arg(Number("%g", tolerance.value), Grams(grams), Number("%.2f", largestReference));
+}
+
+QString DecisionRuleHtml(const calib::Tolerance& tolerance)
+{
+    if (tolerance.guardBand)
+        return QStringLiteral(
+            "<p>Правило принятия решения: с защитной полосой w = U. Точка соответствует допуску, "
+            "если модуль погрешности не больше допуска, уменьшенного на расширенную "
+            "неопределённость точки: |Δ| ≤ T − U (k = 2). Так вероятность ложного признания "
+            "соответствия не превышает примерно 2,5 %.</p>");
+    return QStringLiteral(
+        "<p>Правило принятия решения: простое принятие (защитная полоса w = 0). Точка "
+        "соответствует допуску, если модуль погрешности не больше допуска: |Δ| ≤ T. Расширенная "
+        "неопределённость U (k = 2) указана рядом с каждой погрешностью; когда |Δ| близок к T, "
+        "вероятность ложного решения может достигать 50 %.</p>");
+}
+
+// The weights of a point, marked (kept to one line: a row of two lines may be parted by a
+// page end) "*" when one's certificate ran out, "**" when one is not in the register.
+QString WeightIdsText(const calib::CheckPoint& p)
+{
+    if (p.weightIds.empty())
+        return QStringLiteral("—");
+    QString text = Html(calib::JoinWeightIds(p.weightIds));
+    if (p.weightExpired)
+        text += QStringLiteral(" <b>*</b>");
+    else if (!p.weightTraced)
+        text += QStringLiteral(" **");
+    return text;
+}
+
+// One check run: its points, the decision for each and the run's verdict.
+QString CheckRunHtml(const calib::CheckRun& run, const calib::Tolerance& tolerance)
+{
+    if (!run.Made())
+        return QStringLiteral("<p>Проверка не проводилась.</p>");
+    const double largest = run.LargestReference();
+    const double toleranceGrams = tolerance.Grams(largest);
+    QString html =
+        QStringLiteral("<p>Допуск T: <b>%1</b></p>").arg(ToleranceText(tolerance, largest));
+    html += Table({{"№", 4},
+                   {"Эталон, г", 10},
+                   {"Грузы", 17},
+                   {"Темп., °C", 8},
+                   {"Показание, г", 12},
+                   {"Погрешность Δ, г", 14},
+                   {"U (k = 2), г", 10},
+                   {"Допуск T, ± г", 11},
+                   {"Результат", 14}});
+    for (std::size_t i = 0; i < run.points.size(); ++i)
+    {
+        const calib::CheckPoint& p = run.points[i];
+        const calib::Verdict verdict = calib::Judge(p, tolerance, largest);
+        html += QStringLiteral("<tr>") + Cell(QString::number(i + 1)) +
+                Cell(Number("%.2f", p.reference)) + Cell(WeightIdsText(p), false) +
+                Cell(Number("%.1f", p.temperature)) + Cell(Grams(p.indicated)) +
+                Cell(Grams(p.error)) + Cell(Grams(p.budget.expanded)) +
+                Cell(Grams(toleranceGrams)) +
+                Cell(verdict == calib::Verdict::Pass ? QStringLiteral("PASS")
+                                                     : QStringLiteral("<b>FAIL</b>"),
+                     false) +
+                QStringLiteral("</tr>");
+    }
+    html += QStringLiteral("</table>");
+    const auto any = [&run](auto has)
+    { return std::any_of(run.points.begin(), run.points.end(), has); };
+    if (any([](const calib::CheckPoint& p) { return p.weightExpired; }))
+        html += QStringLiteral("<p>* срок поверки груза истёк до дня работ.</p>");
+    if (any([](const calib::CheckPoint& p) { return !p.weightExpired && !p.weightTraced; }))
+        html += QStringLiteral("<p>** груза нет в реестре: его погрешность неизвестна.</p>");
+    html += QStringLiteral("<p>Заключение по проверке: <b>%1</b></p>")
+                .arg(QString::fromUtf8(VerdictText(calib::Judge(run, tolerance, largest))));
+    return html;
+}
+
+// The check point with the largest expanded uncertainty of both runs; nullptr when none.
+struct WorstBudget
+{
+    const calib::CheckPoint* point = nullptr;
+    const char* run = "";
+    std::size_t index = 0;
+};
+
+WorstBudget LargestUncertainty(const CertificateInput& input)
+{
+    WorstBudget worst;
+    const struct
+    {
+        const calib::CheckRun* run;
+        const char* name;
+    } runs[] = {{&input.foundChecks, "проверка до работ"}, {&input.leftChecks, "проверка после работ"}};
+    for (const auto& r : runs)
+        for (std::size_t i = 0; i < r.run->points.size(); ++i)
+        {
+            const calib::CheckPoint& p = r.run->points[i];
+            if (worst.point == nullptr || p.budget.expanded > worst.point->budget.expanded)
+                worst = {&p, r.name, i};
+        }
+    return worst;
+}
+
+QString BudgetHtml(const CertificateInput& input)
+{
+    const WorstBudget worst = LargestUncertainty(input);
+    if (worst.point == nullptr)
+        return QStringLiteral("<p>Проверок не было: неопределённость не оценивалась.</p>");
+    const calib::CheckPoint& p = *worst.point;
+    QString html =
+        QStringLiteral("<p>Бюджет точки с наибольшей неопределённостью: %1, точка %2 (эталон %3 г). "
+                       "Для остальных точек бюджет составлен так же, из их собственных отсчётов; "
+                       "их расширенная неопределённость U указана в таблицах проверок.</p>")
+            .arg(QString::fromUtf8(worst.run))
+            .arg(worst.index + 1)
+            .arg(Number("%.2f", p.reference));
+    html += Table({{"Составляющая", 28},
+                   {"Значение", 11},
+                   {"Распределение", 16},
+                   {"Делитель", 10},
+                   {"Коэффициент чувствительности", 17},
+                   {"Стандартная неопределённость, г", 18}});
+    for (const calib::UncertaintyComponent& c : p.budget.components)
+    {
+        const bool rectangular =
+            c.distribution == calib::UncertaintyComponent::Distribution::Rectangular;
+        html += QStringLiteral("<tr>") + Cell(QString::fromUtf8(SourceText(c.source)), false) +
+                Cell(Number("%.4g", c.value) + QStringLiteral(" ") +
+                     QString::fromUtf8(ValueUnit(c.source))) +
+                Cell(rectangular ? QStringLiteral("прямоугольное") : QStringLiteral("нормальное"),
+                     false) +
+                Cell(rectangular ? QStringLiteral("√3") : QStringLiteral("1")) +
+                Cell(Number("%.4g", c.sensitivity) +
+                     (QString::fromUtf8(ValueUnit(c.source)) == QStringLiteral("код")
+                          ? QStringLiteral(" г/код")
+                          : QString())) +
+                Cell(Number("%.4f", c.standard)) + QStringLiteral("</tr>");
+    }
+    html += QStringLiteral("<tr><td colspan=\"5\">Суммарная стандартная неопределённость "
+                           "u<sub>c</sub></td>%1</tr>")
+                .arg(Cell(Number("%.4f", p.budget.combined)));
+    html += QStringLiteral("<tr><td colspan=\"5\">Коэффициент охвата k</td>%1</tr>")
+                .arg(Cell(Number("%g", calib::UncertaintyBudget::kCoverage)));
+    html += QStringLiteral("<tr><td colspan=\"5\"><b>Расширенная неопределённость U = k · "
+                           "u<sub>c</sub></b></td>%1</tr></table>")
+                .arg(Cell(QStringLiteral("<b>%1</b>").arg(Number("%.4f", p.budget.expanded))));
+    html += QStringLiteral(
+        "<p>s — код тензодатчика, t — код температуры: их повторяемость — стандартное отклонение "
+        "отсчётов, по которым взято показание. Погрешность эталона — пределы допускаемой "
+        "погрешности его класса; разрешение — половина шага индикации веса (0.01 г); остаток "
+        "аппроксимации (после работ) — наибольшее расхождение градуировки на её точках. "
+        "Суммарная неопределённость — корень из суммы квадратов стандартных; U соответствует "
+        "вероятности охвата около 95 %.</p>");
+    if (!p.budget.weightKnown)
+        html += QStringLiteral("<p>Погрешность эталона этой точки неизвестна (груз не из реестра): "
+                               "её составляющая не учтена, и U занижена.</p>");
+    return html;
+}
+
+QString WeightsUsedHtml(const CertificateInput& input)
+{
+    if (input.weightsUsed.empty())
+        return QStringLiteral("<p>Грузы не внесены в реестр: их класс и свидетельства не "
+                              "указаны. Номинальные значения: <b>%1</b></p>")
+            .arg(WeightsText(ReferenceWeights(input.asLeft)));
+    const calib::CalendarDate day = WorkDay(input);
+    QString html = Table({{"Обозначение", 15},
+                          {"Номинал, г", 12},
+                          {"Класс", 8},
+                          {"МПЭ, ± г", 10},
+                          {"Свидетельство о поверке", 19},
+                          {"Действительно до", 15},
+                          {"Состояние", 21}});
+    QStringList expired;
+    for (const calib::ReferenceWeight& w : input.weightsUsed)
+    {
+        const std::optional<double> mpe = calib::MaximumPermissibleError(w.nominal, w.weightClass);
+        const bool out = w.ExpiredOn(day);
+        if (out)
+            expired << Html(w.id);
+        html += QStringLiteral("<tr>") + Cell(Html(w.id), false) + Cell(Number("%.2f", w.nominal)) +
+                Cell(QString::fromLatin1(calib::WeightClassName(w.weightClass)), false) +
+                Cell(mpe ? Number("%.4g", *mpe) : QStringLiteral("—")) +
+                Cell(Html(w.certificate.empty() ? std::string("—") : w.certificate), false) +
+                Cell(DateHtml(w.validUntil), false) +
+                Cell(out ? QStringLiteral("<b>срок поверки истёк</b>") : QStringLiteral("действует"),
+                     false) +
+                QStringLiteral("</tr>");
+    }
+    html += QStringLiteral("</table>");
+    if (!expired.isEmpty())
+        html += QStringLiteral("<p><b>Внимание:</b> срок поверки груза %1 истёк до дня работ (%2): "
+                               "результаты, полученные с ним, не прослеживаются до эталона.</p>")
+                    .arg(expired.join(QStringLiteral(", ")), DateHtml(day));
+    return html;
+}
+
+PlotSeries CheckSeries(const calib::CheckRun& run)
+{
+    PlotSeries s;
+    for (const calib::CheckPoint& p : run.points)
+    {
+        s.x.push_back(p.reference);
+        s.y.push_back(p.error);
+        s.u.push_back(p.budget.expanded);
+    }
+    return s;
+}
+
+PlotSeries CalibrationSeries(const EvaluatedCalibration& e)
+{
+    PlotSeries s;
+    for (const calib::CalibPoint& p : e.points)
+    {
+        s.x.push_back(p.weight);
+        s.y.push_back(double(p.calculatedWeight) - double(p.weight));
+    }
+    return s;
+}
+
+bool AnyChecks(const CertificateInput& input)
+{
+    return input.foundChecks.Made() || input.leftChecks.Made();
+}
+
+// The calibration printed as found: none when the work made no calibration (printed once).
+bool FoundCalibrationPlotted(const CertificateInput& input)
+{
+    return input.calibrationMade && input.asFound.known;
+}
+
 QString Colour(const QColor& c)
 {
     return c.name();
 }
 
-// The sections whose heading a page end parts from their content: a table or a picture of the
-// section starts on a later page than the heading, which is not at the top of its page.
+// The sections whose heading a page end parts from their content: the first paragraph, a table
+// or a picture of the section starts on a later page than the heading, which is not at the top
+// of its page.
 std::set<int> PartedSections(const QTextDocument& document, double pageHeight, double lineHeight)
 {
     std::set<int> parted;
@@ -165,6 +470,7 @@ std::set<int> PartedSections(const QTextDocument& document, double pageHeight, d
     int section = 0;
     int headingPage = 0;
     bool headingAtTop = true;
+    bool firstAfterHeading = false;
     const QTextTable* lastTable = nullptr;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
     {
@@ -174,63 +480,161 @@ std::set<int> PartedSections(const QTextDocument& document, double pageHeight, d
             ++section;
             headingPage = pageOf(top);
             headingAtTop = top - headingPage * pageHeight < 2 * lineHeight;
+            firstAfterHeading = true;
             continue;
         }
         const QTextTable* table = QTextCursor(block).currentTable();
         const bool startsTable = table != nullptr && table != lastTable;
         lastTable = table;
         const bool picture = block.text().contains(QChar::ObjectReplacementCharacter);
-        if (section > 0 && (startsTable || picture) && !headingAtTop && pageOf(top) > headingPage)
+        // A picture too tall for the rest of a page is moved on by its line, not its block.
+        const double lineTop = block.layout() != nullptr && block.layout()->lineCount() > 0
+                                   ? top + block.layout()->lineAt(0).y()
+                                   : top;
+        if (section > 0 && (startsTable || picture || firstAfterHeading) && !headingAtTop &&
+            pageOf(lineTop) > headingPage)
             parted.insert(section);
+        firstAfterHeading = false;
     }
     return parted;
 }
 
 } // namespace
 
+QString CertificateTitle(const CertificateInput& input)
+{
+    QString title = QString::fromUtf8(input.calibrationMade ? kCertificateTitle : kCheckOnlyTitle);
+    if (input.simulated)
+        title = QString::fromUtf8(kSimulatedMark) + QStringLiteral(". ") + title;
+    return title;
+}
+
+PlotInput CertificatePlotInput(const CertificateInput& input)
+{
+    PlotInput plot;
+    if (AnyChecks(input))
+    {
+        plot.asFound = CheckSeries(input.foundChecks);
+        plot.asLeft = CheckSeries(input.leftChecks);
+        const calib::CheckRun& judged =
+            input.leftChecks.Made() ? input.leftChecks : input.foundChecks;
+        plot.tolerance = input.tolerance.Grams(judged.LargestReference());
+        plot.yTitle = QStringLiteral("Погрешность, г");
+        return plot;
+    }
+    if (FoundCalibrationPlotted(input))
+        plot.asFound = CalibrationSeries(Evaluate(input.asFound));
+    plot.asLeft = CalibrationSeries(Evaluate(input.asLeft));
+    plot.yTitle = QStringLiteral("Расхождение, г");
+    return plot;
+}
+
 QString CertificateHtml(const CertificateInput& input, const QString& plotName,
                         const std::set<int>& breakBefore)
 {
-    const auto heading = [&breakBefore](int number, const char* text)
+    int sections = 0;
+    const auto heading = [&breakBefore, &sections](const QString& text)
     {
+        ++sections;
         return QStringLiteral("<h3%1>%2. %3</h3>")
-            .arg(breakBefore.count(number) ? QStringLiteral(" style=\"page-break-before: always\"")
-                                           : QString())
-            .arg(number)
-            .arg(QString::fromUtf8(text));
+            .arg(breakBefore.count(sections)
+                     ? QStringLiteral(" style=\"page-break-before: always\"")
+                     : QString())
+            .arg(sections)
+            .arg(text);
     };
-    const EvaluatedCalibration found = Evaluate(input.asFound);
-    const EvaluatedCalibration left = Evaluate(input.asLeft);
+    const auto notGiven = [](const std::string& text)
+    { return text.empty() ? QStringLiteral("не указано") : Html(text); };
+    const calib::CalendarDate workDay = WorkDay(input);
     QString html = QStringLiteral("<html><body>");
-    html +=
-        QStringLiteral("<h2 align=\"center\">%1</h2>").arg(QString::fromUtf8(kCertificateTitle));
+    html += QStringLiteral("<h2 align=\"center\">%1</h2>").arg(CertificateTitle(input).toHtmlEscaped());
     html += QStringLiteral("<p align=\"center\">№ <b>%1</b> от <b>%2</b></p>")
                 .arg(Html(CertificateNumber(input.identity, input.madeAt)),
-                     input.madeAt.toString(QStringLiteral("dd.MM.yyyy HH:mm")));
+                     input.madeAt.toString(QStringLiteral("dd.MM.yyyy")));
+    if (input.simulated)
+        html += QStringLiteral(
+            "<p align=\"center\" style=\"color: #c00000\"><b>%1: работа выполнена на имитаторе "
+            "прибора; сертификат учебный и не подтверждает калибровку настоящего "
+            "прибора.</b></p>")
+                    .arg(QString::fromUtf8(kSimulatedMark));
 
-    html += heading(1, "Прибор") + IdentityHtml(input.identity);
-    html += heading(2, "Работы") +
+    html += heading(QStringLiteral("Заказчик и место работ")) +
+            QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\">") +
+            Row(QStringLiteral("Заказчик (владелец прибора)"), notGiven(input.customer)) +
+            Row(QStringLiteral("Место работ (объект, резервуар)"), notGiven(input.place)) +
+            QStringLiteral("</table>");
+    html += heading(QStringLiteral("Прибор")) + IdentityHtml(input.identity);
+
+    html += heading(QStringLiteral("Метод")) +
+            QStringLiteral(
+                "<p>На тензодатчик уровнемера навешивались эталонные грузы, указанные ниже, при "
+                "температурах, указанных в таблицах. Показание снималось, когда прибор "
+                "устоялся: после навешивания груза получено больше 10 отсчётов, и 10 последних "
+                "отсчётов кода тензодатчика и кода температуры лежат в полосе устойчивости "
+                "около своего среднего; показанием служит это среднее. Коэффициенты градуировки "
+                "найдены методом наименьших квадратов по модели W = K0 + K1·s + K2·s² + "
+                "K3·s·t + K4·t (s — код тензодатчика, t — код температуры). При проверке вес "
+                "по коэффициентам, хранящимся в приборе, сравнивается с эталонным: "
+                "погрешность Δ = показание − эталон.</p>");
+
+    html += heading(QStringLiteral("Работы и условия")) +
             QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\">");
-    html += Row(QStringLiteral("Дата и время"),
+    html += Row(QStringLiteral("Дата работ"), DateHtml(workDay));
+    html += Row(QStringLiteral("Дата выдачи сертификата"),
                 input.madeAt.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
     html += Row(QStringLiteral("Выполнил"), Html(input.technician));
-    html += Row(QStringLiteral("Место"), Html(input.place));
-    html += Row(QStringLiteral("Эталонные грузы"), WeightsText(ReferenceWeights(input.asLeft)));
+    html += Row(QStringLiteral("Температура окружающего воздуха"),
+                input.ambientTemperature
+                    ? Number("%.1f", *input.ambientTemperature) + QStringLiteral(" °C")
+                    : QStringLiteral("не измерялась"));
+    if (input.ambientHumidity)
+        html += Row(QStringLiteral("Относительная влажность воздуха"),
+                    Number("%.0f", *input.ambientHumidity) + QStringLiteral(" %"));
     html += QStringLiteral("</table>");
 
-    html += heading(3, "Градуировка до работ (как найдено)");
-    if (input.asFound.known)
-        html += CalibrationHtml(input.asFound, found, false, {});
+    html += heading(QStringLiteral("Эталонные грузы")) + WeightsUsedHtml(input);
+
+    html += heading(QStringLiteral("Допуск и правило принятия решения"));
+    html += QStringLiteral("<p>Допуск T: <b>%1</b>.</p>")
+                .arg(input.tolerance.mode == calib::Tolerance::Mode::Grams
+                         ? QStringLiteral("±%1 г").arg(Grams(input.tolerance.value))
+                         : QStringLiteral("±%1 % от наибольшего эталонного веса проверки (в граммах "
+                                          "указан при каждой проверке)")
+                               .arg(Number("%g", input.tolerance.value)));
+    html += DecisionRuleHtml(input.tolerance);
+
+    html += heading(QStringLiteral("Проверка до работ (как найдено)")) +
+            CheckRunHtml(input.foundChecks, input.tolerance);
+
+    const EvaluatedCalibration found = Evaluate(input.asFound);
+    const EvaluatedCalibration left = Evaluate(input.asLeft);
+    if (input.calibrationMade)
+    {
+        html += heading(QStringLiteral("Градуировка до работ (как найдено)"));
+        if (input.asFound.known)
+            html += CalibrationHtml(input.asFound, found, false, {});
+        else
+            html += QStringLiteral("<p>Градуировка, которую хранил прибор, не прочитана: сведений "
+                                   "о ней нет.</p>");
+        html += heading(QStringLiteral("Градуировка после работ (как оставлено)"));
+        html += CalibrationHtml(input.asLeft, left, true, input.asLeftCheck);
+    }
     else
-        html += QStringLiteral("<p>Градуировка, которую хранил прибор, не прочитана: сведений "
-                               "о ней нет.</p>");
+    {
+        html += heading(QStringLiteral("Градуировка прибора (в ходе работ не изменялась)"));
+        html += CalibrationHtml(input.asLeft, left, true, input.asLeftCheck);
+    }
 
-    html += heading(4, "Градуировка после работ (как оставлено)");
-    html += CalibrationHtml(input.asLeft, left, true, input.asLeftCheck);
+    html += heading(QStringLiteral("Проверка после работ (как оставлено)")) +
+            CheckRunHtml(input.leftChecks, input.tolerance);
 
-    html += heading(5, "Расхождения по весу");
-    const bool foundPlotted = input.asFound.known && !found.points.empty();
-    if (!foundPlotted && left.points.empty())
+    html += heading(QStringLiteral("Неопределённость измерений")) + BudgetHtml(input);
+
+    const PlotInput plot = CertificatePlotInput(input);
+    const bool checks = AnyChecks(input);
+    html += heading(checks ? QStringLiteral("Погрешность по весу")
+                           : QStringLiteral("Расхождения по весу"));
+    if (plot.asFound.Empty() && plot.asLeft.Empty())
     {
         html += QStringLiteral("<p>Точек для графика нет.</p>");
     }
@@ -240,26 +644,43 @@ QString CertificateHtml(const CertificateInput& input, const QString& plotName,
                     .arg(plotName)
                     .arg(kPlotWidthPx)
                     .arg(kPlotHeightPx);
-        QString legend;
-        if (foundPlotted)
-            legend +=
-                QStringLiteral("<span style=\"color: %1\">○</span> до работ&nbsp;&nbsp;&nbsp;")
-                    .arg(Colour(kAsFoundColor));
-        if (!left.points.empty())
-            legend += QStringLiteral("<span style=\"color: %1\">□</span> после работ")
-                          .arg(Colour(kAsLeftColor));
-        html += QStringLiteral("<p>%1</p>").arg(legend);
+        QStringList legend;
+        const QString what = checks ? QStringLiteral("проверка") : QStringLiteral("градуировка");
+        if (!plot.asFound.Empty())
+            legend << QStringLiteral("<span style=\"color: %1\">○</span> %2 до работ")
+                          .arg(Colour(kAsFoundColor), what);
+        if (!plot.asLeft.Empty())
+            legend << QStringLiteral("<span style=\"color: %1\">■</span> %2 после работ")
+                          .arg(Colour(kAsLeftColor), what);
+        if (checks)
+            legend << QStringLiteral("вертикальный отрезок — ±U (k = 2)")
+                   << QStringLiteral("<span style=\"color: #008200\">- - -</span> допуск ±T = ±%1 г")
+                          .arg(Grams(*plot.tolerance));
+        else
+            legend << QStringLiteral("расхождение — вес по коэффициентам минус вес груза");
+        html += QStringLiteral("<p>%1</p>").arg(legend.join(QStringLiteral("&nbsp;&nbsp;&nbsp; ")));
     }
 
-    html += heading(6, "Подписи") +
+    html += heading(QStringLiteral("Заключение"));
+    html += QStringLiteral("<p>Результаты относятся только к откалиброванному прибору.</p>");
+    if (const std::optional<calib::CalendarDate> due = NextDueDate(input))
+        html += QStringLiteral("<p>Дата следующей калибровки: <b>%1</b> (через %2 мес. от даты "
+                               "работ).</p>")
+                    .arg(DateHtml(*due))
+                    .arg(input.intervalMonths);
+    html += QStringLiteral("<p>Сертификат не может быть воспроизведён иначе как полностью.</p>");
+
+    const QString blank = QStringLiteral("______________________");
+    html += heading(QStringLiteral("Подписи")) +
             QStringLiteral(
                 "<table width=\"100%\" cellspacing=\"0\" cellpadding=\"8\">"
-                "<tr><td width=\"35%\">Калибровку выполнил</td><td>______________________</td>"
-                "<td>/ %1 /</td></tr>"
-                "<tr><td>Представитель владельца прибора</td><td>______________________</td>"
-                "<td>/ ______________________ /</td></tr>"
-                "<tr><td>Дата</td><td>______________________</td><td></td></tr></table>")
-                .arg(Html(input.technician));
+                "<tr><td width=\"38%\">Калибровку выполнил</td><td>%2</td><td>/ %1 /</td></tr>"
+                "<tr><td>Утвердил (уполномоченное лицо)</td><td>%2</td>"
+                "<td>/ %3 /</td></tr>"
+                "<tr><td>Представитель заказчика</td><td>%2</td><td>/ %2 /</td></tr>"
+                "<tr><td>Дата</td><td>%2</td><td></td></tr></table>")
+                .arg(Html(input.technician), blank,
+                     input.signatory.empty() ? blank : Html(input.signatory));
     return html + QStringLiteral("</body></html>");
 }
 
@@ -279,8 +700,8 @@ bool WriteCertificatePdf(const CertificateInput& input, const QString& path, QSt
         writer.setResolution(kResolution);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                          QMarginsF(20, 12, 12, 12), QPageLayout::Millimeter));
-        writer.setTitle(
-            QStringLiteral("%1 № %2").arg(QString::fromUtf8(kCertificateTitle), number));
+        const QString title = CertificateTitle(input);
+        writer.setTitle(QStringLiteral("%1 № %2").arg(title, number));
         writer.setCreator(QStringLiteral("Dorvane"));
 
         QTextDocument document;
@@ -292,9 +713,7 @@ bool WriteCertificatePdf(const CertificateInput& input, const QString& path, QSt
         const QString plotName = QStringLiteral("plot.png");
         document.addResource(
             QTextDocument::ImageResource, QUrl(plotName),
-            DiscrepancyPlot(input.asFound.known ? Evaluate(input.asFound).points
-                                                : std::vector<calib::CalibPoint>{},
-                            Evaluate(input.asLeft).points,
+            DiscrepancyPlot(CertificatePlotInput(input),
                             QSize(kPlotWidthPx * kPlotScale, kPlotHeightPx * kPlotScale),
                             kPlotLabelPx));
 
@@ -333,13 +752,28 @@ bool WriteCertificatePdf(const CertificateInput& input, const QString& path, QSt
             painter.setFont(small);
             painter.setPen(Qt::black);
             painter.drawText(QRectF(0, 0, page.width(), line), Qt::AlignLeft | Qt::AlignTop,
-                             QString::fromUtf8(kCertificateTitle));
+                             title);
             painter.drawText(QRectF(0, 0, page.width(), line), Qt::AlignRight | Qt::AlignTop,
                              QStringLiteral("№ %1").arg(number));
             painter.drawLine(QPointF(0, line * 1.3), QPointF(page.width(), line * 1.3));
             painter.drawText(QRectF(0, page.height() - line, page.width(), line),
                              Qt::AlignRight | Qt::AlignBottom,
                              QStringLiteral("Страница %1 из %2").arg(i + 1).arg(pages));
+            if (input.simulated)
+            {
+                // A practice certificate is told from a real one on every page, not only on
+                // the first.
+                painter.save();
+                QFont mark = small;
+                mark.setBold(true);
+                painter.setFont(mark);
+                painter.setPen(QColor(192, 0, 0));
+                painter.drawText(QRectF(0, page.height() - line, page.width(), line),
+                                 Qt::AlignLeft | Qt::AlignBottom,
+                                 QStringLiteral("%1: имитатор прибора, не для учёта")
+                                     .arg(QString::fromUtf8(kSimulatedMark)));
+                painter.restore();
+            }
 
             painter.save();
             painter.translate(body.left(), body.top() - i * body.height());

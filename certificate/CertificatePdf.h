@@ -5,6 +5,7 @@
 // QGuiApplication (fonts).
 
 #include "certificate/CertificateData.h"
+#include "certificate/DiscrepancyPlot.h"
 
 #include <QString>
 
@@ -26,5 +27,14 @@ bool WriteCertificatePdf(const CertificateInput& input, const QString& path, QSt
                          const std::function<bool()>& stop = {});
 
 inline constexpr const char* kCertificateTitle = "Сертификат калибровки уровнемера";
+inline constexpr const char* kCheckOnlyTitle = "Сертификат проверки уровнемера (без градуировки)";
+
+// The title on the first page and atop every page: kCertificateTitle, or kCheckOnlyTitle when
+// the work made no calibration; a practice run's begins with kSimulatedMark.
+QString CertificateTitle(const CertificateInput& input);
+
+// The plot's points: the checks' errors with their uncertainty and the tolerance; without
+// checks, the calibrations' discrepancies (as found only when the work made a calibration).
+PlotInput CertificatePlotInput(const CertificateInput& input);
 
 } // namespace dorvane::certificate

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTextDocument>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -95,6 +96,74 @@ CertificateInput FullInput()
     in.asLeft = Calibration(AsLeftPoints(), 0.0f, 5);
     in.asLeftCheck = kConfirmedByReadBack;
     return in;
+}
+
+// The register of the fixture's weights on the day of the work (05.03.2026): Г-2's
+// certificate ran out at the end of 2025.
+WeightRegister Register()
+{
+    return {{
+        {"Г-1", 1000, WeightClass::F1, "С-101/25", {2027, 1, 31}},
+        {"Г-2", 2000, WeightClass::M1, "С-102/24", {2025, 12, 31}},
+        {"Г-5", 5000, WeightClass::F2, "С-105/25", {2026, 12, 31}},
+    }};
+}
+
+// A check run with the gauge's coefficients {-10 + k0Offset, 0.5, 0, 0, K4}: each point shows
+// its weight plus the error given.
+CheckRun Checks(CheckRun::Kind kind, float k0Offset,
+                const std::vector<std::pair<const char*, double>>& weightAndError,
+                std::optional<double> fitResidual)
+{
+    const WeightRegister weights = Register();
+    CheckRun run{kind, {-10.0 + k0Offset, 0.5, 0, 0, kK4}, {}};
+    for (const auto& [id, error] : weightAndError)
+    {
+        const WeightSet set = ResolveWeights(weights, {id}, {2026, 3, 5});
+        const double strain = 2.0 * (set.nominal + error - k0Offset + 10.0 - kK4 * 1280.0);
+        run.points.push_back(
+            MakeCheckPoint(set.nominal, set, strain, 1280.0, 0.4, 0.5, 10, run.k, fitResidual));
+        run.points.back().temperature = 21.0;
+    }
+    return run;
+}
+
+// Everything a certificate may say: both check runs (as found failing at 5000 g, 12 g over
+// a tolerance of 10 g), an expired weight, the ambient conditions, a signatory, an interval.
+CertificateInput FullChecksInput()
+{
+    CertificateInput in = FullInput();
+    in.workDate = QDate(2026, 3, 5);
+    in.customer = "ООО «Нефтебаза Север»";
+    in.signatory = "Петров П. П.";
+    in.foundChecks = Checks(CheckRun::Kind::AsFound, 5.0f,
+                            {{"Г-1", 5.0}, {"Г-2", 6.0}, {"Г-5", 12.0}}, std::nullopt);
+    in.leftChecks = Checks(CheckRun::Kind::AsLeft, 0.0f,
+                           {{"Г-1", 0.125}, {"Г-2", -0.25}, {"Г-5", 0.375}}, 0.75);
+    in.tolerance = Tolerance{Tolerance::Mode::PercentOfLargest, 0.2, false};
+    in.weightsUsed = Register().weights;
+    in.ambientTemperature = 21.5;
+    in.ambientHumidity = 45;
+    in.intervalMonths = 12;
+    return in;
+}
+
+// The certificate's text as a reader sees it, without its markup, each run of blanks, line
+// ends and table cells' ends one blank.
+std::string PlainText(const CertificateInput& input)
+{
+    QTextDocument document;
+    document.setHtml(CertificateHtml(input, QStringLiteral("plot.png")));
+    return document.toPlainText().simplified().toStdString();
+}
+
+std::size_t Count(const std::string& text, const std::string& what)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos;
+         at = text.find(what, at + what.size()))
+        ++count;
+    return count;
 }
 
 class CertificatePdf : public ::testing::Test
@@ -317,12 +386,28 @@ TEST_F(CertificatePdf, TextsOverTheirLimitsAreRefusedAndNothingIsMade)
         {"asLeftCheck",
          [&](CertificateInput& in, std::size_t n) { in.asLeftCheck = repeated("ф", n); }, 600,
          "сведения о записи в прибор длиннее 600 знаков"},
+        {"customer", [&](CertificateInput& in, std::size_t n) { in.customer = repeated("з", n); },
+         200, "заказчик длиннее 200 знаков"},
+        {"signatory",
+         [&](CertificateInput& in, std::size_t n) { in.signatory = repeated("п", n); }, 200,
+         "имя утверждающего длиннее 200 знаков"},
+        {"weightId",
+         [&](CertificateInput& in, std::size_t n) { in.weightsUsed[1].id = repeated("Г", n); },
+         64, "обозначение эталонного груза длиннее 64 знаков"},
+        {"weightCertificate",
+         [&](CertificateInput& in, std::size_t n)
+         { in.weightsUsed[2].certificate = repeated("С", n); },
+         64, "номер свидетельства эталонного груза длиннее 64 знаков"},
+        {"weightId",
+         [&](CertificateInput& in, std::size_t n)
+         { in.leftChecks.points[0].weightIds = {"Г-1", repeated("Г", n)}; },
+         64, "обозначение эталонного груза длиннее 64 знаков"},
     };
     const QString path = dir.filePath(QStringLiteral("long.pdf"));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        CertificateInput input = FullInput();
+        CertificateInput input = FullChecksInput();
         c.set(input, c.limit + 1);
         const std::optional<OverlongText> overlong = FindOverlongText(input);
         ASSERT_TRUE(overlong.has_value());
@@ -358,4 +443,171 @@ TEST_F(CertificatePdf, AStoppedCertificateLeavesNoFile)
     EXPECT_EQ(asked, 2);
     EXPECT_FALSE(QFile::exists(path));
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "a temporary file was left";
+}
+
+// Everything an auditor looks for is said, for a work with both checks made.
+TEST_F(CertificatePdf, SaysEveryItemAnAuditorLooksFor)
+{
+    const CertificateInput input = FullChecksInput();
+    const std::string text = PlainText(input);
+    // The largest U: as left with the M1 weight (the fit's residual adds to it).
+    const CheckPoint& worst = input.leftChecks.points[1];
+    for (const CheckRun* run : {&input.foundChecks, &input.leftChecks})
+        for (const CheckPoint& p : run->points)
+            ASSERT_LE(p.budget.expanded, worst.budget.expanded);
+    const CheckPoint& failed = input.foundChecks.points[2];
+    const struct
+    {
+        const char* item;
+        std::string said;
+    } items[] = {
+        {"title", kCertificateTitle},
+        {"number", "№ E0E1019205-20260305-140311"},
+        {"customer", "Заказчик (владелец прибора) ООО «Нефтебаза Север»"},
+        {"site", "Цех 3, резервуар 7"},
+        {"gauge", "01 92 05"},
+        {"method", "методом наименьших квадратов"},
+        {"model", "W = K0 + K1·s + K2·s² + K3·s·t + K4·t"},
+        {"stability rule", "10 последних отсчётов"},
+        {"work date", "Дата работ 05.03.2026"},
+        {"issue date", "Дата выдачи сертификата 05.03.2026 14:03:11"},
+        {"weight row", "Г-1 1000.00 F1 0.005 С-101/25 31.01.2027 действует"},
+        {"expired weight", "Г-2 2000.00 M1 0.1 С-102/24 31.12.2025 срок поверки истёк"},
+        {"expired note", "срок поверки груза Г-2 истёк до дня работ (05.03.2026)"},
+        {"ambient temperature", "21.5 °C"},
+        {"humidity", "45 %"},
+        {"tolerance", "±0.2 % от наибольшего эталонного веса проверки: ±10.000 г при 5000.00 г"},
+        {"decision rule", "простое принятие"},
+        {"U beside the error", "Погрешность Δ, г U (k = 2), г Допуск T, ± г Результат"},
+        {"failed point",
+         FormatText("3 5000.00 Г-5 21.0 5012.000 12.000 %.3f 10.000 FAIL", failed.budget.expanded)},
+        {"passed point", "1 1000.00 Г-1 21.0 1000.125 0.125"},
+        {"as-found verdict", "не соответствует допуску (FAIL)"},
+        {"as-left verdict", "Заключение по проверке: соответствует допуску (PASS)"},
+        {"expired in its check", "2 2000.00 Г-2 * 21.0 2006.000 6.000"},
+        {"expired in its check's note", "* срок поверки груза истёк до дня работ."},
+        {"budget point", "проверка после работ, точка 2 (эталон 2000.00 г)"},
+        {"budget divisor", "прямоугольное √3"},
+        {"budget combined",
+         FormatText("Суммарная стандартная неопределённость uc %.4f", worst.budget.combined)},
+        {"coverage factor", "Коэффициент охвата k 2"},
+        {"expanded", FormatText("Расширенная неопределённость U = k · uc %.4f", worst.budget.expanded)},
+        {"coverage probability", "вероятности охвата около 95 %"},
+        {"results relate", "Результаты относятся только к откалиброванному прибору."},
+        {"next due", "Дата следующей калибровки: 05.03.2027"},
+        {"technician", "/ Иванов И. И. /"},
+        {"signatory", "Утвердил (уполномоченное лицо)"},
+        {"signatory name", "/ Петров П. П. /"},
+    };
+    for (const auto& i : items)
+        EXPECT_NE(text.find(i.said), std::string::npos) << i.item << ": " << i.said;
+    // Every number of the budget of the worst point.
+    for (const UncertaintyComponent& c : worst.budget.components)
+    {
+        EXPECT_NE(text.find(FormatText("%.4g", c.value)), std::string::npos) << int(c.source);
+        EXPECT_NE(text.find(FormatText("%.4g", c.sensitivity)), std::string::npos)
+            << int(c.source);
+        EXPECT_NE(text.find(FormatText("%.4f", c.standard)), std::string::npos) << int(c.source);
+    }
+    // The as-found run says FAIL before the calibrations; the as-left run PASS after them.
+    const std::size_t foundRun = text.find("Проверка до работ (как найдено)");
+    const std::size_t calibration = text.find("Градуировка до работ (как найдено)");
+    const std::size_t leftRun = text.find("Проверка после работ (как оставлено)");
+    ASSERT_LT(foundRun, calibration);
+    ASSERT_LT(calibration, leftRun);
+    EXPECT_LT(text.find("(FAIL)", foundRun), calibration);
+    EXPECT_GT(text.find("(PASS)", foundRun), leftRun);
+    EXPECT_EQ(text.find("не проводилась"), std::string::npos);
+    EXPECT_EQ(text.find(kSimulatedMark), std::string::npos);
+}
+
+// What the input leaves out is said so: no checks, no signatory, no interval, a guard band.
+TEST_F(CertificatePdf, SaysWhatWasNotDone)
+{
+    CertificateInput input = FullChecksInput();
+    input.foundChecks.points.clear();
+    input.leftChecks.points.clear();
+    input.signatory.clear();
+    input.intervalMonths = 0;
+    input.ambientTemperature.reset();
+    input.ambientHumidity.reset();
+    input.customer.clear();
+    input.tolerance = Tolerance{Tolerance::Mode::Grams, 2.5, true};
+    const std::string text = PlainText(input);
+    EXPECT_EQ(Count(text, "Проверка не проводилась."), 2u);
+    EXPECT_NE(text.find("Проверок не было: неопределённость не оценивалась."), std::string::npos);
+    EXPECT_NE(text.find("Утвердил (уполномоченное лицо) ______________________ / "
+                        "______________________ /"),
+              std::string::npos);
+    EXPECT_EQ(text.find("Дата следующей калибровки"), std::string::npos);
+    EXPECT_NE(text.find("Температура окружающего воздуха не измерялась"), std::string::npos);
+    EXPECT_EQ(text.find("влажность"), std::string::npos);
+    EXPECT_NE(text.find("Заказчик (владелец прибора) не указано"), std::string::npos);
+    EXPECT_NE(text.find("Допуск T: ±2.500 г."), std::string::npos);
+    EXPECT_NE(text.find("с защитной полосой w = U"), std::string::npos);
+    EXPECT_NE(text.find("|Δ| ≤ T − U (k = 2)"), std::string::npos);
+    EXPECT_EQ(text.find("PASS"), std::string::npos);
+    EXPECT_EQ(text.find("FAIL"), std::string::npos);
+}
+
+// A work that made no new calibration (a check, a message changed) says so in its title on
+// every page and prints the gauge's calibration once, not as before and after.
+TEST_F(CertificatePdf, AWorkWithoutCalibrationSaysSoAndPrintsTheCalibrationOnce)
+{
+    CertificateInput input = FullChecksInput();
+    input.calibrationMade = false;
+    input.asFound = input.asLeft;
+    const std::vector<std::string> pages = Pages(input);
+    const std::string text = Joined(pages);
+    for (std::size_t i = 0; i < pages.size(); ++i)
+        EXPECT_NE(pages[i].find(kCheckOnlyTitle), std::string::npos) << "page " << i + 1;
+    EXPECT_EQ(text.find(kCertificateTitle), std::string::npos);
+    EXPECT_EQ(Count(text, "K0 = "), 1u);
+    EXPECT_EQ(Count(text, "Коэффициенты:"), 1u);
+    EXPECT_NE(text.find("в ходе работ не изменялась"), std::string::npos);
+    EXPECT_EQ(text.find("Градуировка до работ"), std::string::npos);
+    EXPECT_EQ(text.find("Градуировка после работ"), std::string::npos);
+}
+
+// A practice run on the simulated gauge is marked on every page, whatever falls on it.
+TEST_F(CertificatePdf, APracticeCertificateIsMarkedOnEveryPage)
+{
+    CertificateInput input = FullChecksInput();
+    input.simulated = true;
+    const std::vector<std::string> pages = Pages(input);
+    ASSERT_GE(pages.size(), 3u);
+    for (std::size_t i = 0; i < pages.size(); ++i)
+    {
+        SCOPED_TRACE(i + 1);
+        // In the header's title and in the footer.
+        EXPECT_GE(Count(pages[i], kSimulatedMark), 2u) << pages[i];
+        EXPECT_NE(pages[i].find("имитатор прибора, не для учёта"), std::string::npos);
+    }
+    EXPECT_NE(pages[0].find(std::string(kSimulatedMark) + ". " + kCertificateTitle),
+              std::string::npos);
+    input.simulated = false;
+    EXPECT_EQ(Joined(Pages(input)).find(kSimulatedMark), std::string::npos);
+}
+
+// The plot: both runs at the same weight and error stay visible, neither mark on the other.
+TEST_F(CertificatePdf, ThePlotShowsBothRunsWhereTheyCoincide)
+{
+    PlotInput plot;
+    plot.asFound = {{1000, 2000}, {0.5, 0.5}, {0.2, 0.2}};
+    plot.asLeft = plot.asFound;
+    plot.tolerance = 1.0;
+    plot.yTitle = QStringLiteral("Погрешность, г");
+    const QImage image = DiscrepancyPlot(plot, QSize(1280, 600), 22);
+    int found = 0;
+    int left = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+        {
+            const QRgb c = image.pixel(x, y);
+            found += c == kAsFoundColor.rgb();
+            left += c == kAsLeftColor.rgb();
+        }
+    // A mark is about 17 px across: each run shows most of both of its marks.
+    EXPECT_GT(found, 2 * 60);
+    EXPECT_GT(left, 2 * 150);
 }
