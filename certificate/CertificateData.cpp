@@ -39,6 +39,11 @@ CertificateCalibration CalibrationFromImage(const link::DeviceImage& image,
     return c;
 }
 
+bool SameCalibration(const CertificateCalibration& a, const CertificateCalibration& b)
+{
+    return a.known && b.known && a.block == b.block && a.points == b.points;
+}
+
 EvaluatedCalibration Evaluate(const CertificateCalibration& calibration)
 {
     EvaluatedCalibration out;

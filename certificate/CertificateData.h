@@ -47,6 +47,9 @@ struct CertificateCalibration
     std::vector<link::DevicePoint> points;
 };
 
+// Both known, with the same block and points: a work that left the calibration as it was.
+bool SameCalibration(const CertificateCalibration& a, const CertificateCalibration& b);
+
 // The calibration the image holds, when it and every point it counts were read.
 CertificateCalibration CalibrationFromImage(const link::DeviceImage& image,
                                             const link::ImageParts& read);

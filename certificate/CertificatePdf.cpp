@@ -343,8 +343,9 @@ QString BudgetHtml(const CertificateInput& input)
                    {"Значение", 11},
                    {"Распределение", 16},
                    {"Делитель", 10},
-                   {"Коэффициент чувствительности", 17},
-                   {"Стандартная неопределённость, г", 18}});
+                   // Soft hyphens: the two long words would break anywhere.
+                   {"Коэффициент чувстви\u00ADтельности", 17},
+                   {"Стандартная неопреде\u00ADлённость, г", 18}});
     for (const calib::UncertaintyComponent& c : p.budget.components)
     {
         const bool rectangular =

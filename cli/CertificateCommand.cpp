@@ -17,6 +17,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 namespace dorvane::cli
 {
 
@@ -100,33 +102,69 @@ Answer AskLine(const char* question, const std::atomic<bool>& interrupted, std::
                : Answer::TooLong;
 }
 
-// The technician and the place: kept in the settings, asked once when missing.
-int TechnicianAndPlace(const std::atomic<bool>& interrupted, std::string& technician,
-                       std::string& place)
+// Who did the work, where and for whom: given as options, or asked on a terminal with the last
+// value shown, which an empty answer keeps. Nothing is saved here (KeepLastValues).
+int PeopleAndPlace(const CliOptions& options, const std::atomic<bool>& interrupted,
+                   certificate::CertificateInput& input)
 {
     const core::SettingsStore settings = core::SettingsStore::ProgramSettings();
     const struct
     {
         const char* name;
+        const char* option;
         const char* question;
+        const std::optional<std::string>* given;
         std::string* value;
     } asked[] = {
-        {core::kCertificateTechnicianValue, "Technician's name for the certificate: ", &technician},
-        {core::kCertificatePlaceValue, "Place of the work (site, tank): ", &place},
+        {core::kCertificateTechnicianValue, "--technician", "Technician's name for the certificate",
+         &options.technician, &input.technician},
+        {core::kCertificatePlaceValue, "--place", "Place of the work (site, tank)", &options.place,
+         &input.place},
+        {core::kCertificateCustomerValue, "--customer", "Customer (owner of the gauge)",
+         &options.customer, &input.customer},
     };
     const std::string file = settings.FilePath().toStdString();
+    // Without a terminal nothing is asked and no old value is taken on trust: the missing
+    // options are named.
+    if (!isatty(STDIN_FILENO))
+    {
+        std::string missing;
+        for (const auto& a : asked)
+            if (!*a.given)
+                missing += std::string(missing.empty() ? "" : ", ") + a.option;
+        if (!missing.empty())
+        {
+            std::fprintf(stderr,
+                         "dorvane-cli: standard input is not a terminal, so nothing can be asked; "
+                         "give %s (no certificate is made)\n",
+                         missing.c_str());
+            return CliExit::Usage;
+        }
+    }
     for (const auto& a : asked)
     {
+        if (*a.given)
+        {
+            *a.value = QString::fromStdString(**a.given).trimmed().toStdString();
+            if (a.value->empty())
+            {
+                std::fprintf(stderr, "dorvane-cli: %s is empty; no certificate is made\n",
+                             a.option);
+                return CliExit::Usage;
+            }
+            continue;
+        }
         std::vector<core::SettingCorrection> corrections;
-        *a.value = settings.ReadSettingText(a.name, corrections);
+        const std::string last = settings.ReadSettingText(a.name, corrections);
         if (!corrections.empty())
             std::fprintf(stderr,
                          "dorvane-cli: the settings file %s: %s is longer than %d characters; it "
                          "is not used\n",
                          file.c_str(), a.name, core::kSettingTextLimit);
-        if (!a.value->empty())
-            continue;
-        const Answer answer = AskLine(a.question, interrupted, *a.value);
+        const std::string question =
+            last.empty() ? std::string(a.question) + ": "
+                         : std::string(a.question) + " [" + last + "]: ";
+        const Answer answer = AskLine(question.c_str(), interrupted, *a.value);
         if (interrupted)
             return CliExit::Interrupted;
         if (answer == Answer::TooLong)
@@ -137,21 +175,38 @@ int TechnicianAndPlace(const std::atomic<bool>& interrupted, std::string& techni
                          core::kSettingTextLimit);
             return CliExit::Usage;
         }
-        if (answer == Answer::None || a.value->empty())
+        if (answer == Answer::Given && a.value->empty())
+            *a.value = last;
+        if (a.value->empty())
         {
             std::fprintf(stderr,
-                         "\ndorvane-cli: a certificate names the technician and the place; give "
-                         "them on standard input (asked once, then kept in %s)\n",
-                         file.c_str());
+                         "\ndorvane-cli: a certificate names the technician, the place and the "
+                         "customer; answer the question or give %s\n",
+                         a.option);
             return CliExit::Usage;
         }
-        if (!settings.WriteSettingText(a.name, *a.value))
-            std::fprintf(stderr,
-                         "dorvane-cli: %s could not be saved in %s; it is asked again "
-                         "next time\n",
-                         a.name, file.c_str());
     }
+    if (options.signatory)
+        input.signatory = QString::fromStdString(*options.signatory).trimmed().toStdString();
+    input.ambientTemperature = options.ambientTemperature;
+    input.ambientHumidity = options.humidity;
     return CliExit::Success;
+}
+// The technician, the place and the customer become the last values, once the certificate is
+// known to be made of them: a refusal leaves the settings as they were.
+void KeepLastValues(const certificate::CertificateInput& input)
+{
+    const core::SettingsStore settings = core::SettingsStore::ProgramSettings();
+    const std::string file = settings.FilePath().toStdString();
+    const std::pair<const char*, const std::string*> kept[] = {
+        {core::kCertificateTechnicianValue, &input.technician},
+        {core::kCertificatePlaceValue, &input.place},
+        {core::kCertificateCustomerValue, &input.customer},
+    };
+    for (const auto& [name, value] : kept)
+        if (!settings.WriteSettingText(name, *value))
+            std::fprintf(stderr, "dorvane-cli: %s could not be saved in %s as the last value\n",
+                         name, file.c_str());
 }
 } // namespace
 
@@ -178,13 +233,16 @@ int RunCertificate(const CliOptions& options, int& argc, char** argv,
     }
 
     certificate::CertificateInput input;
-    status = TechnicianAndPlace(interrupted, input.technician, input.place);
+    status = PeopleAndPlace(options, interrupted, input);
     if (status != CliExit::Success)
         return status;
     input.identity = left.identity;
     input.madeAt = QDateTime::currentDateTime();
     input.asFound = found.calibration;
     input.asLeft = left.calibration;
+    // Two dumps hold no checks against reference weights; both runs are said not made. A work
+    // that changed something else (the message) is no calibration.
+    input.calibrationMade = !certificate::SameCalibration(found.calibration, left.calibration);
     input.asLeftCheck = base::FormatText(
         certificate::kReadFromFileFormat,
         QFileInfo(QString::fromStdString(options.asLeftPath)).fileName().toStdString().c_str());
@@ -198,6 +256,7 @@ int RunCertificate(const CliOptions& options, int& argc, char** argv,
                      overlong->name, overlong->limit);
         return CliExit::Usage;
     }
+    KeepLastValues(input);
     QString error;
     const QString path = QString::fromStdString(options.argument);
     // Interrupted before the file took its name: no file, and nothing said of one.

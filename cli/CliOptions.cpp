@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <charconv>
+#include <cmath>
 #include <string_view>
 #include <vector>
 
@@ -50,8 +51,14 @@ const char* const kCliUsage =
     "                      does not go with it and --wait is not used\n"
     "  certificate --as-found A.json --as-left B.json OUT.pdf\n"
     "                      the calibration certificate (PDF) from two files dump printed\n"
-    "                      before and after the work; needs no gauge. The technician and\n"
-    "                      the place are asked once on standard input, then kept\n"
+    "                      before and after the work; needs no gauge. It holds no checks\n"
+    "                      against reference weights (both said not made), and prints the\n"
+    "                      calibration once, titled a check without calibration, when the\n"
+    "                      two files hold the same one. The technician, the place and the\n"
+    "                      customer are asked on a terminal every time, the last value\n"
+    "                      shown kept by an empty answer; given as options they are not\n"
+    "                      asked. With no terminal on standard input they must be given\n"
+    "                      as options: the client refuses rather than reuse old values\n"
     "\n"
     "Options (before or after the command; -- ends them, as in write-message -- -TEXT):\n"
     "  --port PATH         serial device to open (/dev/ttyUSB0, /dev/serial/by-id/..., a pty)\n"
@@ -63,6 +70,14 @@ const char* const kCliUsage =
     "                      (default: English for an English locale, Russian otherwise);\n"
     "                      the JSON on stdout and the event log are the same in both\n"
     "  --calibration, --clone  see restore\n"
+    "  --technician NAME, --place TEXT, --customer TEXT\n"
+    "                      certificate: who did the work, where (site, tank), for whom;\n"
+    "                      kept as the last values for the next question\n"
+    "  --signatory NAME    certificate: who authorises it (never asked; without it the\n"
+    "                      certificate leaves a line to sign on)\n"
+    "  --ambient-temperature DEGREES, --humidity PERCENT\n"
+    "                      certificate: the ambient air's temperature (deg C) and relative\n"
+    "                      humidity (never asked; without them \"not measured\")\n"
     "  --help, --version   print this text, or the version, and end\n"
     "\n"
     "Without --port or --port-number the port saved by the desktop program is used; without\n"
@@ -102,6 +117,14 @@ bool ParseUnsigned(std::string_view text, std::uint32_t& value)
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, value);
     return !text.empty() && result.ec == std::errc() && result.ptr == end;
+}
+
+// A decimal number with a point, whatever the locale: "21.5", "-3".
+bool ParseDecimal(std::string_view text, double& value)
+{
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    return !text.empty() && result.ec == std::errc() && result.ptr == end && std::isfinite(value);
 }
 
 // The gauge holds kMessageChars characters; a longer text is refused rather than cut without a
@@ -151,6 +174,12 @@ void AddOptions(QCommandLineParser& parser)
         {"clone", ""},
         {"as-found", "", "FILE"},
         {"as-left", "", "FILE"},
+        {"technician", "", "NAME"},
+        {"place", "", "TEXT"},
+        {"customer", "", "TEXT"},
+        {"signatory", "", "NAME"},
+        {"ambient-temperature", "", "DEGREES"},
+        {"humidity", "", "PERCENT"},
     });
 }
 
@@ -225,6 +254,34 @@ bool ApplyOption(const QString& name, const QString* value, CliOptions& options,
         else if (name == "as-left")
         {
             options.asLeftPath = text;
+        }
+        else if (name == "technician")
+            options.technician = text;
+        else if (name == "place")
+            options.place = text;
+        else if (name == "customer")
+            options.customer = text;
+        else if (name == "signatory")
+            options.signatory = text;
+        else if (name == "ambient-temperature")
+        {
+            double degrees = 0;
+            if (!ParseDecimal(text, degrees) || degrees < -60 || degrees > 80)
+            {
+                error = "--ambient-temperature needs degrees Celsius from -60 to 80";
+                return false;
+            }
+            options.ambientTemperature = degrees;
+        }
+        else if (name == "humidity")
+        {
+            double percent = 0;
+            if (!ParseDecimal(text, percent) || percent < 0 || percent > 100)
+            {
+                error = "--humidity needs a relative humidity from 0 to 100 (percent)";
+                return false;
+            }
+            options.humidity = percent;
         }
     }
     return true;
@@ -385,6 +442,13 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
         if (!certificate && (!options.asFoundPath.empty() || !options.asLeftPath.empty()))
         {
             error = "--as-found and --as-left belong to the certificate command";
+            return std::nullopt;
+        }
+        if (!certificate && (options.technician || options.place || options.customer ||
+                             options.signatory || options.ambientTemperature || options.humidity))
+        {
+            error = "--technician, --place, --customer, --signatory, --ambient-temperature and "
+                    "--humidity belong to the certificate command";
             return std::nullopt;
         }
         return options;

@@ -38,6 +38,13 @@ struct CliOptions
     bool scanAll = false;     // scan --all: polling addresses 0..63, not 0..15
     std::string asFoundPath;  // certificate: --as-found FILE
     std::string asLeftPath;   // certificate: --as-left FILE
+    // certificate: who and where; given, they are not asked (and are kept as the last values)
+    std::optional<std::string> technician; // --technician NAME
+    std::optional<std::string> place;      // --place TEXT
+    std::optional<std::string> customer;   // --customer TEXT
+    std::optional<std::string> signatory;  // --signatory NAME: never asked; none leaves a line
+    std::optional<double> ambientTemperature; // --ambient-temperature DEGREES (deg C)
+    std::optional<double> humidity;           // --humidity PERCENT (relative)
     bool showHelp = false;    // --help, -h or the command "help"
     bool showVersion = false; // --version
 

@@ -108,6 +108,26 @@ const Refused kRefused[] = {
     {{"certificate", "--as-found", "a.json", "out.pdf"},
      "certificate needs --as-found FILE and --as-left FILE"},
     {{"dump", "--as-left", "b.json"}, "--as-found and --as-left belong to the certificate command"},
+    // The certificate's details: with the certificate only; numbers with a point, in range.
+    {{"dump", "--customer", "ООО Север"},
+     "--technician, --place, --customer, --signatory, --ambient-temperature and --humidity "
+     "belong to the certificate command"},
+    {{"identify", "--humidity", "40"},
+     "--technician, --place, --customer, --signatory, --ambient-temperature and --humidity "
+     "belong to the certificate command"},
+    {{"certificate", "--technician"}, "--technician needs a value"},
+    {{"certificate", "--ambient-temperature", "21,5"},
+     "--ambient-temperature needs degrees Celsius from -60 to 80"},
+    {{"certificate", "--ambient-temperature", "81"},
+     "--ambient-temperature needs degrees Celsius from -60 to 80"},
+    {{"certificate", "--ambient-temperature", "nan"},
+     "--ambient-temperature needs degrees Celsius from -60 to 80"},
+    {{"certificate", "--humidity", "100.5"},
+     "--humidity needs a relative humidity from 0 to 100 (percent)"},
+    {{"certificate", "--humidity", "-1"},
+     "--humidity needs a relative humidity from 0 to 100 (percent)"},
+    {{"certificate", "--humidity", " 40"},
+     "--humidity needs a relative humidity from 0 to 100 (percent)"},
     {{"write-message", "a message of thirty-three letters"},
      "write-message: the text has 33 characters; the gauge holds 32 at most"},
     {{"write-message", "ТЕКСТ ИЗ ТРИДЦАТИ ТРЁХ БУКВ РОВНО"},
@@ -242,6 +262,22 @@ const Accepted kAccepted[] = {
          o.argument = "out.pdf";
          o.asFoundPath = "a";
          o.asLeftPath = "b";
+     }},
+    {{"certificate", "--as-found", "a", "--as-left", "b", "out.pdf", "--technician", "Иванов",
+      "--place", "Цех 3", "--customer", "ООО Север", "--signatory", "Петров",
+      "--ambient-temperature", "-3.5", "--humidity", "45"},
+     [](CliOptions& o)
+     {
+         o.action = Action::Certificate;
+         o.argument = "out.pdf";
+         o.asFoundPath = "a";
+         o.asLeftPath = "b";
+         o.technician = "Иванов";
+         o.place = "Цех 3";
+         o.customer = "ООО Север";
+         o.signatory = "Петров";
+         o.ambientTemperature = -3.5;
+         o.humidity = 45;
      }},
     // Help and version stand before every check of the command.
     {{"-h"}, [](CliOptions& o) { o.showHelp = true; }},

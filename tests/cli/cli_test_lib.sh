@@ -97,3 +97,21 @@ ended() {
     wait "$1"
     code=$?
 }
+
+# on_terminal INPUT ARGS...: the client with a real terminal on its standard input (a
+# pseudo-terminal of script(1), fed INPUT), stdout in $work/out and stderr in $work/err; its
+# process id in $work/pid; exit status in $code. Words of ARGS must hold no blanks.
+cat >"$work/on_terminal.sh" <<'SCRIPT'
+out=$1 err=$2 pidfile=$3
+shift 3
+echo $$ >"$pidfile"
+exec "$@" >"$out" 2>"$err"
+SCRIPT
+on_terminal() {
+    input=$1
+    shift
+    timeout -s KILL 90 script -qec "sh $work/on_terminal.sh $work/out $work/err $work/pid $*" \
+        /dev/null <"$input" >"$work/terminal"
+    code=$?
+    [ "$code" -ne 137 ] || fail "$* on a terminal did not end within 90 s (killed)"
+}
