@@ -333,7 +333,7 @@ QString BudgetHtml(const CertificateInput& input)
         return QStringLiteral("<p>Проверок не было: неопределённость не оценивалась.</p>");
     const calib::CheckPoint& p = *worst.point;
     QString html =
-        QStringLiteral("<p>Бюджет точки с наибольшей неопределённостью: %1, точка %2 (эталон %3 г). "
+        QStringLiteral("<p>Бюджет точки с наибольшей неопределённостью: %1, точка %2 (эталон %3&nbsp;г). "
                        "Для остальных точек бюджет составлен так же, из их собственных отсчётов; "
                        "их расширенная неопределённость U указана в таблицах проверок.</p>")
             .arg(QString::fromUtf8(worst.run))

@@ -61,11 +61,8 @@ QImage DiscrepancyPlot(const PlotInput& input, QSize size, int labelPixels)
     }
     if (!xs.Set())
         xs.Add(0);
-    // A little room beside the outermost weights, so their marks and bars are not on the frame.
-    const double xPad = (xs.hi - xs.lo) * 0.04;
-    const AxisTicks xTicks = NiceTicks(xs.lo - xPad, xs.hi + xPad, kMostTicks);
-    const double yPad = (ys.hi - ys.lo) * 0.04;
-    const AxisTicks yTicks = NiceTicks(ys.lo - yPad, ys.hi + yPad, kMostTicks);
+    const AxisTicks xTicks = NiceTicks(xs.lo, xs.hi, kMostTicks);
+    const AxisTicks yTicks = NiceTicks(ys.lo, ys.hi, kMostTicks);
 
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -85,10 +82,13 @@ QImage DiscrepancyPlot(const PlotInput& input, QSize size, int labelPixels)
     const double bottom = size.height() - line * 2.6 - tick;
     const QRectF plot(left, top, right - left, bottom - top);
 
-    const double x0 = xTicks.values.front();
-    const double x1 = xTicks.values.back();
-    const double y0 = yTicks.values.front();
-    const double y1 = yTicks.values.back();
+    // A little room beyond the outermost ticks, so that marks and bars there stay off the frame.
+    const double xPad = (xTicks.values.back() - xTicks.values.front()) * 0.04;
+    const double x0 = xTicks.values.front() - xPad;
+    const double x1 = xTicks.values.back() + xPad;
+    const double yPad = (yTicks.values.back() - yTicks.values.front()) * 0.03;
+    const double y0 = yTicks.values.front() - yPad;
+    const double y1 = yTicks.values.back() + yPad;
     const auto px = [&](double x) { return plot.left() + (x - x0) / (x1 - x0) * plot.width(); };
     const auto py = [&](double y) { return plot.bottom() - (y - y0) / (y1 - y0) * plot.height(); };
 

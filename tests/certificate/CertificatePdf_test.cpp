@@ -180,11 +180,15 @@ protected:
         // To look at: DORVANE_SHOT_DIR keeps a copy of each certificate made.
         const QString shots = qEnvironmentVariable("DORVANE_SHOT_DIR");
         if (!shots.isEmpty() && QDir().mkpath(shots))
-            QFile::copy(pdf,
-                        QDir(shots).filePath(
-                            QString::fromStdString(
-                                ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                            QStringLiteral(".pdf")));
+        {
+            // A test's second certificate and later ones get their number.
+            const QString name = QString::fromStdString(
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            QString copy = QDir(shots).filePath(name + QStringLiteral(".pdf"));
+            for (int n = 2; QFile::exists(copy); ++n)
+                copy = QDir(shots).filePath(QStringLiteral("%1-%2.pdf").arg(name).arg(n));
+            QFile::copy(pdf, copy);
+        }
         QProcess text;
         text.start(QStringLiteral("pdftotext"),
                    {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
