@@ -593,25 +593,29 @@ TEST_F(CertificatePdf, APracticeCertificateIsMarkedOnEveryPage)
     EXPECT_EQ(Joined(Pages(input)).find(kSimulatedMark), std::string::npos);
 }
 
-// The plot: both runs at the same weight and error stay visible, neither mark on the other.
+// The plot: where both runs checked the same weight with the same error, each run's marks and
+// bars show as fully as when it is drawn alone.
 TEST_F(CertificatePdf, ThePlotShowsBothRunsWhereTheyCoincide)
 {
-    PlotInput plot;
-    plot.asFound = {{1000, 2000}, {0.5, 0.5}, {0.2, 0.2}};
-    plot.asLeft = plot.asFound;
-    plot.tolerance = 1.0;
-    plot.yTitle = QStringLiteral("Погрешность, г");
-    const QImage image = DiscrepancyPlot(plot, QSize(1280, 600), 22);
-    int found = 0;
-    int left = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-        {
-            const QRgb c = image.pixel(x, y);
-            found += c == kAsFoundColor.rgb();
-            left += c == kAsLeftColor.rgb();
-        }
-    // A mark is about 17 px across: each run shows most of both of its marks.
-    EXPECT_GT(found, 2 * 60);
-    EXPECT_GT(left, 2 * 150);
+    const PlotSeries series{{1000, 2000, 5000}, {0.5, -0.25, 0.5}, {0.2, 0.3, 0.2}};
+    const auto pixels = [](const PlotSeries& found, const PlotSeries& left, const QColor& colour)
+    {
+        PlotInput plot;
+        plot.asFound = found;
+        plot.asLeft = left;
+        plot.tolerance = 1.0;
+        plot.yTitle = QStringLiteral("Погрешность, г");
+        const QImage image = DiscrepancyPlot(plot, QSize(1280, 600), 22);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y) == colour.rgb();
+        return count;
+    };
+    const int foundAlone = pixels(series, {}, kAsFoundColor);
+    const int leftAlone = pixels({}, series, kAsLeftColor);
+    ASSERT_GT(foundAlone, 100);
+    ASSERT_GT(leftAlone, 100);
+    EXPECT_GE(pixels(series, series, kAsFoundColor), foundAlone * 9 / 10);
+    EXPECT_GE(pixels(series, series, kAsLeftColor), leftAlone * 9 / 10);
 }
