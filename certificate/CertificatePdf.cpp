@@ -383,12 +383,27 @@ QString BudgetHtml(const CertificateInput& input)
     return html;
 }
 
+// The weights hung in this work, each once, smallest first: the checks' references and, when
+// the work made a calibration, its points' weights.
+std::vector<float> WeightsHung(const CertificateInput& input)
+{
+    std::vector<float> weights =
+        input.calibrationMade ? ReferenceWeights(input.asLeft) : std::vector<float>{};
+    for (const calib::CheckRun* run : {&input.foundChecks, &input.leftChecks})
+        for (const calib::CheckPoint& p : run->points)
+            weights.push_back(static_cast<float>(p.reference));
+    std::sort(weights.begin(), weights.end());
+    weights.erase(std::unique(weights.begin(), weights.end()), weights.end());
+    return weights;
+}
+
 QString WeightsUsedHtml(const CertificateInput& input)
 {
     if (input.weightsUsed.empty())
-        return QStringLiteral("<p>Грузы не внесены в реестр: их класс и свидетельства не "
-                              "указаны. Номинальные значения: <b>%1</b></p>")
-            .arg(WeightsText(ReferenceWeights(input.asLeft)));
+        return QStringLiteral("<p>Грузы из реестра не названы: их классы и свидетельства о "
+                              "поверке в сертификате не указаны. Номинальные значения: "
+                              "<b>%1</b></p>")
+            .arg(WeightsText(WeightsHung(input)));
     const calib::CalendarDate day = WorkDay(input);
     QString html = Table({{"Обозначение", 15},
                           {"Номинал, г", 12},

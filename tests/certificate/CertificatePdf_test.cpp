@@ -561,6 +561,7 @@ TEST_F(CertificatePdf, AWorkWithoutCalibrationSaysSoAndPrintsTheCalibrationOnce)
     CertificateInput input = FullChecksInput();
     input.calibrationMade = false;
     input.asFound = input.asLeft;
+    input.weightsUsed.clear(); // not named: their nominal values are the checks', not the points'
     const std::vector<std::string> pages = Pages(input);
     const std::string text = Joined(pages);
     for (std::size_t i = 0; i < pages.size(); ++i)
@@ -571,6 +572,7 @@ TEST_F(CertificatePdf, AWorkWithoutCalibrationSaysSoAndPrintsTheCalibrationOnce)
     EXPECT_NE(text.find("в ходе работ не изменялась"), std::string::npos);
     EXPECT_EQ(text.find("Градуировка до работ"), std::string::npos);
     EXPECT_EQ(text.find("Градуировка после работ"), std::string::npos);
+    EXPECT_NE(text.find("Номинальные значения: 1000.00; 2000.00; 5000.00 г"), std::string::npos);
 }
 
 // A practice run on the simulated gauge is marked on every page, whatever falls on it.
