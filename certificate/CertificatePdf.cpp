@@ -1,7 +1,7 @@
 #include "certificate/CertificatePdf.h"
 
-#include "certificate/DiscrepancyPlot.h"
 #include "base/TextFormat.h"
+#include "certificate/DiscrepancyPlot.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -153,7 +153,6 @@ QString WeightsText(const std::vector<float>& weights)
     return texts.join(QStringLiteral("; ")) + QStringLiteral(" г");
 }
 
-
 QString Grams(double value)
 {
     return Number("%.3f", value);
@@ -243,7 +242,7 @@ QString DecisionRuleHtml(const calib::Tolerance& tolerance)
 }
 
 // The weights of a point, marked (kept to one line: a row of two lines may be parted by a
-// page end) "*" when one's certificate ran out, "**" when one is not in the register.
+// page end) "*" when one's certificate ran out, "**" when one's error is not known.
 QString WeightIdsText(const calib::CheckPoint& p)
 {
     if (p.weightIds.empty())
@@ -293,8 +292,12 @@ QString CheckRunHtml(const calib::CheckRun& run, const calib::Tolerance& toleran
     { return std::any_of(run.points.begin(), run.points.end(), has); };
     if (any([](const calib::CheckPoint& p) { return p.weightExpired; }))
         html += QStringLiteral("<p>* срок поверки груза истёк до дня работ.</p>");
-    if (any([](const calib::CheckPoint& p) { return !p.weightExpired && !p.weightTraced; }))
-        html += QStringLiteral("<p>** груза нет в реестре: его погрешность неизвестна.</p>");
+    if (any([](const calib::CheckPoint& p)
+            { return !p.weightIds.empty() && !p.weightExpired && !p.weightTraced; }))
+        html += QStringLiteral("<p>** погрешность груза неизвестна: его нет в реестре, или его "
+                               "класс не задаёт её для такого номинала.</p>");
+    if (any([](const calib::CheckPoint& p) { return p.weightIds.empty(); }))
+        html += QStringLiteral("<p>— грузы не названы: погрешность эталона не учтена.</p>");
     html += QStringLiteral("<p>Заключение по проверке: <b>%1</b></p>")
                 .arg(QString::fromUtf8(VerdictText(calib::Judge(run, tolerance, largest))));
     return html;
@@ -315,7 +318,8 @@ WorstBudget LargestUncertainty(const CertificateInput& input)
     {
         const calib::CheckRun* run;
         const char* name;
-    } runs[] = {{&input.foundChecks, "проверка до работ"}, {&input.leftChecks, "проверка после работ"}};
+    } runs[] = {{&input.foundChecks, "проверка до работ"},
+                {&input.leftChecks, "проверка после работ"}};
     for (const auto& r : runs)
         for (std::size_t i = 0; i < r.run->points.size(); ++i)
         {
@@ -333,9 +337,10 @@ QString BudgetHtml(const CertificateInput& input)
         return QStringLiteral("<p>Проверок не было: неопределённость не оценивалась.</p>");
     const calib::CheckPoint& p = *worst.point;
     QString html =
-        QStringLiteral("<p>Бюджет точки с наибольшей неопределённостью: %1, точка %2 (эталон %3&nbsp;г). "
-                       "Для остальных точек бюджет составлен так же, из их собственных отсчётов; "
-                       "их расширенная неопределённость U указана в таблицах проверок.</p>")
+        QStringLiteral(
+            "<p>Бюджет точки с наибольшей неопределённостью: %1, точка %2 (эталон %3&nbsp;г). "
+            "Для остальных точек бюджет составлен так же, из их собственных отсчётов; "
+            "их расширенная неопределённость U указана в таблицах проверок.</p>")
             .arg(QString::fromUtf8(worst.run))
             .arg(worst.index + 1)
             .arg(Number("%.2f", p.reference));
@@ -419,14 +424,15 @@ QString WeightsUsedHtml(const CertificateInput& input)
         const bool out = w.ExpiredOn(day);
         if (out)
             expired << Html(w.id);
-        html += QStringLiteral("<tr>") + Cell(Html(w.id), false) + Cell(Number("%.2f", w.nominal)) +
-                Cell(QString::fromLatin1(calib::WeightClassName(w.weightClass)), false) +
-                Cell(mpe ? Number("%.4g", *mpe) : QStringLiteral("—")) +
-                Cell(Html(w.certificate.empty() ? std::string("—") : w.certificate), false) +
-                Cell(DateHtml(w.validUntil), false) +
-                Cell(out ? QStringLiteral("<b>срок поверки истёк</b>") : QStringLiteral("действует"),
-                     false) +
-                QStringLiteral("</tr>");
+        html +=
+            QStringLiteral("<tr>") + Cell(Html(w.id), false) + Cell(Number("%.2f", w.nominal)) +
+            Cell(QString::fromLatin1(calib::WeightClassName(w.weightClass)), false) +
+            Cell(mpe ? Number("%.4g", *mpe) : QStringLiteral("—")) +
+            Cell(Html(w.certificate.empty() ? std::string("—") : w.certificate), false) +
+            Cell(DateHtml(w.validUntil), false) +
+            Cell(out ? QStringLiteral("<b>срок поверки истёк</b>") : QStringLiteral("действует"),
+                 false) +
+            QStringLiteral("</tr>");
     }
     html += QStringLiteral("</table>");
     if (!expired.isEmpty())
@@ -563,16 +569,18 @@ QString CertificateHtml(const CertificateInput& input, const QString& plotName,
     { return text.empty() ? QStringLiteral("не указано") : Html(text); };
     const calib::CalendarDate workDay = WorkDay(input);
     QString html = QStringLiteral("<html><body>");
-    html += QStringLiteral("<h2 align=\"center\">%1</h2>").arg(CertificateTitle(input).toHtmlEscaped());
+    html +=
+        QStringLiteral("<h2 align=\"center\">%1</h2>").arg(CertificateTitle(input).toHtmlEscaped());
     html += QStringLiteral("<p align=\"center\">№ <b>%1</b> от <b>%2</b></p>")
                 .arg(Html(CertificateNumber(input.identity, input.madeAt)),
                      input.madeAt.toString(QStringLiteral("dd.MM.yyyy")));
     if (input.simulated)
-        html += QStringLiteral(
-            "<p align=\"center\" style=\"color: #c00000\"><b>%1: работа выполнена на имитаторе "
-            "прибора; сертификат учебный и не подтверждает калибровку настоящего "
-            "прибора.</b></p>")
-                    .arg(QString::fromUtf8(kSimulatedMark));
+        html +=
+            QStringLiteral(
+                "<p align=\"center\" style=\"color: #c00000\"><b>%1: работа выполнена на имитаторе "
+                "прибора; сертификат учебный и не подтверждает калибровку настоящего "
+                "прибора.</b></p>")
+                .arg(QString::fromUtf8(kSimulatedMark));
 
     html += heading(QStringLiteral("Заказчик и место работ")) +
             QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\">") +
@@ -611,12 +619,13 @@ QString CertificateHtml(const CertificateInput& input, const QString& plotName,
     html += heading(QStringLiteral("Эталонные грузы")) + WeightsUsedHtml(input);
 
     html += heading(QStringLiteral("Допуск и правило принятия решения"));
-    html += QStringLiteral("<p>Допуск T: <b>%1</b>.</p>")
-                .arg(input.tolerance.mode == calib::Tolerance::Mode::Grams
-                         ? QStringLiteral("±%1 г").arg(Grams(input.tolerance.value))
-                         : QStringLiteral("±%1 % от наибольшего эталонного веса проверки (в граммах "
-                                          "указан при каждой проверке)")
-                               .arg(Number("%g", input.tolerance.value)));
+    html +=
+        QStringLiteral("<p>Допуск T: <b>%1</b>.</p>")
+            .arg(input.tolerance.mode == calib::Tolerance::Mode::Grams
+                     ? QStringLiteral("±%1 г").arg(Grams(input.tolerance.value))
+                     : QStringLiteral("±%1 % от наибольшего эталонного веса проверки (в граммах "
+                                      "указан при каждой проверке)")
+                           .arg(Number("%g", input.tolerance.value)));
     html += DecisionRuleHtml(input.tolerance);
 
     html += heading(QStringLiteral("Проверка до работ (как найдено)")) +
@@ -670,7 +679,8 @@ QString CertificateHtml(const CertificateInput& input, const QString& plotName,
                           .arg(Colour(kAsLeftColor), what);
         if (checks)
             legend << QStringLiteral("вертикальный отрезок — ±U (k = 2)")
-                   << QStringLiteral("<span style=\"color: #008200\">- - -</span> допуск ±T = ±%1 г")
+                   << QStringLiteral(
+                          "<span style=\"color: #008200\">- - -</span> допуск ±T = ±%1 г")
                           .arg(Grams(*plot.tolerance));
         else
             legend << QStringLiteral("расхождение — вес по коэффициентам минус вес груза");
@@ -767,8 +777,7 @@ bool WriteCertificatePdf(const CertificateInput& input, const QString& path, QSt
                 writer.newPage();
             painter.setFont(small);
             painter.setPen(Qt::black);
-            painter.drawText(QRectF(0, 0, page.width(), line), Qt::AlignLeft | Qt::AlignTop,
-                             title);
+            painter.drawText(QRectF(0, 0, page.width(), line), Qt::AlignLeft | Qt::AlignTop, title);
             painter.drawText(QRectF(0, 0, page.width(), line), Qt::AlignRight | Qt::AlignTop,
                              QStringLiteral("№ %1").arg(number));
             painter.drawLine(QPointF(0, line * 1.3), QPointF(page.width(), line * 1.3));

@@ -30,8 +30,8 @@ struct PlotSeries
 
 struct PlotInput
 {
-    PlotSeries asFound; // drawn as hollow circles, a little to the left of its weight
-    PlotSeries asLeft;  // drawn as filled squares, a little to the right
+    PlotSeries asFound;              // drawn as hollow circles, a little to the left of its weight
+    PlotSeries asLeft;               // drawn as filled squares, a little to the right
     std::optional<double> tolerance; // g: lines at +-tolerance
     QString yTitle;                  // "Погрешность, г"
 };
