@@ -655,6 +655,12 @@ void CalibDialog::UpdateNote()
         text = ToleranceText().toStdString();
     else
         text = storedNote_;
+    // Red for what stops or warns; the tolerance is only information.
+    const bool information = Checking() && !full && !session_.Silent() && armed < 0;
+    QPalette colours = limitNote_->palette();
+    colours.setColor(QPalette::WindowText,
+                     information ? palette().color(QPalette::WindowText) : QColor(169, 0, 0));
+    limitNote_->setPalette(colours);
     // While a note shows, the list gives it its room.
     limitNote_->setText(Text(text));
     limitNote_->setVisible(!text.empty());
@@ -1074,8 +1080,13 @@ void CalibDialog::SetListHeaders()
     list_->setColumnCount(6);
     for (int c = 0; c < 6; ++c)
     {
-        list_->setHorizontalHeaderItem(c, new QTableWidgetItem(Tr::tr(headers[c])));
-        list_->setColumnWidth(c, kWidths[c]);
+        const QString header = Tr::tr(headers[c]);
+        list_->setHorizontalHeaderItem(c, new QTableWidgetItem(header));
+        // The checks' headers are longer: each shows whole (the list has room across).
+        const int room = Checking() ? list_->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                          header) + 16
+                                    : 0;
+        list_->setColumnWidth(c, std::max(kWidths[c], room));
     }
 }
 
