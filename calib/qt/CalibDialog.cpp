@@ -1105,7 +1105,8 @@ void CalibDialog::RefreshCheckList()
             base::FormatText("%d", r + 1),
             base::FormatText("%.2f", p.reference),
             base::FormatText("%.2f", p.indicated),
-            base::FormatText("%+.2f", p.error),
+            // An error that rounds to nothing shows as "+0.00", never "-0.00".
+            base::FormatText("%+.2f", std::round(p.error * 100) / 100 + 0.0),
             base::FormatText("%.2f", p.budget.expanded),
             calib::VerdictName(verdict),
         };

@@ -122,7 +122,10 @@ WeightsDialog::WeightsDialog(const core::WeightBook& book, const calib::Toleranc
     auto* form = new QFormLayout;
     form->addRow(Tr::tr("Допуск: ±"), toleranceRow);
     form->addRow(QString(), guardBand_);
-    form->addRow(Tr::tr("Интервал между калибровками, месяцев:"), interval_);
+    auto* intervalRow = new QHBoxLayout;
+    intervalRow->addWidget(interval_);
+    intervalRow->addStretch();
+    form->addRow(Tr::tr("Интервал между калибровками, месяцев:"), intervalRow);
 
     auto* weightButtons = new QHBoxLayout;
     weightButtons->addWidget(add);
