@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -154,8 +155,10 @@ WeightsDialog::WeightsDialog(const core::WeightBook& book, const calib::Toleranc
     layout->addLayout(tables);
     layout->addLayout(form);
     layout->addWidget(buttons);
-    resize(QFontMetrics(font()).horizontalAdvance(QLatin1Char('m')) * 80,
-           QFontMetrics(font()).height() * 34);
+    // Room for both tables, within the screen (the tables scroll when it is small).
+    const QSize wanted(QFontMetrics(font()).horizontalAdvance(QLatin1Char('m')) * 80,
+                       QFontMetrics(font()).height() * 34);
+    resize(wanted.boundedTo(screen()->availableGeometry().size() * 0.9));
 }
 
 void WeightsDialog::AddWeightRow(const calib::ReferenceWeight* weight)
