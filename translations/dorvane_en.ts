@@ -415,6 +415,10 @@
         <translation>Weight “%1”: class %2 has no maximum permissible error for %3 g.</translation>
     </message>
     <message>
+        <source>Гиря «%1»: не указано, до какого дня действительно свидетельство.</source>
+        <translation>Weight “%1”: the last day its certificate is valid is not given.</translation>
+    </message>
+    <message>
         <source>Гиря «%1»: «%2» не дата (нужно ГГГГ-ММ-ДД, например 2027-03-31).</source>
         <translation>Weight “%1”: “%2” is not a date (YYYY-MM-DD, e.g. 2027-03-31).</translation>
     </message>

@@ -216,7 +216,11 @@ QString WeightsDialog::Problem() const
                           "установлена.")
                 .arg(id, className.toUpper(), Grams(nominal));
         const QString until = Cell(weights_, r, kValidUntilColumn);
-        if (!until.isEmpty() && !calib::CalendarDate::FromIso(until.toStdString()))
+        // A weight whose certificate has no last day is no traceable reference.
+        if (until.isEmpty())
+            return Tr::tr("Гиря «%1»: не указано, до какого дня действительно свидетельство.")
+                .arg(id);
+        if (!calib::CalendarDate::FromIso(until.toStdString()))
             return Tr::tr("Гиря «%1»: «%2» не дата (нужно ГГГГ-ММ-ДД, например 2027-03-31).")
                 .arg(id, until);
         calib::ReferenceWeight w;

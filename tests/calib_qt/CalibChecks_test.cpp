@@ -404,6 +404,8 @@ TEST_F(ChecksOnGauge, RegisterDialogRefusesBadInput)
          "неизвестный класс «F3»"},
         {"date", WeightsDialog::kWeightsId, 1, WeightsDialog::kValidUntilColumn, "2027-02-30",
          "«2027-02-30» не дата"},
+        {"no date", WeightsDialog::kWeightsId, 0, WeightsDialog::kValidUntilColumn, "",
+         "не указано, до какого дня"},
         {"nominal", WeightsDialog::kWeightsId, 1, WeightsDialog::kNominalColumn, "пятьсот",
          "номинал «пятьсот»"},
         {"same id", WeightsDialog::kWeightsId, 1, WeightsDialog::kIdColumn, "Г-1к",
