@@ -264,4 +264,45 @@ bool SettingsStore::WriteProfileInt(std::string_view section, std::string_view e
     return Store(filePath_, ProfileKey(section, entry), QString::number(value));
 }
 
+calib::Tolerance ReadTolerance(const SettingsStore& store)
+{
+    calib::Tolerance tolerance;
+    std::vector<SettingCorrection> ignored;
+    const std::string mode = store.ReadSettingText(kToleranceModeValue, ignored);
+    if (mode == "grams")
+        tolerance.mode = calib::Tolerance::Mode::Grams;
+    const double value = store.ReadSettingReal(kToleranceValue, calib::Tolerance::kDefaultValue);
+    // A value that makes no sense leaves both at their defaults: grams or percent alone would
+    // read a value meant for the other.
+    if (std::isfinite(value) && value > 0)
+        tolerance.value = value;
+    else
+        tolerance.mode = calib::Tolerance::kDefaultMode;
+    tolerance.guardBand = store.ReadSettingInt(kToleranceGuardBandValue) == 1;
+    return tolerance;
+}
+
+bool WriteTolerance(const SettingsStore& store, const calib::Tolerance& tolerance)
+{
+    bool written = store.WriteSettingText(
+        kToleranceModeValue, tolerance.mode == calib::Tolerance::Mode::Grams ? "grams" : "percent");
+    written = store.WriteSettingReal(kToleranceValue, tolerance.value) && written;
+    return store.WriteSettingInt(kToleranceGuardBandValue, tolerance.guardBand ? 1 : 0) && written;
+}
+
+int ReadCalibrationInterval(const SettingsStore& store)
+{
+    const double months =
+        store.ReadSettingReal(kCalibrationIntervalValue, kDefaultCalibrationInterval);
+    if (!std::isfinite(months) || months < 0 || months > kLongestCalibrationInterval ||
+        months != std::floor(months))
+        return kDefaultCalibrationInterval;
+    return static_cast<int>(months);
+}
+
+bool WriteCalibrationInterval(const SettingsStore& store, int months)
+{
+    return store.WriteSettingInt(kCalibrationIntervalValue, months);
+}
+
 } // namespace dorvane::core

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calib/CalibrationSettings.h"
+#include "calib/CheckRun.h"
 
 #include <QString>
 
@@ -108,6 +109,24 @@ inline constexpr int kSettingTextLimit = 200;
 inline constexpr const char* kCertificateTechnicianValue = "CertificateTechnician";
 inline constexpr const char* kCertificatePlaceValue = "CertificatePlace";
 inline constexpr const char* kCertificateCustomerValue = "CertificateCustomer";
+// Who authorises the certificates; "" leaves a line to sign on.
+inline constexpr const char* kCertificateSignatoryValue = "CertificateSignatory";
+
+// The checks' tolerance and decision rule, and the calibration interval the certificate gives.
+inline constexpr const char* kToleranceModeValue = "ToleranceMode"; // "percent" or "grams"
+inline constexpr const char* kToleranceValue = "Tolerance";         // % or grams, above 0
+inline constexpr const char* kToleranceGuardBandValue = "ToleranceGuardBand"; // 0 or 1
+inline constexpr const char* kCalibrationIntervalValue = "CalibrationIntervalMonths";
+inline constexpr int kDefaultCalibrationInterval = 12; // months
+inline constexpr int kLongestCalibrationInterval = 120;
+
+// The tolerance kept in the settings; calib::Tolerance's defaults for what is absent or makes
+// no sense (an unknown mode, a value that is not a finite number above 0).
+calib::Tolerance ReadTolerance(const SettingsStore& store);
+bool WriteTolerance(const SettingsStore& store, const calib::Tolerance& tolerance);
+// 0..kLongestCalibrationInterval months; kDefaultCalibrationInterval when absent or out of range.
+int ReadCalibrationInterval(const SettingsStore& store);
+bool WriteCalibrationInterval(const SettingsStore& store, int months);
 
 // The progress window's position in the per-application profile; -1 when absent.
 inline constexpr const char* kProgressSection = "Settings";

@@ -2,7 +2,8 @@
 
 #include "calib/qt/CalibDialog.h"
 #include "calib/qt/CalibDialogIds.h"
-#include "calib/qt/TechnicianDialog.h"
+#include "calib/qt/CertificateDetailsDialog.h"
+#include "calib/qt/WeightsDialog.h"
 #include "core/CalibrationSettings.h"
 #include "sim/SimulatedGauge.h"
 #include "sim/qt/SimulatedGaugeHost.h"
@@ -19,6 +20,7 @@
 #include "windows/SettingsDialog.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDialog>
@@ -61,6 +63,28 @@ struct TourPoint
 };
 constexpr TourPoint kTourPoints[] = {{2, 20}, {6, 20}, {10, 20}, {14, 20},
                                      {4, 45}, {8, 45}, {12, 45}};
+// The check made before the calibration: the weight button.
+constexpr int kTourCheckButton = 8;
+// The register's weights typed in the tour's picture of it, and the buttons tied to them.
+struct TourWeight
+{
+    const char* id;
+    const char* nominal;
+    const char* weightClass;
+    const char* certificate;
+    const char* validUntil;
+};
+constexpr TourWeight kTourWeights[] = {
+    {"Г-1к", "1000", "F1", "0412/26", "2027-03-31"},
+    {"Г-2к", "2000", "F1", "0413/26", "2027-03-31"},
+    {"Г-5к", "5000", "F2", "0520/25", "2026-11-30"},
+};
+struct TourTie
+{
+    int button;
+    const char* weights;
+};
+constexpr TourTie kTourTies[] = {{2, "Г-1к"}, {4, "Г-2к"}, {6, "Г-2к+Г-1к"}, {10, "Г-5к"}};
 // The row removed again (0-based), and how long live readings go on before the picture.
 constexpr int kRemovedRow = 3;
 constexpr std::chrono::milliseconds kLiveReadings{1500};
@@ -338,6 +362,89 @@ void Tour::AddCalibrationSteps()
             runner_.Fail(QStringLiteral("окно градуировки закрылось"));
         return dialog;
     };
+    // The register of weights and the tolerance, typed in and pictured; not kept (the tour
+    // writes no register of its own into the settings' folder).
+    runner_.AddModal<calib::ui::WeightsDialog>(
+        QStringLiteral("weights"),
+        {.mayOpen = [] { return ModalOf<calib::ui::CalibDialog>() != nullptr; },
+         .open =
+             [this]
+         {
+             runner_.ClickLater(
+                 ButtonOf(ModalOf<calib::ui::CalibDialog>(), calib::ui::calib_ids::kWeights));
+         },
+         .ready =
+             [](calib::ui::WeightsDialog& dialog)
+         {
+             auto* weights = dialog.findChild<QTableWidget*>(
+                 QString::number(calib::ui::WeightsDialog::kWeightsId));
+             auto* ties = dialog.findChild<QTableWidget*>(
+                 QString::number(calib::ui::WeightsDialog::kTiesId));
+             if (weights->rowCount() == 0)
+             {
+                 for (const TourWeight& w : kTourWeights)
+                 {
+                     const int row = weights->rowCount();
+                     weights->insertRow(row);
+                     const char* cells[] = {w.id, w.nominal, w.weightClass, w.certificate,
+                                            w.validUntil};
+                     for (int c = 0; c < calib::ui::WeightsDialog::kColumnCount; ++c)
+                         weights->setItem(row, c, new QTableWidgetItem(QString::fromUtf8(cells[c])));
+                 }
+                 weights->resizeColumnsToContents();
+                 for (const TourTie& tie : kTourTies)
+                     ties->item(tie.button, 1)->setText(QString::fromUtf8(tie.weights));
+             }
+             return dialog.Problem().isEmpty();
+         }});
+    // A check as found before any point changes: the weight hung, its button pressed in check
+    // mode, the check in the list.
+    runner_.Add(
+        QStringLiteral("calibration-check"),
+        [this, calibDialog]
+        {
+            calib::ui::CalibDialog* dialog = calibDialog();
+            if (dialog == nullptr)
+                return true;
+            TourRunner::StepState& step = runner_.Step();
+            auto* strain =
+                dialog->findChild<QLineEdit*>(QString::number(calib::ui::calib_ids::kStrainCode));
+            if (!step.clicked)
+            {
+                SetGaugeNoise(kTourNoise);
+                SetGaugeConditions(core::InstalledCalibrationSettings()
+                                       .grad_level[static_cast<std::size_t>(kTourCheckButton)],
+                                   20);
+                dialog->findChild<QCheckBox*>(QString::number(calib::ui::calib_ids::kCheckMode))
+                    ->click();
+                if (!dialog->Checking())
+                {
+                    runner_.Fail(QStringLiteral("проверка не включилась"));
+                    return true;
+                }
+                shownBefore_ = strain->text();
+                step.looks = 0;
+                armed_ = false;
+                step.clicked = true;
+            }
+            else if (dialog->FoundChecks().Made())
+            {
+                dialog->OnTimer();
+                if (!runner_.Save(dialog, QStringLiteral("calibration-check")))
+                    return true;
+                dialog->findChild<QCheckBox*>(QString::number(calib::ui::calib_ids::kCheckMode))
+                    ->click();
+                return true;
+            }
+            else if (!armed_ && (strain->text() != shownBefore_ || ++step.looks > kSameLoadLooks))
+            {
+                ButtonOf(dialog, calib::ui::calib_ids::kFirstWeightButton + kTourCheckButton)
+                    ->click();
+                armed_ = true;
+            }
+            dialog->OnTimer();
+            return false;
+        });
     // The gauge's own points go, so the picture shows this calibration only.
     runner_.Add(QStringLiteral("calibration-reset"),
                 [this, calibDialog]
@@ -437,8 +544,8 @@ void Tour::AddCalibrationSteps()
                  QString::number(calib::ui::calib_ids::kRecordCsv)));
          },
          .ready = [this](QFileDialog&) { return runner_.FileDialogListed(); }});
-    // Saved into the simulated gauge; once the gauge has confirmed it, a certificate: the
-    // technician's name and place are asked (the tour's settings have none), then the file.
+    // Saved into the simulated gauge; once the gauge has confirmed it, a certificate: its
+    // details are asked (offered as given last), then the file.
     runner_.Add(
         QStringLiteral("calibration-save"),
         [this, calibDialog]
@@ -455,33 +562,24 @@ void Tour::AddCalibrationSteps()
             return ButtonOf(dialog, calib::ui::calib_ids::kCertificate)->isEnabled();
         },
         TourRunner::kConnectLimit);
-    runner_.Add(QStringLiteral("technician"),
+    runner_.Add(QStringLiteral("certificate-details"),
                 [this]
                 {
-                    if (auto* dialog = ModalOf<calib::ui::TechnicianDialog>())
+                    if (auto* dialog = ModalOf<calib::ui::CertificateDetailsDialog>())
                     {
-                        runner_.Save(dialog, QStringLiteral("technician"));
-                        dialog
-                            ->findChild<QLineEdit*>(
-                                QString::number(calib::ui::TechnicianDialog::kTechnicianId))
-                            ->setText(QStringLiteral("Иванов И. И."));
-                        dialog
-                            ->findChild<QLineEdit*>(
-                                QString::number(calib::ui::TechnicianDialog::kPlaceId))
-                            ->setText(QStringLiteral("Стенд поверки"));
+                        const auto type = [dialog](int id, const char* text)
+                        {
+                            dialog->findChild<QLineEdit*>(QString::number(id))
+                                ->setText(QString::fromUtf8(text));
+                        };
+                        using Details = calib::ui::CertificateDetailsDialog;
+                        type(Details::kTechnicianId, "Иванов И. И.");
+                        type(Details::kPlaceId, "Стенд поверки");
+                        type(Details::kCustomerId, "ООО «Заказчик»");
+                        type(Details::kTemperatureId, "21,5");
+                        runner_.Save(dialog, QStringLiteral("certificate-details"));
                         dialog->accept();
                         return true;
-                    }
-                    if (runner_.Step().clicked && ModalOf<QFileDialog>() != nullptr)
-                    {
-                        // The technician was kept from an earlier run, so the question is not
-                        // asked: pictured as it would come up, the save dialog left for the next
-                        // step.
-                        calib::ui::TechnicianDialog asked({}, {}, &window_);
-                        asked.show();
-                        const bool saved = runner_.Save(&asked, QStringLiteral("technician"));
-                        asked.close();
-                        return saved;
                     }
                     if (auto* dialog = ModalOf<calib::ui::CalibDialog>();
                         dialog != nullptr && !runner_.Step().clicked)
@@ -491,7 +589,7 @@ void Tour::AddCalibrationSteps()
                     }
                     return false;
                 });
-    // Opened by the technician's answer (or at once when it was not asked).
+    // Opened by the details' answer.
     runner_.AddModal<QFileDialog>(
         QStringLiteral("file-save-certificate"),
         {.ready = [this](QFileDialog&) { return runner_.FileDialogListed(); }});

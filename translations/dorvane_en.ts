@@ -231,10 +231,6 @@
         <translation>Place of work:</translation>
     </message>
     <message>
-        <source>Указываются в сертификате; спрашиваются один раз и сохраняются в настройках программы.</source>
-        <translation>Shown in the certificate; asked once and kept in the program settings.</translation>
-    </message>
-    <message>
         <source>Сохранить</source>
         <translation>Save</translation>
     </message>
@@ -243,8 +239,208 @@
         <translation>Cancel</translation>
     </message>
     <message>
-        <source>Техник и место не сохранены в файле настроек %1: в следующий раз они будут спрошены снова.</source>
-        <translation>Technician and place not saved in settings file %1: they will be asked again next time.</translation>
+        <source>Проверка</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>Гири и допуск…</source>
+        <translation>Weights, tolerance…</translation>
+    </message>
+    <message>
+        <source>Груз [г]</source>
+        <translation>Reference [g]</translation>
+    </message>
+    <message>
+        <source>Показание [г]</source>
+        <translation>Indicated [g]</translation>
+    </message>
+    <message>
+        <source>Погрешность [г]</source>
+        <translation>Error [g]</translation>
+    </message>
+    <message>
+        <source>U (k=2) [г]</source>
+        <translation>U (k=2) [g]</translation>
+    </message>
+    <message>
+        <source>Итог</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>Проверка сейчас невозможна: в приборе прежние коэффициенты, а точки изменены и не сохранены. Проверяют до изменения точек (как найдено) или после подтверждённого сохранения (как оставлено).</source>
+        <translation>No check now: the gauge holds its old coefficients while the points were changed and not saved. Checks are made before the points change (as found) or after a confirmed save (as left).</translation>
+    </message>
+    <message>
+        <source>Проверка невозможна: градуировка прибора не прочитана при этом подключении.</source>
+        <translation>No check: the gauge's calibration was not read in this connection.</translation>
+    </message>
+    <message>
+        <source>Допуск: ± %1 г</source>
+        <translation>Tolerance: ± %1 g</translation>
+    </message>
+    <message>
+        <source>Допуск: ± %1 г (%2 % от наибольшего груза)</source>
+        <translation>Tolerance: ± %1 g (%2 % of the largest reference)</translation>
+    </message>
+    <message>
+        <source>Допуск: %1 % от наибольшего груза</source>
+        <translation>Tolerance: %1 % of the largest reference</translation>
+    </message>
+    <message>
+        <source>Срок свидетельства гири %1 истёк (действительно до %2): точка с ней не прослеживается, сертификат это отметит.</source>
+        <translation>The certificate of weight %1 has expired (valid until %2): a point made with it is not traceable, and the certificate will say so.</translation>
+    </message>
+    <message>
+        <source>Заказчик:</source>
+        <translation>Customer:</translation>
+    </message>
+    <message>
+        <source>Утверждает (необязательно):</source>
+        <translation>Approved by (optional):</translation>
+    </message>
+    <message>
+        <source>Температура воздуха, °C (необязательно):</source>
+        <translation>Ambient temperature, °C (optional):</translation>
+    </message>
+    <message>
+        <source>Влажность воздуха, % (необязательно):</source>
+        <translation>Relative humidity, % (optional):</translation>
+    </message>
+    <message>
+        <source>Указываются в сертификате. Имена предлагаются в следующий раз снова.</source>
+        <translation>Shown in the certificate. The names are offered again next time.</translation>
+    </message>
+    <message>
+        <source>Продолжить</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>Имена для сертификата не сохранены в файле настроек %1: в следующий раз их придётся ввести снова.</source>
+        <translation>The names for the certificate were not saved in settings file %1: they will have to be typed again next time.</translation>
+    </message>
+    <message>
+        <source>Гири и допуск</source>
+        <translation>Weights and tolerance</translation>
+    </message>
+    <message>
+        <source>Обозначение</source>
+        <translation>Id</translation>
+    </message>
+    <message>
+        <source>Номинал, г</source>
+        <translation>Nominal, g</translation>
+    </message>
+    <message>
+        <source>Класс</source>
+        <translation>Class</translation>
+    </message>
+    <message>
+        <source>Свидетельство</source>
+        <translation>Certificate</translation>
+    </message>
+    <message>
+        <source>Действительно до</source>
+        <translation>Valid until</translation>
+    </message>
+    <message>
+        <source>Добавить гирю</source>
+        <translation>Add weight</translation>
+    </message>
+    <message>
+        <source>Удалить гирю</source>
+        <translation>Remove weight</translation>
+    </message>
+    <message>
+        <source>Груз, г</source>
+        <translation>Button, g</translation>
+    </message>
+    <message>
+        <source>Гири (через +)</source>
+        <translation>Weights (joined by +)</translation>
+    </message>
+    <message>
+        <source>% от наибольшего груза</source>
+        <translation>% of the largest reference</translation>
+    </message>
+    <message>
+        <source>г</source>
+        <translation>g</translation>
+    </message>
+    <message>
+        <source>С защитной полосой: годен, если |погрешность| не больше допуска минус U</source>
+        <translation>With a guard band: passes when |error| is at most the tolerance minus U</translation>
+    </message>
+    <message>
+        <source>не указывать</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>Допуск: ±</source>
+        <translation>Tolerance: ±</translation>
+    </message>
+    <message>
+        <source>Интервал между калибровками, месяцев:</source>
+        <translation>Calibration interval, months:</translation>
+    </message>
+    <message>
+        <source>Гири (дата: ГГГГ-ММ-ДД; классы E2, F1, F2, M1, M2, M3):</source>
+        <translation>Weights (date: YYYY-MM-DD; classes E2, F1, F2, M1, M2, M3):</translation>
+    </message>
+    <message>
+        <source>Какие гири у кнопок груза:</source>
+        <translation>Weights behind each weight button:</translation>
+    </message>
+    <message>
+        <source>Строка %1: у гири нет обозначения.</source>
+        <translation>Row %1: the weight has no id.</translation>
+    </message>
+    <message>
+        <source>Гиря «%1»: в обозначении не может быть знака «+».</source>
+        <translation>Weight “%1”: an id cannot contain “+”.</translation>
+    </message>
+    <message>
+        <source>Гиря «%1» указана дважды.</source>
+        <translation>Weight “%1” is listed twice.</translation>
+    </message>
+    <message>
+        <source>Гиря «%1»: номинал «%2» не число граммов больше 0.</source>
+        <translation>Weight “%1”: nominal “%2” is not a number of grams above 0.</translation>
+    </message>
+    <message>
+        <source>Гиря «%1»: неизвестный класс «%2» (известны E2, F1, F2, M1, M2, M3).</source>
+        <translation>Weight “%1”: unknown class “%2” (known: E2, F1, F2, M1, M2, M3).</translation>
+    </message>
+    <message>
+        <source>Гиря «%1»: для класса %2 и номинала %3 г допустимая погрешность не установлена.</source>
+        <translation>Weight “%1”: class %2 has no maximum permissible error for %3 g.</translation>
+    </message>
+    <message>
+        <source>Гиря «%1»: не указано, до какого дня действительно свидетельство.</source>
+        <translation>Weight “%1”: the last day its certificate is valid is not given.</translation>
+    </message>
+    <message>
+        <source>Гиря «%1»: «%2» не дата (нужно ГГГГ-ММ-ДД, например 2027-03-31).</source>
+        <translation>Weight “%1”: “%2” is not a date (YYYY-MM-DD, e.g. 2027-03-31).</translation>
+    </message>
+    <message>
+        <source>Груз %1 г: гири «%2» нет в списке гирь.</source>
+        <translation>Button %1 g: weight “%2” is not in the list of weights.</translation>
+    </message>
+    <message>
+        <source>Груз %1 г: гири %2 вместе весят %3 г, а не %1 г.</source>
+        <translation>Button %1 g: weights %2 add up to %3 g, not %1 g.</translation>
+    </message>
+    <message>
+        <source>Список гирь не сохранён в %1: %2</source>
+        <translation>The list of weights was not saved in %1: %2</translation>
+    </message>
+    <message>
+        <source>Список гирь сохранён, а допуск и интервал не сохранены в файле настроек %1.</source>
+        <translation>The list of weights was saved, but the tolerance and interval were not saved in settings file %1.</translation>
+    </message>
+    <message>
+        <source>Список гирь %1 не прочитан (%2): начат пустой список. Сохранение заменит файл.</source>
+        <translation>The list of weights %1 was not read (%2): starting an empty list. Saving replaces the file.</translation>
     </message>
 </context>
 <context>

@@ -9,11 +9,13 @@
 #include "calib/qt/ConfirmSound.h"
 #include "calib/qt/LiveCsvFile.h"
 #include "calib/qt/PointList.h"
-#include "calib/qt/TechnicianDialog.h"
+#include "calib/qt/WeightsDialog.h"
 #include "calib/qt/Tr.h"
 #include "certificate/CertificatePdf.h"
 #include "chart/qt/ChartWidget.h"
 #include "core/EventLog.h"
+#include "core/Profile.h"
+#include "core/SettingsStore.h"
 #include "link/HartLink.h"
 #include "widgets/ControlIds.h"
 #include "widgets/Question.h"
@@ -35,6 +37,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTimer>
 
 #include <algorithm>
@@ -75,6 +78,8 @@ constexpr const char* kFittedTexts[] = {
     QT_TRANSLATE_NOOP("Dorvane::Calib", "Сохранить градуировку"),
     QT_TRANSLATE_NOOP("Dorvane::Calib", "Закрыть"),
     QT_TRANSLATE_NOOP("Dorvane::Calib", "Сертификат…"),
+    QT_TRANSLATE_NOOP("Dorvane::Calib", "Проверка"),
+    QT_TRANSLATE_NOOP("Dorvane::Calib", "Гири и допуск…"),
 };
 
 constexpr int kCoefficientX[] = {19, 88, 166, 244, 325};
@@ -122,12 +127,14 @@ std::vector<widgets::DialogItem> Template()
         items.push_back({Kind::Button, ids::kFirstWeightButton + k, "", kWeightColumns[k / 10],
                          kWeightTop + kWeightPitch * (k % 10), kWeightW, kWeightH});
     const widgets::DialogItem buttons[] = {
+        {Kind::Custom, ids::kCheckMode, kFittedTexts[9], 489, 160, 90, 11},
         {Kind::Button, ids::kRemove, kFittedTexts[3], 489, 173, 90, 21},
         {Kind::Button, ids::kReset, kFittedTexts[4], 489, 198, 90, 21},
         {Kind::Button, ids::kClipboard, kFittedTexts[5], 489, 248, 90, 21},
         {Kind::Button, ids::kSave, kFittedTexts[6], 489, 298, 90, 21},
         {Kind::Button, ids::kCertificate, kFittedTexts[8], 489, 273, 90, 21},
         {Kind::Custom, ids::kRecordCsv, "", 489, 227, 90, 12},
+        {Kind::Button, ids::kWeights, kFittedTexts[10], 489, 323, 90, 21},
         // Enter anywhere but on another button closes the dialog, as "Закрыть" does.
         {Kind::DefaultButton, ids::kClose, kFittedTexts[7], 517, 347, 60, 21},
     };
@@ -175,6 +182,7 @@ CalibDialog::CalibDialog(link::HartLink& link, const calib::CalibrationSettings&
                QT_TRANSLATE_NOOP("Dorvane::Calib", "Код температуры"), session_.TempWindow());
 
     LoadStoredCalibration();
+    LoadWeightBook();
 
     for (int k = 0; k < ids::kWeightButtonCount; ++k)
         weightButtons_[static_cast<std::size_t>(k)]->setText(Text(
@@ -215,11 +223,13 @@ widgets::TextRoom CalibDialog::Room(const widgets::TemplateLayout::Placed& p) co
         // font (a window shrunk to its screen), so each one is measured.
         int widest = 0;
         for (const char* text : {kPointLimitText, kNotReadText, kLooksIncompleteText, kSilentText,
-                                 kWaitingFormat})
+                                 kWaitingFormat, kTolerancePercentFormat})
             for (QString shown : {layout_.Translated(text), QString::fromUtf8(text)})
                 widest = std::max(
-                    widest, metrics.horizontalAdvance(shown.replace(QStringLiteral("%s"),
-                                                                    QStringLiteral("99999"))));
+                    widest, metrics.horizontalAdvance(
+                                shown.replace(QStringLiteral("%s"), QStringLiteral("99999"))
+                                    .replace(QStringLiteral("%1"), QStringLiteral("99999.99"))
+                                    .replace(QStringLiteral("%2"), QStringLiteral("99.999"))));
         return {widest + 2, 0};
     }
     const auto fitted = [&p](const char* text) { return std::strcmp(text, p.item.text) == 0; };
@@ -229,6 +239,10 @@ widgets::TextRoom CalibDialog::Room(const widgets::TemplateLayout::Placed& p) co
     const int widest = std::max(metrics.horizontalAdvance(layout_.Translated(p.item.text)),
                                 metrics.horizontalAdvance(QString::fromUtf8(p.item.text)));
     const bool button = p.item.kind == Kind::Button || p.item.kind == Kind::DefaultButton;
+    if (p.item.id == ids::kCheckMode)
+        return {widest + style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                    style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) + 4,
+                0};
     return {widest + (button ? 12 : 2), 0};
 }
 
@@ -241,6 +255,8 @@ void CalibDialog::BuildControls()
             w = layout_.Create(item);
         else if (item.id == ids::kPointList)
             w = layout_.Add(item, list_ = new PointList(this));
+        else if (item.id == ids::kCheckMode)
+            w = layout_.Add(item, checkBox_ = new QCheckBox(Tr::tr("Проверка"), this));
         else
             w = layout_.Add(item, csvBox_ = new QCheckBox(Tr::tr("Запись в CSV"), this));
         if (item.id != widgets::kNoControlId)
@@ -280,19 +296,7 @@ void CalibDialog::BuildControls()
     for (QLabel* l : {weightDisplay_, levelPercentDisplay_, levelMmDisplay_, currentDisplay_})
         l->setFont(resultFont_);
 
-    static const char* const kHeaders[] = {QT_TRANSLATE_NOOP("Dorvane::Calib", "N"),
-                                           QT_TRANSLATE_NOOP("Dorvane::Calib", "Вес [грамм]"),
-                                           QT_TRANSLATE_NOOP("Dorvane::Calib", "Вес (код)"),
-                                           QT_TRANSLATE_NOOP("Dorvane::Calib", "Темпер. (код)"),
-                                           QT_TRANSLATE_NOOP("Dorvane::Calib", "Вес (по град.)"),
-                                           QT_TRANSLATE_NOOP("Dorvane::Calib", "Расхождение")};
-    static const int kWidths[] = {30, 100, 100, 100, 100, 100};
-    list_->setColumnCount(6);
-    for (int c = 0; c < 6; ++c)
-    {
-        list_->setHorizontalHeaderItem(c, new QTableWidgetItem(Tr::tr(kHeaders[c])));
-        list_->setColumnWidth(c, kWidths[c]);
-    }
+    SetListHeaders();
     list_->verticalHeader()->setDefaultSectionSize(list_->fontMetrics().height() + 4);
 
     limitNote_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -320,6 +324,9 @@ void CalibDialog::BuildControls()
     certificateButton_->setEnabled(false);
     connect(certificateButton_, &QPushButton::clicked, this, &CalibDialog::OnCertificate);
     connect(csvBox_, &QCheckBox::toggled, this, &CalibDialog::OnRecordCsv);
+    connect(checkBox_, &QCheckBox::toggled, this, &CalibDialog::OnCheckMode);
+    connect(widgets::FindControl<QPushButton>(this, ids::kWeights), &QPushButton::clicked, this,
+            &CalibDialog::OnWeights);
     connect(widgets::FindControl<QPushButton>(this, ids::kClose), &QPushButton::clicked, this,
             &QDialog::reject);
 }
@@ -455,6 +462,7 @@ void CalibDialog::OnTimer()
         RecordReading(live.values, false);
         break;
     case calib::CaptureSession::Kind::Sampled:
+        lastTemperature_ = T;
         strainField_->setText(Text(base::FormatText("%.4f", s)));
         ShowSample(*strainChart_, session_.StrainWindow(), tick.strain);
         tempCodeField_->setText(Text(base::FormatText("%.4f", t)));
@@ -516,8 +524,12 @@ void CalibDialog::ShowCapture(const calib::CaptureSession::TickResult& tick)
     case calib::CaptureSession::Capture::None:
         return;
     case calib::CaptureSession::Capture::RefusedFull:
-    case calib::CaptureSession::Capture::Checked: // no check mode is offered yet
         UpdateWeightButtons();
+        return;
+    case calib::CaptureSession::Capture::Checked:
+        RecordCheck(tick);
+        UpdateWeightButtons();
+        sound_->Play();
         return;
     case calib::CaptureSession::Capture::RefusedWeight:
         UpdateWeightButtons();
@@ -533,6 +545,8 @@ void CalibDialog::ShowCapture(const calib::CaptureSession::TickResult& tick)
                          tick.weight));
     RefreshPointList();
     unsaved_ = true;
+    pointsChanged_ = true;
+    buttonsUsed_.insert(tick.weightIndex);
     UpdateWeightButtons();
     ShowCoefficients();
     sound_->Play();
@@ -580,6 +594,11 @@ void CalibDialog::ShowCoefficients()
 
 void CalibDialog::RefreshPointList()
 {
+    if (Checking())
+    {
+        RefreshCheckList();
+        return;
+    }
     list_->clearContents();
     list_->setRowCount(0);
     const std::vector<calib::CalibPoint>& points = fit_.Points();
@@ -604,7 +623,8 @@ void CalibDialog::RefreshPointList()
 
 void CalibDialog::UpdateWeightButtons()
 {
-    const bool full = session_.Full();
+    // A check adds no point: a full list does not stop it.
+    const bool full = session_.Full() && !Checking();
     for (int k = 0; k < ids::kWeightButtonCount; ++k)
     {
         QPushButton* b = weightButtons_[static_cast<std::size_t>(k)];
@@ -619,7 +639,7 @@ void CalibDialog::UpdateWeightButtons()
 
 void CalibDialog::UpdateNote()
 {
-    const bool full = session_.Full();
+    const bool full = session_.Full() && !Checking();
     const int armed = session_.ArmedWeight();
     std::string text;
     if (full)
@@ -631,8 +651,16 @@ void CalibDialog::UpdateNote()
             Tr::tr(kWaitingFormat).toUtf8().constData(),
             base::FormatText("%.0f", double(settings_.grad_level[static_cast<std::size_t>(armed)]))
                 .c_str());
+    else if (Checking())
+        text = ToleranceText().toStdString();
     else
         text = storedNote_;
+    // Red for what stops or warns; the tolerance is only information.
+    const bool information = Checking() && !full && !session_.Silent() && armed < 0;
+    QPalette colours = limitNote_->palette();
+    colours.setColor(QPalette::WindowText,
+                     information ? palette().color(QPalette::WindowText) : QColor(169, 0, 0));
+    limitNote_->setPalette(colours);
     // While a note shows, the list gives it its room.
     limitNote_->setText(Text(text));
     limitNote_->setVisible(!text.empty());
@@ -643,8 +671,21 @@ void CalibDialog::OnWeightButton(int k)
 {
     // The buttons and the session agree on the weights' numbering.
     static_assert(ids::kWeightButtonCount == calib::kGradLevelCount);
-    if (session_.PressWeight(k) != calib::CaptureSession::Press::Ignored)
-        UpdateWeightButtons();
+    const calib::CaptureSession::Press press = session_.PressWeight(k);
+    if (press == calib::CaptureSession::Press::Ignored)
+        return;
+    UpdateWeightButtons();
+    if (press != calib::CaptureSession::Press::Armed)
+        return;
+    // Each expired weight is told once in this dialog: a technician who goes on with it knows.
+    QStringList told;
+    const calib::WeightSet weights = WeightsOfButton(k);
+    for (const std::string& id : weights.expired)
+        if (expiredTold_.insert(id).second)
+            if (const calib::ReferenceWeight* w = book_.weights.Find(id))
+                told << Tr::tr(kExpiredFormat).arg(Text(id), Text(w->validUntil.Iso()));
+    if (!told.isEmpty())
+        QMessageBox::warning(this, windowTitle(), told.join(QLatin1Char('\n')));
 }
 
 void CalibDialog::OnRemovePoints()
@@ -661,6 +702,7 @@ void CalibDialog::OnRemovePoints()
     RefreshPointList();
     ShowCoefficients();
     unsaved_ = true;
+    pointsChanged_ = true;
     UpdateWeightButtons();
 }
 
@@ -671,6 +713,7 @@ void CalibDialog::OnResetCalibration()
     ShowCoefficients();
     Log("Удаление градуировки");
     unsaved_ = true;
+    pointsChanged_ = true;
     UpdateWeightButtons();
 }
 
@@ -693,7 +736,16 @@ void CalibDialog::OnSaveCalibration()
         Log(base::FormatText("Сохранение градуировки, точка %d;%g;%g;%g ", i, double(p.strainCode),
                              double(p.tempCode), double(p.weight)));
     }
+    if (leftChecks_.Made())
+    {
+        // They were of the coefficients saved before: a check of this save starts afresh.
+        Log(base::FormatText("Проверки после градуировки (%d) отброшены: градуировка сохраняется "
+                             "снова",
+                             static_cast<int>(leftChecks_.points.size())));
+        leftChecks_.points.clear();
+    }
     saveJob_ = link_.SaveCalibration(block, points);
+    savedResidual_ = fit_.LargestDiscrepancy();
     savedBlock_ = block;
     savedPoints_ = points;
     saveRequested_ = true;
@@ -730,13 +782,19 @@ void CalibDialog::Log(const std::string& message) const
         log_(message);
 }
 
-void CalibDialog::UpdateCertificateButton()
+bool CalibDialog::SaveConfirmed() const
 {
     const std::optional<link::JobReport> save =
         saveJob_ != 0 ? link_.Report(saveJob_) : std::nullopt;
-    certificateButton_->setEnabled(save && save->outcome == link::JobOutcome::Confirmed &&
-                                   link_.LastCalibrationSave() ==
-                                       link::CalibrationSaveState::Confirmed);
+    return save && save->outcome == link::JobOutcome::Confirmed &&
+           link_.LastCalibrationSave() == link::CalibrationSaveState::Confirmed;
+}
+
+void CalibDialog::UpdateCertificateButton()
+{
+    // Without a save, a certificate of the checks as found: the gauge keeps its calibration.
+    certificateButton_->setEnabled(SaveConfirmed() ||
+                                   (foundChecks_.Made() && !saveRequested_));
 }
 
 QString CalibDialog::RecordsPath(const QString& name)
@@ -762,16 +820,10 @@ void CalibDialog::OnCertificate()
     UpdateCertificateButton();
     if (!certificateButton_->isEnabled())
         return;
-    certificate::CertificateInput input;
-    if (!TechnicianAndPlace(this, input.technician, input.place))
+    CertificateDetails details;
+    if (!AskCertificateDetails(this, details))
         return;
-    input.identity = certificate::IdentityFromImage(imageAtOpen_, readAtOpen_);
-    input.madeAt = QDateTime::currentDateTime();
-    input.asFound = asFound_;
-    input.asLeft.known = true;
-    input.asLeft.block = savedBlock_;
-    input.asLeft.points = savedPoints_;
-    input.asLeftCheck = certificate::kConfirmedByReadBack;
+    const certificate::CertificateInput input = MakeCertificateInput(details);
     const QString number =
         QString::fromStdString(certificate::CertificateNumber(input.identity, input.madeAt));
     const QString path = ChooseFile(Tr::tr("Сохранить сертификат"),
@@ -879,6 +931,234 @@ void CalibDialog::RecordReading(const link::LiveReadings& live, bool sampled)
     StopCsv();
     QMessageBox::warning(this, windowTitle(),
                          Tr::tr(kCsvStoppedFormat).arg(path, QString::fromStdString(error)));
+}
+
+namespace
+{
+// The work's day, by which a weight's certificate has expired or not.
+calib::CalendarDate Today()
+{
+    const QDate today = QDate::currentDate();
+    return {today.year(), today.month(), today.day()};
+}
+} // namespace
+
+CalibDialog::CheckPhase CalibDialog::CurrentCheckPhase() const
+{
+    if (unsaved_)
+        return CheckPhase::None;
+    if (saveRequested_)
+        return SaveConfirmed() ? CheckPhase::AsLeft : CheckPhase::None;
+    return pointsChanged_ ? CheckPhase::None : CheckPhase::AsFound;
+}
+
+void CalibDialog::OnCheckMode(bool on)
+{
+    if (on)
+    {
+        const CheckPhase phase = CurrentCheckPhase();
+        const char* refusal = phase == CheckPhase::None ? kCheckPendingText
+                              : phase == CheckPhase::AsFound && !asFound_.known ? kCheckNotReadText
+                                                                                 : nullptr;
+        if (refusal != nullptr)
+        {
+            {
+                const QSignalBlocker quiet(checkBox_);
+                checkBox_->setChecked(false);
+            }
+            const QString text = Tr::tr(refusal);
+            QMessageBox::warning(this, windowTitle(), text);
+            return;
+        }
+    }
+    session_.SetMode(on ? calib::CaptureSession::Mode::Check
+                        : calib::CaptureSession::Mode::Calibrate);
+    {
+        const QSignalBlocker quiet(checkBox_);
+        checkBox_->setChecked(on);
+    }
+    // The points' own buttons rest while the list shows checks.
+    for (int id : {ids::kRemove, ids::kReset, ids::kSave})
+        widgets::FindControl<QPushButton>(this, id)->setEnabled(!on);
+    SetListHeaders();
+    RefreshPointList();
+    UpdateWeightButtons();
+}
+
+void CalibDialog::OnWeights()
+{
+    if (EditWeightsAndTolerance(this, settings_))
+    {
+        LoadWeightBook();
+        RefreshPointList();
+        UpdateNote();
+    }
+}
+
+void CalibDialog::LoadWeightBook()
+{
+    std::string error;
+    if (!core::ReadWeightBook(core::WeightBookPath(), book_, error))
+        Log(base::FormatText("Список гирь %s не прочитан: %s",
+                             core::WeightBookPath().toStdString().c_str(), error.c_str()));
+    const core::SettingsStore store = core::SettingsStore::ProgramSettings();
+    tolerance_ = core::ReadTolerance(store);
+    intervalMonths_ = core::ReadCalibrationInterval(store);
+}
+
+calib::WeightSet CalibDialog::WeightsOfButton(int k) const
+{
+    const double grams = settings_.grad_level[static_cast<std::size_t>(k)];
+    return calib::ResolveWeights(book_.weights, book_.TiedTo(k, grams), Today());
+}
+
+QString CalibDialog::ToleranceText() const
+{
+    const auto number = [](const char* format, double value)
+    { return Text(base::FormatText(format, value)); };
+    if (tolerance_.mode == calib::Tolerance::Mode::Grams)
+        return Tr::tr(kToleranceGramsFormat).arg(number("%.2f", tolerance_.value));
+    const calib::CheckRun& run =
+        CurrentCheckPhase() == CheckPhase::AsLeft ? leftChecks_ : foundChecks_;
+    const double largest = run.LargestReference();
+    if (largest <= 0)
+        return Tr::tr(kTolerancePercentOnlyFormat).arg(number("%g", tolerance_.value));
+    return Tr::tr(kTolerancePercentFormat)
+        .arg(number("%.2f", tolerance_.Grams(largest)), number("%g", tolerance_.value));
+}
+
+void CalibDialog::RecordCheck(const calib::CaptureSession::TickResult& tick)
+{
+    const CheckPhase phase = CurrentCheckPhase();
+    if (phase == CheckPhase::None)
+        return; // not reached: the mode is left before the points can change
+    const bool found = phase == CheckPhase::AsFound;
+    calib::CheckRun& run = found ? foundChecks_ : leftChecks_;
+    // As found, the coefficients read at opening; as left, those the save's read-back put in
+    // the link's image.
+    const link::CalibrationBlock& b =
+        found ? imageAtOpen_.calibration : link_.ImageCopy().calibration;
+    run.k = {b.K0, b.K1, b.K2, b.K3, b.K4};
+    const calib::WeightSet weights = WeightsOfButton(tick.weightIndex);
+    calib::CheckPoint point = calib::MakeCheckPoint(
+        tick.weight, weights, tick.strainMean, tick.tempMean, tick.strainStdDev, tick.tempStdDev,
+        tick.samples, run.k, found ? std::nullopt : std::optional<double>(savedResidual_));
+    point.temperature = lastTemperature_;
+    run.points.push_back(point);
+    buttonsUsed_.insert(tick.weightIndex);
+    const double largest = run.LargestReference();
+    Log(base::FormatText(
+        "Проверка %s: груз %g г (%s), коды %.8g;%.8g, показание %.2f г, погрешность %+.2f г, "
+        "U = %.2f г (k = 2), допуск %.2f г, %s",
+        found ? "до градуировки" : "после градуировки", point.reference,
+        weights.ids.empty() ? "гири не указаны" : calib::JoinWeightIds(weights.ids).c_str(),
+        point.strainCode, point.tempCode, point.indicated, point.error, point.budget.expanded,
+        tolerance_.Grams(largest),
+        calib::VerdictName(calib::Judge(point, tolerance_, largest))));
+    RefreshPointList();
+    UpdateCertificateButton();
+}
+
+void CalibDialog::SetListHeaders()
+{
+    static const char* const kPointHeaders[] = {
+        QT_TRANSLATE_NOOP("Dorvane::Calib", "N"),
+        QT_TRANSLATE_NOOP("Dorvane::Calib", "Вес [грамм]"),
+        QT_TRANSLATE_NOOP("Dorvane::Calib", "Вес (код)"),
+        QT_TRANSLATE_NOOP("Dorvane::Calib", "Темпер. (код)"),
+        QT_TRANSLATE_NOOP("Dorvane::Calib", "Вес (по град.)"),
+        QT_TRANSLATE_NOOP("Dorvane::Calib", "Расхождение")};
+    static const char* const kCheckHeaders[] = {
+        QT_TRANSLATE_NOOP("Dorvane::Calib", "N"),
+        QT_TRANSLATE_NOOP("Dorvane::Calib", "Груз [г]"),
+        QT_TRANSLATE_NOOP("Dorvane::Calib", "Показание [г]"),
+        QT_TRANSLATE_NOOP("Dorvane::Calib", "Погрешность [г]"),
+        QT_TRANSLATE_NOOP("Dorvane::Calib", "U (k=2) [г]"),
+        QT_TRANSLATE_NOOP("Dorvane::Calib", "Итог")};
+    static const int kWidths[] = {30, 100, 100, 100, 100, 100};
+    const char* const* headers = Checking() ? kCheckHeaders : kPointHeaders;
+    list_->setColumnCount(6);
+    for (int c = 0; c < 6; ++c)
+    {
+        const QString header = Tr::tr(headers[c]);
+        list_->setHorizontalHeaderItem(c, new QTableWidgetItem(header));
+        // The checks' headers are longer: each shows whole (the list has room across).
+        const int room = Checking() ? list_->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                          header) + 16
+                                    : 0;
+        list_->setColumnWidth(c, std::max(kWidths[c], room));
+    }
+}
+
+void CalibDialog::RefreshCheckList()
+{
+    list_->clearContents();
+    const calib::CheckRun& run =
+        CurrentCheckPhase() == CheckPhase::AsLeft ? leftChecks_ : foundChecks_;
+    const double largest = run.LargestReference();
+    list_->setRowCount(static_cast<int>(run.points.size()));
+    for (int r = 0; r < static_cast<int>(run.points.size()); ++r)
+    {
+        const calib::CheckPoint& p = run.points[static_cast<std::size_t>(r)];
+        const calib::Verdict verdict = calib::Judge(p, tolerance_, largest);
+        const std::string texts[] = {
+            base::FormatText("%d", r + 1),
+            base::FormatText("%.2f", p.reference),
+            base::FormatText("%.2f", p.indicated),
+            // An error that rounds to nothing shows as "+0.00", never "-0.00".
+            base::FormatText("%+.2f", std::round(p.error * 100) / 100 + 0.0),
+            base::FormatText("%.2f", p.budget.expanded),
+            calib::VerdictName(verdict),
+        };
+        for (int c = 0; c < 6; ++c)
+            list_->setItem(r, c, new QTableWidgetItem(Text(texts[c])));
+    }
+    list_->highlightRow_ = -1;
+    list_->ApplyCellColours();
+    for (int r = 0; r < list_->rowCount(); ++r)
+        if (list_->item(r, 5)->text() == QLatin1String("FAIL"))
+            list_->item(r, 5)->setBackground(PointList::HighlightColor());
+}
+
+certificate::CertificateInput CalibDialog::MakeCertificateInput(
+    const CertificateDetails& details) const
+{
+    certificate::CertificateInput input;
+    input.technician = details.technician;
+    input.place = details.place;
+    input.customer = details.customer;
+    input.signatory = details.signatory;
+    input.ambientTemperature = details.ambientTemperature;
+    input.ambientHumidity = details.ambientHumidity;
+    input.identity = certificate::IdentityFromImage(imageAtOpen_, readAtOpen_);
+    input.madeAt = QDateTime::currentDateTime();
+    input.workDate = input.madeAt.date();
+    input.asFound = asFound_;
+    input.calibrationMade = SaveConfirmed();
+    if (input.calibrationMade)
+    {
+        input.asLeft.known = true;
+        input.asLeft.block = savedBlock_;
+        input.asLeft.points = savedPoints_;
+        input.asLeftCheck = certificate::kConfirmedByReadBack;
+    }
+    else
+    {
+        // Nothing was written: the gauge is left with the calibration it was found with.
+        input.asLeft = asFound_;
+    }
+    input.foundChecks = foundChecks_;
+    input.leftChecks = leftChecks_;
+    input.tolerance = tolerance_;
+    // Every register weight hung for a point or a check here, once.
+    std::set<std::string> listed;
+    for (int k : buttonsUsed_)
+        for (const calib::ReferenceWeight* w : WeightsOfButton(k).weights)
+            if (listed.insert(w->id).second)
+                input.weightsUsed.push_back(*w);
+    input.intervalMonths = intervalMonths_;
+    input.simulated = core::InstalledProfile().Simulated();
+    return input;
 }
 
 } // namespace dorvane::calib::ui

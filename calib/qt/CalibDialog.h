@@ -3,7 +3,10 @@
 #include "calib/CalibFit.h"
 #include "calib/CaptureSession.h"
 #include "calib/StabilityWindow.h"
+#include "calib/qt/CertificateDetailsDialog.h"
+#include "calib/CheckRun.h"
 #include "certificate/CertificateData.h"
+#include "core/WeightBook.h"
 #include "widgets/TemplateLayout.h"
 #include <QColor>
 #include <QDialog>
@@ -13,6 +16,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,6 +100,24 @@ public:
         "Dorvane::Calib",
         "Градуировка не сохранена: среди весов или коэффициентов есть значение, не являющееся "
         "конечным числом. В прибор ничего не записано.");
+    static constexpr const char* kCheckPendingText = QT_TRANSLATE_NOOP(
+        "Dorvane::Calib",
+        "Проверка сейчас невозможна: в приборе прежние коэффициенты, а точки изменены и не "
+        "сохранены. Проверяют до изменения точек (как найдено) или после подтверждённого "
+        "сохранения (как оставлено).");
+    static constexpr const char* kCheckNotReadText = QT_TRANSLATE_NOOP(
+        "Dorvane::Calib",
+        "Проверка невозможна: градуировка прибора не прочитана при этом подключении.");
+    static constexpr const char* kToleranceGramsFormat =
+        QT_TRANSLATE_NOOP("Dorvane::Calib", "Допуск: ± %1 г");
+    static constexpr const char* kTolerancePercentFormat =
+        QT_TRANSLATE_NOOP("Dorvane::Calib", "Допуск: ± %1 г (%2 % от наибольшего груза)");
+    static constexpr const char* kTolerancePercentOnlyFormat =
+        QT_TRANSLATE_NOOP("Dorvane::Calib", "Допуск: %1 % от наибольшего груза");
+    static constexpr const char* kExpiredFormat = QT_TRANSLATE_NOOP(
+        "Dorvane::Calib",
+        "Срок свидетельства гири %1 истёк (действительно до %2): точка с ней не прослеживается, "
+        "сертификат это отметит.");
     // Ticks without a new live reading (and nothing else in the queue) before the displays
     // show "---".
     static constexpr int kSilentTicks = calib::CaptureSession::kSilentTicks;
@@ -119,6 +142,30 @@ public:
     void OnCertificate();
     // "Запись в CSV" switched on (a file is chosen and opened) or off (the file is closed).
     void OnRecordCsv(bool on);
+
+    // "Проверка" switched on (refused with a message when no check can be made now) or off.
+    void OnCheckMode(bool on);
+    // "Гири и допуск…": the register, the ties of the buttons and the tolerance.
+    void OnWeights();
+
+    // What a check made now would be: as found (nothing changed since opening), as left (the
+    // last save confirmed and nothing changed since), or none (points changed and not saved,
+    // or a save not confirmed).
+    enum class CheckPhase
+    {
+        AsFound,
+        AsLeft,
+        None,
+    };
+    CheckPhase CurrentCheckPhase() const;
+    bool Checking() const { return session_.CurrentMode() == calib::CaptureSession::Mode::Check; }
+    const calib::CheckRun& FoundChecks() const { return foundChecks_; }
+    const calib::CheckRun& LeftChecks() const { return leftChecks_; }
+    const calib::Tolerance& CheckTolerance() const { return tolerance_; }
+    // The weights and ties in use (read from the register's file at opening and after editing).
+    const core::WeightBook& Weights() const { return book_; }
+    // The certificate's input as it would be made now, with these details.
+    certificate::CertificateInput MakeCertificateInput(const CertificateDetails& details) const;
 
     // Replaces the file dialogs (tests).
     void SetFileChooser(FileChooser chooser) { chooseFile_ = std::move(chooser); }
@@ -184,8 +231,20 @@ private:
     void UpdateNote();
     void ShowSilent();
     bool ConfirmClose();
-    // Enabled once the save this dialog asked for was confirmed by the gauge.
+    // Enabled once the save this dialog asked for was confirmed by the gauge, or when checks of
+    // the calibration as found were made and nothing was saved.
     void UpdateCertificateButton();
+    // The save this dialog asked for last was confirmed by the gauge.
+    bool SaveConfirmed() const;
+    // A check point from the steady reading of a capture in check mode.
+    void RecordCheck(const calib::CaptureSession::TickResult& tick);
+    // The register's weights tied to weight button k, resolved on the work's day.
+    calib::WeightSet WeightsOfButton(int k) const;
+    void LoadWeightBook();
+    QString ToleranceText() const;
+    // The list's headers for points or checks.
+    void SetListHeaders();
+    void RefreshCheckList();
     // The line of a new live reading in the CSV file, while one is written.
     void RecordReading(const link::LiveReadings& live, bool sampled);
     void StopCsv();
@@ -217,6 +276,22 @@ private:
     std::vector<link::DevicePoint> savedPoints_;
     std::unique_ptr<LiveCsvFile> csv_;
     FileChooser chooseFile_;
+    // Points captured, removed or reset since opening: the gauge's coefficients are no longer
+    // those of the list.
+    bool pointsChanged_ = false;
+    // The largest discrepancy of the fit last saved: part of an as-left check's uncertainty.
+    double savedResidual_ = 0;
+    // The checks, the weights and the rule they are judged by.
+    calib::CheckRun foundChecks_{calib::CheckRun::Kind::AsFound, {}, {}};
+    calib::CheckRun leftChecks_{calib::CheckRun::Kind::AsLeft, {}, {}};
+    core::WeightBook book_;
+    calib::Tolerance tolerance_;
+    int intervalMonths_ = 0;
+    // Weights whose expired certificate was told in this dialog: told once each.
+    std::set<std::string> expiredTold_;
+    // The weight buttons whose points or checks were taken here.
+    std::set<int> buttonsUsed_;
+    double lastTemperature_ = 0; // deg C, of the last sampled reading
 
     PointList* list_ = nullptr;
     QLabel* limitNote_ = nullptr;
@@ -231,6 +306,7 @@ private:
     QLabel* currentDisplay_ = nullptr;
     QPushButton* certificateButton_ = nullptr;
     QCheckBox* csvBox_ = nullptr;
+    QCheckBox* checkBox_ = nullptr;
     QFont resultFont_; // the four large displays' font
     QTimer* timer_ = nullptr;
     ConfirmSound* sound_ = nullptr;

@@ -35,6 +35,9 @@ inline constexpr int kPointLimitNote = 2036;
 // Not in the original template either: the certificate button and the CSV recording switch.
 inline constexpr int kCertificate = 2037; // "Сертификат…"
 inline constexpr int kRecordCsv = 2038;   // "Запись в CSV"
+// The checks against reference weights: the mode switch and the register's dialog.
+inline constexpr int kCheckMode = 2039; // "Проверка"
+inline constexpr int kWeights = 2040;   // "Гири и допуск…"
 } // namespace calib_ids
 
 } // namespace dorvane::calib::ui

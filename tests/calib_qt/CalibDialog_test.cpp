@@ -26,6 +26,8 @@
 #include <QClipboard>
 #include <QDate>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -71,7 +73,14 @@ QApplication& App()
     static int argc = 1;
     static char name[] = "calib_dialog_test";
     static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    // The dialog reads the settings and the register of weights: a folder of the test's own,
+    // never the user's.
+    static QTemporaryDir config;
+    static QApplication* app = [&]
+    {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        return new QApplication(argc, argv);
+    }();
     return *app;
 }
 

@@ -10,7 +10,7 @@
 #include "calib/qt/CalibDialogIds.h"
 #include "calib/qt/LiveCsvFile.h"
 #include "calib/qt/PointList.h"
-#include "calib/qt/TechnicianDialog.h"
+#include "calib/qt/CertificateDetailsDialog.h"
 #include "link/CommandSet.h"
 #include "link/HartLink.h"
 #include "base/TextFormat.h"
@@ -62,8 +62,9 @@ QApplication& App()
     return IsolatedTestApp();
 }
 
-// Answers what comes up modally while it lives: the technician dialog with the given names,
-// each message box as the shared answerer does (which keeps what each one said).
+// Answers what comes up modally while it lives: the certificate's details with the given names
+// (an empty one keeps what the dialog offered, which is kept), each message box as the shared
+// answerer does (which keeps what each one said).
 class Answerer : public QObject
 {
 public:
@@ -76,20 +77,26 @@ public:
 
     MessageBoxAnswerer boxes;
     int technicianAsked = 0;
+    std::vector<CertificateDetails> offered;
 
 private:
     void Answer()
     {
-        auto* asked = qobject_cast<TechnicianDialog*>(QApplication::activeModalWidget());
+        auto* asked = qobject_cast<CertificateDetailsDialog*>(QApplication::activeModalWidget());
         if (asked == nullptr || !asked->isVisible())
             return;
         ++technicianAsked;
-        asked->findChild<QLineEdit*>(QString::number(TechnicianDialog::kTechnicianId))
-            ->setText(QString::fromStdString(technician_));
-        asked->findChild<QLineEdit*>(QString::number(TechnicianDialog::kPlaceId))
-            ->setText(QString::fromStdString(place_));
-        SaveShot(asked, QStringLiteral("TechnicianDialog"));
-        asked->findChild<QPushButton*>(QString::number(TechnicianDialog::kOkId))->click();
+        offered.push_back(asked->Details());
+        const auto fill = [asked](int id, const std::string& text)
+        {
+            if (!text.empty())
+                asked->findChild<QLineEdit*>(QString::number(id))
+                    ->setText(QString::fromStdString(text));
+        };
+        fill(CertificateDetailsDialog::kTechnicianId, technician_);
+        fill(CertificateDetailsDialog::kPlaceId, place_);
+        SaveShot(asked, QStringLiteral("CertificateDetailsDialog"));
+        asked->findChild<QPushButton*>(QString::number(CertificateDetailsDialog::kOkId))->click();
     }
 
     std::string technician_;
@@ -251,10 +258,11 @@ TEST_F(RecordsOnGauge, CertificateOfAConfirmedSaveWithTheCalibrationFoundAtOpeni
               std::string::npos)
         << "the removed point is not among those left";
 
-    // Asked once: the next certificate takes the names kept in the settings.
-    Answerer again("", "");
+    // Asked again for the next certificate, with the names kept in the settings offered.
     Certificate()->click();
-    EXPECT_EQ(again.technicianAsked, 0);
+    ASSERT_EQ(answerer.technicianAsked, 2);
+    EXPECT_EQ(answerer.offered[1].technician, "Петров П. П.");
+    EXPECT_EQ(answerer.offered[1].place, "Резервуар 12");
     std::vector<SettingCorrection> corrections;
     EXPECT_EQ(
         SettingsStore::ProgramSettings().ReadSettingText(kCertificateTechnicianValue, corrections),

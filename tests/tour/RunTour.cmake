@@ -13,8 +13,7 @@
 #               sigma multiplier, a weight and a polling address that make no sense (each is
 #               said once in the log, as is the missing lock);
 #   second-run  a whole tour first in the same home folder: its backup is there under the
-#               name the second tour is offered (kept as it was: the second saves beside it)
-#               and the technician is already known (the question is not asked again).
+#               name the second tour is offered (kept as it was: the second saves beside it).
 
 if(NOT LANG)
   set(LANG ru)
@@ -83,8 +82,9 @@ endif()
 
 # Every window of the tour, each printed and saved.
 set(expected main-identification main-setup progress-load device-parameters program-settings
-             about scan file-save-backup file-open-backup record-compare calibration
-             file-save-csv technician file-save-certificate simulator)
+             about scan file-save-backup file-open-backup record-compare weights
+             calibration-check calibration file-save-csv certificate-details
+             file-save-certificate simulator)
 foreach(name IN LISTS expected)
   file(GLOB picture "${WORK}/pictures/*-${name}.png")
   list(LENGTH picture found)

@@ -16,7 +16,8 @@
 #include "sim/qt/SimulatorWindow.h"
 #include "calib/CalibrationSettings.h"
 #include "calib/qt/CalibDialog.h"
-#include "calib/qt/TechnicianDialog.h"
+#include "calib/qt/CertificateDetailsDialog.h"
+#include "calib/qt/WeightsDialog.h"
 #include "support/LinkUnderTest.h"
 #include "widgets/ScreenFit.h"
 
@@ -244,8 +245,14 @@ TEST_P(WindowsOnALaptop, Dialogs)
         ExpectFitsTheScreen(&dialog, Name("RecordCompareDialog"));
     }
     {
-        TechnicianDialog dialog("Петров П. П.", "Резервуар 12");
-        ExpectFitsTheScreen(&dialog, Name("TechnicianDialog"));
+        CertificateDetailsDialog dialog(
+            {"Петров П. П.", "Резервуар 12", "ООО «Заказчик»", "Сидоров С. С.", 21.5, 40});
+        ExpectFitsTheScreen(&dialog, Name("CertificateDetailsDialog"));
+    }
+    {
+        const CalibrationSettings weights;
+        WeightsDialog dialog({}, Tolerance{}, 12, weights, QStringLiteral("weights.json"));
+        ExpectFitsTheScreen(&dialog, Name("WeightsDialog"));
     }
     {
         SimulatorWindow window(gauge, QString::fromStdString(gauge.SlavePath()));
