@@ -12,6 +12,7 @@ PACKAGES="
   xvfb xauth libxcb1-dev
   locales-all
   help2man lintian appstream man-db bsdextrautils
+  sqlite3 python3
 "
 
 missing=""

@@ -60,10 +60,10 @@ bool LiveCsvFile::Open(const std::string& path, const std::string& deviceId, con
     }
     fd_ = fd;
     path_ = path;
+    deviceId_ = deviceId;
+    tag_ = tag;
     rows_ = 0;
-    if (WriteText("Прибор," + Field(deviceId) + ",Метка," + Field(tag) + "\r\n" + kLiveCsvColumns +
-                      "\r\n",
-                  error))
+    if (WriteText(std::string(kUtf8Mark) + kLiveCsvColumns + "\r\n", error))
         return true;
     Close();
     return false;
@@ -76,7 +76,7 @@ bool LiveCsvFile::Write(const LiveCsvRow& row, std::string& error)
         error = "not open";
         return false;
     }
-    if (!WriteText(Line(row), error))
+    if (!WriteText(Line(row, deviceId_, tag_), error))
         return false;
     ++rows_;
     return true;
@@ -121,13 +121,15 @@ std::string LiveCsvFile::Field(const std::string& text)
     return quoted + "\"";
 }
 
-std::string LiveCsvFile::Line(const LiveCsvRow& row)
+std::string LiveCsvFile::Line(const LiveCsvRow& row, const std::string& deviceId,
+                              const std::string& tag)
 {
     return Field(row.time) + "," + Number("%.4f", row.strainCode) + "," +
            Number("%.4f", row.tempCode) + "," + Number("%.3f", row.temperature) + "," +
            Number("%.3f", row.weight) + "," + Number("%.3f", row.levelPercent) + "," +
            Number("%.2f", row.levelMm) + "," + Number("%.4f", row.current) + "," +
-           (row.strainStable ? "1" : "0") + "," + (row.tempStable ? "1" : "0") + "\r\n";
+           (row.strainStable ? "1" : "0") + "," + (row.tempStable ? "1" : "0") + "," +
+           Field(deviceId) + "," + Field(tag) + "\r\n";
 }
 
 } // namespace dorvane::calib::ui

@@ -1,9 +1,12 @@
 #pragma once
 
 // The calibration dialog's live readings recorded to a CSV file as they come: comma-separated,
-// a point as decimal separator, UTF-8. The first line names the gauge, the second the
-// columns; then one line a reading, each written through to the file at once, so the file
-// holds every whole line whenever it is looked at or the program is stopped.
+// a point as decimal separator, UTF-8 with a byte-order mark (without one, spreadsheets read
+// the Russian column names as another code page). The first line names the columns, so that
+// a spreadsheet or a database import takes it as the header; every reading's line ends with
+// the gauge's device id and tag, so files of several gauges can be put together. Each line is
+// written through to the file at once, so the file holds every whole line whenever it is
+// looked at or the program is stopped.
 
 #include <string>
 
@@ -33,7 +36,8 @@ public:
     LiveCsvFile& operator=(const LiveCsvFile&) = delete;
 
     // Creates the file (replacing a regular file there; anything else is refused without
-    // waiting) and writes the two first lines. False with the system's reason in error.
+    // waiting) and writes the header. deviceId and tag go into every reading's line. False
+    // with the system's reason in error.
     bool Open(const std::string& path, const std::string& deviceId, const std::string& tag,
               std::string& error);
     // One reading. False with the reason when it could not be written whole.
@@ -46,20 +50,25 @@ public:
 
     // A field as CSV has it: quoted (quotes doubled) when it holds a comma, a quote or a line end.
     static std::string Field(const std::string& text);
-    // The line of a reading (with its line end); a value that is not a finite number is an
-    // empty field.
-    static std::string Line(const LiveCsvRow& row);
+    // The line of a reading of the gauge named (with its line end); a value that is not a
+    // finite number is an empty field.
+    static std::string Line(const LiveCsvRow& row, const std::string& deviceId,
+                            const std::string& tag);
 
 private:
     bool WriteText(const std::string& text, std::string& error);
 
     int fd_ = -1;
     std::string path_;
+    std::string deviceId_;
+    std::string tag_;
     int rows_ = 0;
 };
 
+// The header line without its line end (the file starts with kUtf8Mark before it).
 inline constexpr const char* kLiveCsvColumns =
     "Время,Код тензодатчика,Код температуры,Температура (°C),Вес (г),Уровень (%),Уровень (мм),"
-    "Ток (мА),Тензодатчик стабилен,Температура стабильна";
+    "Ток (мА),Тензодатчик стабилен,Температура стабильна,Прибор,Метка";
+inline constexpr const char* kUtf8Mark = "\xEF\xBB\xBF";
 
 } // namespace dorvane::calib::ui

@@ -384,14 +384,13 @@ TEST_F(RecordsOnGauge, LiveReadingsGoToTheCsvFileOneLineANewReading)
     EXPECT_EQ(dialog->CsvFile()->Rows(), 13);
 
     std::vector<std::string> csv = FileLines(chosen);
-    ASSERT_EQ(csv.size(), 15u);
-    EXPECT_EQ(csv[0], "Прибор,e0 e1 01 92 05,Метка,LT-101  ");
-    EXPECT_EQ(csv[1], kLiveCsvColumns);
+    ASSERT_EQ(csv.size(), 14u);
+    EXPECT_EQ(csv[0], std::string(kUtf8Mark) + kLiveCsvColumns);
     for (std::size_t i = 0; i < shown.size(); ++i)
     {
         SCOPED_TRACE(i);
-        const std::vector<std::string> f = Fields(csv[i + 2]);
-        ASSERT_EQ(f.size(), 10u);
+        const std::vector<std::string> f = Fields(csv[i + 1]);
+        ASSERT_EQ(f.size(), 12u);
         EXPECT_TRUE(
             QDateTime::fromString(QString::fromStdString(f[0]), Qt::ISODateWithMs).isValid())
             << f[0];
@@ -400,6 +399,8 @@ TEST_F(RecordsOnGauge, LiveReadingsGoToTheCsvFileOneLineANewReading)
         EXPECT_NEAR(std::stod(f[4]), 1234.5, 1.0);
         // 4 mA at 0 %, 20 mA at 100 %.
         EXPECT_NEAR(std::stod(f[7]), 4 + 0.16 * std::stod(f[5]), 1e-3);
+        EXPECT_EQ(f[10], "e0 e1 01 92 05");
+        EXPECT_EQ(f[11], "LT-101  ");
     }
     const std::vector<std::string> last = Fields(csv.back());
     EXPECT_EQ(last[8], dialog->StrainWindow().IsStable() ? "1" : "0");
@@ -430,7 +431,7 @@ TEST_F(RecordsOnGauge, CsvFileIsClosedWholeWhenTheProgramEndsTheDialog)
     dialog->QDialog::done(QDialog::Rejected);
     EXPECT_EQ(dialog->CsvFile(), nullptr);
     EXPECT_FALSE(CsvBox()->isChecked());
-    EXPECT_EQ(FileLines(chosen).size(), 4u); // two first lines, two readings
+    EXPECT_EQ(FileLines(chosen).size(), 3u); // the header, two readings
 }
 
 TEST_F(RecordsOnGauge, Pictures)
