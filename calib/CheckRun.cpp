@@ -75,8 +75,12 @@ const char* VerdictName(Verdict verdict)
 Verdict Decide(double error, double expanded, double toleranceGrams, bool guardBand)
 {
     const double limit = guardBand ? toleranceGrams - expanded : toleranceGrams;
+    // A limit worked out in binary may land a hair below its decimal value (0.7 % of 1000 g
+    // comes out 6.999999999999999 g): an error exactly at the limit must still pass, so the
+    // comparison allows a relative slack far below any weight's resolution.
+    const double slack = 1e-9 * std::fabs(limit);
     // Written as "inside" so that a NaN fails.
-    return std::fabs(error) <= limit ? Verdict::Pass : Verdict::Fail;
+    return std::fabs(error) <= limit + slack ? Verdict::Pass : Verdict::Fail;
 }
 
 double CheckRun::LargestReference() const

@@ -112,6 +112,9 @@ std::optional<double> MaximumPermissibleError(double nominalGrams, WeightClass w
     if (!std::isfinite(nominalGrams) || nominalGrams <= 0)
         return std::nullopt;
     const double mg = nominalGrams * 1000.0;
+    // Below the table's smallest weight there is no class to take an error from.
+    if (mg < kMpeTable[0].nominalMg * (1 - 1e-9))
+        return std::nullopt;
     for (const MpeRow& row : kMpeTable)
     {
         // A small relative slack: 0.1 g typed in grams is 100 mg, not 100.0000001 mg.

@@ -40,7 +40,8 @@ public:
     }
 
     // One letter per event, one letter back per event:
-    //   f fresh reading       -> s sampled, C point captured, F / W refused (full / weight)
+    //   f fresh reading       -> s sampled, C point captured, c checked, F / W refused (full /
+    //                            weight)
     //   z zero strain code, t zero temperature code, n temperature not a number -> -
     //   x stale tick, w stale tick with a write pending -> . (S: the gauge fell silent)
     //   k / K press weight 3 / 5, o press weight 20 -> A armed, D disarmed, I ignored
@@ -111,6 +112,8 @@ private:
             return 'F';
         case CaptureSession::Capture::RefusedWeight:
             return 'W';
+        case CaptureSession::Capture::Checked:
+            return 'c';
         case CaptureSession::Capture::None:
             break;
         }
@@ -285,6 +288,95 @@ TEST(CaptureSessionTest, RemoveAndResetRefitWithoutDisarming)
     EXPECT_EQ(fit.PointCount(), 0);
     EXPECT_EQ(fit.K(0), 0.0);
     EXPECT_EQ(driver.session.ArmedWeight(), 3);
+}
+
+// Check mode: a steady reading under the armed weight comes back with its means and the
+// standard deviations of the ten samples they were taken from; the list and the fit stay as
+// they were, and the weight is disarmed.
+TEST(CaptureSessionTest, CheckGivesTheSteadyReadingBackAndAddsNoPoint)
+{
+    CalibrationSettings settings;
+    settings.sigma_mult = 10; // a band wide enough for the alternating codes below
+    settings.grad_level[3] = 1234.5f;
+    Driver driver(settings);
+    CalibFit& fit = driver.session.Fit();
+    for (float w : {100.0f, 200.0f, 300.0f})
+        fit.AddPoint(w * 10, 2000 + w, w);
+    fit.Fit();
+    const CalibFit::Coefficients k = fit.K();
+    // Fill up: the session samples before any point, full list or not.
+    for (int i = 0; i < CaptureSession::kMaxPoints - 3; ++i)
+        fit.AddPoint(5000.0f + float(i), 2000, 500);
+    ASSERT_TRUE(driver.session.Full());
+
+    driver.session.SetMode(CaptureSession::Mode::Check);
+    EXPECT_EQ(driver.session.CurrentMode(), CaptureSession::Mode::Check);
+    // Codes alternating 0.5 and 0.25 about their means: over ten samples the standard deviation
+    // (n - 1) is sqrt(10 * 0.25 / 9) = 0.527046 and sqrt(10 * 0.0625 / 9) = 0.263523.
+    const auto tick = [&driver](int i)
+    {
+        const double sign = i % 2 == 0 ? 1 : -1;
+        return driver.Tick(kStrain + 0.5 * sign, kTemp + 0.25 * sign);
+    };
+    tick(0);
+    ASSERT_EQ(driver.session.PressWeight(3), CaptureSession::Press::Armed) << "full list, still";
+    CaptureSession::TickResult r;
+    for (int i = 1; i <= CaptureSession::kArmedSamplesNeeded; ++i)
+    {
+        r = tick(i);
+        ASSERT_EQ(r.capture, CaptureSession::Capture::None) << i;
+    }
+    r = tick(CaptureSession::kArmedSamplesNeeded + 1);
+    ASSERT_EQ(r.capture, CaptureSession::Capture::Checked);
+    EXPECT_EQ(r.weightIndex, 3);
+    EXPECT_EQ(r.weight, 1234.5);
+    EXPECT_DOUBLE_EQ(r.strainMean, kStrain);
+    EXPECT_DOUBLE_EQ(r.tempMean, kTemp);
+    EXPECT_NEAR(r.strainStdDev, 0.527046, 1e-6);
+    EXPECT_NEAR(r.tempStdDev, 0.263523, 1e-6);
+    EXPECT_EQ(r.samples, StabilityWindow::kTestSamples);
+    EXPECT_EQ(fit.PointCount(), CaptureSession::kMaxPoints);
+    EXPECT_EQ(fit.K(), k) << "no refit";
+    EXPECT_EQ(driver.session.ArmedWeight(), -1);
+    EXPECT_EQ(driver.session.ArmedSamples(), 0);
+    for (int i = 0; i < 12; ++i)
+    {
+        EXPECT_EQ(tick(i).capture, CaptureSession::Capture::None) << "disarmed";
+    }
+}
+
+// A press meant for one mode never completes in the other; choosing the mode already chosen
+// changes nothing.
+TEST(CaptureSessionTest, SwitchingModeDisarms)
+{
+    struct Case
+    {
+        CaptureSession::Mode from, to;
+        int armed; // afterwards
+    };
+    const Case cases[] = {
+        {CaptureSession::Mode::Calibrate, CaptureSession::Mode::Check, -1},
+        {CaptureSession::Mode::Check, CaptureSession::Mode::Calibrate, -1},
+        {CaptureSession::Mode::Check, CaptureSession::Mode::Check, 3},
+        {CaptureSession::Mode::Calibrate, CaptureSession::Mode::Calibrate, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << int(c.from) << " to " << int(c.to));
+        const CalibrationSettings settings;
+        Driver driver(settings);
+        driver.session.SetMode(c.from);
+        ASSERT_EQ(driver.Run("fk" + Rep('f', 6)), "sA" + Rep('s', 6));
+        driver.session.SetMode(c.to);
+        EXPECT_EQ(driver.session.ArmedWeight(), c.armed);
+        const std::string expected = c.armed < 0 ? Rep('s', 12)
+                                     : c.to == CaptureSession::Mode::Check
+                                         ? Rep('s', 5) + "c" + Rep('s', 6)
+                                         : Rep('s', 5) + "C" + Rep('s', 6);
+        EXPECT_EQ(driver.Run(Rep('f', 12)), expected);
+        EXPECT_EQ(driver.session.Fit().PointCount(),
+                  c.armed >= 0 && c.to == CaptureSession::Mode::Calibrate ? 1 : 0);
+    }
 }
 
 } // namespace
