@@ -171,7 +171,14 @@ std::vector<JobReport> HartLink::TakeFinishedJobs()
 std::vector<WriteRefusal> HartLink::TakeWriteRefusals()
 {
     base::MutexLock guard(mutex_);
-    return std::exchange(received_.refusedWrites, {});
+    std::vector<WriteRefusal> taken = std::exchange(received_.refusedWrites, {});
+    // Told already, a refusal still belongs to its job: the job ends refused instead of
+    // writing again what the gauge refused, and its report holds every refusal it met.
+    for (const WriteRefusal& w : taken)
+        for (Job& job : jobs_)
+            if (job.report.id == w.job)
+                job.report.refusals.push_back(w);
+    return taken;
 }
 
 CalibrationSaveState HartLink::LastCalibrationSave() const

@@ -156,7 +156,8 @@ public:
     std::optional<JobReport> Report(std::uint64_t job) const EXCLUDES(mutex_);
     // Jobs finished since the last call (each reported once).
     std::vector<JobReport> TakeFinishedJobs() EXCLUDES(mutex_);
-    // Writes the gauge refused since the last call (each reported once).
+    // Writes the gauge refused since the last call, of jobs still running (each reported
+    // once); a job's report holds all of its refusals, these included.
     std::vector<WriteRefusal> TakeWriteRefusals() EXCLUDES(mutex_);
     CalibrationSaveState LastCalibrationSave() const EXCLUDES(mutex_);
     // Requests queued plus jobs not finished (at least 1 while a connect is opening).

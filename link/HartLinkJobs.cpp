@@ -129,7 +129,8 @@ void HartLink::FinishJob(JobOutcome outcome, WriteReason reason, std::vector<std
     r.outcome = outcome;
     r.reason = reason;
     r.differing = std::move(differing);
-    // The job's own refusals are told with its report, not a second time on their own.
+    // The job's refusals not told yet are told with its report, not a second time on their
+    // own; those told already are in the report before them.
     std::erase_if(received_.refusedWrites,
                   [&](const WriteRefusal& w)
                   {
@@ -213,7 +214,8 @@ void HartLink::AdvanceJobs()
         const std::uint64_t id = job.report.id;
         if (queue_.Any([id](const QueuedCommand& e) { return e.job == id; }))
             return;
-        const bool refused = std::any_of(received_.refusedWrites.begin(),
+        const bool refused = !job.report.refusals.empty() ||
+                             std::any_of(received_.refusedWrites.begin(),
                                          received_.refusedWrites.end(),
                                          [id](const WriteRefusal& w) { return w.job == id; });
         switch (job.phase)

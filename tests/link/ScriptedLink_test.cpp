@@ -406,6 +406,34 @@ TEST_F(ScriptedLink, SaveIsWrittenAgainUntilTheGaugeKeepsItOrThreeRoundsAreUsed)
     }
 }
 
+// A refusal taken while its job runs (the windows take each at once, to say it) still belongs
+// to the job: the refused write is not sent again, the job ends refused, and its report holds
+// every refusal it met, those taken included.
+TEST_F(ScriptedLink, RefusalTakenWhileItsJobRunsStillEndsItRefused)
+{
+    FactoryGauge();
+    const std::uint64_t job = Save(2);
+    std::vector<WriteRefusal> taken;
+    const Asked asked = Serve(job,
+                              [&](const WrittenRequest& r)
+                              {
+                                  // The request after a refused write finds its refusal there.
+                                  for (const WriteRefusal& w : link->TakeWriteRefusals())
+                                      taken.push_back(w);
+                                  return gauge.Answer(r, r.command == 154 ? 7 : 0);
+                              });
+    const std::vector<WriteRefusal> both = {{HartCommand::WriteCalibrationPoint, 0, 7, job},
+                                            {HartCommand::WriteCalibrationPoint, 1, 7, job}};
+    EXPECT_EQ(taken, both);
+    EXPECT_EQ(Count(asked, {154, 0}), 1);
+    EXPECT_EQ(Count(asked, {154, 1}), 1);
+    const JobReport report = *link->Report(job);
+    EXPECT_EQ(report.outcome, JobOutcome::Refused);
+    EXPECT_EQ(report.reason, WriteReason::Refused);
+    EXPECT_EQ(report.refusals, both);
+    EXPECT_TRUE(link->TakeWriteRefusals().empty());
+}
+
 // The first status byte of a point write's reply: a warning is done (the save is confirmed), any
 // other code is the gauge's refusal, which is not sent again; the read-back shows what it kept.
 TEST_F(ScriptedLink, ResponseCodeOfAPointWriteDecidesTheSave)
