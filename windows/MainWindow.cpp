@@ -150,15 +150,29 @@ QString RefusalText(const link::WriteRefusal& refusal)
         .arg(refusal.code);
 }
 
-// What is said of the jobs that ended: each write the gauge refused, and each job (but a
-// calibration save, whose outcome has a message of its own) that was not confirmed otherwise.
-QStringList JobLines(const std::vector<link::JobReport>& jobs)
+// Whether this refusal is news: not said before of the same job (said is kept up to date).
+bool NewRefusal(const link::WriteRefusal& refusal, std::vector<link::WriteRefusal>& said)
+{
+    if (std::find(said.begin(), said.end(), refusal) != said.end())
+        return false;
+    said.push_back(refusal);
+    return true;
+}
+
+// What is said of the jobs that ended: each write the gauge refused that was not said on its
+// own while the job ran, and each job (but a calibration save, whose outcome has a message of
+// its own) that was not confirmed otherwise. The jobs' refusals are then forgotten: a job
+// ends once.
+QStringList JobLines(const std::vector<link::JobReport>& jobs,
+                     std::vector<link::WriteRefusal>& said)
 {
     QStringList lines;
     for (const link::JobReport& job : jobs)
     {
         for (const link::WriteRefusal& r : job.refusals)
-            lines << RefusalText(r);
+            if (NewRefusal(r, said))
+                lines << RefusalText(r);
+        std::erase_if(said, [&job](const link::WriteRefusal& r) { return r.job == job.id; });
         if (job.outcome == link::JobOutcome::NotConfirmed &&
             job.kind != link::JobKind::SaveCalibration)
             lines << JobNotDoneText(job);
@@ -571,15 +585,15 @@ void MainWindow::ReportFinishedJobs()
     std::vector<link::JobReport> jobs = link_.TakeFinishedJobs();
     if (jobs.empty())
         return;
-    refusalsSaid_.clear();
     NoteSaveReason(jobs);
     // The pages show what the gauge holds now, read back, never the values that were typed.
     if (pagesFilled_)
         FillPages();
-    const QStringList lines = JobLines(jobs);
-    if (lines.isEmpty())
-        return;
-    QTimer::singleShot(0, this, [this, lines] { ShowJobsNotDone(lines); });
+    // Worded when shown, after any refusal of these jobs taken earlier has been said on its
+    // own: that one is not said again.
+    QTimer::singleShot(0, this,
+                       [this, jobs = std::move(jobs)]
+                       { ShowJobsNotDone(JobLines(jobs, refusalsSaid_)); });
 }
 
 void MainWindow::NoteSaveReason(const std::vector<link::JobReport>& jobs)
@@ -594,7 +608,7 @@ void MainWindow::NoteSaveReason(const std::vector<link::JobReport>& jobs)
 
 void MainWindow::ShowJobsNotDone(const QStringList& lines)
 {
-    if (ending_)
+    if (ending_ || lines.isEmpty())
         return;
     QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),
                          lines.join(QLatin1Char('\n')));
@@ -604,18 +618,12 @@ void MainWindow::ShowRefusedWrites(const std::vector<link::WriteRefusal>& refuse
 {
     if (refused.empty() || ending_)
         return;
-    // A write the gauge refuses is sent again; the same refusal again is no news until a job
-    // has ended since (then a new write may meet it afresh).
+    // A write sent again and refused again is no news; the same refusal of another job (a new
+    // write) is.
     QStringList lines;
     for (const link::WriteRefusal& r : refused)
-    {
-        const QString line = RefusalText(r);
-        if (!refusalsSaid_.contains(line))
-        {
-            lines << line;
-            refusalsSaid_ << line;
-        }
-    }
+        if (NewRefusal(r, refusalsSaid_))
+            lines << RefusalText(r);
     if (lines.isEmpty())
         return;
     QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),
@@ -683,11 +691,10 @@ void MainWindow::OnCalibration()
         ShowCalibrationNotSaved();
     ShowRefusedWrites(link_.TakeWriteRefusals());
     // The jobs that ended meanwhile (a save's outcome was said above).
-    const QStringList lines = JobLines(jobs);
+    const QStringList lines = JobLines(jobs, refusalsSaid_);
     if (pagesFilled_)
         FillPages();
-    if (!lines.isEmpty())
-        ShowJobsNotDone(lines);
+    ShowJobsNotDone(lines);
 }
 
 bool MainWindow::RunCalibrationDialog()

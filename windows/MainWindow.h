@@ -213,7 +213,8 @@ private:
     bool pagesFilled_ = false;           // this connection's identification is on the pages
     bool inCalibration_ = false;         // calibration dialog or its write wait: refusals kept back
     bool saveWarned_ = false;            // the unconfirmed save was told
-    QStringList refusalsSaid_;           // refusals told since a job last ended
+    // Refusals said on their own, until their job's end is said.
+    std::vector<link::WriteRefusal> refusalsSaid_;
     // Why the last save was not confirmed.
     link::WriteReason saveReason_ = link::WriteReason::None;
     bool ending_ = false;                // EndNow has run: nothing more is started or asked

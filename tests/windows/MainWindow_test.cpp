@@ -743,6 +743,76 @@ TEST_F(MainWindowOnGauge, UnconfirmedCalibrationSaveIsSaid)
         << texts[1].toStdString();
 }
 
+// The same refusal met by a new write is news: two writes in a row, both refused alike, and
+// each one's refusal is said once. The window looks while the job still reads back (held by a
+// gauge silent to that read), so the refusal is said on its own before its job ends; the job's
+// end then says nothing of it again, and forgets it.
+TEST_F(MainWindowOnGauge, SameRefusalOfTheNextWriteIsSaidAgain)
+{
+    struct Case
+    {
+        const char* what;
+        int refused;  // the command the gauge refuses
+        int readBack; // the first read of the read-back
+        std::function<std::uint64_t()> write;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"calibration save", HartCommand::WriteCalibrationPoint,
+         HartCommand::ReadCalibrationBlock,
+         [this]
+         {
+             CalibrationBlock block = link->ImageCopy().calibration;
+             block.pointCount = 2;
+             return link->SaveCalibration(block, {{1000, 2000, 500, 0}, {3000, 2000, 1500, 0}});
+         },
+         "Прибор не выполнил запись (команда 154:0, код ответа 7)"},
+        {"parameters", HartCommand::WriteDeviceParams, HartCommand::ReadDeviceParams,
+         [this]
+         {
+             DeviceParams params = link->ImageCopy().params;
+             params.liquidDensity += 1;
+             return link->WriteParams(params);
+         },
+         "Прибор не выполнил запись (команда 158, код ответа 7)"},
+    };
+    ASSERT_TRUE(ShowAndConnect());
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        gauge.SetResponseCode(7, kUntilOff, {c.refused, 1});
+        for (int round = 1; round <= 2; ++round)
+        {
+            SCOPED_TRACE(round);
+            MessageBoxAnswerer answerer;
+            const auto saidTimes = [&]
+            {
+                int n = 0;
+                for (const MessageBoxAnswerer::Seen& box : answerer.seen)
+                    n += box.text.count(QString::fromUtf8(c.said));
+                return n;
+            };
+            // No event is handled from the write until the second look: the window looks
+            // exactly twice.
+            gauge.SetFault(GaugeFault::Silence, true, {c.readBack, 1});
+            gauge.ClearRequests();
+            const std::uint64_t job = c.write();
+            ASSERT_TRUE(WaitUntil([&] { return CountOf(gauge.Requests(), c.readBack) > 0; }));
+            watcher->Tick(); // the refusal, the job still reading back
+            gauge.SetFault(GaugeFault::Silence, false);
+            ASSERT_TRUE(WaitUntil([&] { return link->Report(job)->Finished(); }));
+            watcher->Tick(); // the job's end
+            EXPECT_TRUE(QtWaitUntil([&] { return saidTimes() >= 1; }));
+            // Whatever else comes (the unconfirmed save), the refusal is not said twice.
+            ASSERT_TRUE(Idle());
+            watcher->Tick();
+            QApplication::processEvents();
+            EXPECT_EQ(saidTimes(), 1);
+        }
+        gauge.SetResponseCode(0, 0);
+    }
+}
+
 // A write the gauge answers but does not keep: the box names, in the window's words, each
 // field that still differs.
 TEST_F(MainWindowOnGauge, UnconfirmedWriteNamesTheFieldsThatDiffer)
