@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <initializer_list>
 #include <iterator>
 
@@ -538,9 +539,19 @@ PlotInput CertificatePlotInput(const CertificateInput& input)
     {
         plot.asFound = CheckSeries(input.foundChecks);
         plot.asLeft = CheckSeries(input.leftChecks);
-        const calib::CheckRun& judged =
+        // Each run is judged against its own largest weight: two tolerances may differ.
+        const auto grams = [&input](const calib::CheckRun& run)
+        { return input.tolerance.Grams(run.LargestReference()); };
+        const calib::CheckRun& only =
             input.leftChecks.Made() ? input.leftChecks : input.foundChecks;
-        plot.tolerance = input.tolerance.Grams(judged.LargestReference());
+        plot.tolerance = grams(only);
+        if (input.foundChecks.Made() && input.leftChecks.Made() &&
+            std::fabs(grams(input.foundChecks) - grams(input.leftChecks)) >
+                1e-9 * grams(input.foundChecks))
+        {
+            plot.tolerance = grams(input.foundChecks);
+            plot.leftTolerance = grams(input.leftChecks);
+        }
         plot.yTitle = QStringLiteral("Погрешность, г");
         return plot;
     }
@@ -679,9 +690,15 @@ QString CertificateHtml(const CertificateInput& input, const QString& plotName,
                           .arg(Colour(kAsLeftColor), what);
         if (checks)
             legend << QStringLiteral("вертикальный отрезок — ±U (k = 2)")
-                   << QStringLiteral(
-                          "<span style=\"color: #008200\">- - -</span> допуск ±T = ±%1 г")
-                          .arg(Grams(*plot.tolerance));
+                   << (plot.leftTolerance
+                           ? QStringLiteral("<span style=\"color: %1\">- - -</span> допуск до работ "
+                                            "±%2 г, <span style=\"color: %3\">- - -</span> "
+                                            "после работ ±%4 г")
+                                 .arg(Colour(kAsFoundColor), Grams(*plot.tolerance),
+                                      Colour(kAsLeftColor), Grams(*plot.leftTolerance))
+                           : QStringLiteral("<span style=\"color: %1\">- - -</span> допуск ±T = "
+                                            "±%2 г")
+                                 .arg(Colour(kToleranceColor), Grams(*plot.tolerance)));
         else
             legend << QStringLiteral("расхождение — вес по коэффициентам минус вес груза");
         html += QStringLiteral("<p>%1</p>").arg(legend.join(QStringLiteral("&nbsp;&nbsp;&nbsp; ")));

@@ -54,11 +54,12 @@ QImage DiscrepancyPlot(const PlotInput& input, QSize size, int labelPixels)
             ys.Add(s->y[i] - u);
             ys.Add(s->y[i] + u);
         }
-    if (input.tolerance)
-    {
-        ys.Add(*input.tolerance);
-        ys.Add(-*input.tolerance);
-    }
+    for (const std::optional<double>& t : {input.tolerance, input.leftTolerance})
+        if (t)
+        {
+            ys.Add(*t);
+            ys.Add(-*t);
+        }
     if (!xs.Set())
         xs.Add(0);
     const AxisTicks xTicks = NiceTicks(xs.lo, xs.hi, kMostTicks);
@@ -125,12 +126,22 @@ QImage DiscrepancyPlot(const PlotInput& input, QSize size, int labelPixels)
     // Zero, and the tolerance's two lines.
     p.setPen(QPen(QColor(110, 110, 110), thin));
     p.drawLine(QPointF(plot.left(), py(0)), QPointF(plot.right(), py(0)));
-    if (input.tolerance)
+    // One pair of lines for both runs in green, or each run's pair in its own colour.
+    const struct
     {
-        QPen dashed(QColor(0, 130, 0), thin * 2, Qt::DashLine);
-        p.setPen(dashed);
-        for (double t : {*input.tolerance, -*input.tolerance})
-            p.drawLine(QPointF(plot.left(), py(t)), QPointF(plot.right(), py(t)));
+        std::optional<double> value;
+        QColor color;
+    } tolerances[] = {
+        {input.tolerance, input.leftTolerance ? kAsFoundColor : kToleranceColor},
+        {input.leftTolerance, kAsLeftColor},
+    };
+    for (const auto& t : tolerances)
+    {
+        if (!t.value)
+            continue;
+        p.setPen(QPen(t.color, thin * 2, Qt::DashLine));
+        for (double v : {*t.value, -*t.value})
+            p.drawLine(QPointF(plot.left(), py(v)), QPointF(plot.right(), py(v)));
     }
 
     // The two series side by side: as found to the left of its weight, as left to the right,
@@ -186,12 +197,14 @@ QImage DiscrepancyPlot(const PlotInput& input, QSize size, int labelPixels)
     p.setPen(QPen(Qt::black, thin));
     p.setBrush(Qt::NoBrush);
     p.drawRect(plot);
-    if (input.tolerance)
+    for (const auto& t : tolerances)
     {
-        p.setPen(QColor(0, 130, 0));
-        for (const auto& [t, name] : {std::pair{*input.tolerance, QStringLiteral("+T")},
-                                      std::pair{-*input.tolerance, QStringLiteral("−T")}})
-            p.drawText(QRectF(plot.right() + tick, py(t) - line / 2, size.width(), line),
+        if (!t.value)
+            continue;
+        p.setPen(t.color);
+        for (const auto& [v, name] : {std::pair{*t.value, QStringLiteral("+T")},
+                                      std::pair{-*t.value, QStringLiteral("−T")}})
+            p.drawText(QRectF(plot.right() + tick, py(v) - line / 2, size.width(), line),
                        Qt::AlignLeft | Qt::AlignVCenter, name);
     }
     return image;

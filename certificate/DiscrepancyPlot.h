@@ -17,6 +17,7 @@ namespace dorvane::certificate
 
 inline constexpr QColor kAsFoundColor(0, 70, 200);
 inline constexpr QColor kAsLeftColor(200, 0, 0);
+inline constexpr QColor kToleranceColor(0, 130, 0);
 
 // One series: the points (x, y) with an error bar of +-u (0: none).
 struct PlotSeries
@@ -33,6 +34,10 @@ struct PlotInput
     PlotSeries asFound;              // drawn as hollow circles, a little to the left of its weight
     PlotSeries asLeft;               // drawn as filled squares, a little to the right
     std::optional<double> tolerance; // g: lines at +-tolerance
+    // g: set when the as-left run's tolerance differs from the as-found run's (a percentage of
+    // each run's own largest weight); then tolerance is the as-found run's, and each pair of
+    // lines is drawn in its run's colour.
+    std::optional<double> leftTolerance;
     QString yTitle;                  // "Погрешность, г"
 };
 

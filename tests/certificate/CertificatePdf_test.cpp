@@ -622,3 +622,45 @@ TEST_F(CertificatePdf, ThePlotShowsBothRunsWhereTheyCoincide)
     EXPECT_GE(pixels(series, series, kAsFoundColor), foundAlone * 9 / 10);
     EXPECT_GE(pixels(series, series, kAsLeftColor), leftAlone * 9 / 10);
 }
+
+// Each run is judged against its own largest weight: when the two tolerances differ, the plot
+// draws each run's lines in its colour and the legend gives both, so no point of one run is
+// read against the other's lines.
+TEST_F(CertificatePdf, RunsOfDifferentTolerancesEachShowTheirOwn)
+{
+    CertificateInput input = FullChecksInput();
+    ASSERT_TRUE(input.foundChecks.Made());
+    ASSERT_TRUE(input.leftChecks.Made());
+    const double found = input.tolerance.Grams(input.foundChecks.LargestReference());
+    const double left = input.tolerance.Grams(input.leftChecks.LargestReference());
+    const std::string text = Joined(Pages(input));
+    if (found != left)
+        EXPECT_NE(text.find("допуск до работ"), std::string::npos) << text;
+    else
+        EXPECT_NE(text.find("допуск ±T"), std::string::npos) << text;
+
+    // Rows of the picture that a line of this colour crosses.
+    const auto lines = [](const PlotInput& plot, const QColor& colour)
+    {
+        const QImage image = DiscrepancyPlot(plot, QSize(1280, 600), 22);
+        int rows = 0;
+        for (int y = 0; y < image.height(); ++y)
+        {
+            int count = 0;
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y) == colour.rgb();
+            rows += count > 200;
+        }
+        return rows;
+    };
+    PlotInput plot;
+    plot.asFound = PlotSeries{{1000}, {0}, {}};
+    plot.asLeft = PlotSeries{{2000}, {0}, {}};
+    plot.tolerance = 8.0;
+    plot.yTitle = QStringLiteral("Погрешность, г");
+    EXPECT_GE(lines(plot, kToleranceColor), 2); // +-8 g across the plot
+    plot.leftTolerance = 4.0;
+    EXPECT_GE(lines(plot, kAsFoundColor), 2);
+    EXPECT_GE(lines(plot, kAsLeftColor), 2);
+    EXPECT_EQ(lines(plot, kToleranceColor), 0);
+}
