@@ -1,5 +1,7 @@
-// Start-up of the windowed program. The program-wide objects are built here, in this order,
-// and go away in the reverse order when main returns:
+// Start-up of the windowed program. Practice (--simulate) and the tour (--tour) first install a
+// profile of their own (core/Profile.h), so that nothing of the user's is read or written. The
+// program-wide objects are built here, in this order, and go away in the reverse order when
+// main returns:
 //   1. the event log            (InstalledEventLog)
 //   2. the calibration settings (InstalledCalibrationSettings)
 //   3. the application object   (QApplication)
@@ -27,12 +29,14 @@
 #include "core/EventLog.h"
 #include "core/Language.h"
 #include "core/LinkTexts.h"
+#include "core/Profile.h"
 #include "core/SettingsStore.h"
 #include "windows/CursorRest.h"
 #include "windows/LinkWatcher.h"
 #include "windows/MainWindow.h"
 #include "sim/qt/SimulatedGaugeMode.h"
 #include "link/HartLink.h"
+#include "tour/Tour.h"
 
 #include "app/Tr.h"
 #include "dorvane_version.h"
@@ -40,10 +44,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 #include <QMessageBox>
 #include <QMetaObject>
-#include <QStandardPaths>
 
 #include <cstdio>
 #include <vector>
@@ -165,6 +167,38 @@ bool OnlyQtOptionsUnknown(const QCommandLineParser& parser)
     return true;
 }
 
+// Practice (--simulate) and the tour (--tour DIR) write apart from the user's own records:
+// practice into a profile kept from one practice run to the next, the tour into DIR/profile,
+// emptied first. 0, or the exit status when the tour's profile cannot be had.
+int InstallModeProfile(const QCommandLineParser& parser)
+{
+    const QString tourOption = QString::fromLatin1(dorvane::tour::kTourOption);
+    if (parser.isSet(tourOption))
+    {
+        const QString folder = TourProfileFolder(parser.value(tourOption));
+        QString refusal;
+        switch (PrepareTourProfile(folder))
+        {
+        case TourProfileResult::Ready:
+            InstallProfile(ProfileIn(ProfileKind::Tour, folder));
+            return 0;
+        case TourProfileResult::NotEmptied:
+            refusal = Tr::tr("Обход окон не начат: каталог %1 прежнего обхода не удалось "
+                             "очистить.")
+                          .arg(folder);
+            break;
+        case TourProfileResult::NotMade:
+            refusal = Tr::tr("Обход окон не начат: не удалось создать каталог %1.").arg(folder);
+            break;
+        }
+        std::fprintf(stderr, "%s\n", qPrintable(refusal));
+        return dorvane::tour::kExitTourFailed;
+    }
+    if (parser.isSet(QString::fromLatin1(kSimulateOption)))
+        InstallProfile(ProfileIn(ProfileKind::Practice, PracticeProfileFolder()));
+    return 0;
+}
+
 int RefuseCommandLine(const QCommandLineParser& parser)
 {
     std::fprintf(stderr, "%s\n%s\n", qPrintable(parser.errorText()),
@@ -251,10 +285,7 @@ void SavePlace(const HartLink& link)
 
 void StartLog()
 {
-    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (documents.isEmpty())
-        documents = QDir::home().filePath(QStringLiteral("Documents"));
-    InstalledEventLog().Start(documents.toStdString(),
+    InstalledEventLog().Start(DocumentsFolder().toStdString(),
                               [](const std::string& folder)
                               {
                                   QMessageBox::warning(nullptr,
@@ -337,6 +368,9 @@ int main(int argc, char* argv[])
         if (!line.parsed && !OnlyQtOptionsUnknown(parser))
             return RefuseCommandLine(parser); // said before Qt looks for a display
         parsed = line.parsed;
+        // Before anything is read or written: the settings, the log.
+        if (const int refused = InstallModeProfile(parser); refused != 0)
+            return refused;
     }
 
     // What the main window must say of the program itself; outlives the log, which posts here.

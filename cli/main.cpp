@@ -8,6 +8,7 @@
 #include "base/InputFile.h"
 #include "core/Language.h"
 #include "core/LinkTexts.h"
+#include "core/Profile.h"
 #include "core/SettingsStore.h"
 #include "calib/SavedCalibration.h"
 #include "cli/CertificateCommand.h"
@@ -23,10 +24,8 @@
 #include "base/TextFormat.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QStandardPaths>
 
 #include <atomic>
 #include <cerrno>
@@ -501,10 +500,8 @@ int main(int argc, char** argv)
                          "without it\n",
                          log.LogPath().c_str(), reason.c_str());
         });
-    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty())
-        QDir().mkpath(documents);
-    log.Start(documents.toStdString(), [](const std::string& folder)
+    // The real profile's: the client has no practice of its own.
+    log.Start(DocumentsFolder().toStdString(), [](const std::string& folder)
               { std::fprintf(stderr, "%s\n", LogFolderErrorText(folder).toStdString().c_str()); });
 
     // Every write to a gauge goes into the record of changes beside the log; a record that

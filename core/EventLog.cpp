@@ -1,6 +1,7 @@
 #include "core/EventLog.h"
 
 #include "base/RegularFile.h"
+#include "core/Profile.h"
 
 #include "dorvane_version.h"
 #include "base/TextFormat.h"
@@ -132,6 +133,8 @@ void EventLog::Start(const std::string& documentsFolder, const FolderErrorReport
     if (!haveFolder && reportFolderError)
         reportFolderError(folder.string());
 
+    // Practice and the tour say so on every line, their start included.
+    simulated_ = InstalledProfile().Simulated();
     if (!documentsFolder.empty())
     {
         // Set even when the folder is missing: appends then fail and drop their entries.
@@ -154,7 +157,7 @@ void EventLog::WriteText(std::string_view message)
 {
     // Message and time stamp are made before the lock is taken, so a slow disk holds up
     // other writers as little as possible.
-    const std::optional<base::LogWriteFailure> failure = Append(FormatEntry(LocalNow(), message));
+    const std::optional<base::LogWriteFailure> failure = Append(Entry(message));
     if (!failure)
         return;
     WriteFailureNotice notice;
@@ -190,6 +193,13 @@ std::string EventLog::FormatEntry(const std::tm& localTime, std::string_view mes
     return entry;
 }
 
+std::string EventLog::Entry(std::string_view message) const
+{
+    if (!simulated_)
+        return FormatEntry(LocalNow(), message);
+    return FormatEntry(LocalNow(), std::string(kSimulatedProfileMark) + ": " + std::string(message));
+}
+
 std::optional<base::LogWriteFailure> EventLog::Append(const std::string& entry)
 {
     base::MutexLock guard(lock_);
@@ -206,9 +216,8 @@ std::optional<base::LogWriteFailure> EventLog::Append(const std::string& entry)
     std::string text = entry;
     const bool sayUnlocked = !fileLock.Held() && !lockNoticed_;
     if (sayUnlocked)
-        text +=
-            FormatEntry(LocalNow(), base::FormatText(kLogUnlockedMessage, lockPath.c_str(),
-                                                     fileLock.WhyNotHeld(kNoLogFolderRu).c_str()));
+        text += Entry(base::FormatText(kLogUnlockedMessage, lockPath.c_str(),
+                                       fileLock.WhyNotHeld(kNoLogFolderRu).c_str()));
 
     base::FileRefusal refusal;
     struct stat opened

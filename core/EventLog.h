@@ -3,6 +3,7 @@
 #include "base/Mutex.h"
 #include "base/RegularFile.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -50,7 +51,8 @@ public:
 
     // documentsFolder: the user's documents folder (created when missing). An empty one
     // leaves the log without a path: the error is reported and entries are dropped, rather
-    // than written to whatever the working folder happens to be.
+    // than written to whatever the working folder happens to be. Started in a profile that is
+    // not the real one (core/Profile.h), every entry says so after its time: "ИМИТАЦИЯ: ...".
     void Start(const std::string& documentsFolder, const FolderErrorReport& reportFolderError)
         EXCLUDES(lock_);
 
@@ -69,6 +71,8 @@ public:
     static std::string FormatEntry(const std::tm& localTime, std::string_view message);
 
 private:
+    // The entry of message as FormatEntry makes it now, with the profile's mark.
+    std::string Entry(std::string_view message) const;
     // Nullopt when the entry was written (or dropped on purpose: not started, stopped);
     // otherwise why it could not be.
     std::optional<base::LogWriteFailure> Append(const std::string& entry) EXCLUDES(lock_);
@@ -87,6 +91,8 @@ private:
     bool lockNoticed_ GUARDED_BY(lock_) = false;
 
     const LogTrimLimits limits_;
+    // Set by Start, before any entry is written.
+    std::atomic<bool> simulated_{false};
 };
 
 // The program-wide log. Start-up owns the object and installs it first; a logger removes

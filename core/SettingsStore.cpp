@@ -1,6 +1,7 @@
 #include "core/SettingsStore.h"
 
 #include "base/NumberText.h"
+#include "core/Profile.h"
 #include "link/FrameLimits.h"
 #include "link/HartLink.h"
 #include "link/PortNames.h"
@@ -104,24 +105,18 @@ QString ExecutableBaseName()
     return name.isEmpty() ? QStringLiteral("dorvane") : name;
 }
 
-QString UserIniPath(const QString& organisation, const QString& application)
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, organisation, application)
-        .fileName();
-}
-
 } // namespace
 
 SettingsStore SettingsStore::ProgramSettings()
 {
-    return SettingsStore(UserIniPath(QString::fromLatin1(kSettingsOrganisation),
-                                     QString::fromLatin1(kSettingsApplication)));
+    return SettingsStore(SettingsFilePath(QString::fromLatin1(kSettingsOrganisation),
+                                          QString::fromLatin1(kSettingsApplication)));
 }
 
 SettingsStore SettingsStore::ApplicationProfile()
 {
     return SettingsStore(
-        UserIniPath(QString::fromLatin1(kProfileOrganisation), ExecutableBaseName()));
+        SettingsFilePath(QString::fromLatin1(kProfileOrganisation), ExecutableBaseName()));
 }
 
 SettingsStore::SettingsStore(QString iniFilePath) : filePath_(std::move(iniFilePath)) {}

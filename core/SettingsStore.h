@@ -32,9 +32,9 @@ struct SettingCorrection
 std::string CorrectionsText(const std::vector<SettingCorrection>& corrections,
                             const std::string& filePath);
 
-// Per-user settings in an INI file (the XDG config folder). Each call opens the file, does its
-// one access and closes it again, so nothing is held between calls and every write is on disk
-// when the call returns. Write failures are reported by the result and ignored by callers:
+// Per-user settings in an INI file (the installed profile's, core/Profile.h: the XDG config
+// folder for the real one). Each call opens the file, does its one access and closes it again,
+// so nothing is held between calls and every write is on disk when the call returns. Write failures are reported by the result and ignored by callers:
 // the run-time value stays in effect.
 class SettingsStore
 {

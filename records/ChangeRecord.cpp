@@ -3,6 +3,7 @@
 #include "base/RegularFile.h"
 #include "base/TextFormat.h"
 #include "core/LinkTexts.h"
+#include "core/Profile.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -85,6 +86,7 @@ void ChangeRecord::Start(const std::string& folder)
 {
     base::MutexLock guard(lock_);
     started_ = true;
+    simulated_ = core::InstalledProfile().Simulated();
     appender_ = base::LockedAppender(folder.empty()
                                    ? std::string()
                                    : (std::filesystem::path(folder) / kChangesFileName).string());
@@ -107,7 +109,7 @@ void ChangeRecord::Add(const link::JobReport& report)
 {
     if (!report.Finished())
         return;
-    const std::string line = Line(report, program_, QDateTime::currentDateTime());
+    const QDateTime now = QDateTime::currentDateTime();
     WriteFailureNotice notice;
     base::LogWriteFailure failure;
     std::string path;
@@ -115,6 +117,7 @@ void ChangeRecord::Add(const link::JobReport& report)
         base::MutexLock guard(lock_);
         if (!started_)
             return;
+        const std::string line = Line(report, program_, now, simulated_);
         path = appender_.Path();
         if (path.empty())
             failure = base::DescribeFileError(ENOENT);
@@ -131,7 +134,7 @@ void ChangeRecord::Add(const link::JobReport& report)
 }
 
 std::string ChangeRecord::Line(const link::JobReport& report, const std::string& program,
-                               const QDateTime& at)
+                               const QDateTime& at, bool simulated)
 {
     // The local time with its offset from UTC, so lines from a trip across zones still sort.
     const QDateTime local = at.toOffsetFromUtc(at.offsetFromUtc());
@@ -163,6 +166,12 @@ std::string ChangeRecord::Line(const link::JobReport& report, const std::string&
             refusals.append(refusal);
         }
         fields.emplace_back("refusedWrites", refusals);
+    }
+    if (simulated)
+    {
+        // After the members scripts read, which stay as they are.
+        fields.emplace_back("simulated", true);
+        fields.emplace_back("mode", Text(core::kSimulatedProfileMark));
     }
     std::string changes = "[";
     for (const link::FieldChange& c : report.changes)

@@ -5,7 +5,7 @@
 // confirmed or refused): when, which program, the gauge's device id and tag, what the job was,
 // each field it set out to change with the old and the new value, and how it ended. Both
 // programs append to it under the event log's discipline (base/LockedAppender.h); nothing is
-// ever cut from it.
+// ever cut from it. In practice and the tour each line says it was simulated.
 
 #include "core/EventLog.h"
 #include "base/LockedAppender.h"
@@ -43,14 +43,17 @@ public:
     // Appends the line of a finished job (a running one is not recorded). Any thread.
     void Add(const link::JobReport& report) EXCLUDES(lock_);
 
-    // One line as it goes into the file, with its line feed.
+    // One line as it goes into the file, with its line feed. A simulated one (practice, the
+    // tour) also has "simulated": true and "mode": "ИМИТАЦИЯ".
     static std::string Line(const link::JobReport& report, const std::string& program,
-                            const QDateTime& at);
+                            const QDateTime& at, bool simulated = false);
 
 private:
     const std::string program_;
     mutable base::Mutex lock_;
     bool started_ GUARDED_BY(lock_) = false;
+    // Started in a profile that is not the real one (core/Profile.h).
+    bool simulated_ GUARDED_BY(lock_) = false;
     base::LockedAppender appender_ GUARDED_BY(lock_);
     WriteFailureNotice notice_ GUARDED_BY(lock_);
     bool noticed_ GUARDED_BY(lock_) = false;

@@ -1,5 +1,6 @@
 #include "records/GaugeRecord.h"
 
+#include "core/Profile.h"
 #include "dorvane_version.h"
 #include "records/RecordFields.h"
 
@@ -15,7 +16,7 @@ RecordOrigin OriginNow(const std::string& port, std::uint32_t pollingAddress)
     const QDateTime now = QDateTime::currentDateTime();
     return {DORVANE_VERSION_STRING,
             now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODate).toStdString(), port,
-            pollingAddress};
+            pollingAddress, core::InstalledProfile().Simulated()};
 }
 
 std::vector<std::string> RecordPartsUnread(const link::ImageParts& read,

@@ -24,6 +24,8 @@ struct RecordOrigin
     std::string savedAt; // local time, ISO 8601 with its offset from UTC
     std::string port;
     std::uint32_t pollingAddress = 0;
+    // Saved in practice or the tour (core/Profile.h): "simulated": true, "mode": "ИМИТАЦИЯ".
+    bool simulated = false;
 
     bool operator==(const RecordOrigin&) const = default;
 };
@@ -35,7 +37,8 @@ struct GaugeRecord
     RecordOrigin origin;
 };
 
-// This program, the time now, and the port and address given.
+// This program, the time now, the port and address given, and whether the installed profile
+// is a practice one.
 RecordOrigin OriginNow(const std::string& port, std::uint32_t pollingAddress);
 
 // The parts of a record that were not read from the gauge in this connection, by their names

@@ -1,5 +1,6 @@
 #include "records/RecordJson.h"
 
+#include "core/Profile.h"
 #include "link/Encodings.h"
 #include "records/RecordFields.h"
 
@@ -114,6 +115,11 @@ QJsonObject RecordJson(const GaugeRecord& record)
     json.insert("params", ParamsJson(record.image.params));
     json.insert("calibration", CalibrationJson(record.image.calibration));
     json.insert("points", PointsJson(record.image));
+    if (record.origin.simulated)
+    {
+        json.insert("simulated", true);
+        json.insert("mode", QString::fromUtf8(core::kSimulatedProfileMark));
+    }
     return json;
 }
 

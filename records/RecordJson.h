@@ -16,6 +16,9 @@
 //     "points": [{"strainCode": 8000, "tempCode": 1400, "weight": 0, "pointReserved": 0}, ...]
 // }
 //
+// A copy saved in practice on the simulated gauge also has "simulated": true and
+// "mode": "ИМИТАЦИЯ".
+//
 // A float is a JSON number, except a value no JSON number carries (an infinity, a NaN, a
 // negative zero): that is the text "0x" and the eight hexadecimal digits of its 32 bits.
 

@@ -151,6 +151,22 @@ public:
         return true;
     }
 
+    // A member that may be absent: a saved record's mark of practice.
+    bool Simulated(const QJsonObject& json, bool& out)
+    {
+        out = false;
+        const QJsonValue simulated = json.value("simulated");
+        const QJsonValue mode = json.value("mode");
+        if (simulated.isUndefined() && mode.isUndefined())
+            return true;
+        if (!simulated.isBool() || !simulated.toBool())
+            return Fail("\"simulated\" must be true", "\"simulated\": нужно true");
+        if (!mode.isString())
+            return Fail("\"mode\" must be a text", "\"mode\": нужен текст");
+        out = true;
+        return true;
+    }
+
     bool String(const QJsonValue& value, const std::string& name, std::string& out)
     {
         if (!value.isString())
@@ -340,10 +356,14 @@ std::optional<GaugeRecord> RecordFromJson(const QByteArray& text, RecordProblem&
     std::vector<std::string> names;
     for (const char* key : kRecordKeys)
         names.emplace_back(key);
+    // A copy saved in practice says so; the rest of it is read as any other.
+    QJsonObject fields = json;
+    fields.remove("simulated");
+    fields.remove("mode");
     std::int64_t number = 0;
     std::string message, tag, descriptor;
     const bool good =
-        r.Keys(json, "", names) &&
+        r.Simulated(json, origin.simulated) && r.Keys(fields, "", names) &&
         r.String(json.value("programVersion"), "programVersion", origin.programVersion) &&
         r.String(json.value("savedAt"), "savedAt", origin.savedAt) &&
         r.String(json.value("port"), "port", origin.port) &&

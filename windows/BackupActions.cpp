@@ -1,6 +1,7 @@
 #include "windows/BackupActions.h"
 
 #include "core/EventLog.h"
+#include "core/Profile.h"
 #include "records/GaugeRestore.h"
 #include "records/RecordCompare.h"
 #include "records/RecordJson.h"
@@ -20,7 +21,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QTranslator>
 
 #include <atomic>
@@ -141,8 +141,7 @@ BackupActions::BackupActions(link::HartLink& link, QWidget* window, BackupFileCh
 
 QString BackupActions::Folder()
 {
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return QDir(documents).filePath(QStringLiteral("Dorvane/backups"));
+    return QDir(core::DocumentsFolder()).filePath(QStringLiteral("Dorvane/backups"));
 }
 
 QString BackupActions::SuggestedName(const link::DeviceImage& image, const QDate& date)
@@ -152,9 +151,9 @@ QString BackupActions::SuggestedName(const link::DeviceImage& image, const QDate
         if (!(c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('.')))
             c = QLatin1Char('_');
     const QString id = Text(records::GaugeIdText(image.identity)).remove(QLatin1Char(' '));
-    return QStringLiteral("%1_%2_%3.json")
-        .arg(tag.isEmpty() ? QStringLiteral("gauge") : tag, id,
-             date.toString(QStringLiteral("yyyy-MM-dd")));
+    return core::ProfileFileName(QStringLiteral("%1_%2_%3.json")
+                                     .arg(tag.isEmpty() ? QStringLiteral("gauge") : tag, id,
+                                          date.toString(QStringLiteral("yyyy-MM-dd"))));
 }
 
 bool BackupActions::Ask(const QString& question)

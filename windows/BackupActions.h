@@ -48,10 +48,10 @@ public:
     void Compare();
     void Restore();
 
-    // ~/Documents/Dorvane/backups (the desktop's documents folder).
+    // ~/Documents/Dorvane/backups (the installed profile's documents folder, core/Profile.h).
     static QString Folder();
     // "LT-101_01-92-05_2026-12-17.json": the tag (characters a file name cannot carry as
-    // '_'), the device id and the date.
+    // '_'), the device id and the date; "ИМИТАЦИЯ-" before it in practice.
     static QString SuggestedName(const link::DeviceImage& image, const QDate& date);
 
 private:

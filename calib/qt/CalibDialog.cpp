@@ -799,12 +799,10 @@ void CalibDialog::UpdateCertificateButton()
 
 QString CalibDialog::RecordsPath(const QString& name)
 {
-    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (documents.isEmpty())
-        documents = QDir::home().filePath(QStringLiteral("Documents"));
-    const QDir folder(QDir(documents).filePath(QString::fromUtf8(core::kLogFolderName)));
+    const QDir folder(
+        QDir(core::DocumentsFolder()).filePath(QString::fromUtf8(core::kLogFolderName)));
     folder.mkpath(QStringLiteral("."));
-    return folder.filePath(name);
+    return folder.filePath(core::ProfileFileName(name));
 }
 
 QString CalibDialog::ChooseFile(const QString& title, const QString& suggested,

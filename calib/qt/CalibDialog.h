@@ -249,7 +249,7 @@ private:
     void RecordReading(const link::LiveReadings& live, bool sampled);
     void StopCsv();
     QString ChooseFile(const QString& title, const QString& suggested, const QString& filter);
-    // "<documents>/Dorvane/<name>".
+    // "<documents>/Dorvane/<name>" in the installed profile, the name marked in practice.
     static QString RecordsPath(const QString& name);
     void Log(const std::string& message) const;
 
