@@ -1,4 +1,5 @@
 #include "core/EventLog.h"
+#include "core/Profile.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -146,6 +147,40 @@ TEST_F(EventLogTest, RunWritesStartEntriesAndStopEntryInUtf8)
     // UTF-8 without a byte-order mark: "П" is D0 9F, and the file begins with CR LF.
     EXPECT_NE(text.find("\xD0\x9F\xD1\x80\xD0\xBE"), std::string::npos);
     EXPECT_EQ(text.substr(0, 2), "\r\n");
+}
+
+// Practice and the tour say so on every entry of their log, its start and stop included; the
+// real profile's entries stay as they were.
+TEST_F(EventLogTest, ALogStartedOutsideTheRealProfileMarksEveryEntry)
+{
+    struct Case
+    {
+        ProfileKind kind;
+        std::string mark;
+    };
+    const Case cases[] = {{ProfileKind::Real, ""},
+                          {ProfileKind::Practice, "ИМИТАЦИЯ: "},
+                          {ProfileKind::Tour, "ИМИТАЦИЯ: "}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        fs::remove_all(Documents());
+        Profile profile;
+        profile.kind = c.kind;
+        InstallProfile(profile);
+        {
+            EventLog log;
+            log.Start(Documents().string(), NoError);
+            log.Write("Проверка %d", 1);
+        }
+        InstallProfile({});
+        EXPECT_EQ(MaskStamps(ReadAll(LogFile())), "\r\nT " + c.mark +
+                                                      "Программа запущена - версия 0.5"
+                                                      "\r\nT " +
+                                                      c.mark + "Проверка 1\r\nT " + c.mark +
+                                                      "Программа остановлена\r\n" +
+                                                      std::string(49, '-'));
+    }
 }
 
 TEST_F(EventLogTest, FolderThatCannotBeCreatedIsReportedAndEntriesDropped)

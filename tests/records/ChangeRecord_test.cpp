@@ -5,6 +5,7 @@
 // that cannot be written is said once, and another process's lock does not keep a line out.
 
 #include "records/ChangeRecord.h"
+#include "core/Profile.h"
 #include "link/CommandSet.h"
 #include "link/HartLink.h"
 #include "base/TextFormat.h"
@@ -117,6 +118,48 @@ TEST(ChangeRecordLine, KeysInReadingOrderAndNullForAValueNotRead)
               "\"changes\":[{\"part\":\"calibration\",\"field\":\"K0\",\"oldValue\":null,"
               "\"newValue\":\"-4000.5\"},{\"part\":\"point 2\",\"field\":\"weight\","
               "\"oldValue\":\"100\",\"newValue\":\"200\"}]}\n");
+}
+
+// A record started in practice or the tour says so on each line, after the members scripts
+// read, which stay as they are; one started in the real profile does not.
+TEST_F(ChangeRecordTest, PracticeLinesSaySoAndKeepEveryOtherMember)
+{
+    const QStringList before = {"time", "program", "deviceId", "tag", "write", "outcome"};
+    for (const ProfileKind kind : {ProfileKind::Real, ProfileKind::Practice, ProfileKind::Tour})
+    {
+        SCOPED_TRACE(static_cast<int>(kind));
+        QFile::remove(File());
+        Profile profile;
+        profile.kind = kind;
+        InstallProfile(profile);
+        {
+            ChangeRecord record("dorvane");
+            record.Start(Folder().toStdString());
+            InstallProfile({}); // what counts is the profile the record started in
+            record.Add(SomeReport());
+        }
+        const std::vector<QJsonObject> lines = Lines(File());
+        ASSERT_EQ(lines.size(), 1u);
+        const bool simulated = kind != ProfileKind::Real;
+        QStringList keys = before;
+        if (simulated)
+            keys << "simulated" << "mode";
+        keys << "changes";
+        QFile file(File());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        qsizetype at = 0;
+        for (const QString& key : keys)
+        {
+            const qsizetype found = text.indexOf("\"" + key.toUtf8() + "\":", at);
+            EXPECT_GT(found, at - 1) << key.toStdString() << " in its place: " << text.toStdString();
+            at = found;
+        }
+        EXPECT_EQ(lines[0].value("simulated").toBool(), simulated);
+        EXPECT_EQ(lines[0].value("mode").toString(), simulated ? "ИМИТАЦИЯ" : "");
+        EXPECT_EQ(lines[0].value("outcome").toString(), "confirmed");
+        EXPECT_EQ(Changes(lines[0]).size(), 1u);
+    }
 }
 
 // Each kind of write, each way of ending, on the simulated gauge through the link's hook.

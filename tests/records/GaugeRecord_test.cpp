@@ -8,6 +8,7 @@
 #include "records/RecordJson.h"
 #include "records/RecordRead.h"
 #include "link/Encodings.h"
+#include "core/Profile.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,7 @@
 
 #include <sys/stat.h>
 
+using namespace dorvane::core;
 using namespace dorvane::link;
 using namespace dorvane::records;
 
@@ -142,6 +144,52 @@ TEST(GaugeRecord, ReadsBackEveryFieldBitForBit)
     EXPECT_EQ(json["params"]["displacerMass"].toString(), "0x80000000");
     EXPECT_EQ(json["calibration"]["blockReserved"].toString(), "0xffffffff");
     EXPECT_EQ(json["params"]["displacerDiameter"].toDouble(), 0.1); // the shortest text
+}
+
+// A copy saved in practice says so and reads back as one; the mark is whole or refused.
+TEST(GaugeRecord, PracticeCopySaysSoAndReadsBack)
+{
+    Profile practice;
+    practice.kind = ProfileKind::Practice;
+    InstallProfile(practice);
+    GaugeRecord record = SampleRecord();
+    record.origin = OriginNow("/dev/pts/7", 0);
+    InstallProfile({});
+    EXPECT_TRUE(record.origin.simulated);
+    EXPECT_FALSE(OriginNow("/dev/ttyUSB0", 0).simulated);
+
+    const QJsonObject json = RecordJson(record);
+    EXPECT_EQ(json["simulated"], QJsonValue(true));
+    EXPECT_EQ(json["mode"], QJsonValue("ИМИТАЦИЯ"));
+    const std::optional<GaugeRecord> back = ReadBack(record);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->origin, record.origin);
+    EXPECT_FALSE(RecordJson(SampleRecord()).contains("simulated"));
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(QJsonObject&)> edit;
+        const char* reason; // part of the English text
+    };
+    const Case cases[] = {
+        {"simulated false", [](QJsonObject& j) { j["simulated"] = false; },
+         "\"simulated\" must be true"},
+        {"simulated as text", [](QJsonObject& j) { j["simulated"] = "true"; },
+         "\"simulated\" must be true"},
+        {"no mode", [](QJsonObject& j) { j.remove("mode"); }, "\"mode\" must be a text"},
+        {"mode without simulated", [](QJsonObject& j) { j.remove("simulated"); },
+         "\"simulated\" must be true"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        QJsonObject edited = json;
+        c.edit(edited);
+        RecordProblem problem;
+        EXPECT_FALSE(RecordFromJson(QJsonDocument(edited).toJson(), problem));
+        EXPECT_NE(problem.en.find(c.reason), std::string::npos) << problem.en;
+    }
 }
 
 TEST(GaugeRecord, RandomFloatsReadBackBitForBit)
