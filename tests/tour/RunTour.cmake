@@ -1,19 +1,22 @@
-# The window tour end to end: `dorvane --tour DIR` off screen, with a throw-away home folder so
-# the user's own settings and event log are never touched. It must end with status 0, print
-# the path of every picture it saved, and every picture must be there.
+# The window tour end to end: `dorvane --tour DIR` off screen, with a throw-away home folder. It
+# must end with status 0, print the path of every picture it saved, and every picture must be
+# there. The tour keeps its settings, log, record of changes and backup in its own profile,
+# DIR/profile, and leaves nothing in the home folder.
 #
 #   cmake -DDORVANE=<path of dorvane> -DWORK=<scratch folder> [-DFAULTS=...] [-DLANG=en]
 #         -P RunTour.cmake
 #
 # LANG is the windows' language (--lang): ru when not given; the locale is C.UTF-8 either way.
 #
-# FAULTS sets the home folder up against the program first; the tour must still go through:
+# FAULTS sets the tour's profile up against the program first (a profile folder made
+# beforehand is used as it stands); the tour must still go through:
 #   log-pipe    a named pipe nobody reads where the event log should be (it stays a pipe);
 #   lock-kept   the log's lock kept by another process all along, and a settings file with a
 #               sigma multiplier, a weight and a polling address that make no sense (each is
 #               said once in the log, as is the missing lock);
-#   second-run  a whole tour first in the same home folder: its backup is there under the
-#               name the second tour is offered (kept as it was: the second saves beside it).
+#   second-run  a whole tour first in the same folder: the second starts from an emptied
+#               profile, so it ends as the first did (one backup, under the same name, and a
+#               log of its own run only).
 
 if(NOT LANG)
   set(LANG ru)
@@ -37,34 +40,35 @@ file(WRITE "${WORK}/screen.json"
 set(ENV{QT_QPA_PLATFORM} "offscreen:configfile=${WORK}/screen.json")
 set(ENV{LC_ALL} C.UTF-8)
 
-set(log "${WORK}/home/Documents/Dorvane/dorvane.log")
+set(profile "${WORK}/pictures/profile")
+set(documents "${profile}/Documents/Dorvane")
+set(log "${documents}/dorvane.log")
 set(keeper)
 if(FAULTS STREQUAL "log-pipe")
-  file(MAKE_DIRECTORY "${WORK}/home/Documents/Dorvane")
+  file(MAKE_DIRECTORY "${documents}")
   execute_process(COMMAND mkfifo "${log}" RESULT_VARIABLE made)
   if(NOT made EQUAL 0)
     message(FATAL_ERROR "mkfifo ${log} failed")
   endif()
 elseif(FAULTS STREQUAL "lock-kept")
-  file(MAKE_DIRECTORY "${WORK}/home/Documents/Dorvane")
-  file(WRITE "${WORK}/home/.config/Halmic/DorvaneWin.ini"
+  file(MAKE_DIRECTORY "${documents}")
+  file(WRITE "${profile}/config/Halmic/DorvaneWin.ini"
        "[General]\nsigma_mult=nan\ngrad_level_1=1e999\nShortAddress=-5\n")
   # flock keeps the lock while the program it starts runs; the program opens the lock file
   # itself, so it meets the lock as another process's.
   set(keeper flock "${log}.lock")
-  file(MAKE_DIRECTORY "${WORK}/home/Documents/Dorvane/changes.jsonl")
+  file(MAKE_DIRECTORY "${documents}/changes.jsonl")
 elseif(FAULTS STREQUAL "second-run")
   execute_process(
-    COMMAND "${DORVANE}" --tour "${WORK}/first" --lang ${LANG}
+    COMMAND "${DORVANE}" --tour "${WORK}/pictures" --lang ${LANG}
     RESULT_VARIABLE first_status
     OUTPUT_QUIET ERROR_VARIABLE first_err
     TIMEOUT 240)
   if(NOT first_status EQUAL 0)
     message(FATAL_ERROR "the first tour ended with ${first_status}: ${first_err}")
   endif()
-  file(GLOB first_backups "${WORK}/home/Documents/Dorvane/backups/*.json")
+  file(GLOB first_backups "${documents}/backups/*.json")
   list(GET first_backups 0 first_backup)
-  file(SHA256 "${first_backup}" first_backup_hash)
 elseif(FAULTS)
   message(FATAL_ERROR "unknown FAULTS ${FAULTS}")
 endif()
@@ -101,23 +105,45 @@ foreach(name IN LISTS expected)
   endif()
 endforeach()
 
-# The tour's backup is where the save dialog suggested it (the comparison read it back).
-file(GLOB backups "${WORK}/home/Documents/Dorvane/backups/*.json")
-if(NOT backups)
-  message(FATAL_ERROR "the tour's backup is not in ${WORK}/home/Documents/Dorvane/backups")
+# Nothing of the tour in the home folder: the user's own settings, log and documents are
+# never the tour's (caches aside).
+file(GLOB_RECURSE in_home LIST_DIRECTORIES true RELATIVE "${WORK}/home" "${WORK}/home/*")
+list(FILTER in_home EXCLUDE REGEX "^\\.cache(/|$)")
+if(in_home)
+  message(FATAL_ERROR "the tour wrote into the home folder: ${in_home}")
 endif()
+
+# The tour's backup is where the save dialog suggested it (the comparison read it back), its
+# name and its content marked as practice.
+file(GLOB backups "${documents}/backups/*.json")
+if(NOT backups)
+  message(FATAL_ERROR "the tour's backup is not in ${documents}/backups")
+endif()
+foreach(backup IN LISTS backups)
+  get_filename_component(name "${backup}" NAME)
+  file(READ "${backup}" saved)
+  if(NOT name MATCHES "^ИМИТАЦИЯ-" OR NOT saved MATCHES "\"simulated\": true")
+    message(FATAL_ERROR "the tour's backup ${backup} is not marked as practice")
+  endif()
+endforeach()
 if(FAULTS STREQUAL "second-run")
   list(LENGTH backups count)
-  file(SHA256 "${first_backup}" hash_after)
-  if(NOT count EQUAL 2 OR NOT hash_after STREQUAL first_backup_hash)
-    message(FATAL_ERROR "the second tour did not save beside the first backup: ${backups}")
+  if(NOT count EQUAL 1 OR NOT backups STREQUAL first_backup)
+    message(FATAL_ERROR "the second tour did not start from an emptied profile: ${backups} "
+                        "(the first saved ${first_backup})")
+  endif()
+  file(READ "${log}" second_log)
+  string(REGEX MATCHALL "Программа запущена" starts "${second_log}")
+  list(LENGTH starts count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "the second tour's log holds ${count} runs, not its own only")
   endif()
 endif()
 
 # At exit the program saved the port and polling address it used, under the names it reads:
 # the saved port stays (the simulated gauge's device was for this run only), and an address
 # that made no sense was replaced by the one used.
-set(settings_file "${WORK}/home/.config/Halmic/DorvaneWin.ini")
+set(settings_file "${profile}/config/Halmic/DorvaneWin.ini")
 if(NOT EXISTS "${settings_file}")
   message(FATAL_ERROR "no settings saved at exit (${settings_file})")
 endif()
@@ -134,28 +160,33 @@ if(FAULTS STREQUAL "log-pipe")
   return()
 endif()
 
-# The program kept its log in the throw-away home, where it was told its documents are.
-file(GLOB_RECURSE logs "${WORK}/home/*dorvane.log")
-if(NOT logs)
-  message(FATAL_ERROR "no event log under ${WORK}/home: it went somewhere else")
+# The program kept its log in the tour's profile, each entry marked as practice.
+if(NOT EXISTS "${log}")
+  message(FATAL_ERROR "no event log ${log}: it went somewhere else")
+endif()
+file(READ "${log}" tour_text)
+string(REGEX MATCHALL "\n[0-9.]+ [0-9:]+ " entries "${tour_text}")
+string(REGEX MATCHALL "\n[0-9.]+ [0-9:]+ ИМИТАЦИЯ: " marked "${tour_text}")
+list(LENGTH entries entry_count)
+list(LENGTH marked marked_count)
+if(entry_count EQUAL 0 OR NOT entry_count EQUAL marked_count)
+  message(FATAL_ERROR "${marked_count} of the ${entry_count} entries of ${log} say ИМИТАЦИЯ")
 endif()
 
 # The simulated gauge stays until the program ends: no port was lost.
-list(GET logs 0 tour_log)
-file(READ "${tour_log}" tour_text)
 if(tour_text MATCHES "Связь с портом потеряна")
-  message(FATAL_ERROR "the log says the port was lost (${tour_log})")
+  message(FATAL_ERROR "the log says the port was lost (${log})")
 endif()
 
 # The tour's calibration save is in the record of changes beside the log, confirmed. With a
 # folder in its place (lock-kept) that is said once in the log, below.
-set(changes "${WORK}/home/Documents/Dorvane/changes.jsonl")
+set(changes "${documents}/changes.jsonl")
 if(NOT FAULTS STREQUAL "lock-kept")
   if(NOT EXISTS "${changes}")
     message(FATAL_ERROR "no record of changes ${changes}")
   endif()
   file(READ "${changes}" recorded)
-  if(NOT recorded MATCHES "\"program\":\"dorvane\",\"deviceId\":\"e0 e1 01 92 05\",[^\n]*\"write\":\"save-calibration\",\"outcome\":\"confirmed\"")
+  if(NOT recorded MATCHES "\"program\":\"dorvane\",\"deviceId\":\"e0 e1 01 92 05\",[^\n]*\"write\":\"save-calibration\",\"outcome\":\"confirmed\",\"simulated\":true,\"mode\":\"ИМИТАЦИЯ\"")
     message(FATAL_ERROR "the tour's calibration save is not in ${changes}:\n${recorded}")
   endif()
 endif()
