@@ -1,10 +1,12 @@
 #!/bin/sh
 # Shows the tool at work without hardware. Builds it, then:
 #  - with a display (DISPLAY or WAYLAND_DISPLAY): starts the windowed program on its built-in
-#    simulated gauge, with the "Имитатор прибора" window beside it;
+#    simulated gauge, with the "Имитатор прибора" window beside it (practice: its settings and
+#    records go into a profile of their own, never the user's);
 #  - without one: lets the program walk through its windows on the simulated gauge by itself
-#    (off screen), prints the paths of the pictures it saved, then starts the simulated gauge on
-#    a pseudo-terminal, reads everything from it with dorvane-cli and prints the result.
+#    (off screen; its profile is build/tour/profile), prints the paths of the pictures it saved,
+#    then starts the simulated gauge on a pseudo-terminal, reads everything from it with
+#    dorvane-cli (in a throw-away home, so the user's log is not written) and prints the result.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -15,6 +17,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j2 --target dorvane_gui dorvane-gauge-sim dorvane-cli >&2
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    echo "Practice keeps its settings and records in ${XDG_DATA_HOME:-$HOME/.local/share}/dorvane/practice" >&2
     exec ./build/app/dorvane --simulate
 fi
 
@@ -70,5 +73,9 @@ done
 
 echo "Simulated gauge on $port" >&2
 status=0
-./build/cli/dorvane-cli --port "$port" dump || status=$?
+# The client has no practice profile of its own: a home of its own keeps its log out of the
+# user's.
+mkdir -p "$work/home"
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
+    XDG_CACHE_HOME="$work/home/.cache" ./build/cli/dorvane-cli --port "$port" dump || status=$?
 exit "$status"
