@@ -35,6 +35,14 @@
         <source>Файл изменений не записывается: %1</source>
         <translation>Record of changes not written: %1</translation>
     </message>
+    <message>
+        <source>Обход окон не начат: каталог %1 прежнего обхода не удалось очистить.</source>
+        <translation>The tour did not start: the folder %1 of an earlier tour could not be emptied.</translation>
+    </message>
+    <message>
+        <source>Обход окон не начат: не удалось создать каталог %1.</source>
+        <translation>The tour did not start: the folder %1 could not be made.</translation>
+    </message>
 </context>
 <context>
     <name>Dorvane::Calib</name>

@@ -93,6 +93,16 @@ done
 [ -f "$work/tour/profile/config/Halmic/DorvaneWin.ini" ] ||
     fail "the tour saved no settings in its own profile"
 
+# A file where the tour's profile would go is left as it is, and the tour does not start.
+mkdir -p "$work/blocked"
+echo "mine" >"$work/blocked/profile"
+"$dorvane" --tour "$work/blocked" --lang ru >"$work/blocked.out" 2>&1
+status=$?
+[ "$status" -eq 1 ] || fail "a tour without its profile ended with $status, not 1"
+grep -q "Обход окон не начат: не удалось создать каталог $work/blocked/profile" "$work/blocked.out" ||
+    fail "a tour without its profile did not say why: $(cat "$work/blocked.out")"
+[ "$(cat "$work/blocked/profile")" = "mine" ] || fail "the file where the profile would go was changed"
+
 # Practice, twice: started, connected to its simulated gauge, ended by SIGTERM.
 practice="$XDG_DATA_HOME/dorvane/practice"
 practice_log="$practice/Documents/Dorvane/dorvane.log"
