@@ -5,6 +5,7 @@
 
 #include "support/QtTestSupport.h"
 
+#include "core/Profile.h"
 #include "records/GaugeRecord.h"
 #include "records/RecordCompare.h"
 #include "records/RecordJson.h"
@@ -288,6 +289,33 @@ TEST_F(BackupOnGauge, SavesAWholeGaugeAndRefusesOneReadInPart)
               "всего прибора.");
     EXPECT_EQ(suggestedPaths.size(), 1) << "no file was asked for";
     EXPECT_FALSE(QFile::exists(saveAs));
+}
+
+// In practice the copy is offered in the practice profile's folder, under a marked name, and
+// the file says it was saved in practice.
+TEST_F(BackupOnGauge, PracticeCopyGoesToItsOwnFolderMarked)
+{
+    ASSERT_TRUE(Connect());
+    const QString practice = folder.filePath("practice");
+    InstallProfile(ProfileIn(ProfileKind::Practice, practice));
+    saveAs = folder.filePath("practice.json");
+    {
+        ModalScript script("backup-practice");
+        Run(0);
+        ASSERT_EQ(script.messages.size(), 1);
+    }
+    const QString folderShown = BackupActions::Folder();
+    InstallProfile({});
+    EXPECT_EQ(folderShown, practice + "/Documents/Dorvane/backups");
+    ASSERT_EQ(suggestedPaths.size(), 1);
+    EXPECT_EQ(suggestedPaths[0], folderShown + "/ИМИТАЦИЯ-LT-101_019205_" +
+                                     QDate::currentDate().toString("yyyy-MM-dd") + ".json");
+    GaugeRecord record;
+    RecordProblem problem;
+    const std::atomic<bool> never{false};
+    ASSERT_EQ(ReadRecordFile(saveAs.toStdString(), never, record, problem), RecordFileResult::Read)
+        << problem.en;
+    EXPECT_TRUE(record.origin.simulated);
 }
 
 TEST_F(BackupOnGauge, ComparesEqualAndDifferent)
