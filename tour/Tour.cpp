@@ -122,7 +122,8 @@ void Tour::AddOption(QCommandLineParser& parser)
 {
     parser.addOption({QString::fromLatin1(kTourOption),
                       Tr::tr("На имитаторе прибора обойти окна программы, сохранить "
-                             "снимок каждого в каталоге DIR (PNG) и завершиться."),
+                             "снимок каждого в каталоге DIR (PNG) и завершиться. Настройки "
+                             "и записи обхода ведутся в DIR/profile, с пометкой ИМИТАЦИЯ."),
                       QStringLiteral("DIR")});
 }
 

@@ -751,8 +751,8 @@ The event log&apos;s folder cannot be created</translation>
 <context>
     <name>Dorvane::Sim</name>
     <message>
-        <source>Работать с имитатором прибора внутри программы (без модема); открывается окно &quot;Имитатор прибора&quot;. Порт не сохраняется.</source>
-        <translation>Work with the gauge simulator inside the program (no modem); the &quot;Gauge simulator&quot; window opens. The port is not saved.</translation>
+        <source>Работать с имитатором прибора внутри программы (без модема); открывается окно &quot;Имитатор прибора&quot;. Настройки и записи ведутся отдельно от настоящих, в ~/.local/share/dorvane/practice, с пометкой ИМИТАЦИЯ.</source>
+        <translation>Work with the gauge simulator inside the program (no modem); the &quot;Gauge simulator&quot; window opens. Settings and records are kept apart from the real ones, in ~/.local/share/dorvane/practice, each marked as practice.</translation>
     </message>
     <message>
         <source>Имитатор прибора не запустился: %1</source>
@@ -866,8 +866,8 @@ The event log&apos;s folder cannot be created</translation>
 <context>
     <name>Dorvane::Tour</name>
     <message>
-        <source>На имитаторе прибора обойти окна программы, сохранить снимок каждого в каталоге DIR (PNG) и завершиться.</source>
-        <translation>Walk through the program&apos;s windows on the gauge simulator, save a picture of each in folder DIR (PNG) and exit.</translation>
+        <source>На имитаторе прибора обойти окна программы, сохранить снимок каждого в каталоге DIR (PNG) и завершиться. Настройки и записи обхода ведутся в DIR/profile, с пометкой ИМИТАЦИЯ.</source>
+        <translation>Walk through the program&apos;s windows on the gauge simulator, save a picture of each in folder DIR (PNG) and exit. Its settings and records are kept in DIR/profile, each marked as practice.</translation>
     </message>
 </context>
 <context>

@@ -24,8 +24,9 @@ void AddSimulatedModeOptions(QCommandLineParser& parser)
 {
     parser.addOption({QString::fromLatin1(kSimulateOption),
                       Tr::tr("Работать с имитатором прибора внутри программы (без "
-                             "модема); открывается окно \"Имитатор прибора\". Порт не "
-                             "сохраняется.")});
+                             "модема); открывается окно \"Имитатор прибора\". Настройки "
+                             "и записи ведутся отдельно от настоящих, в "
+                             "~/.local/share/dorvane/practice, с пометкой ИМИТАЦИЯ.")});
 }
 
 int SimulatedModeExitStatus()
