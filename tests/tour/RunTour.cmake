@@ -16,7 +16,10 @@
 #               said once in the log, as is the missing lock);
 #   second-run  a whole tour first in the same folder: the second starts from an emptied
 #               profile, so it ends as the first did (one backup, under the same name, and a
-#               log of its own run only).
+#               log of its own run only);
+#   own-profile a profile made beforehand that already holds a file under the backup's
+#               offered name: it is kept as it was (the tour saves beside it), and the profile
+#               is not the tour's to empty later.
 
 if(NOT LANG)
   set(LANG ru)
@@ -69,6 +72,11 @@ elseif(FAULTS STREQUAL "second-run")
   endif()
   file(GLOB first_backups "${documents}/backups/*.json")
   list(GET first_backups 0 first_backup)
+elseif(FAULTS STREQUAL "own-profile")
+  string(TIMESTAMP today "%Y-%m-%d")
+  set(own_file "${documents}/backups/ИМИТАЦИЯ-LT-101_019205_${today}.json")
+  file(WRITE "${own_file}" "not the tour's\n")
+  file(SHA256 "${own_file}" own_hash)
 elseif(FAULTS)
   message(FATAL_ERROR "unknown FAULTS ${FAULTS}")
 endif()
@@ -118,6 +126,17 @@ endif()
 file(GLOB backups "${documents}/backups/*.json")
 if(NOT backups)
   message(FATAL_ERROR "the tour's backup is not in ${documents}/backups")
+endif()
+if(FAULTS STREQUAL "own-profile")
+  list(LENGTH backups count)
+  file(SHA256 "${own_file}" hash_after)
+  if(NOT count EQUAL 2 OR NOT hash_after STREQUAL own_hash)
+    message(FATAL_ERROR "the tour did not save beside the file already there: ${backups}")
+  endif()
+  if(EXISTS "${profile}/.dorvane-tour-profile")
+    message(FATAL_ERROR "a profile made beforehand was taken as the tour's own")
+  endif()
+  list(REMOVE_ITEM backups "${own_file}")
 endif()
 foreach(backup IN LISTS backups)
   get_filename_component(name "${backup}" NAME)
