@@ -4,6 +4,7 @@
 // line a new reading, closed whole however the dialog ends.
 
 #include "core/Language.h"
+#include "core/Profile.h"
 #include "core/SettingsStore.h"
 #include "calib/CalibrationSettings.h"
 #include "calib/qt/CalibDialog.h"
@@ -455,4 +456,27 @@ TEST_F(RecordsOnGauge, Pictures)
             }
         }
     }
+}
+
+// In practice the certificate and the readings are offered in the practice profile's documents
+// folder, under names that say so.
+TEST_F(RecordsOnGauge, PracticeOffersMarkedNamesInItsOwnFolder)
+{
+    Open();
+    RemoveFirstAndSave();
+    ASSERT_TRUE(Certificate()->isEnabled());
+    const QString practice = dir.filePath("practice");
+    InstallProfile(ProfileIn(ProfileKind::Practice, practice));
+    {
+        Answerer answerer("Петров П. П.", "Резервуар 12");
+        Certificate()->click(); // nothing chosen: nothing written
+        CsvBox()->setChecked(true);
+    }
+    InstallProfile({});
+    ASSERT_EQ(suggestions.size(), 2u);
+    const QString folder = practice + "/Documents/Dorvane/";
+    EXPECT_TRUE(suggestions[0].startsWith(folder + "ИМИТАЦИЯ-Сертификат-E0E1019205-"))
+        << suggestions[0].toStdString();
+    EXPECT_TRUE(suggestions[1].startsWith(folder + "ИМИТАЦИЯ-Показания-"))
+        << suggestions[1].toStdString();
 }
