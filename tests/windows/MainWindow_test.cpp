@@ -290,8 +290,10 @@ TEST_F(MainWindowOnGauge, SetupPageNewAddressSelectsItAndConnects)
     Control<QLineEdit>(setup, SetupPage::kNewAddressId)->setText("20");
     auto* addresses = Control<QComboBox>(window.get(), MainWindow::kAddressListId);
     Control<QPushButton>(setup, SetupPage::kSetAddressId)->click();
-    // The link polls address 0 until the gauge has taken the new one.
-    EXPECT_EQ(addresses->currentIndex(), 0);
+    // The link polls address 0 until the gauge has taken the new one (on a quick gauge the
+    // change may have ended while the click was handled).
+    EXPECT_TRUE(addresses->currentIndex() == 0 || link->PollingAddress() == 20u)
+        << addresses->currentIndex();
     ASSERT_TRUE(QtWaitUntil([this] { return link->PollingAddress() == 20u; }));
     ASSERT_TRUE(Idle());
     EXPECT_EQ(gauge.Store().pollingAddress, 20);
@@ -715,7 +717,8 @@ TEST_F(MainWindowOnGauge, ParametersDialogWritesWhatWasAccepted)
 }
 
 // A calibration save the gauge does not take: the refused writes and the unconfirmed save are
-// both said, the save once.
+// all said, each once. The gauge refuses every point, so the refusals of the later points may
+// come in a box of their own, as they are taken; none is said twice.
 TEST_F(MainWindowOnGauge, UnconfirmedCalibrationSaveIsSaid)
 {
     ASSERT_TRUE(ShowAndConnect());
@@ -735,12 +738,22 @@ TEST_F(MainWindowOnGauge, UnconfirmedCalibrationSaveIsSaid)
     ASSERT_TRUE(QtWaitUntil([&] { return answerer.seen.size() >= 2; }));
     watcher->Tick();
     QApplication::processEvents();
-    ASSERT_EQ(answerer.seen.size(), 2u);
-    std::vector<QString> texts = {answerer.seen[0].text, answerer.seen[1].text};
-    std::sort(texts.begin(), texts.end());
-    EXPECT_EQ(texts[0], "Градуировка сохранена не полностью: прибор отклонил запись");
-    EXPECT_TRUE(texts[1].startsWith("Прибор не выполнил запись (команда 154:0, код ответа 7)"))
-        << texts[1].toStdString();
+    QStringList lines;
+    for (const auto& seen : answerer.seen)
+        lines << seen.text.split(QLatin1Char('\n'));
+    lines.sort();
+    ASSERT_GE(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines.count("Градуировка сохранена не полностью: прибор отклонил запись"), 1)
+        << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines.count("Прибор не выполнил запись (команда 154:0, код ответа 7)."), 1)
+        << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_LE(lines.count("Прибор не выполнил запись (команда 154:1, код ответа 7)."), 1)
+        << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines.removeDuplicates(), 0) << lines.join(QLatin1Char('|')).toStdString();
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.startsWith("Градуировка сохранена не полностью") ||
+                    line.startsWith("Прибор не выполнил запись (команда 154:"))
+            << line.toStdString();
 }
 
 // The same refusal met by a new write is news: two writes in a row, both refused alike, and
