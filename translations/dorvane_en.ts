@@ -439,6 +439,10 @@
         <translation>Button %1 g: weights %2 add up to %3 g, not %1 g.</translation>
     </message>
     <message>
+        <source>Груз %1 г: гиря «%2» названа дважды.</source>
+        <translation>Button %1 g: weight “%2” is named twice.</translation>
+    </message>
+    <message>
         <source>Список гирь не сохранён в %1: %2</source>
         <translation>The list of weights was not saved in %1: %2</translation>
     </message>

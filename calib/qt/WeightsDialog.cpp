@@ -236,8 +236,12 @@ QString WeightsDialog::Problem() const
             continue;
         const double grams = settings_.grad_level[static_cast<std::size_t>(k)];
         double sum = 0;
+        std::set<std::string> hung;
         for (const std::string& id : tied)
         {
+            // One weight cannot hang twice at once.
+            if (!hung.insert(id).second)
+                return Tr::tr("Груз %1 г: гиря «%2» названа дважды.").arg(Grams(grams), Q(id));
             const calib::ReferenceWeight* w = known.Find(id);
             if (w == nullptr)
                 return Tr::tr("Груз %1 г: гири «%2» нет в списке гирь.").arg(Grams(grams), Q(id));

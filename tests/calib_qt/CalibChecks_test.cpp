@@ -412,6 +412,7 @@ TEST_F(ChecksOnGauge, RegisterDialogRefusesBadInput)
          "«Г-1к» указана дважды"},
         {"unknown id", WeightsDialog::kTiesId, 2, 1, "Г-1к+Г-9", "гири «Г-9» нет в списке"},
         {"sum", WeightsDialog::kTiesId, 4, 1, "Г-1к+Г-500", "вместе весят 1500 г, а не 2000 г"},
+        {"one weight twice", WeightsDialog::kTiesId, 4, 1, "Г-1к+Г-1к", "«Г-1к» названа дважды"},
     };
     const QString path = dir.filePath(QStringLiteral("weights.json"));
     for (const Case& c : cases)
@@ -432,11 +433,11 @@ TEST_F(ChecksOnGauge, RegisterDialogRefusesBadInput)
 
     WeightsDialog dialog(good, Tolerance{}, 12, settings, path);
     dialog.findChild<QTableWidget*>(QString::number(WeightsDialog::kTiesId))
-        ->item(4, 1)
-        ->setText(QStringLiteral("Г-1к + Г-1к")); // 2000 g from one weight twice is no tie…
+        ->item(3, 1)
+        ->setText(QStringLiteral(" Г-1к + Г-500 ")); // blanks around the names are dropped
     MessageBoxAnswerer boxes;
     dialog.findChild<QPushButton*>(QString::number(WeightsDialog::kSaveId))->click();
-    EXPECT_EQ(boxes.seen.size(), 0u) << "…but the sum is right: accepted as typed";
+    EXPECT_EQ(boxes.seen.size(), 0u);
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     WeightBook read;
     std::string error;
