@@ -283,6 +283,14 @@
         <translation>No check: the gauge's calibration was not read in this connection.</translation>
     </message>
     <message>
+        <source>Проверка до работ (как найдено).</source>
+        <translation>Check before the work (as found).</translation>
+    </message>
+    <message>
+        <source>Проверка после работ (как оставлено).</source>
+        <translation>Check after the work (as left).</translation>
+    </message>
+    <message>
         <source>Допуск: ± %1 г</source>
         <translation>Tolerance: ± %1 g</translation>
     </message>

@@ -652,7 +652,9 @@ void CalibDialog::UpdateNote()
             base::FormatText("%.0f", double(settings_.grad_level[static_cast<std::size_t>(armed)]))
                 .c_str());
     else if (Checking())
-        text = ToleranceText().toStdString();
+        text = (Tr::tr(CurrentCheckPhase() == CheckPhase::AsLeft ? kLeftRunText : kFoundRunText) +
+                QLatin1Char(' ') + ToleranceText())
+                   .toStdString();
     else
         text = storedNote_;
     // Red for what stops or warns; the tolerance is only information.

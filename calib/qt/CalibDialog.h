@@ -108,6 +108,11 @@ public:
     static constexpr const char* kCheckNotReadText = QT_TRANSLATE_NOOP(
         "Dorvane::Calib",
         "Проверка невозможна: градуировка прибора не прочитана при этом подключении.");
+    // Which run the checks go to, before the tolerance under the list.
+    static constexpr const char* kFoundRunText =
+        QT_TRANSLATE_NOOP("Dorvane::Calib", "Проверка до работ (как найдено).");
+    static constexpr const char* kLeftRunText =
+        QT_TRANSLATE_NOOP("Dorvane::Calib", "Проверка после работ (как оставлено).");
     static constexpr const char* kToleranceGramsFormat =
         QT_TRANSLATE_NOOP("Dorvane::Calib", "Допуск: ± %1 г");
     static constexpr const char* kTolerancePercentFormat =

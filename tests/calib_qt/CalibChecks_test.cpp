@@ -232,7 +232,8 @@ TEST_F(ChecksOnGauge, AsFoundCheckUsesTheStoredCoefficientsAndAddsNoPoint)
     EXPECT_EQ(Control<QTableWidget>(ids::kPointList)->horizontalHeaderItem(2)->text(),
               "Показание [г]");
     EXPECT_FALSE(Button(ids::kSave)->isEnabled());
-    EXPECT_EQ(Control<QLabel>(ids::kPointLimitNote)->text(), "Допуск: 0.2 % от наибольшего груза");
+    EXPECT_EQ(Control<QLabel>(ids::kPointLimitNote)->text(),
+              "Проверка до работ (как найдено). Допуск: 0.2 % от наибольшего груза");
     Hang(4); // 2000 g
 
     ASSERT_EQ(dialog->FoundChecks().points.size(), 1u);
@@ -253,7 +254,7 @@ TEST_F(ChecksOnGauge, AsFoundCheckUsesTheStoredCoefficientsAndAddsNoPoint)
     for (int c : {0, 1, 3, 5})
         EXPECT_EQ(Cell(0, c), row[c]) << c;
     EXPECT_EQ(Control<QLabel>(ids::kPointLimitNote)->text(),
-              "Допуск: ± 4.00 г (0.2 % от наибольшего груза)");
+              "Проверка до работ (как найдено). Допуск: ± 4.00 г (0.2 % от наибольшего груза)");
     const auto logged = LinesStartingWith("Проверка до градуировки: груз 2000 г (гири не указаны)");
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_NE(logged[0].find("погрешность +5.00 г"), std::string::npos) << logged[0];
@@ -329,6 +330,10 @@ TEST_F(ChecksOnGauge, AsLeftCheckUsesTheCoefficientsReadBack)
     const double residual = dialog->Fit().LargestDiscrepancy();
     CheckBox()->click();
     ASSERT_TRUE(dialog->Checking());
+    EXPECT_TRUE(Control<QLabel>(ids::kPointLimitNote)
+                    ->text()
+                    .startsWith("Проверка после работ (как оставлено). Допуск:"))
+        << Control<QLabel>(ids::kPointLimitNote)->text().toStdString();
     Hang(8); // 4000 g
 
     const CalibrationBlock kept = link->ImageCopy().calibration;
