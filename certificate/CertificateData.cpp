@@ -75,6 +75,7 @@ std::optional<OverlongText> FindOverlongText(const CertificateInput& input)
          input.identity.descriptor ? &*input.identity.descriptor : nullptr},
         {{"asLeftCheck", "сведения о записи в прибор", kCheckTextLimit}, &input.asLeftCheck},
         {{"customer", "заказчик", kPersonTextLimit}, &input.customer},
+        {{"laboratory", "исполнитель", kPersonTextLimit}, &input.laboratory},
         {{"signatory", "имя утверждающего", kPersonTextLimit}, &input.signatory},
     };
     const auto over = [](const std::string& text, std::size_t limit)

@@ -62,6 +62,9 @@ struct CertificateInput
     std::string technician;
     std::string place;    // site, tank
     std::string customer; // customer or owner of the gauge
+    // The organisation that calibrates and issues the certificate, its name and address in
+    // one text; "" when not given.
+    std::string laboratory;
     std::string signatory; // who authorises the certificate; "" leaves a line to sign on
     CertificateCalibration asFound;
     CertificateCalibration asLeft;
@@ -98,7 +101,7 @@ inline constexpr const char* kReadFromFileFormat =
 
 // The longest texts a certificate prints, in characters. A longer one is refused rather than
 // laid out: a line of one endless word keeps the page layout busy for minutes.
-// the technician, the place, the customer, the signatory
+// the technician, the place, the customer, the laboratory, the signatory
 inline constexpr std::size_t kPersonTextLimit = 200;
 inline constexpr std::size_t kGaugeTextLimit = 32;   // tag and descriptor (the gauge: 8 and 16)
 inline constexpr std::size_t kCheckTextLimit = 600;  // asLeftCheck, with a file's name in it
@@ -108,8 +111,8 @@ inline constexpr std::size_t kWeightTextLimit = 64;
 // A text of the input too long to print.
 struct OverlongText
 {
-    // "technician", "place", "customer", "signatory", "tag", "descriptor", "asLeftCheck",
-    // "weightId", "weightCertificate"
+    // "technician", "place", "customer", "laboratory", "signatory", "tag", "descriptor",
+    // "asLeftCheck", "weightId", "weightCertificate"
     const char* name;
     const char* russian; // "имя техника"
     std::size_t limit;

@@ -593,8 +593,10 @@ QString CertificateHtml(const CertificateInput& input, const QString& plotName,
                 "прибора.</b></p>")
                 .arg(QString::fromUtf8(kSimulatedMark));
 
-    html += heading(QStringLiteral("Заказчик и место работ")) +
+    html += heading(QStringLiteral("Исполнитель, заказчик и место работ")) +
             QStringLiteral("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\">") +
+            Row(QStringLiteral("Исполнитель (организация, адрес)"),
+                input.laboratory.empty() ? QStringLiteral("не указан") : Html(input.laboratory)) +
             Row(QStringLiteral("Заказчик (владелец прибора)"), notGiven(input.customer)) +
             Row(QStringLiteral("Место работ (объект, резервуар)"), notGiven(input.place)) +
             QStringLiteral("</table>");

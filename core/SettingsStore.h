@@ -109,6 +109,8 @@ inline constexpr int kSettingTextLimit = 200;
 inline constexpr const char* kCertificateTechnicianValue = "CertificateTechnician";
 inline constexpr const char* kCertificatePlaceValue = "CertificatePlace";
 inline constexpr const char* kCertificateCustomerValue = "CertificateCustomer";
+// The organisation that calibrates and issues the certificate: its name and address.
+inline constexpr const char* kCertificateLaboratoryValue = "CertificateLaboratory";
 // Who authorises the certificates; "" leaves a line to sign on.
 inline constexpr const char* kCertificateSignatoryValue = "CertificateSignatory";
 

@@ -129,12 +129,14 @@ CheckRun Checks(CheckRun::Kind kind, float k0Offset,
 }
 
 // Everything a certificate may say: both check runs (as found failing at 5000 g, 12 g over
-// a tolerance of 10 g), an expired weight, the ambient conditions, a signatory, an interval.
+// a tolerance of 10 g), an expired weight, the ambient conditions, who calibrated, a
+// signatory, an interval.
 CertificateInput FullChecksInput()
 {
     CertificateInput in = FullInput();
     in.workDate = QDate(2026, 3, 5);
     in.customer = "ООО «Нефтебаза Север»";
+    in.laboratory = "ООО «Метролог», г. Тюмень, ул. Мира, 5";
     in.signatory = "Петров П. П.";
     in.foundChecks = Checks(CheckRun::Kind::AsFound, 5.0f,
                             {{"Г-1", 5.0}, {"Г-2", 6.0}, {"Г-5", 12.0}}, std::nullopt);
@@ -392,6 +394,9 @@ TEST_F(CertificatePdf, TextsOverTheirLimitsAreRefusedAndNothingIsMade)
          "сведения о записи в прибор длиннее 600 знаков"},
         {"customer", [&](CertificateInput& in, std::size_t n) { in.customer = repeated("з", n); },
          200, "заказчик длиннее 200 знаков"},
+        {"laboratory",
+         [&](CertificateInput& in, std::size_t n) { in.laboratory = repeated("л", n); }, 200,
+         "исполнитель длиннее 200 знаков"},
         {"signatory",
          [&](CertificateInput& in, std::size_t n) { in.signatory = repeated("п", n); }, 200,
          "имя утверждающего длиннее 200 знаков"},
@@ -467,6 +472,8 @@ TEST_F(CertificatePdf, SaysEveryItemAnAuditorLooksFor)
     } items[] = {
         {"title", kCertificateTitle},
         {"number", "№ E0E1019205-20260305-140311"},
+        {"laboratory",
+         "Исполнитель (организация, адрес) ООО «Метролог», г. Тюмень, ул. Мира, 5 Заказчик"},
         {"customer", "Заказчик (владелец прибора) ООО «Нефтебаза Север»"},
         {"site", "Цех 3, резервуар 7"},
         {"gauge", "01 92 05"},
@@ -526,7 +533,8 @@ TEST_F(CertificatePdf, SaysEveryItemAnAuditorLooksFor)
     EXPECT_EQ(text.find(kSimulatedMark), std::string::npos);
 }
 
-// What the input leaves out is said so: no checks, no signatory, no interval, a guard band.
+// What the input leaves out is said so: no checks, no signatory, no interval, no one named as
+// the calibrating organisation, a guard band.
 TEST_F(CertificatePdf, SaysWhatWasNotDone)
 {
     CertificateInput input = FullChecksInput();
@@ -537,6 +545,7 @@ TEST_F(CertificatePdf, SaysWhatWasNotDone)
     input.ambientTemperature.reset();
     input.ambientHumidity.reset();
     input.customer.clear();
+    input.laboratory.clear();
     input.tolerance = Tolerance{Tolerance::Mode::Grams, 2.5, true};
     const std::string text = PlainText(input);
     EXPECT_EQ(Count(text, "Проверка не проводилась."), 2u);
@@ -548,6 +557,7 @@ TEST_F(CertificatePdf, SaysWhatWasNotDone)
     EXPECT_NE(text.find("Температура окружающего воздуха не измерялась"), std::string::npos);
     EXPECT_EQ(text.find("влажность"), std::string::npos);
     EXPECT_NE(text.find("Заказчик (владелец прибора) не указано"), std::string::npos);
+    EXPECT_NE(text.find("Исполнитель (организация, адрес) не указан Заказчик"), std::string::npos);
     EXPECT_NE(text.find("Допуск T: ±2.500 г."), std::string::npos);
     EXPECT_NE(text.find("с защитной полосой w = U"), std::string::npos);
     EXPECT_NE(text.find("|Δ| ≤ T − U (k = 2)"), std::string::npos);
