@@ -577,6 +577,7 @@ void Tour::AddCalibrationSteps()
                         type(Details::kTechnicianId, "Иванов И. И.");
                         type(Details::kPlaceId, "Стенд поверки");
                         type(Details::kCustomerId, "ООО «Заказчик»");
+                        type(Details::kLaboratoryId, "ООО «Метролог», г. Тюмень, ул. Мира, 5");
                         type(Details::kTemperatureId, "21,5");
                         runner_.Save(dialog, QStringLiteral("certificate-details"));
                         dialog->accept();

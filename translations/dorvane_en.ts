@@ -311,6 +311,10 @@
         <translation>Customer:</translation>
     </message>
     <message>
+        <source>Исполнитель (организация, адрес):</source>
+        <translation>Calibrated by (organisation, address):</translation>
+    </message>
+    <message>
         <source>Утверждает (необязательно):</source>
         <translation>Approved by (optional):</translation>
     </message>

@@ -1127,6 +1127,7 @@ certificate::CertificateInput CalibDialog::MakeCertificateInput(
     input.technician = details.technician;
     input.place = details.place;
     input.customer = details.customer;
+    input.laboratory = details.laboratory;
     input.signatory = details.signatory;
     input.ambientTemperature = details.ambientTemperature;
     input.ambientHumidity = details.ambientHumidity;

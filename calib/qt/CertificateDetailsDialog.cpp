@@ -70,6 +70,7 @@ CertificateDetailsDialog::CertificateDetailsDialog(const CertificateDetails& off
     : QDialog(parent), technician_(Field(this, offered.technician, kTechnicianId)),
       place_(Field(this, offered.place, kPlaceId)),
       customer_(Field(this, offered.customer, kCustomerId)),
+      laboratory_(Field(this, offered.laboratory, kLaboratoryId)),
       signatory_(Field(this, offered.signatory, kSignatoryId)),
       temperature_(new QLineEdit(NumberText(offered.ambientTemperature), this)),
       humidity_(new QLineEdit(NumberText(offered.ambientHumidity), this))
@@ -84,6 +85,7 @@ CertificateDetailsDialog::CertificateDetailsDialog(const CertificateDetails& off
     form->addRow(Tr::tr("Техник (фамилия, инициалы):"), technician_);
     form->addRow(Tr::tr("Место работ:"), place_);
     form->addRow(Tr::tr("Заказчик:"), customer_);
+    form->addRow(Tr::tr("Исполнитель (организация, адрес):"), laboratory_);
     form->addRow(Tr::tr("Утверждает (необязательно):"), signatory_);
     form->addRow(Tr::tr("Температура воздуха, °C (необязательно):"), temperature_);
     form->addRow(Tr::tr("Влажность воздуха, % (необязательно):"), humidity_);
@@ -122,6 +124,7 @@ CertificateDetails CertificateDetailsDialog::Details() const
     d.technician = technician_->text().trimmed().toStdString();
     d.place = place_->text().trimmed().toStdString();
     d.customer = customer_->text().trimmed().toStdString();
+    d.laboratory = laboratory_->text().trimmed().toStdString();
     d.signatory = signatory_->text().trimmed().toStdString();
     ParseOptionalNumber(temperature_->text(), kLowestTemperature, kHighestTemperature,
                         d.ambientTemperature);
@@ -138,6 +141,7 @@ bool AskCertificateDetails(QWidget* parent, CertificateDetails& details)
     offered.technician = settings.ReadSettingText(core::kCertificateTechnicianValue, corrections);
     offered.place = settings.ReadSettingText(core::kCertificatePlaceValue, corrections);
     offered.customer = settings.ReadSettingText(core::kCertificateCustomerValue, corrections);
+    offered.laboratory = settings.ReadSettingText(core::kCertificateLaboratoryValue, corrections);
     offered.signatory = settings.ReadSettingText(core::kCertificateSignatoryValue, corrections);
     offered.ambientTemperature = LastTemperature();
     offered.ambientHumidity = LastHumidity();
@@ -155,6 +159,7 @@ bool AskCertificateDetails(QWidget* parent, CertificateDetails& details)
         {core::kCertificateTechnicianValue, &details.technician},
         {core::kCertificatePlaceValue, &details.place},
         {core::kCertificateCustomerValue, &details.customer},
+        {core::kCertificateLaboratoryValue, &details.laboratory},
         {core::kCertificateSignatoryValue, &details.signatory},
     };
     bool saved = true;

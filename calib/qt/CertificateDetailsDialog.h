@@ -17,13 +17,15 @@ struct CertificateDetails
     std::string technician; // needed
     std::string place;      // needed
     std::string customer;
+    std::string laboratory; // the organisation that calibrates: its name and address
     std::string signatory; // "" leaves a line to sign on
     std::optional<double> ambientTemperature; // deg C
     std::optional<double> ambientHumidity;    // % RH
 };
 
 // Asks the certificate's details: the technician's name and the place of the work (both
-// needed), the customer, who signs, and the ambient conditions (optional).
+// needed), the customer, the organisation that calibrates, who signs, and the ambient
+// conditions (optional).
 class CertificateDetailsDialog : public QDialog
 {
     Q_OBJECT
@@ -41,6 +43,7 @@ public:
     static constexpr int kSignatoryId = 3005;
     static constexpr int kTemperatureId = 3006;
     static constexpr int kHumidityId = 3007;
+    static constexpr int kLaboratoryId = 3008;
 
     // Ambient temperature and humidity the fields take (deg C, % RH).
     static constexpr double kLowestTemperature = -50, kHighestTemperature = 80;
@@ -49,6 +52,7 @@ private:
     QLineEdit* technician_;
     QLineEdit* place_;
     QLineEdit* customer_;
+    QLineEdit* laboratory_;
     QLineEdit* signatory_;
     QLineEdit* temperature_;
     QLineEdit* humidity_;

@@ -89,6 +89,7 @@ private:
         fill(CertificateDetailsDialog::kTechnicianId, QString::fromStdString(typed_.technician));
         fill(CertificateDetailsDialog::kPlaceId, QString::fromStdString(typed_.place));
         fill(CertificateDetailsDialog::kCustomerId, QString::fromStdString(typed_.customer));
+        fill(CertificateDetailsDialog::kLaboratoryId, QString::fromStdString(typed_.laboratory));
         fill(CertificateDetailsDialog::kSignatoryId, QString::fromStdString(typed_.signatory));
         if (typed_.ambientTemperature)
             fill(CertificateDetailsDialog::kTemperatureId,
@@ -116,7 +117,8 @@ protected:
         WriteTolerance(store, Tolerance{});
         WriteCalibrationInterval(store, kDefaultCalibrationInterval);
         for (const char* name : {kCertificateTechnicianValue, kCertificatePlaceValue,
-                                 kCertificateCustomerValue, kCertificateSignatoryValue})
+                                 kCertificateCustomerValue, kCertificateLaboratoryValue,
+                                 kCertificateSignatoryValue})
             store.WriteSettingText(name, "");
     }
 
@@ -266,7 +268,7 @@ TEST_F(ChecksOnGauge, AsFoundCheckUsesTheStoredCoefficientsAndAddsNoPoint)
     EXPECT_TRUE(Button(ids::kSave)->isEnabled());
 
     ASSERT_TRUE(Button(ids::kCertificate)->isEnabled()) << "a certificate of the checks";
-    const CertificateInput input = dialog->MakeCertificateInput({"Т", "М", "", "", {}, {}});
+    const CertificateInput input = dialog->MakeCertificateInput({"Т", "М", "", "", "", {}, {}});
     EXPECT_FALSE(input.calibrationMade);
     EXPECT_EQ(input.foundChecks.points.size(), 1u);
     EXPECT_TRUE(input.asLeft.known);
@@ -380,7 +382,7 @@ TEST_F(ChecksOnGauge, ExpiredWeightIsToldOnceAndFlagged)
     EXPECT_TRUE(points[1].weightExpired);
     EXPECT_FALSE(points[2].weightExpired);
     EXPECT_EQ(points[1].weightIds, (std::vector<std::string>{"Г-1к", "Г-500"}));
-    const CertificateInput input = dialog->MakeCertificateInput({"Т", "М", "", "", {}, {}});
+    const CertificateInput input = dialog->MakeCertificateInput({"Т", "М", "", "", "", {}, {}});
     ASSERT_EQ(input.weightsUsed.size(), 2u) << "each weight once";
     const CalendarDate workDay{input.workDate.year(), input.workDate.month(),
                                input.workDate.day()};
@@ -471,15 +473,19 @@ TEST_F(ChecksOnGauge, DetailsOfferTheLastNamesAndTheTourKeepsNone)
         store.WriteSettingText(kCertificateTechnicianValue, "Петров П. П.");
         store.WriteSettingText(kCertificatePlaceValue, "Резервуар 12");
         store.WriteSettingText(kCertificateCustomerValue, "ООО «Нефть»");
+        store.WriteSettingText(kCertificateLaboratoryValue, "ООО «Метролог», г. Тюмень");
         store.WriteSettingText(kCertificateSignatoryValue, "");
-        DetailsAnswerer answerer({"Сидоров С. С.", "", "", "Главный метролог", 21.5, 40});
+        DetailsAnswerer answerer(
+            {"Сидоров С. С.", "", "", "ООО «Поверка», г. Омск", "Главный метролог", 21.5, 40});
         CertificateDetails details;
         ASSERT_TRUE(AskCertificateDetails(nullptr, details));
         ASSERT_EQ(answerer.offered.size(), 1u);
         EXPECT_EQ(answerer.offered[0].technician, "Петров П. П.");
         EXPECT_EQ(answerer.offered[0].customer, "ООО «Нефть»");
+        EXPECT_EQ(answerer.offered[0].laboratory, "ООО «Метролог», г. Тюмень");
         EXPECT_EQ(details.technician, "Сидоров С. С.");
         EXPECT_EQ(details.place, "Резервуар 12");
+        EXPECT_EQ(details.laboratory, "ООО «Поверка», г. Омск");
         EXPECT_EQ(details.ambientTemperature, 21.5);
         EXPECT_EQ(details.ambientHumidity, 40);
         std::vector<SettingCorrection> corrections;
@@ -487,6 +493,8 @@ TEST_F(ChecksOnGauge, DetailsOfferTheLastNamesAndTheTourKeepsNone)
                   c.kept ? "Сидоров С. С." : "Петров П. П.");
         EXPECT_EQ(store.ReadSettingText(kCertificateSignatoryValue, corrections),
                   c.kept ? "Главный метролог" : "");
+        EXPECT_EQ(store.ReadSettingText(kCertificateLaboratoryValue, corrections),
+                  c.kept ? "ООО «Поверка», г. Омск" : "ООО «Метролог», г. Тюмень");
     }
 }
 
@@ -552,8 +560,8 @@ TEST_F(ChecksOnGauge, AWholeJobFromChecksAsFoundToTheCertificate)
                              : QDir(shots).filePath(QStringLiteral("job.pdf"));
     QFile::remove(chosen);
     DetailsAnswerer answerer(
-        {"Иванов И. И.", "Резервуар 7, НПС «Северная»", "ООО «Нефтепровод»", "Петров П. П.",
-         21.5, 45});
+        {"Иванов И. И.", "Резервуар 7, НПС «Северная»", "ООО «Нефтепровод»",
+         "ООО «Метрология», г. Тюмень, ул. Мира, 5", "Петров П. П.", 21.5, 45});
     Button(ids::kCertificate)->click();
     ASSERT_EQ(answerer.offered.size(), 1u);
     ASSERT_FALSE(answerer.boxes.seen.empty());
@@ -562,7 +570,9 @@ TEST_F(ChecksOnGauge, AWholeJobFromChecksAsFoundToTheCertificate)
     EXPECT_TRUE(QFile::exists(chosen));
 
     const CertificateInput input =
-        dialog->MakeCertificateInput({"Иванов И. И.", "Резервуар 7", "", "", 21.5, 45});
+        dialog->MakeCertificateInput({"Иванов И. И.", "Резервуар 7", "", "ООО «Метролог»", "",
+                                      21.5, 45});
+    EXPECT_EQ(input.laboratory, "ООО «Метролог»");
     EXPECT_TRUE(input.calibrationMade);
     EXPECT_TRUE(input.simulated);
     EXPECT_EQ(input.foundChecks.points.size(), 5u);
