@@ -186,6 +186,8 @@ int PeopleAndPlace(const CliOptions& options, const std::atomic<bool>& interrupt
             return CliExit::Usage;
         }
     }
+    if (options.laboratory)
+        input.laboratory = QString::fromStdString(*options.laboratory).trimmed().toStdString();
     if (options.signatory)
         input.signatory = QString::fromStdString(*options.signatory).trimmed().toStdString();
     input.ambientTemperature = options.ambientTemperature;

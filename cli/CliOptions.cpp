@@ -73,6 +73,8 @@ const char* const kCliUsage =
     "  --technician NAME, --place TEXT, --customer TEXT\n"
     "                      certificate: who did the work, where (site, tank), for whom;\n"
     "                      kept as the last values for the next question\n"
+    "  --laboratory TEXT   certificate: the organisation that calibrates and issues it,\n"
+    "                      its name and address (never asked; without it \"not given\")\n"
     "  --signatory NAME    certificate: who authorises it (never asked; without it the\n"
     "                      certificate leaves a line to sign on)\n"
     "  --ambient-temperature DEGREES, --humidity PERCENT\n"
@@ -177,6 +179,7 @@ void AddOptions(QCommandLineParser& parser)
         {"technician", "", "NAME"},
         {"place", "", "TEXT"},
         {"customer", "", "TEXT"},
+        {"laboratory", "", "TEXT"},
         {"signatory", "", "NAME"},
         {"ambient-temperature", "", "DEGREES"},
         {"humidity", "", "PERCENT"},
@@ -261,6 +264,8 @@ bool ApplyOption(const QString& name, const QString* value, CliOptions& options,
             options.place = text;
         else if (name == "customer")
             options.customer = text;
+        else if (name == "laboratory")
+            options.laboratory = text;
         else if (name == "signatory")
             options.signatory = text;
         else if (name == "ambient-temperature")
@@ -445,10 +450,11 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
             return std::nullopt;
         }
         if (!certificate && (options.technician || options.place || options.customer ||
-                             options.signatory || options.ambientTemperature || options.humidity))
+                             options.laboratory || options.signatory ||
+                             options.ambientTemperature || options.humidity))
         {
-            error = "--technician, --place, --customer, --signatory, --ambient-temperature and "
-                    "--humidity belong to the certificate command";
+            error = "--technician, --place, --customer, --laboratory, --signatory, "
+                    "--ambient-temperature and --humidity belong to the certificate command";
             return std::nullopt;
         }
         return options;

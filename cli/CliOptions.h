@@ -42,6 +42,7 @@ struct CliOptions
     std::optional<std::string> technician; // --technician NAME
     std::optional<std::string> place;      // --place TEXT
     std::optional<std::string> customer;   // --customer TEXT
+    std::optional<std::string> laboratory; // --laboratory TEXT: never asked; none: "не указан"
     std::optional<std::string> signatory;  // --signatory NAME: never asked; none leaves a line
     std::optional<double> ambientTemperature; // --ambient-temperature DEGREES (deg C)
     std::optional<double> humidity;           // --humidity PERCENT (relative)

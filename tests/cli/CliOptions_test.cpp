@@ -110,11 +110,14 @@ const Refused kRefused[] = {
     {{"dump", "--as-left", "b.json"}, "--as-found and --as-left belong to the certificate command"},
     // The certificate's details: with the certificate only; numbers with a point, in range.
     {{"dump", "--customer", "ООО Север"},
-     "--technician, --place, --customer, --signatory, --ambient-temperature and --humidity "
-     "belong to the certificate command"},
+     "--technician, --place, --customer, --laboratory, --signatory, --ambient-temperature and "
+     "--humidity belong to the certificate command"},
     {{"identify", "--humidity", "40"},
-     "--technician, --place, --customer, --signatory, --ambient-temperature and --humidity "
-     "belong to the certificate command"},
+     "--technician, --place, --customer, --laboratory, --signatory, --ambient-temperature and "
+     "--humidity belong to the certificate command"},
+    {{"scan", "--laboratory", "ООО Метролог"},
+     "--technician, --place, --customer, --laboratory, --signatory, --ambient-temperature and "
+     "--humidity belong to the certificate command"},
     {{"certificate", "--technician"}, "--technician needs a value"},
     {{"certificate", "--ambient-temperature", "21,5"},
      "--ambient-temperature needs degrees Celsius from -60 to 80"},
@@ -264,8 +267,8 @@ const Accepted kAccepted[] = {
          o.asLeftPath = "b";
      }},
     {{"certificate", "--as-found", "a", "--as-left", "b", "out.pdf", "--technician", "Иванов",
-      "--place", "Цех 3", "--customer", "ООО Север", "--signatory", "Петров",
-      "--ambient-temperature", "-3.5", "--humidity", "45"},
+      "--place", "Цех 3", "--customer", "ООО Север", "--laboratory", "ООО Метролог, Тюмень",
+      "--signatory", "Петров", "--ambient-temperature", "-3.5", "--humidity", "45"},
      [](CliOptions& o)
      {
          o.action = Action::Certificate;
@@ -275,6 +278,7 @@ const Accepted kAccepted[] = {
          o.technician = "Иванов";
          o.place = "Цех 3";
          o.customer = "ООО Север";
+         o.laboratory = "ООО Метролог, Тюмень";
          o.signatory = "Петров";
          o.ambientTemperature = -3.5;
          o.humidity = 45;

@@ -43,12 +43,13 @@ grep -qF 'Old Name' "$work/x.pdf" 2>/dev/null && fail "no terminal: the old tech
 # --- given as options: nothing asked, the certificate says them, they become the last ---
 expect 0 '"certificate"' certificate --as-found "$work/before.json" --as-left "$work/after.json" \
     "$work/cert.pdf" --technician 'Иванов И. И.' --place 'Цех 3, резервуар 7' \
-    --customer 'ООО «Север»' --signatory 'Петров П. П.' --ambient-temperature 21.5 --humidity 45 \
-    </dev/null
+    --customer 'ООО «Север»' --laboratory 'ООО «Метролог», г. Тюмень' --signatory 'Петров П. П.' \
+    --ambient-temperature 21.5 --humidity 45 </dev/null
 grep -qF '"number": "E0E1019205-' "$work/out" || fail "certificate: no number printed"
 grep -qF 'Technician' "$work/err" && fail "options given: the technician was asked"
 pdf_text "$work/cert.pdf"
-for text in 'Иванов И. И.' 'Цех 3, резервуар 7' 'ООО «Север»' 'Петров П. П.' '21.5 °C' '45 %' \
+for text in 'Иванов И. И.' 'Цех 3, резервуар 7' 'ООО «Север»' 'ООО «Метролог», г. Тюмень' \
+    'Петров П. П.' '21.5 °C' '45 %' \
     '01 92 05' 'LT-101' 'K0 = -4000.5' 'файл after.json' 'Сертификат калибровки уровнемера' \
     '(как найдено)' '(как оставлено)' 'Результаты относятся только к откалиброванному прибору.'; do
     said "$text" "options"
@@ -71,6 +72,9 @@ pdf_text "$work/tty.pdf"
 said 'Сидоров С. С.' "terminal answer"
 said 'Цех 3, резервуар 7' "terminal, empty answer keeps the last"
 said 'АО «Юг»' "terminal answer"
+# Who calibrates is never asked: without --laboratory it is said not given.
+grep -qE 'Исполнитель \(организация, адрес\) +не указан( |$)' "$work/cert.txt" ||
+    fail "no --laboratory: the organisation is not said to be not given"
 # An option given is not asked, the others are.
 printf '\n\n' >"$work/answers"
 on_terminal "$work/answers" "$cli" certificate --as-found "$work/before.json" \
