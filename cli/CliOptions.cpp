@@ -449,9 +449,9 @@ std::optional<CliOptions> ParseCliOptions(int argc, char** argv, std::string& er
             error = "--as-found and --as-left belong to the certificate command";
             return std::nullopt;
         }
-        if (!certificate && (options.technician || options.place || options.customer ||
-                             options.laboratory || options.signatory ||
-                             options.ambientTemperature || options.humidity))
+        if (!certificate &&
+            (options.technician || options.place || options.customer || options.laboratory ||
+             options.signatory || options.ambientTemperature || options.humidity))
         {
             error = "--technician, --place, --customer, --laboratory, --signatory, "
                     "--ambient-temperature and --humidity belong to the certificate command";

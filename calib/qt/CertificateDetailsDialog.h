@@ -18,7 +18,7 @@ struct CertificateDetails
     std::string place;      // needed
     std::string customer;
     std::string laboratory; // the organisation that calibrates: its name and address
-    std::string signatory; // "" leaves a line to sign on
+    std::string signatory;  // "" leaves a line to sign on
     std::optional<double> ambientTemperature; // deg C
     std::optional<double> ambientHumidity;    // % RH
 };

@@ -116,9 +116,9 @@ protected:
         const SettingsStore store = SettingsStore::ProgramSettings();
         WriteTolerance(store, Tolerance{});
         WriteCalibrationInterval(store, kDefaultCalibrationInterval);
-        for (const char* name : {kCertificateTechnicianValue, kCertificatePlaceValue,
-                                 kCertificateCustomerValue, kCertificateLaboratoryValue,
-                                 kCertificateSignatoryValue})
+        for (const char* name :
+             {kCertificateTechnicianValue, kCertificatePlaceValue, kCertificateCustomerValue,
+              kCertificateLaboratoryValue, kCertificateSignatoryValue})
             store.WriteSettingText(name, "");
     }
 
@@ -559,9 +559,9 @@ TEST_F(ChecksOnGauge, AWholeJobFromChecksAsFoundToTheCertificate)
     chosen = shots.isEmpty() ? dir.filePath(QStringLiteral("job.pdf"))
                              : QDir(shots).filePath(QStringLiteral("job.pdf"));
     QFile::remove(chosen);
-    DetailsAnswerer answerer(
-        {"Иванов И. И.", "Резервуар 7, НПС «Северная»", "ООО «Нефтепровод»",
-         "ООО «Метрология», г. Тюмень, ул. Мира, 5", "Петров П. П.", 21.5, 45});
+    DetailsAnswerer answerer({"Иванов И. И.", "Резервуар 7, НПС «Северная»", "ООО «Нефтепровод»",
+                              "ООО «Метрология», г. Тюмень, ул. Мира, 5", "Петров П. П.", 21.5,
+                              45});
     Button(ids::kCertificate)->click();
     ASSERT_EQ(answerer.offered.size(), 1u);
     ASSERT_FALSE(answerer.boxes.seen.empty());
@@ -569,9 +569,8 @@ TEST_F(ChecksOnGauge, AWholeJobFromChecksAsFoundToTheCertificate)
               Tr::tr(CalibDialog::kCertificateSavedFormat).arg(chosen));
     EXPECT_TRUE(QFile::exists(chosen));
 
-    const CertificateInput input =
-        dialog->MakeCertificateInput({"Иванов И. И.", "Резервуар 7", "", "ООО «Метролог»", "",
-                                      21.5, 45});
+    const CertificateInput input = dialog->MakeCertificateInput(
+        {"Иванов И. И.", "Резервуар 7", "", "ООО «Метролог»", "", 21.5, 45});
     EXPECT_EQ(input.laboratory, "ООО «Метролог»");
     EXPECT_TRUE(input.calibrationMade);
     EXPECT_TRUE(input.simulated);
