@@ -246,7 +246,8 @@ TEST_P(WindowsOnALaptop, Dialogs)
     }
     {
         CertificateDetailsDialog dialog(
-            {"Петров П. П.", "Резервуар 12", "ООО «Заказчик»", "Сидоров С. С.", 21.5, 40});
+            {"Петров П. П.", "Резервуар 12", "ООО «Заказчик»",
+             "ООО «Поверка», г. Самара, ул. Заводская, 1", "Сидоров С. С.", 21.5, 40});
         ExpectFitsTheScreen(&dialog, Name("CertificateDetailsDialog"));
     }
     {
