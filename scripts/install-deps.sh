@@ -13,6 +13,7 @@ PACKAGES="
   locales-all
   help2man lintian appstream man-db bsdextrautils
   sqlite3 python3
+  libqt6sql6-sqlite libqt6sql6-psql postgresql
 "
 
 missing=""

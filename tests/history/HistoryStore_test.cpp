@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 using namespace dorvane;
@@ -21,8 +22,13 @@ using history::RowKind;
 
 namespace {
 
-// One server for the whole program: it takes seconds to start.
+// One server for the whole program, started when a test first needs it: it takes seconds.
 test::PostgresServer* server = nullptr;
+
+test::PostgresServer& Server() {
+    if (server == nullptr) server = new test::PostgresServer;
+    return *server;
+}
 
 class ServerEnvironment : public ::testing::Environment {
 public:
@@ -31,7 +37,6 @@ public:
         qputenv("HOME", home_.path().toLocal8Bit());
         qunsetenv("PGSERVICEFILE");
         qunsetenv("PGPASSFILE");
-        server = new test::PostgresServer;
     }
     void TearDown() override {
         delete server;
@@ -45,6 +50,10 @@ private:
 const auto* const environment = ::testing::AddGlobalTestEnvironment(new ServerEnvironment);
 
 enum class Engine { Sqlite, Postgres };
+
+void PrintTo(Engine engine, std::ostream* out) {
+    *out << (engine == Engine::Sqlite ? "SQLite" : "PostgreSQL");
+}
 
 QDateTime At(const char* iso) {
     return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODateWithMs).toUTC();
@@ -91,9 +100,9 @@ protected:
             url_ = folder_.filePath(name + QStringLiteral(".sqlite"));
             return;
         }
-        ASSERT_TRUE(server->Running()) << server->Error().toStdString();
+        ASSERT_TRUE(Server().Running()) << Server().Error().toStdString();
         QString error;
-        url_ = server->CreateDatabase(name, error);
+        url_ = Server().CreateDatabase(name, error);
         ASSERT_FALSE(url_.isEmpty()) << error.toStdString();
     }
 
