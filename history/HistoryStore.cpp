@@ -130,6 +130,8 @@ bool ParsePostgresUrl(const QString& text, PostgresAddress& address, QString& er
         }
         options << key + QLatin1Char('=') + value;
     }
+    // An unreachable server is reported within seconds, not after the system's minutes.
+    if (!query.hasQueryItem(QStringLiteral("connect_timeout"))) options << QStringLiteral("connect_timeout=10");
     address.options = options.join(QLatin1Char(';'));
     return true;
 }

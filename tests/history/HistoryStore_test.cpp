@@ -360,6 +360,7 @@ TEST_P(HistoryStoreTest, NewerSchemaIsRefusedAndLeftAlone) {
                                    .arg(latest)))
         << error.toStdString();
     EXPECT_EQ(read(), before);
+    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty()) << QSqlDatabase::connectionNames().join(' ').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HistoryStoreTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
@@ -384,6 +385,17 @@ TEST(HistorySqlite, FileIsMadeInANewFolderAndWritesAhead) {
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("look"));
+
+    // A second store on the same file has a connection of its own and sees the first's rows;
+    // each takes its connection away when it closes.
+    auto second = HistoryStore::Open(path, error);
+    ASSERT_TRUE(second) << error.toStdString();
+    EXPECT_EQ(QSqlDatabase::connectionNames().size(), 2);
+    ASSERT_TRUE(store->Append({Row("0A1B2C", "LT-101", "2026-03-01T08:00:00.000Z")}, error));
+    EXPECT_EQ(second->Rows({}, error).size(), 1u);
+    store.reset();
+    second.reset();
+    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
 }
 
 TEST(HistoryAddress, PasswordsAndStrayOptionsAreRefused) {
@@ -416,7 +428,9 @@ TEST(HistoryAddress, PasswordsAndStrayOptionsAreRefused) {
     EXPECT_EQ(address.host, QStringLiteral("db.example"));
     EXPECT_EQ(address.port, 5433);
     EXPECT_EQ(address.database, QStringLiteral("plant"));
-    EXPECT_EQ(address.options, QStringLiteral("sslmode=verify-full"));
+    EXPECT_EQ(address.options, QStringLiteral("sslmode=verify-full;connect_timeout=10"));
+    ASSERT_TRUE(history::ParsePostgresUrl(QStringLiteral("postgresql://h/d?connect_timeout=3"), address, error));
+    EXPECT_EQ(address.options, QStringLiteral("connect_timeout=3"));
 }
 
 }  // namespace
