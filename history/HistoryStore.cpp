@@ -2,11 +2,13 @@
 
 #include "history/HistorySchema.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
@@ -35,8 +37,16 @@ bool SetUpSqlite(QSqlDatabase& db, const QString& path, QString& error) {
         return false;
     }
     // WAL: readers do not stop a writer, and a crash leaves the file whole.
+    // The switch takes the file to itself and may be refused while another program opens it
+    // at the same moment, without waiting for the busy time-out: it is tried again meanwhile.
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !query.next()) {
+    QDeadlineTimer deadline(kBusyTimeoutMs);
+    bool switched = false;
+    while (!(switched = query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) && query.next()) &&
+           !deadline.hasExpired()) {
+        QThread::msleep(20);
+    }
+    if (!switched) {
         error = QStringLiteral("«%1»: %2").arg(path, query.lastError().text());
         return false;
     }

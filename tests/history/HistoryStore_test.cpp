@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 
 using namespace dorvane;
 using history::HistoryRow;
@@ -361,6 +363,26 @@ TEST_P(HistoryStoreTest, NewerSchemaIsRefusedAndLeftAlone) {
         << error.toStdString();
     EXPECT_EQ(read(), before);
     EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty()) << QSqlDatabase::connectionNames().join(' ').toStdString();
+}
+
+TEST_P(HistoryStoreTest, TwoProgramsOpeningANewDatabaseAtOnceBothSucceed) {
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        if (round > 0) SetUp();
+        std::latch start(2);
+        QString errors[2];
+        bool opened[2] = {false, false};
+        auto open = [&](int i) {
+            start.arrive_and_wait();
+            opened[i] = HistoryStore::Open(url_, errors[i]) != nullptr;
+        };
+        std::thread first(open, 0);
+        std::thread second(open, 1);
+        first.join();
+        second.join();
+        EXPECT_TRUE(opened[0]) << errors[0].toStdString();
+        EXPECT_TRUE(opened[1]) << errors[1].toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, HistoryStoreTest, ::testing::Values(Engine::Sqlite, Engine::Postgres),
